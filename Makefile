@@ -1,0 +1,27 @@
+# The two set-up commands of the README: `make demo` and `make test`.
+JOBS ?= 2
+
+.PHONY: deps build build-test demo test bench clean
+
+deps:
+	./scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZS_SANITIZE=OFF
+	cmake --build build -j$(JOBS)
+
+build-test: deps
+	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DZS_SANITIZE=ON -DZS_BENCH=OFF
+	cmake --build build-test -j$(JOBS)
+
+demo: build
+	./scripts/demo.sh build
+
+test: build-test
+	cd build-test && ctest --output-on-failure -j$(JOBS)
+
+bench: build
+	./scripts/bench.sh build
+
+clean:
+	rm -rf build build-test out

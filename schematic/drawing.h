@@ -1,0 +1,119 @@
+// The drawing model: one singly linked list of drawing objects ("structs")
+// per drawing, in file order.  Shared by the editor and the output programs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Sheet size in drawing units; the editor's drawing record keeps it divided by 4.
+constexpr int kSheetWidth = 4000;
+constexpr int kSheetHeight = 2560;
+
+// Object kinds as stored in DrawGenericStruct::kind.  kBoxRef entries exist
+// only in the editor's selection lists and point at a real object.
+enum DrawKind : int16_t {
+  kKindPolyline = 0,
+  kKindConnection = 1,
+  kKindText = 2,
+  kKindLibItem = 3,
+  kKindBoxRef = 4,
+};
+
+// The standard layers; 13 and above (up to 43) are user layers.
+enum StandardLayer : uint8_t {
+  kLayerWire = 0,
+  kLayerBus,
+  kLayerGate,
+  kLayerIEEE,
+  kLayerPinFun,
+  kLayerPinNum,
+  kLayerPinNam,
+  kLayerRefDes,
+  kLayerAttr,
+  kLayerDevice,
+  kLayerNotes,
+  kLayerNetNam,
+  kLayerPin,
+};
+
+// A point in drawing units (signed 16-bit, y grows downwards).
+struct DrawPoint {
+  int16_t x = 0;
+  int16_t y = 0;
+  bool operator==(const DrawPoint&) const = default;
+};
+
+// The head every object starts with.  Deleting an object through this head
+// frees everything it owns (strings, points).
+struct DrawGenericStruct {
+  explicit DrawGenericStruct(DrawKind k) : kind(k) {}
+  virtual ~DrawGenericStruct() = default;
+  DrawGenericStruct(const DrawGenericStruct&) = delete;
+  DrawGenericStruct& operator=(const DrawGenericStruct&) = delete;
+
+  int16_t kind;                       // a DrawKind
+  DrawGenericStruct* next = nullptr;  // next object of the same list, or null
+};
+
+// Kind 0: a wire, bus or graphic line.
+struct DrawPolylineStruct : DrawGenericStruct {
+  DrawPolylineStruct() : DrawGenericStruct(kKindPolyline) {}
+  uint8_t layer = kLayerWire;
+  int16_t net_mark = 0;  // net list scratch: 0 not yet visited, 1 visited
+  int16_t width = 1;     // 1 a plain line; 3 a bus (any width but 1 is saved as a bus)
+  std::vector<DrawPoint> points;  // the point count is points.size()
+  int Count() const { return static_cast<int>(points.size()); }
+};
+
+// Kind 1: a junction dot.
+struct DrawConnectionStruct : DrawGenericStruct {
+  DrawConnectionStruct() : DrawGenericStruct(kKindConnection) {}
+  uint8_t layer = kLayerWire;
+  int16_t x = 0, y = 0;  // centre of the dot
+};
+
+// Kind 2: a free text, drawn centred both ways on (x, y).
+struct DrawTextStruct : DrawGenericStruct {
+  DrawTextStruct() : DrawGenericStruct(kKindText) {}
+  uint8_t layer = kLayerNotes;
+  int16_t x = 0, y = 0;
+  int16_t size = 1;         // character size multiplier, 1 normal
+  int16_t orientation = 0;  // 0 horizontal, 1 vertical
+  std::string text;
+};
+
+// Kind 3: a placed part.  An empty name stands for an absent one (written
+// as "_NONAME_"); an orientation of -1 hides the name.
+struct DrawLibItemStruct : DrawGenericStruct {
+  DrawLibItemStruct() : DrawGenericStruct(kKindLibItem) {}
+  int16_t part_name_orient = 0;  // 0 horizontal, 1 vertical, -1 not shown
+  int16_t chip_name_orient = 0;  // 0 horizontal, 1 vertical, -1 not shown
+  std::string part_name;         // reference designator (U12); empty when absent
+  std::string chip_name;         // part definition name (7400); empty when absent
+  int16_t part_name_x = 0, part_name_y = 0;  // absolute centre of the part name
+  int16_t chip_name_x = 0, chip_name_y = 0;  // absolute centre of the chip name
+  int16_t unit = 1;                          // unit of a multi-unit chip, from 1
+  int16_t transform[2][2] = {{1, 0}, {0, 1}};  // t11 t12 / t21 t22, each -1, 0 or 1
+  int16_t x = 0, y = 0;                        // where the library origin lands
+  int16_t bbox_x1 = 0, bbox_x2 = 0, bbox_y1 = 0, bbox_y2 = 0;  // left, right, top, bottom
+};
+
+// Kind 4: an entry of the editor's selection lists (a box); it does not own
+// the object it points at.
+struct DrawBoxRefStruct : DrawGenericStruct {
+  explicit DrawBoxRefStruct(DrawGenericStruct* o) : DrawGenericStruct(kKindBoxRef), object(o) {}
+  DrawGenericStruct* object;
+};
+
+// Frees one object with everything it owns.
+void FreeStruct(DrawGenericStruct* object);
+
+// Frees every object of a list; `head` is left dangling, callers reset it.
+void FreeStructList(DrawGenericStruct* head);
+
+// Reverses a list in place and returns the new head.
+DrawGenericStruct* ReverseStructList(DrawGenericStruct* head);
+
+// Number of objects in a list.
+int CountStructs(const DrawGenericStruct* head);

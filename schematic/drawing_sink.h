@@ -1,0 +1,49 @@
+// The drawing operations through which the shared rendering rules draw.
+// Each output medium implements them: the raster canvas of the printer
+// program, PostScript text, and the editor's screen.
+#pragma once
+
+#include <cstdint>
+
+#include "schematic/drawing.h"
+
+// Text direction and justification codes of SetTextStyle.
+enum TextDirection : int { kTextHorizontal = 0, kTextVertical = 1 };
+enum TextHJustify : int { kJustLeft = 0, kJustHCenter = 1, kJustRight = 2 };
+enum TextVJustify : int { kJustBottom = 0, kJustVCenter = 1, kJustTop = 2 };
+
+class DrawingSink {
+ public:
+  virtual ~DrawingSink() = default;
+
+  // Drawing units to device units: an arithmetic shift right by 2.
+  static int ToDeviceX(int x) { return static_cast<int16_t>(x) >> 2; }
+  static int ToDeviceY(int y) { return static_cast<int16_t>(y) >> 2; }
+
+  // Sets the current point (drawing units).
+  virtual void MoveTo(int x, int y) = 0;
+  // Draws from the current point to (x, y) and makes it current (drawing units).
+  virtual void LineTo(int x, int y) = 0;
+  // An open path through `n` points (drawing units), filled when `fill`.
+  virtual void Polygon(int n, const DrawPoint* points, bool fill) = 0;
+  // A filled axis-parallel rectangle (drawing units).
+  virtual void Box(int x1, int y1, int x2, int y2) = 0;
+  // A circle outline; centre and radius in drawing units.
+  virtual void Circle(int x, int y, int radius) = 0;
+  // An arc outline from `start` to `end` degrees (end > start, both in
+  // -1..721), measured from +x towards +y; centre and radius in drawing units.
+  virtual void Arc(int x, int y, int start, int end, int radius) = 0;
+  // Style of the following Text calls: a TextDirection, a size multiplier
+  // from 1, a TextHJustify and a TextVJustify.
+  virtual void SetTextStyle(int direction, int size, int hjustify, int vjustify) = 0;
+  // Draws `text` at the current point in the current style.
+  virtual void Text(const char* text) = 0;
+  // Extent of `text` in device units at the current size.
+  virtual int TextWidth(const char* text) = 0;
+  virtual int TextHeight(const char* text) = 0;
+  // A one-unit line in device coordinates.
+  virtual void DeviceLine(int x1, int y1, int x2, int y2) = 0;
+  // The bar over an inverted pin name: from (x, y) along (dx, dy), device
+  // units; exactly one of dx, dy is non-zero (plus or minus TextWidth(text)).
+  virtual void DrawOverbar(int x, int y, int dx, int dy, const char* text) = 0;
+};
