@@ -26,3 +26,14 @@ int CountStructs(const DrawGenericStruct* head) {
   for (; head != nullptr; head = head->next) ++n;
   return n;
 }
+
+DrawingWindowStruct::DrawingWindowStruct() : layers(CreateLayerTable()) {}
+
+DrawingWindowStruct::~DrawingWindowStruct() { FreeStructList(objects); }
+
+bool ClearDrawing(DrawingWindowStruct& drawing, const std::function<bool(const std::string&)>& ask) {
+  if (!ask("Clear old data?")) return false;
+  FreeStructList(drawing.objects);
+  drawing.objects = nullptr;
+  return true;
+}

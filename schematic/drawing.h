@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "schematic/layers.h"
 
 // Sheet size in drawing units; the editor's drawing record keeps it divided by 4.
 constexpr int kSheetWidth = 4000;
@@ -117,3 +120,34 @@ DrawGenericStruct* ReverseStructList(DrawGenericStruct* head);
 
 // Number of objects in a list.
 int CountStructs(const DrawGenericStruct* head);
+
+// Limits of the drawing record's texts (characters, without the NUL).
+constexpr size_t kFileNameMax = 94;
+constexpr size_t kLayerLabelMax = 23;
+constexpr size_t kStatusTextMax = 23;
+
+// One open drawing in the editor: owns its object list and its layer table.
+// All open drawings form one list, newest first.
+struct DrawingWindowStruct {
+  DrawingWindowStruct();
+  ~DrawingWindowStruct();
+  DrawingWindowStruct(const DrawingWindowStruct&) = delete;
+  DrawingWindowStruct& operator=(const DrawingWindowStruct&) = delete;
+
+  int16_t window = -1;                      // the toolkit window showing it; -1 until it exists
+  int16_t sheet_width = kSheetWidth / 4;    // 1000
+  int16_t sheet_height = kSheetHeight / 4;  // 640
+  int16_t modified = 0;                     // 1 when the drawing differs from its file
+  int16_t full_size = 0;                    // 1 while blown up to the whole drawing area
+  std::string file_name;                    // at most kFileNameMax characters
+  std::string layer_label;                  // the active layer's name, at most kLayerLabelMax
+  std::string status_text;                  // the status line, at most kStatusTextMax
+  int16_t saved_frame[6] = {0, 0, 0, 0, 0, 0};  // frame kept while full_size is 1
+  DrawGenericStruct* objects = nullptr;     // head of the object list, in file order
+  LayerTableStruct layers;                  // the drawing's own layer table
+  DrawingWindowStruct* next = nullptr;      // the next (older) open drawing
+};
+
+// Asks the user whether the old data may go (`ask` gets "Clear old data?");
+// on yes frees every object of the drawing and returns true.
+bool ClearDrawing(DrawingWindowStruct& drawing, const std::function<bool(const std::string&)>& ask);

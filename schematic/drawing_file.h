@@ -1,0 +1,156 @@
+// The drawing file (.ZDL): the reader that turns it into a drawing's object
+// list and layer table, the writer, and saving with a ".bak" backup.
+//
+// The reader reports what went wrong and where (DrawingReadResult); the
+// callers decide how to tell the user: the output programs end through
+// their fatal path, the editor shows a "Continue" message and goes on.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "schematic/drawing.h"
+#include "schematic/layers.h"
+
+class LineReader;
+
+// The header line the writer puts first.
+constexpr const char* kDrawingHeader = "Zandel ZANDEL PROGRAM Version 2.4";
+// Length of a current header line without its line end.
+constexpr int kDrawingHeaderLength = 33;
+// Longest name the "save under a new name" query accepts.
+constexpr int kSaveNameMax = 254;
+
+// Receives the text after "LIBS:" (comma-separated library names) so that
+// the libraries a drawing uses are loaded before its records are read.
+using LibraryListHook = std::function<void(std::string_view library_list)>;
+
+enum class DrawingReadStatus {
+  kOk,            // read; objects after a record error are simply not there
+  kCannotOpen,    // the file could not be opened
+  kNotZandel,     // no header "Zandel...", or no "LIBS:" line after it
+  kRecordError,   // a record failed to parse; the objects before it were kept
+};
+
+// What a read came to, and where it went wrong.
+struct DrawingReadResult {
+  DrawingReadStatus status = DrawingReadStatus::kOk;
+  DrawKind record_kind = kKindPolyline;  // kRecordError: the kind of the bad record
+  int line = 0;                          // kRecordError: the line at which parsing failed
+};
+
+// "Zandel file polyline struct error at line %d, aborted" and its
+// connection, text and lib item siblings.
+std::string RecordErrorMessage(DrawKind kind, int line);
+
+// The message of a failed read as the editor shows it: "Failed to open
+// \"%s\"", "\"%s\" is NOT Zandel file", or the record message.
+std::string EditorReadMessage(const DrawingReadResult& result, const std::string& file_name);
+
+// The message of a failed read as the output programs' fatal path gives
+// it: "Given file is NOT Zandel file", or the record message.
+std::string OutputReadMessage(const DrawingReadResult& result);
+
+// Version of a header line; both 0 when they cannot be parsed.
+struct DrawingVersion {
+  int major = 0;
+  int minor = 0;
+  bool older = false;  // written by an older version: to be converted first
+};
+
+// True when the header line (without its line end) starts with "Zandel".
+bool IsDrawingHeader(std::string_view header);
+// Parses "Zandel ZANDEL PROGRAM Version %d.%d" and decides whether the file
+// is of an older version (major <= 2 and minor <= 3, or a header whose
+// length differs from that of the current one).
+DrawingVersion ParseDrawingVersion(std::string_view header);
+
+// Reads everything after the header line: the "LIBS:" line (handed to
+// `load_libraries` when set), the layer section into `layers`, and the
+// records, linking them so that `*objects` lists them in file order.  A
+// record error stops the reading; the objects before it are kept.
+DrawingReadResult ReadDrawingBody(LineReader& lines, DrawGenericStruct** objects,
+                                  LayerTableStruct* layers, const LibraryListHook& load_libraries);
+
+// The output programs' read of an open file: header (its first 6
+// characters only; no version check), then ReadDrawingBody.  `*layers`
+// should be a fresh table.
+DrawingReadResult ReadDrawing(std::FILE* file, DrawGenericStruct** objects, LayerTableStruct* layers,
+                              const LibraryListHook& load_libraries);
+
+// Runs the converter for older drawing files on `file_name` and waits for
+// it: the program "conv" found along PATH, the file name its one argument
+// (no shell).  False when it could not be run or did not end with status 0.
+bool RunDrawingConverter(const std::string& file_name);
+
+// Appends the records of one object, formatted as the file stores them.
+void AppendDrawingRecord(std::string& out, const DrawGenericStruct& object);
+
+// Writes a whole drawing: header, "LIBS:" with `library_names` joined by
+// ",", the layer section and every object in list order.  False when a
+// write failed.
+bool WriteDrawing(std::FILE* file, const DrawGenericStruct* objects, const LayerTableStruct& layers,
+                  const std::vector<std::string>& library_names);
+
+// A name as the lib item record stores it: "_NONAME_" when absent, blanks
+// and control characters as "~".
+std::string EncodeLibItemName(const std::string& name);
+// The reverse: "_NONAME_" gives an empty (absent) name, "~" a blank.
+std::string DecodeLibItemName(std::string_view word);
+
+// The editor's side of reading and saving.  The queries and messages come
+// from the toolkit; the editor hands them in so that the file side works
+// (and is tested) on its own.
+struct DrawingFileQueries {
+  // A list selection with a title; false when the user cancels.
+  std::function<bool(const std::string& title, const std::vector<std::string>& items, std::string* chosen)>
+      choose;
+  // A yes/no question; true for yes.
+  std::function<bool(const std::string& question)> yes_no;
+  // A string query with an initial text and a length limit; false on cancel.
+  std::function<bool(const std::string& prompt, const std::string& initial, int max_length, std::string* answer)>
+      ask_string;
+  // A message the user acknowledges ("Continue").
+  std::function<void(const std::string& message)> inform;
+  // The status message shown while an operation runs, and its removal.
+  std::function<void(const std::string& message)> status_show;
+  std::function<void()> status_remove;
+};
+
+// What the editor's read needs besides the queries.
+struct DrawingReadHooks {
+  LibraryListHook load_libraries;  // loads the libraries of a "LIBS:" list
+  // Converts an older file in place; RunDrawingConverter when not set.
+  std::function<bool(const std::string& file_name)> convert;
+};
+
+// Names in the current directory matching "*.ZDL" without regard to case,
+// in ascending character order.
+std::vector<std::string> ListDrawingFiles();
+
+// The editor's read into a fresh drawing record: offers the drawing files
+// when `file_name` is empty, hands older files to the converter, reports
+// every problem through `queries.inform`.  True when the drawing was read
+// (also after a record error: the objects before it are kept).
+bool ReadDrawingFile(DrawingWindowStruct& drawing, const DrawingFileQueries& queries,
+                     const DrawingReadHooks& hooks);
+
+enum class SaveMode {
+  kOwnName = 0,   // under the record's own name, after "Save as ...?"
+  kChooseFile = 1,  // over a file chosen from the list of drawing files
+  kNewName = 2,   // under a name the user types; also used when file_name is empty
+};
+
+// Saves the drawing.  The file is written to a temporary file beside the
+// target and renamed into place only when every write succeeded, so a
+// failed save never leaves a half-written drawing; in modes 0 and 1 the
+// previous contents are kept as NAME.bak.  `library_names` are the loaded
+// libraries, in the order of the loaded-library list.
+bool SaveDrawingFile(SaveMode mode, DrawingWindowStruct& drawing, const DrawingFileQueries& queries,
+                     const std::vector<std::string>& library_names);
+
+// The backup name of a target: its extension cut and ".bak" appended.
+std::string BackupFileName(const std::string& target);
