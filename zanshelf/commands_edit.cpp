@@ -1,0 +1,150 @@
+// The switches that change files: add, create, delete and extract.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "zanshelf/commands.h"
+#include "zanshelf/console.h"
+#include "zanshelf/file_access.h"
+#include "zanshelf/library_header.h"
+#include "zanshelf/library_text.h"
+
+namespace {
+
+std::string PartFileName(const ShelfRequest& request) { return request.name + ".bit"; }
+std::string DeletedPartFileName(const ShelfRequest& request) { return request.name + ".del"; }
+
+ShelfStatus Fail(ShelfStatus status, const char* format, const std::string& name) {
+  std::fprintf(stderr, format, name.c_str());
+  return status;
+}
+
+// The text a definition is written with on its own: the bytes of its lines,
+// with a line end after the last one when the library ends without one.
+std::string DefinitionText(const std::vector<LibraryLine>& lines, const PartDefinition& def) {
+  std::string text = JoinLines(lines, def.first_line, def.end_line);
+  if (!text.empty() && text.back() != '\n') text += '\n';
+  return text;
+}
+
+}  // namespace
+
+std::string LibraryFileName(const ShelfRequest& request) { return request.library + ".lib"; }
+
+ShelfStatus AddPart(const ShelfRequest& request) {
+  const std::string library_file = LibraryFileName(request);
+  const std::string library_path = ResolveFileName(library_file);
+  std::string library;
+  if (!ReadWholeFile(library_path, library))
+    return Fail(kShelfCannotOpen, "Can't open library file %s\n", library_file);
+  std::vector<LibraryLine> lines = SplitLibraryLines(library);
+  for (const LibraryLine& line : lines) {
+    if (IsDefLineOf(line.fields, request.name)) {
+      std::fprintf(stderr, "%s exists in the library already\n", request.name.c_str());
+      std::fputs("Remove old part before installing new\n", stderr);
+      return kShelfPartExists;
+    }
+  }
+  if (!CanOpenForWriting(library_path))
+    return Fail(kShelfCannotOpen, "Can't open library file %s\n", library_file);
+  const std::string part_file = PartFileName(request);
+  std::string part;
+  if (!ReadWholeFile(ResolveFileName(part_file), part))
+    return Fail(kShelfCannotOpen, "Can't open part file %s\n", part_file);
+
+  std::printf("About to add %s to library %s\n", part_file.c_str(), library_file.c_str());
+  std::fflush(stdout);
+  // The library is written anew beside the old one and renamed over it, so
+  // that a failure part way leaves the library as it was.  A last line
+  // without a line end would otherwise run into the part's DEF line.
+  ReplacementFile replacement;
+  bool ok = replacement.Open(library_path) && replacement.Write(library);
+  if (ok && !library.empty() && library.back() != '\n') ok = replacement.Write("\n");
+  ok = ok && replacement.Write(part) && replacement.Commit();
+  if (!ok) return Fail(kShelfCannotOpen, "Can't open library file %s\n", library_file);
+  return kShelfDone;
+}
+
+ShelfStatus CreateLibrary(const ShelfRequest& request) {
+  const std::string library_file = LibraryFileName(request);
+  const std::string library_path = ResolveFileName(library_file);
+  if (CanOpenForReading(library_path)) {
+    std::fputs("File Exist's, Overwrite (Y/N)? ", stdout);
+    std::fflush(stdout);
+    int key = ReadKeyWithoutEcho();
+    // The key is not echoed; on a terminal the cursor still moves on to a
+    // fresh line for whatever the shell writes next.
+    if (InputIsTerminal()) std::fputs("\n", stdout);
+    if (key != 'y' && key != 'Y') return kShelfDone;
+    if (!CanOpenForWriting(library_path))
+      return Fail(kShelfCannotOpen, "Can't write to %s\n", library_file);
+  }
+  ReplacementFile replacement;
+  if (!replacement.Open(library_path) || !replacement.Write(EmptyLibraryText()) ||
+      !replacement.Commit())
+    return Fail(kShelfCannotOpen, "Can't write to %s\n", library_file);
+  return kShelfDone;
+}
+
+ShelfStatus DeletePart(const ShelfRequest& request) {
+  const std::string library_file = LibraryFileName(request);
+  std::printf("About to delete %s from library %s\n", request.name.c_str(), library_file.c_str());
+  std::fflush(stdout);
+  const std::string library_path = ResolveFileName(library_file);
+  std::string library;
+  if (!ReadWholeFile(library_path, library))
+    return Fail(kShelfCannotOpen, "Can't open file %s\n", library_file);
+  std::vector<LibraryLine> lines = SplitLibraryLines(library);
+  std::vector<PartDefinition> found = FindDefinitions(lines, request.name);
+  if (found.empty()) {
+    // The library would be rewritten unchanged: it is left alone.
+    std::fprintf(stderr, "%s Not found in library %s\n", request.name.c_str(),
+                 library_file.c_str());
+    return kShelfDone;
+  }
+
+  std::string kept, removed;
+  std::size_t next = 0;
+  for (const PartDefinition& def : found) {
+    kept += JoinLines(lines, next, def.first_line);
+    removed += DefinitionText(lines, def);
+    next = def.end_line;
+  }
+  kept += JoinLines(lines, next, lines.size());
+
+  // Order of the steps: the new library is complete on disk before the
+  // removed definitions go to N.del, and the rename comes last, so a failure
+  // at any step leaves the library whole and loses no definition.
+  ReplacementFile replacement;
+  if (!replacement.Open(library_path)) {
+    std::fputs("Can't open scratch file\n", stderr);
+    return kShelfCannotOpen;
+  }
+  if (!CanOpenForWriting(library_path) || !replacement.Write(kept))
+    return Fail(kShelfCannotOpen, "Can't open file %s for writting\n", library_file);
+  const std::string deleted_file = DeletedPartFileName(request);
+  AppendFile deleted;
+  if (!deleted.Open(ResolveFileName(deleted_file)) || !deleted.Write(removed) || !deleted.Close())
+    return Fail(kShelfCannotOpen, "Can't open delete file %s\n", deleted_file);
+  if (!replacement.Commit())
+    return Fail(kShelfCannotOpen, "Can't open file %s for writting\n", library_file);
+  return kShelfDone;
+}
+
+ShelfStatus ExtractPart(const ShelfRequest& request) {
+  const std::string library_file = LibraryFileName(request);
+  std::string library;
+  if (!ReadWholeFile(ResolveFileName(library_file), library))
+    return Fail(kShelfCannotOpen, "Can't open %s for reading\n", library_file);
+  std::vector<LibraryLine> lines = SplitLibraryLines(library);
+  const std::string part_file = PartFileName(request);
+  // Each definition found overwrites N.bit, so the last one stays.
+  for (const PartDefinition& def : FindDefinitions(lines, request.name)) {
+    std::printf("%s found in %s, Unpacking to %s.bit\n", request.name.c_str(),
+                library_file.c_str(), request.name.c_str());
+    std::fflush(stdout);
+    if (!WriteWholeFile(ResolveFileName(part_file), DefinitionText(lines, def)))
+      return Fail(kShelfCannotOpen, "Cant open %s\n", part_file);
+  }
+  return kShelfDone;
+}

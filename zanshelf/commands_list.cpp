@@ -1,0 +1,89 @@
+// The switches that report a library's parts: list, map and show.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "zanshelf/commands.h"
+#include "zanshelf/file_access.h"
+#include "zanshelf/library_text.h"
+
+namespace {
+
+// Parts shown on one line by the show switch.
+constexpr int kNamesPerShowLine = 4;
+
+// Opens and reads the library for the read-only switches; false after
+// writing their message.
+bool ReadLibrary(const std::string& library_file, std::string& content) {
+  if (ReadWholeFile(ResolveFileName(library_file), content)) return true;
+  std::fprintf(stderr, "Can't open %s for reading\n", library_file.c_str());
+  return false;
+}
+
+void WriteText(std::FILE* stream, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+// The map line of one DEF line: units (0 taken as 1), name and a package
+// name guessed from the pin count ("comp014" for 14 pins).
+std::string MapLine(const LineFields& def) {
+  int units = def.numbers[kDefUnitCountNumber];
+  if (units == 0) units = 1;
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%d\t", units);
+  std::string line = buffer;
+  line += DefPartName(def);
+  std::snprintf(buffer, sizeof buffer, "\tcomp%03d\n", def.numbers[kDefPinCountNumber]);
+  return line + buffer;
+}
+
+ShelfStatus CannotWrite(const std::string& file) {
+  std::fprintf(stderr, "Can't open %s for writting\n", file.c_str());
+  return kShelfCannotOpen;
+}
+
+}  // namespace
+
+ShelfStatus ListParts(const ShelfRequest& request) {
+  const std::string library_file = LibraryFileName(request);
+  std::string library;
+  if (!ReadLibrary(library_file, library)) return kShelfCannotOpen;
+  std::string list = "Library List From " + library_file + "\n";
+  for (const LibraryLine& line : SplitLibraryLines(library))
+    if (IsDefLine(line.fields)) list += DefPartName(line.fields) + "\n";
+  const std::string list_file = request.name + ".lst";
+  if (!WriteWholeFile(ResolveFileName(list_file), list)) return CannotWrite(list_file);
+  return kShelfDone;
+}
+
+ShelfStatus MapParts(const ShelfRequest& request) {
+  const std::string library_file = LibraryFileName(request);
+  std::string library;
+  if (!ReadLibrary(library_file, library)) return kShelfCannotOpen;
+  const std::string map_file = request.name + ".map";
+  AppendFile map;
+  if (!map.Open(ResolveFileName(map_file))) return CannotWrite(map_file);
+  std::printf("Forming Best Guess Map List From Library %s\n", library_file.c_str());
+  std::fflush(stdout);
+  std::string text = "#\n# Component -> Part Mapping File\n#\n";
+  text += "# Units\tComponent\tPart\n#\n\n";
+  for (const LibraryLine& line : SplitLibraryLines(library))
+    if (IsDefLine(line.fields)) text += MapLine(line.fields);
+  if (!map.Write(text) || !map.Close()) return CannotWrite(map_file);
+  return kShelfDone;
+}
+
+ShelfStatus ShowParts(const ShelfRequest& request) {
+  const std::string library_file = LibraryFileName(request);
+  std::string library;
+  if (!ReadLibrary(library_file, library)) return kShelfCannotOpen;
+  int shown = 0;
+  for (const LibraryLine& line : SplitLibraryLines(library)) {
+    if (!IsDefLine(line.fields)) continue;
+    WriteText(stdout, shown % kNamesPerShowLine == 0 ? library_file + ":\t" : "\t");
+    WriteText(stdout, DefPartName(line.fields));
+    if (++shown % kNamesPerShowLine == 0) std::fputs("\n", stdout);
+  }
+  std::fputs("\n", stdout);
+  return kShelfDone;
+}
