@@ -1,0 +1,185 @@
+#include "schematic/config.h"
+
+#include <strings.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "schematic/file_search.h"
+#include "schematic/line_reader.h"
+
+namespace {
+
+// A blank, for the option name and the gap before the value: a control
+// character or space (1..32) or any code from 128 up.
+bool IsConfigBlank(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return (u >= 1 && u <= 32) || u >= 128;
+}
+
+// A character that may stand in a value: a tab or 32..127.
+bool IsValueChar(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return u == '\t' || (u >= 32 && u <= 127);
+}
+
+bool StartsWithCaseless(std::string_view text, const char* word, size_t n) {
+  return text.size() >= n && ::strncasecmp(text.data(), word, n) == 0;
+}
+
+ConfigError SetBoolean(std::string_view value, void* var) {
+  int16_t* flag = static_cast<int16_t*>(var);
+  if (StartsWithCaseless(value, "True", 4)) *flag = 1;
+  else if (StartsWithCaseless(value, "False", 5)) *flag = 0;
+  else return kConfigNotBoolean;
+  return kConfigOk;
+}
+
+ConfigError SetInteger(std::string_view value, void* var) {
+  int n;
+  if (!FieldScanner(value).Int(&n)) return kConfigNotInteger;
+  *static_cast<int16_t*>(var) = static_cast<int16_t>(n);
+  return kConfigOk;
+}
+
+ConfigError SetReal(std::string_view value, void* var) {
+  std::string text(value);
+  char* end = nullptr;
+  float f = std::strtof(text.c_str(), &end);
+  if (end == text.c_str()) return kConfigNotReal;
+  *static_cast<float*>(var) = f;
+  return kConfigOk;
+}
+
+ConfigError SetString(std::string_view value, void* var) {
+  size_t first = value.find('"');
+  size_t last = value.rfind('"');
+  if (first == std::string_view::npos || last == first) return kConfigNotString;
+  *static_cast<std::string*>(var) = std::string(value.substr(first + 1, last - first - 1));
+  return kConfigOk;
+}
+
+using ValueSetter = ConfigError (*)(std::string_view value, void* var);
+
+// Indexed by the type code; entry 0 stands for codes the reader ignores.
+const ValueSetter kSetters[] = {nullptr, SetBoolean, SetInteger, SetReal, SetString};
+
+ValueSetter SetterFor(int16_t type) {
+  if (type < CONFIG_BOOLEAN || type > CONFIG_STRING) return nullptr;
+  return kSetters[type];
+}
+
+// The path an error message names: absolute, made from the current
+// directory, in the case it has on disk.
+std::string AbsolutePath(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
+  if (!cwd) return path;
+  std::string rel = path.rfind("./", 0) == 0 ? path.substr(2) : path;
+  std::string dir = cwd.get();
+  return dir == "/" ? "/" + rel : dir + "/" + rel;
+}
+
+}  // namespace
+
+const char* ConfigErrorMessage(ConfigError error) {
+  switch (error) {
+    case kConfigOk: return "";
+    case kConfigOnlyName: return "Only Name found.\n";
+    case kConfigNotBoolean: return "Boolean type expected.\n";
+    case kConfigNotInteger: return "Integer type expected.\n";
+    case kConfigNotReal: return "Real type expected.\n";
+    case kConfigNotString: return "String (within \") type expected.\n";
+    case kConfigNoSuchOption: return "No such set up option.\n";
+  }
+  return "";
+}
+
+std::string ConfigFileName(const std::string& program_name) {
+  size_t cut = program_name.find_last_of("\\/:");
+  std::string base = cut == std::string::npos ? program_name : program_name.substr(cut + 1);
+  size_t dot = base.find('.');
+  if (dot != std::string::npos) base.resize(dot);
+  return base + ".cfg";
+}
+
+ConfigError ConfigApplyLine(std::string_view line, ConfigOptionStruct* table, int count) {
+  size_t semicolon = line.find(';');
+  if (semicolon != std::string_view::npos) line = line.substr(0, semicolon);
+  size_t p = 0;
+  while (p < line.size() && IsConfigBlank(line[p])) ++p;
+  if (p == line.size()) return kConfigOk;  // blank or comment only
+
+  // The name starts in the first column; an indented line has an empty one.
+  size_t name_end = 0;
+  while (name_end < line.size() && !IsConfigBlank(line[name_end])) ++name_end;
+  std::string_view name = line.substr(0, name_end);
+  p = name_end;
+  while (p < line.size() && IsConfigBlank(line[p])) ++p;
+  if (p == line.size()) return kConfigOnlyName;
+  size_t value_end = p;
+  while (value_end < line.size() && IsValueChar(line[value_end])) ++value_end;
+  std::string_view value = line.substr(p, value_end - p);
+
+  for (int i = 0; i < count; ++i) {
+    ValueSetter set = SetterFor(table[i].VarType);
+    if (set != nullptr && table[i].Name != nullptr && name == table[i].Name) return set(value, table[i].VarPtr);
+  }
+  return kConfigNoSuchOption;
+}
+
+ConfigProblem ConfigReadStream(std::FILE* file, ConfigOptionStruct* table, int count) {
+  ConfigProblem problem;
+  LineReader lines(file);
+  std::string_view line;
+  while (lines.Next(&line)) {
+    ConfigError error = ConfigApplyLine(line, table, count);
+    if (error != kConfigOk) {
+      problem.error = error;
+      problem.line = lines.line_number();
+      break;
+    }
+  }
+  return problem;
+}
+
+void ConfigReadFile(const char* program_name, ConfigOptionStruct* table, int count) {
+  std::string file_name = ConfigFileName(program_name);
+  std::optional<std::string> found = SearchCurrentDirAndPath(file_name);
+  std::FILE* file = found ? std::fopen(found->c_str(), "r") : nullptr;
+  if (file == nullptr) {
+    std::fprintf(stderr, "Warning: No config. file (%s) found.\n", file_name.c_str());
+    return;
+  }
+  ConfigProblem problem = ConfigReadStream(file, table, count);
+  std::fclose(file);
+  if (problem.error != kConfigOk) {
+    std::fprintf(stderr, "Config. file error [%s line %d]: ", AbsolutePath(*found).c_str(), problem.line);
+    std::fputs(ConfigErrorMessage(problem.error), stderr);
+    std::exit(kConfigErrorExit);
+  }
+}
+
+void ConfigPrintDefaults(const ConfigOptionStruct* table, int count) {
+  std::fputs("\nCurrent defaults:\n\n", stderr);
+  for (int i = 0; i < count; ++i) {
+    const ConfigOptionStruct& o = table[i];
+    switch (o.VarType) {
+      case CONFIG_BOOLEAN:
+        std::fprintf(stderr, *static_cast<int16_t*>(o.VarPtr) ? "\t%-20s = TRUE\n" : "\t%-20s = FALSE\n", o.Name);
+        break;
+      case CONFIG_INTEGER:
+        std::fprintf(stderr, "\t%-20s = %d\n", o.Name, *static_cast<int16_t*>(o.VarPtr));
+        break;
+      case CONFIG_REAL:
+        std::fprintf(stderr, "\t%-20s = %g\n", o.Name, static_cast<double>(*static_cast<float*>(o.VarPtr)));
+        break;
+      case CONFIG_STRING:
+        std::fprintf(stderr, "\t%-20s = \"%s\"\n", o.Name, static_cast<std::string*>(o.VarPtr)->c_str());
+        break;
+      default:
+        break;
+    }
+  }
+}

@@ -1,0 +1,72 @@
+// The configuration file reader shared by the three drawing programs: each
+// hands in its program name and a table of the options it accepts, and the
+// file (NAME.cfg, found in the current directory or along PATH) sets the
+// variables the table points at.  Options the file does not mention keep
+// the values the program gave them, so those are its defaults.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+// Value type codes of ConfigOptionStruct::VarType.  Any other code makes
+// the entry invisible to the reader.
+enum ConfigType : int16_t {
+  CONFIG_BOOLEAN = 1,  // VarPtr -> int16_t, 1 for true, 0 for false
+  CONFIG_INTEGER = 2,  // VarPtr -> int16_t
+  CONFIG_REAL = 3,     // VarPtr -> float
+  CONFIG_STRING = 4,   // VarPtr -> std::string, replaced by the quoted text
+};
+
+// One option a program accepts.
+struct ConfigOptionStruct {
+  const char* Name;  // matched exactly (case matters) against a line's first word
+  void* VarPtr;      // the variable that receives the value, of VarType's type
+  int16_t VarType;   // a ConfigType
+};
+
+// Exit status of a program whose configuration file is malformed.
+constexpr int kConfigErrorExit = 99;
+
+// Errors of a malformed line, numbered as the messages are.
+enum ConfigError {
+  kConfigOk = 0,
+  kConfigOnlyName = 1,      // "Only Name found.\n"
+  kConfigNotBoolean = 2,    // "Boolean type expected.\n"
+  kConfigNotInteger = 3,    // "Integer type expected.\n"
+  kConfigNotReal = 4,       // "Real type expected.\n"
+  kConfigNotString = 5,     // "String (within \") type expected.\n"
+  kConfigNoSuchOption = 6,  // "No such set up option.\n"
+};
+
+// Where reading stopped: kConfigOk, or the error and its line (from 1,
+// counting blank and comment lines).
+struct ConfigProblem {
+  ConfigError error = kConfigOk;
+  int line = 0;
+};
+
+// The message of an error number, with its line end.
+const char* ConfigErrorMessage(ConfigError error);
+
+// "NAME.cfg" for a program name: the part after the last '\', '/' or ':',
+// cut at its first '.'.
+std::string ConfigFileName(const std::string& program_name);
+
+// Applies every line of an open file to the table, in order, and stops at
+// the first malformed line.
+ConfigProblem ConfigReadStream(std::FILE* file, ConfigOptionStruct* table, int count);
+
+// Applies one line (without its line end); kConfigOk for a line that sets
+// an option, is blank or is only a comment.
+ConfigError ConfigApplyLine(std::string_view line, ConfigOptionStruct* table, int count);
+
+// Finds and reads the program's configuration file.  A missing file gives
+// "Warning: No config. file (NAME.cfg) found.\n" on standard error; a
+// malformed line gives "Config. file error [PATH line N]: " and the message
+// there and ends the program with status 99.
+void ConfigReadFile(const char* program_name, ConfigOptionStruct* table, int count);
+
+// Writes the current value of every option to standard error.
+void ConfigPrintDefaults(const ConfigOptionStruct* table, int count);

@@ -1,0 +1,445 @@
+#include "schematic/drawing_file.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <memory>
+
+#include "schematic/line_reader.h"
+#include "schematic/text_format.h"
+
+namespace {
+
+constexpr std::string_view kNoName = "_NONAME_";
+// The most points a polyline can hold: its count is a 16-bit number.
+constexpr int kMaxPolylinePoints = INT16_MAX;
+
+int16_t Low16(int value) { return static_cast<int16_t>(value); }
+uint8_t Low8(int value) { return static_cast<uint8_t>(value); }
+
+// Parses one record.  Each returns the object, or null with `*bad_line` set
+// to the line at which parsing failed.  `first` is the record's first line
+// without its kind letter.
+using RecordParser = DrawGenericStruct* (*)(std::string_view first, LineReader& lines, int* bad_line);
+
+DrawGenericStruct* ParsePolyline(std::string_view first, LineReader& lines, int* bad_line) {
+  *bad_line = lines.line_number();
+  FieldScanner scan(first);
+  std::string_view width;
+  int layer, count;
+  if (!(scan.Word(&width) && scan.Int(&layer) && scan.Int(&count))) return nullptr;
+  if (width[0] != 'B' && width[0] != 'L') return nullptr;
+  // A count the model cannot hold is refused outright; a count larger than
+  // the points that follow fails where the missing point was expected.
+  // Points are added as they are read, so nothing is allocated for a count
+  // that the file does not back.
+  if (count < 0 || count > kMaxPolylinePoints) return nullptr;
+  auto polyline = std::make_unique<DrawPolylineStruct>();
+  polyline->width = width[0] == 'B' ? 3 : 1;
+  polyline->layer = Low8(layer);
+  for (int i = 0; i < count; ++i) {
+    std::string_view line;
+    if (!lines.Next(&line)) {
+      *bad_line = lines.line_number() + 1;
+      return nullptr;
+    }
+    FieldScanner point(line);
+    int x, y;
+    if (!(point.Int(&x) && point.Int(&y))) {
+      *bad_line = lines.line_number();
+      return nullptr;
+    }
+    polyline->points.push_back(DrawPoint{Low16(x), Low16(y)});
+  }
+  return polyline.release();
+}
+
+DrawGenericStruct* ParseConnection(std::string_view first, LineReader& lines, int* bad_line) {
+  *bad_line = lines.line_number();
+  FieldScanner scan(first);
+  int layer, x, y;
+  if (!(scan.Int(&layer) && scan.Int(&x) && scan.Int(&y))) return nullptr;
+  auto dot = std::make_unique<DrawConnectionStruct>();
+  dot->layer = Low8(layer);
+  dot->x = Low16(x);
+  dot->y = Low16(y);
+  return dot.release();
+}
+
+DrawGenericStruct* ParseText(std::string_view first, LineReader& lines, int* bad_line) {
+  *bad_line = lines.line_number();
+  FieldScanner scan(first);
+  int layer, x, y, orientation, size = 1;
+  if (!(scan.Int(&layer) && scan.Int(&x) && scan.Int(&y) && scan.Int(&orientation))) return nullptr;
+  if (!scan.Int(&size)) size = 1;
+  std::string_view text;
+  if (!lines.Next(&text)) {
+    *bad_line = lines.line_number() + 1;
+    return nullptr;
+  }
+  size_t cr = text.find('\r');
+  if (cr != std::string_view::npos) text = text.substr(0, cr);
+  auto object = std::make_unique<DrawTextStruct>();
+  object->layer = Low8(layer);
+  object->x = Low16(x);
+  object->y = Low16(y);
+  object->orientation = Low16(orientation);
+  object->size = Low16(size);
+  object->text.assign(text);
+  return object.release();
+}
+
+// "V" for vertical (1), "H" for horizontal; anything else is malformed.
+bool ParseOrientation(std::string_view word, int16_t* orient) {
+  if (word[0] == 'V') *orient = 1;
+  else if (word[0] == 'H') *orient = 0;
+  else return false;
+  return true;
+}
+
+bool ScanInts(std::string_view line, int* values, int n) {
+  FieldScanner scan(line);
+  for (int i = 0; i < n; ++i) {
+    if (!scan.Int(&values[i])) return false;
+  }
+  return true;
+}
+
+DrawGenericStruct* ParseLibItem(std::string_view first, LineReader& lines, int* bad_line) {
+  *bad_line = lines.line_number();
+  FieldScanner scan(first);
+  std::string_view chip, part, chip_orient, part_orient;
+  int pos[4];
+  if (!(scan.Word(&chip) && scan.Word(&part) && scan.Word(&chip_orient) && scan.Word(&part_orient)))
+    return nullptr;
+  if (!ScanInts(scan.Rest(), pos, 4)) return nullptr;
+  auto item = std::make_unique<DrawLibItemStruct>();
+  if (!ParseOrientation(chip_orient, &item->chip_name_orient) ||
+      !ParseOrientation(part_orient, &item->part_name_orient))
+    return nullptr;
+  item->chip_name = DecodeLibItemName(chip);
+  item->part_name = DecodeLibItemName(part);
+  if (chip == kNoName) item->chip_name_orient = -1;
+  if (part == kNoName) item->part_name_orient = -1;
+  item->chip_name_x = Low16(pos[0]);
+  item->chip_name_y = Low16(pos[1]);
+  item->part_name_x = Low16(pos[2]);
+  item->part_name_y = Low16(pos[3]);
+
+  std::string_view line;
+  int place[7];
+  if (!lines.Next(&line)) {
+    *bad_line = lines.line_number() + 1;
+    return nullptr;
+  }
+  *bad_line = lines.line_number();
+  if (!ScanInts(line, place, 7)) return nullptr;
+  item->unit = Low16(place[0]);
+  item->x = Low16(place[1]);
+  item->y = Low16(place[2]);
+  // The file keeps the box as x1 y1 x2 y2; the record as x1 x2 y1 y2.
+  item->bbox_x1 = Low16(place[3]);
+  item->bbox_y1 = Low16(place[4]);
+  item->bbox_x2 = Low16(place[5]);
+  item->bbox_y2 = Low16(place[6]);
+
+  int t[4];
+  if (!lines.Next(&line)) {
+    *bad_line = lines.line_number() + 1;
+    return nullptr;
+  }
+  *bad_line = lines.line_number();
+  if (!ScanInts(line, t, 4)) return nullptr;
+  item->transform[0][0] = Low16(t[0]);
+  item->transform[0][1] = Low16(t[1]);
+  item->transform[1][0] = Low16(t[2]);
+  item->transform[1][1] = Low16(t[3]);
+  return item.release();
+}
+
+struct RecordKind {
+  char letter;
+  DrawKind kind;
+  RecordParser parse;
+  const char* name;  // as the error message names it
+};
+
+const RecordKind kRecordKinds[] = {
+    {'P', kKindPolyline, ParsePolyline, "polyline"},
+    {'C', kKindConnection, ParseConnection, "connection"},
+    {'T', kKindText, ParseText, "text"},
+    {'L', kKindLibItem, ParseLibItem, "lib item"},
+};
+
+const RecordKind* FindRecordKind(char letter) {
+  for (const RecordKind& k : kRecordKinds) {
+    if (k.letter == letter) return &k;
+  }
+  return nullptr;
+}
+
+const char* RecordKindName(DrawKind kind) {
+  for (const RecordKind& k : kRecordKinds) {
+    if (k.kind == kind) return k.name;
+  }
+  return "unknown";
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace
+
+std::string RecordErrorMessage(DrawKind kind, int line) {
+  return std::string("Zandel file ") + RecordKindName(kind) + " struct error at line " + std::to_string(line) +
+         ", aborted";
+}
+
+std::string EditorReadMessage(const DrawingReadResult& result, const std::string& file_name) {
+  switch (result.status) {
+    case DrawingReadStatus::kOk: return "";
+    case DrawingReadStatus::kCannotOpen: return "Failed to open \"" + file_name + "\"";
+    case DrawingReadStatus::kNotZandel: return "\"" + file_name + "\" is NOT Zandel file";
+    case DrawingReadStatus::kRecordError: return RecordErrorMessage(result.record_kind, result.line);
+  }
+  return "";
+}
+
+std::string OutputReadMessage(const DrawingReadResult& result) {
+  switch (result.status) {
+    case DrawingReadStatus::kOk: return "";
+    case DrawingReadStatus::kCannotOpen: return "Failed to open ZDL file";
+    case DrawingReadStatus::kNotZandel: return "Given file is NOT Zandel file";
+    case DrawingReadStatus::kRecordError: return RecordErrorMessage(result.record_kind, result.line);
+  }
+  return "";
+}
+
+bool IsDrawingHeader(std::string_view header) { return StartsWith(header, "Zandel"); }
+
+DrawingVersion ParseDrawingVersion(std::string_view header) {
+  // "Zandel ZANDEL PROGRAM Version %d.%d": the words must match, any amount
+  // of white space between them.
+  DrawingVersion version;
+  FieldScanner scan(header);
+  std::string_view word;
+  bool words_match = scan.Word(&word) && word == "Zandel" && scan.Word(&word) && word == "ZANDEL" &&
+                     scan.Word(&word) && word == "PROGRAM";
+  if (words_match) {
+    // "Version" is matched literally, so the number must follow it directly.
+    std::string_view rest = scan.Rest();
+    while (!rest.empty() && IsScanSpace(rest.front())) rest.remove_prefix(1);
+    if (StartsWith(rest, "Version")) {
+      FieldScanner numbers(rest.substr(7));
+      int major;
+      if (numbers.Int(&major)) {
+        version.major = major;
+        std::string_view after = numbers.Rest();
+        int minor;
+        if (!after.empty() && after.front() == '.' && FieldScanner(after.substr(1)).Int(&minor))
+          version.minor = minor;
+      }
+    }
+  }
+  version.older = (version.major <= 2 && version.minor <= 3) ||
+                  header.size() != static_cast<size_t>(kDrawingHeaderLength);
+  return version;
+}
+
+DrawingReadResult ReadDrawingBody(LineReader& lines, DrawGenericStruct** objects, LayerTableStruct* layers,
+                                  const LibraryListHook& load_libraries) {
+  DrawingReadResult result;
+  std::string_view line;
+  if (!lines.Next(&line) || !StartsWith(line, "LIBS:")) {
+    result.status = DrawingReadStatus::kNotZandel;
+    return result;
+  }
+  if (load_libraries) load_libraries(line.substr(5));
+  ReadLayerSection(lines, *layers);
+
+  // New objects go to the head; the list is reversed once at the end, also
+  // after a record error, so that it keeps the file order.
+  DrawGenericStruct* head = *objects;
+  head = ReverseStructList(head);
+  while (lines.Next(&line)) {
+    if (line.empty()) continue;
+    const RecordKind* kind = FindRecordKind(line[0]);
+    if (kind == nullptr) continue;
+    int bad_line = 0;
+    DrawGenericStruct* object = kind->parse(line.substr(1), lines, &bad_line);
+    if (object == nullptr) {
+      result.status = DrawingReadStatus::kRecordError;
+      result.record_kind = kind->kind;
+      result.line = bad_line;
+      break;
+    }
+    object->next = head;
+    head = object;
+  }
+  *objects = ReverseStructList(head);
+  return result;
+}
+
+DrawingReadResult ReadDrawing(std::FILE* file, DrawGenericStruct** objects, LayerTableStruct* layers,
+                              const LibraryListHook& load_libraries) {
+  LineReader lines(file);
+  std::string_view header;
+  if (!lines.Next(&header) || !IsDrawingHeader(header)) {
+    DrawingReadResult result;
+    result.status = DrawingReadStatus::kNotZandel;
+    return result;
+  }
+  return ReadDrawingBody(lines, objects, layers, load_libraries);
+}
+
+bool RunDrawingConverter(const std::string& file_name) {
+  pid_t pid = ::fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    // The file name is one argument: it never becomes shell text.
+    char* const argv[] = {const_cast<char*>("conv"), const_cast<char*>(file_name.c_str()), nullptr};
+    ::execvp("conv", argv);
+    ::_exit(127);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string EncodeLibItemName(const std::string& name) {
+  if (name.empty()) return std::string(kNoName);
+  std::string out = name;
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) <= ' ') c = '~';
+  }
+  return out;
+}
+
+std::string DecodeLibItemName(std::string_view word) {
+  if (word == kNoName) return "";
+  std::string out(word);
+  for (char& c : out) {
+    if (c == '~') c = ' ';
+  }
+  return out;
+}
+
+void AppendDrawingRecord(std::string& out, const DrawGenericStruct& object) {
+  switch (object.kind) {
+    case kKindPolyline: {
+      const auto& p = static_cast<const DrawPolylineStruct&>(object);
+      // "P %c %2d %d\n", then "\t%-4d %-4d\n" per point.
+      out += "P ";
+      out += p.width == 1 ? 'L' : 'B';
+      out += ' ';
+      AppendPadded(out, p.layer, 2, kPadLeft);
+      out += ' ';
+      AppendInt(out, p.Count());
+      out += '\n';
+      for (const DrawPoint& pt : p.points) {
+        out += '\t';
+        AppendPadded(out, pt.x, 4, kPadRight);
+        out += ' ';
+        AppendPadded(out, pt.y, 4, kPadRight);
+        out += '\n';
+      }
+      break;
+    }
+    case kKindConnection: {
+      const auto& c = static_cast<const DrawConnectionStruct&>(object);
+      // "C %2d %-4d %-4d\n"
+      out += "C ";
+      AppendPadded(out, c.layer, 2, kPadLeft);
+      out += ' ';
+      AppendPadded(out, c.x, 4, kPadRight);
+      out += ' ';
+      AppendPadded(out, c.y, 4, kPadRight);
+      out += '\n';
+      break;
+    }
+    case kKindText: {
+      const auto& t = static_cast<const DrawTextStruct&>(object);
+      // "T %2d %-4d %-4d %-4d[ %-4d]\n%s\n": the size only when 2 or more.
+      out += "T ";
+      AppendPadded(out, t.layer, 2, kPadLeft);
+      for (int v : {static_cast<int>(t.x), static_cast<int>(t.y), static_cast<int>(t.orientation)}) {
+        out += ' ';
+        AppendPadded(out, v, 4, kPadRight);
+      }
+      if (t.size >= 2) {
+        out += ' ';
+        AppendPadded(out, t.size, 4, kPadRight);
+      }
+      out += '\n';
+      // A line end inside the text would split the record; the file keeps
+      // what the reader can take back, the text up to its first line end.
+      std::string_view text = t.text;
+      size_t end = text.find_first_of("\r\n");
+      out.append(text.substr(0, end));
+      out += '\n';
+      break;
+    }
+    case kKindLibItem: {
+      const auto& l = static_cast<const DrawLibItemStruct&>(object);
+      // "L %-10s %-10s %c %c %-3d %-3d %-3d %-3d\n"
+      out += "L ";
+      AppendPadded(out, EncodeLibItemName(l.chip_name), 10, kPadRight);
+      out += ' ';
+      AppendPadded(out, EncodeLibItemName(l.part_name), 10, kPadRight);
+      out += ' ';
+      out += l.chip_name_orient == 1 ? 'V' : 'H';
+      out += ' ';
+      out += l.part_name_orient == 1 ? 'V' : 'H';
+      for (int v : {l.chip_name_x, l.chip_name_y, l.part_name_x, l.part_name_y}) {
+        out += ' ';
+        AppendPadded(out, v, 3, kPadRight);
+      }
+      out += "\n\t";
+      // "\t%-4d" x 7: unit, x, y, then the box as x1 y1 x2 y2.
+      const int16_t place[7] = {l.unit, l.x, l.y, l.bbox_x1, l.bbox_y1, l.bbox_x2, l.bbox_y2};
+      for (int i = 0; i < 7; ++i) {
+        if (i > 0) out += ' ';
+        AppendPadded(out, place[i], 4, kPadRight);
+      }
+      out += "\n\t";
+      const int16_t t[4] = {l.transform[0][0], l.transform[0][1], l.transform[1][0], l.transform[1][1]};
+      for (int i = 0; i < 4; ++i) {
+        if (i > 0) out += ' ';
+        AppendPadded(out, t[i], 4, kPadRight);
+      }
+      out += '\n';
+      break;
+    }
+    default:
+      break;  // selection entries are never stored
+  }
+}
+
+bool WriteDrawing(std::FILE* file, const DrawGenericStruct* objects, const LayerTableStruct& layers,
+                  const std::vector<std::string>& library_names) {
+  constexpr size_t kFlushAt = 256 * 1024;
+  std::string out;
+  out.reserve(kFlushAt + 4096);
+  out += kDrawingHeader;
+  out += "\nLIBS:";
+  for (size_t i = 0; i < library_names.size(); ++i) {
+    if (i > 0) out += ',';
+    out += library_names[i];
+  }
+  out += '\n';
+  AppendLayerSection(out, layers);
+  for (const DrawGenericStruct* o = objects; o != nullptr; o = o->next) {
+    AppendDrawingRecord(out, *o);
+    if (out.size() >= kFlushAt) {
+      if (std::fwrite(out.data(), 1, out.size(), file) != out.size()) return false;
+      out.clear();
+    }
+  }
+  if (std::fwrite(out.data(), 1, out.size(), file) != out.size()) return false;
+  return std::fflush(file) == 0 && !std::ferror(file);
+}

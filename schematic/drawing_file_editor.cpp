@@ -1,0 +1,207 @@
+// The editor's reading and saving of drawing files: file selection, older
+// versions handed to the converter, and the safe save with its backup.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+#include "schematic/drawing_file.h"
+#include "schematic/file_search.h"
+#include "schematic/line_reader.h"
+
+namespace {
+
+constexpr const char* kNoDrawingFiles = "No Zandel files found.";
+constexpr const char* kFileListTitle = "ZDL files";
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+std::string NotZandelMessage(const std::string& file_name) {
+  return "\"" + file_name + "\" is NOT Zandel file";
+}
+
+std::string OpenFailedMessage(const std::string& file_name) {
+  return "Failed to open \"" + file_name + "\"";
+}
+
+void Inform(const DrawingFileQueries& q, const std::string& message) {
+  if (q.inform) q.inform(message);
+}
+
+// Offers the drawing files of the current directory; false when there are
+// none (after saying so) or the user cancels.
+bool ChooseDrawingFile(const DrawingFileQueries& q, std::string* chosen) {
+  std::vector<std::string> files = ListDrawingFiles();
+  if (files.empty()) {
+    Inform(q, kNoDrawingFiles);
+    return false;
+  }
+  return q.choose && q.choose(kFileListTitle, files, chosen);
+}
+
+bool AskSaveAs(const DrawingFileQueries& q, const std::string& name) {
+  return q.yes_no && q.yes_no("Save as \"" + name + "\"?");
+}
+
+// Mode bits for a new file: what the target has, or 0666 less the umask.
+mode_t TargetMode(const std::string& target) {
+  struct stat st;
+  if (::stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// Writes the drawing into a fresh temporary file beside `target`.  Returns
+// its name, or "" after telling the user what failed.
+std::string WriteTemporary(const std::string& target, const DrawingWindowStruct& drawing,
+                           const DrawingFileQueries& q, const std::vector<std::string>& library_names) {
+  std::string temp = target + ".tmpXXXXXX";
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) {
+    Inform(q, "Failed to open file");
+    return "";
+  }
+  ::fchmod(fd, TargetMode(target));
+  std::FILE* file = ::fdopen(fd, "w");
+  if (file == nullptr) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    Inform(q, "Failed to open file");
+    return "";
+  }
+  bool ok = WriteDrawing(file, drawing.objects, drawing.layers, library_names);
+  ok = ok && ::fsync(::fileno(file)) == 0;
+  ok = (std::fclose(file) == 0) && ok;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    Inform(q, "File write operation failed.");
+    return "";
+  }
+  return temp;
+}
+
+// Keeps the target's previous contents as the backup: a second name for
+// the same file, so that the target stays in place until the new one
+// replaces it.  Where links are not possible the target is renamed.
+void MakeBackup(const std::string& target) {
+  std::string backup = BackupFileName(target);
+  if (backup == target) return;
+  ::unlink(backup.c_str());
+  if (::link(target.c_str(), backup.c_str()) != 0 && errno != ENOENT) {
+    ::rename(target.c_str(), backup.c_str());
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> ListDrawingFiles() {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(".");
+  if (dir == nullptr) return names;
+  while (dirent* e = ::readdir(dir)) {
+    struct stat st;
+    if (WildcardMatchCaseless("*.ZDL", e->d_name) && ::stat(e->d_name, &st) == 0 && S_ISREG(st.st_mode))
+      names.emplace_back(e->d_name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool ReadDrawingFile(DrawingWindowStruct& drawing, const DrawingFileQueries& queries,
+                     const DrawingReadHooks& hooks) {
+  if (drawing.file_name.empty()) {
+    std::string chosen;
+    if (!ChooseDrawingFile(queries, &chosen)) return false;
+    drawing.file_name = chosen;
+  }
+  const std::string& name = drawing.file_name;
+  FilePtr file(std::fopen(name.c_str(), "r"));
+  if (!file) {
+    Inform(queries, OpenFailedMessage(name));
+    return false;
+  }
+  auto lines = std::make_unique<LineReader>(file.get());
+  std::string_view header;
+  if (!lines->Next(&header) || !IsDrawingHeader(header)) {
+    Inform(queries, NotZandelMessage(name));
+    return false;
+  }
+  DrawingVersion version = ParseDrawingVersion(header);
+  if (version.older) {
+    if (queries.status_show)
+      queries.status_show("Old version database, " + std::to_string(version.major) + "." +
+                          std::to_string(version.minor) + " Converting........  ");
+    lines.reset();
+    file.reset();
+    if (hooks.convert) hooks.convert(name);
+    else RunDrawingConverter(name);
+    auto remove_status = [&] {
+      if (queries.status_remove) queries.status_remove();
+    };
+    file.reset(std::fopen(name.c_str(), "r"));
+    if (!file) {
+      Inform(queries, OpenFailedMessage(name));
+      remove_status();
+      return false;
+    }
+    lines = std::make_unique<LineReader>(file.get());
+    if (!lines->Next(&header) || !IsDrawingHeader(header)) {
+      Inform(queries, NotZandelMessage(name));
+      remove_status();
+      return false;
+    }
+    remove_status();
+  }
+  DrawingReadResult result = ReadDrawingBody(*lines, &drawing.objects, &drawing.layers, hooks.load_libraries);
+  if (result.status == DrawingReadStatus::kNotZandel) {
+    Inform(queries, NotZandelMessage(name));
+    return false;
+  }
+  if (result.status == DrawingReadStatus::kRecordError) Inform(queries, EditorReadMessage(result, name));
+  return true;
+}
+
+std::string BackupFileName(const std::string& target) { return CutExtension(target) + ".bak"; }
+
+bool SaveDrawingFile(SaveMode mode, DrawingWindowStruct& drawing, const DrawingFileQueries& queries,
+                     const std::vector<std::string>& library_names) {
+  if (drawing.file_name.empty()) mode = SaveMode::kNewName;
+  std::string target;
+  switch (mode) {
+    case SaveMode::kOwnName:
+      if (!AskSaveAs(queries, drawing.file_name)) return false;
+      target = drawing.file_name;
+      break;
+    case SaveMode::kChooseFile:
+      if (!ChooseDrawingFile(queries, &target)) return false;
+      if (!AskSaveAs(queries, target)) return false;
+      break;
+    case SaveMode::kNewName: {
+      std::string answer;
+      if (!queries.ask_string || !queries.ask_string("Zandel file to save to:", ".ZDL", kSaveNameMax, &answer))
+        return false;
+      target = CutExtension(answer) + ".ZDL";
+      break;
+    }
+  }
+  std::string temp = WriteTemporary(target, drawing, queries, library_names);
+  if (temp.empty()) return false;
+  if (mode != SaveMode::kNewName) MakeBackup(target);
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    Inform(queries, "File write operation failed.");
+    return false;
+  }
+  if (mode == SaveMode::kNewName) drawing.file_name = target;
+  return true;
+}
