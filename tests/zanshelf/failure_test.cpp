@@ -1,0 +1,159 @@
+// Files that cannot be opened or written, and what a failure leaves behind.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shelf_harness.h"
+
+namespace {
+
+TEST(ZanshelfFailure, FilesThatCannotBeOpenedEndWithTheirMessage) {
+  struct Case {
+    std::vector<std::string> args;
+    std::function<void(ShelfDir&)> setup;
+    std::string err;
+    std::string out = "";  // after the banner
+  };
+  auto with_library = [](ShelfDir& dir) { dir.Write("lib.lib", SampleLibrary()); };
+  auto with_library_and = [](std::string dir_name) {
+    return [dir_name](ShelfDir& dir) {
+      dir.Write("lib.lib", SampleLibrary());
+      dir.MakeDir(dir_name);  // a directory where the program wants a file
+    };
+  };
+  auto nothing = [](ShelfDir&) {};
+  const std::vector<Case> cases = {
+      {{"-a", "lib", "R"}, nothing, "Can't open library file lib.lib\n"},
+      {{"-a", "lib", "NEW"}, with_library, "Can't open part file NEW.bit\n"},
+      {{"-a", "lib", "NEW"}, with_library_and("NEW.bit"), "Can't open part file NEW.bit\n"},
+      {{"-e", "lib", "R"}, nothing, "Can't open lib.lib for reading\n"},
+      {{"-l", "lib", "out"}, nothing, "Can't open lib.lib for reading\n"},
+      {{"-s", "lib"}, nothing, "Can't open lib.lib for reading\n"},
+      {{"-m", "lib", "out"}, nothing, "Can't open lib.lib for reading\n"},
+      {{"-s", "lib"}, [](ShelfDir& dir) { dir.MakeDir("lib.lib"); },
+       "Can't open lib.lib for reading\n"},
+      {{"-e", "lib", "R"}, with_library_and("R.bit"), "Cant open R.bit\n",
+       "R found in lib.lib, Unpacking to R.bit\n"},
+      {{"-c", "nodir/lib"}, nothing, "Can't write to nodir/lib.lib\n"},
+      {{"-d", "lib", "R"}, nothing, "Can't open file lib.lib\n",
+       "About to delete R from library lib.lib\n"},
+      {{"-d", "lib", "R"}, with_library_and("R.del"), "Can't open delete file R.del\n",
+       "About to delete R from library lib.lib\n"},
+      {{"-l", "lib", "out"}, with_library_and("out.lst"), "Can't open out.lst for writting\n"},
+      {{"-m", "lib", "out"}, with_library_and("out.map"), "Can't open out.map for writting\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.err);
+    ShelfDir dir;
+    c.setup(dir);
+    const bool had_library = dir.Exists("lib.lib");
+    const std::vector<std::string> before = dir.Files();
+    ShelfRun run = dir.Run(c.args);
+    EXPECT_EQ(run.status, kStatusCannotOpen);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, kBannerLine + c.out);
+    if (had_library && c.args[0] != "-s") {
+      EXPECT_EQ(dir.Read("lib.lib"), SampleLibrary());
+    }
+    EXPECT_EQ(dir.Files(), before);
+  }
+}
+
+// Writes beyond a file size limit fail part way through the new library: the
+// old library stays whole and no temporary file is left.
+TEST(ZanshelfFailure, AddOrDeleteThatFailsPartWayLeavesTheLibraryAsItWas) {
+  std::string big_part = "DEF BIG U 1 0 0 0\nPINS\n";
+  while (big_part.size() < 20000) big_part += "a pin name that takes some room\n";
+  big_part += "ENDPINS\nENDDEF\n";
+  std::string big_library = SampleLibrary();
+  while (big_library.size() < 20000) big_library += "# a comment that takes some room\n";
+
+  struct Case {
+    std::string library;
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {SampleLibrary(), {"-a", "lib", "BIG"}, "Can't open library file lib.lib\n"},
+      {big_library, {"-d", "lib", "R"}, "Can't open file lib.lib for writting\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    ShelfDir dir;
+    dir.Write("lib.lib", c.library);
+    dir.Write("BIG.bit", big_part);
+    const std::vector<std::string> before = dir.Files();
+    ShelfRunOptions options;
+    options.file_size_limit = 8192;
+    ShelfRun run = dir.Run(c.args, options);
+    EXPECT_EQ(run.status, kStatusCannotOpen);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(dir.Read("lib.lib"), c.library);
+    // No half-written library beside it, and no R.del for a delete that did not happen.
+    EXPECT_EQ(dir.Files(), before);
+  }
+}
+
+// Permission failures, run as an ordinary user.
+TEST(ZanshelfFailure, DeleteWithoutWriteAccessLeavesEverythingAsItWas) {
+  struct Case {
+    unsigned dir_mode;
+    unsigned library_mode;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {0555, 0666, "Can't open scratch file\n"},                 // no new file beside it
+      {0777, 0444, "Can't open file lib.lib for writting\n"},    // read-only library
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    ShelfDir dir;
+    dir.Write("lib.lib", SampleLibrary());
+    dir.Chmod("lib.lib", c.library_mode);
+    chmod(dir.work().c_str(), c.dir_mode);
+    ShelfRunOptions options;
+    options.unprivileged = true;
+    ShelfRun run = dir.Run({"-d", "lib", "R"}, options);
+    EXPECT_EQ(run.status, kStatusCannotOpen);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(dir.Read("lib.lib"), SampleLibrary());
+    EXPECT_EQ(dir.Files(), std::vector<std::string>{"lib.lib"});
+  }
+}
+
+TEST(ZanshelfFailure, CreateOverAReadOnlyLibraryIsRefused) {
+  ShelfDir dir;
+  dir.Write("lib.lib", SampleLibrary());
+  dir.Chmod("lib.lib", 0444);
+  ShelfRunOptions options;
+  options.unprivileged = true;
+  options.input = "y";
+  ShelfRun run = dir.Run({"-c", "lib"}, options);
+  EXPECT_EQ(run.status, kStatusCannotOpen);
+  EXPECT_EQ(run.err, "Can't write to lib.lib\n");
+  EXPECT_EQ(dir.Read("lib.lib"), SampleLibrary());
+}
+
+// A library replaced by a new version keeps its permissions, and a library
+// reached through a symbolic link is replaced where the link points.
+TEST(ZanshelfFailure, ReplacedLibraryKeepsItsModeAndLink) {
+  ShelfDir dir;
+  dir.MakeDir("store");
+  dir.Write("store/real.lib", SampleLibrary());
+  dir.Chmod("store/real.lib", 0640);
+  ASSERT_EQ(symlink("store/real.lib", (dir.work() + "/lib.lib").c_str()), 0);
+  ShelfRun run = dir.Run({"-d", "lib", "R"});
+  EXPECT_EQ(run.status, 0);
+  struct stat st;
+  ASSERT_EQ(lstat((dir.work() + "/lib.lib").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(stat((dir.work() + "/store/real.lib").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(dir.Read("store/real.lib"), SampleHead() + Sample7400() + "#\n" + SampleGnd());
+}
+
+}  // namespace

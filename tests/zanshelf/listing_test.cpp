@@ -1,0 +1,84 @@
+// Listing a library's parts: the list file, the map file and the screen.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shelf_harness.h"
+
+namespace {
+
+const std::string kMapHeader = "#\n# Component -> Part Mapping File\n#\n# Units\tComponent\tPart\n#\n\n";
+
+// A library of `count` parts named P1, P2, ...
+std::string LibraryOfParts(int count) {
+  std::string text = SampleHead();
+  for (int i = 1; i <= count; ++i)
+    text += "DEF P" + std::to_string(i) + " U 1 0 0 0\nENDDEF\n";
+  return text;
+}
+
+TEST(ZanshelfListing, MapGuessesUnitsAndPackagesAndAppendsEachRun) {
+  ShelfDir dir;
+  dir.Write("lib.lib", SampleHead() +
+                           "DEF 7404 U 14 0 1 0\nENDDEF\n"       // 0 units: written as 1
+                           "DEF 7400 U 14 0 1 4 3\nENDDEF\n"     // 4 units
+                           "DEF BIG U 1234 0 1 2 617\nENDDEF\n"  // wider than three digits
+                           "DEF ODD U\nENDDEF\n");               // numbers missing
+  const std::string lines = "1\t7404\tcomp014\n4\t7400\tcomp014\n2\tBIG\tcomp1234\n1\tODD\tcomp000\n";
+
+  ShelfRun first = dir.Run({"-m", "lib", "parts"});
+  EXPECT_EQ(first.status, 0);
+  EXPECT_EQ(first.out, kBannerLine + "Forming Best Guess Map List From Library lib.lib\n");
+  EXPECT_EQ(first.err, "");
+  EXPECT_EQ(dir.Read("parts.map"), kMapHeader + lines);
+
+  ShelfRun second = dir.Run({"-m", "lib", "parts"});
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(dir.Read("parts.map"), kMapHeader + lines + kMapHeader + lines);
+}
+
+TEST(ZanshelfListing, ListWritesTheNamesInLibraryOrder) {
+  ShelfDir dir;
+  dir.Write("lib.lib", SampleLibrary());
+  dir.Write("parts.lst", "old contents that the list replaces\n");
+  ShelfRun run = dir.Run({"-l", "lib", "parts"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, kBannerLine);
+  EXPECT_EQ(dir.Read("parts.lst"), "Library List From lib.lib\nR\n7400\n~GND\n");
+}
+
+// Four names to a line, each line led by the library file name, and one more
+// line end at the end.
+TEST(ZanshelfListing, ShowPutsFourNamesOnALine) {
+  struct Case {
+    int parts;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {0, "\n"},
+      {1, "lib.lib:\tP1\n"},
+      {4, "lib.lib:\tP1\tP2\tP3\tP4\n\n"},
+      {5, "lib.lib:\tP1\tP2\tP3\tP4\nlib.lib:\tP5\n"},
+      {9, "lib.lib:\tP1\tP2\tP3\tP4\nlib.lib:\tP5\tP6\tP7\tP8\nlib.lib:\tP9\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parts);
+    ShelfDir dir;
+    dir.Write("lib.lib", LibraryOfParts(c.parts));
+    ShelfRun run = dir.Run({"-s", "lib"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, kBannerLine + c.shown);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST(ZanshelfListing, LibraryIsFoundWithoutRegardToCase) {
+  ShelfDir dir;
+  dir.Write("Parts.LIB", LibraryOfParts(2));
+  ShelfRun run = dir.Run({"-s", "parts"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, kBannerLine + "parts.lib:\tP1\tP2\n");
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+// Runs the real zanshelf binary in a scratch directory of its own.
+#pragma once
+
+#include <sys/resource.h>
+
+#include <string>
+#include <vector>
+
+// What one run of the program gave.
+struct ShelfRun {
+  int status = -1;   // exit status as the shell sees it (128 + signal when killed)
+  std::string out;   // standard output
+  std::string err;   // standard error
+};
+
+// How a run is made.
+struct ShelfRunOptions {
+  std::string input;                          // standard input (a file, not a terminal)
+  rlim_t file_size_limit = RLIM_INFINITY;     // RLIMIT_FSIZE of the run, in bytes
+  bool unprivileged = false;                  // run as user nobody when the tests run as root
+};
+
+// A scratch directory: the program runs in work/, its standard streams live
+// beside work/ so that they never show up among the files it leaves.
+class ShelfDir {
+ public:
+  ShelfDir();
+  ~ShelfDir();
+  ShelfDir(const ShelfDir&) = delete;
+  ShelfDir& operator=(const ShelfDir&) = delete;
+
+  // Runs zanshelf with `args` in work/.
+  ShelfRun Run(const std::vector<std::string>& args, const ShelfRunOptions& options = {});
+
+  // Files of work/, by name relative to it.
+  void Write(const std::string& name, const std::string& content);
+  std::string Read(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+  void MakeDir(const std::string& name);
+  void Chmod(const std::string& name, unsigned mode);
+
+  // Names in work/, sorted.
+  std::vector<std::string> Files() const;
+
+  const std::string& work() const { return work_; }
+
+ private:
+  std::string root_;
+  std::string work_;
+};
+
+// The banner line every run with arguments starts with.
+inline const std::string kBannerLine = "Zanshelf, Library Manager,\tVersion 1.0\n";
+inline const std::string kUsageLine = "Zanshelf <Switch> <File1> <File2>\n";
+
+// Shell statuses of the program's -1, -2 and -3.
+inline constexpr int kStatusUsage = 255;
+inline constexpr int kStatusCannotOpen = 254;
+inline constexpr int kStatusPartExists = 253;
+
+// A library with three parts the loader accepts: R, 7400 and GND.
+std::string SampleLibrary();
+// The definitions of SampleLibrary, each DEF line to ENDDEF line.
+std::string SampleR();
+std::string Sample7400();
+std::string SampleGnd();
+// The lines before the first definition of SampleLibrary.
+std::string SampleHead();
