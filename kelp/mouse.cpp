@@ -1,0 +1,107 @@
+// Mouse set-up, the event handler and its queue.
+#include "kelp/mouse.h"
+
+#include <cstdlib>
+
+#include "platform/input_devices.h"
+
+namespace {
+
+// Conditions the handler asks the driver for: movement and the three presses.
+constexpr int kMouseHandlerMask =
+    MouseConditionMoved | MouseConditionLeftPressed | MouseConditionRightPressed | MouseConditionMiddlePressed;
+// Buttons as the queue keeps them: the middle one (4) counts as both (3).
+constexpr int kMouseBothButtons = 3;
+
+struct MouseState {
+  MouseEventEntry queue[kMouseQueueSize];
+  int writeIndex = 0;
+  int readIndex = 0;
+  bool full = false;
+  bool overflow = false;
+  int rangeX = 0, rangeY = 0;
+  int sensitivity = kMouseDefaultSensitivity;
+  bool initialized = false;
+  int thinThreshold = 0;  // events without buttons are queued only every this many
+  int thinCounter = 0;
+};
+
+MouseState mouse;
+
+}  // namespace
+
+MouseEventEntry MouseEncode(int x, int y, int buttons) {
+  int16_t ex = static_cast<int16_t>(x + 1), ey = static_cast<int16_t>(y + 1);
+  return {static_cast<int16_t>((buttons & 1) ? ex : -ex), static_cast<int16_t>((buttons & 2) ? ey : -ey)};
+}
+
+void MouseDecode(MouseEventEntry entry, int* x, int* y, int* buttons) {
+  *x = std::abs(entry.X) - 1;
+  *y = std::abs(entry.Y) - 1;
+  *buttons = (entry.X > 0 ? 1 : 0) | (entry.Y > 0 ? 2 : 0);
+}
+
+void MouseEventHandler(int /*condition*/, int buttons, int x, int y) {
+  ++mouse.thinCounter;
+  if (buttons == 0 && mouse.thinCounter < mouse.thinThreshold) return;
+  mouse.thinCounter = 0;
+  if (mouse.full) {
+    mouse.overflow = true;
+    return;
+  }
+  if (buttons > kMouseBothButtons) buttons = kMouseBothButtons;
+  mouse.queue[mouse.writeIndex] = MouseEncode(x, y, buttons);
+  mouse.writeIndex = (mouse.writeIndex + 1) % kMouseQueueSize;
+  if (mouse.writeIndex == mouse.readIndex) mouse.full = true;
+}
+
+const char* MouseInit(int sensitivity) {
+  if (mouse.initialized) return kMouseAlreadyInitialized;
+  if (mouse.rangeX == 0 || mouse.rangeY == 0) return kMouseRangeMissing;
+  mouse.thinThreshold = 0;
+  mouse.thinCounter = 0;
+  mouse.writeIndex = mouse.readIndex = 0;
+  mouse.full = mouse.overflow = false;
+  MouseDriverReset();
+  MouseDriverSetRangeX(0, mouse.rangeX);
+  MouseDriverSetRangeY(0, mouse.rangeY);
+  MouseDriverSetSensitivity(sensitivity, sensitivity);
+  MouseDriverSetHandler(kMouseHandlerMask, MouseEventHandler);
+  mouse.initialized = true;
+  return nullptr;
+}
+
+void MouseClose() {
+  if (!mouse.initialized) return;
+  MouseDriverSetHandler(0, nullptr);
+  mouse.initialized = false;
+}
+
+bool MouseRead(int* x, int* y, int* buttons) {
+  while (MouseQueueEmpty()) InputPump();
+  MouseDecode(mouse.queue[mouse.readIndex], x, y, buttons);
+  if (mouse.readIndex == mouse.writeIndex) mouse.full = false;
+  mouse.readIndex = (mouse.readIndex + 1) % kMouseQueueSize;
+  return mouse.overflow;
+}
+
+void MouseFlush() {
+  mouse.writeIndex = mouse.readIndex;
+  mouse.overflow = false;
+  mouse.full = false;
+}
+
+void MouseSetPosition(int x, int y) { MouseDriverSetPosition(x, y); }
+
+void MouseSetRange(int n) { mouse.rangeX = mouse.rangeY = n; }
+void MouseSetSensitivity(int n) { mouse.sensitivity = n; }
+int MouseGetSensitivity() { return mouse.sensitivity; }
+bool MouseIsInitialized() { return mouse.initialized; }
+bool MouseQueueEmpty() { return mouse.readIndex == mouse.writeIndex && !mouse.full; }
+bool MouseQueueFull() { return mouse.full; }
+bool MouseQueueOverflow() { return mouse.overflow; }
+
+void MouseReset() {
+  MouseClose();
+  mouse = MouseState{};
+}

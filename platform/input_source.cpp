@@ -1,0 +1,111 @@
+// The input source: script lines, or the window's mouse, keys and joystick.
+#include "platform/input_source.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/input_devices.h"
+#include "platform/input_event.h"
+#include "platform/input_script.h"
+#include "platform/graph_screen.h"
+
+namespace {
+
+struct InputSourceState {
+  int buttons = 0;  // the window mouse's buttons, as driver button bits
+};
+
+InputSourceState source;
+
+int ButtonBit(int button) {
+  switch (button) {
+    case 1: return MouseButtonRight;
+    case 2: return MouseButtonMiddle;
+    default: return MouseButtonLeft;
+  }
+}
+
+BiosKey BiosKeyOfCode(int key) {
+  if (key >= 256) return {0, static_cast<uint8_t>(key - 256)};
+  return {static_cast<uint8_t>(key), 0};
+}
+
+// Hands one window event to its device; true when it was input.
+bool DeliverWindowEvent(const InputEvent& e) {
+  switch (e.kind) {
+    case InputEvent::Kind::kPointerMove:
+      MouseDriverReport(e.x, e.y, source.buttons);
+      return true;
+    case InputEvent::Kind::kButtonDown:
+      source.buttons |= ButtonBit(e.button);
+      MouseDriverReport(e.x, e.y, source.buttons);
+      return true;
+    case InputEvent::Kind::kButtonUp:
+      source.buttons &= ~ButtonBit(e.button);
+      MouseDriverReport(e.x, e.y, source.buttons);
+      return true;
+    case InputEvent::Kind::kKey:
+      if (e.key > 0 && e.key < 512) KeyboardBiosPut(BiosKeyOfCode(e.key));
+      return true;
+    case InputEvent::Kind::kQuit:
+      // Closing the window is not a way out of the editor: the user leaves
+      // through its own exit command, which asks about unsaved drawings.
+      return false;
+  }
+  return false;
+}
+
+// The window's stick in the emulated BIOS's raw counts.
+void ReadWindowJoystick() {
+  DisplayBackend* display = DisplayCurrent();
+  if (!display) return;
+  JoystickState js = display->Joystick();
+  if (!js.present) return;
+  auto raw = [](int axis) { return (axis + 32768) * kJoystickRawMax / 65535; };
+  JoystickBiosHold(raw(js.x), raw(js.y), (js.buttons & 1) != 0, (js.buttons & 2) != 0);
+}
+
+void Pump() {
+  bool scripted = InputScriptActive();
+  bool any = false;
+  InputEvent e;
+  // The window's events are always taken, so that it stays alive; while a
+  // script plays, the user's own input is left out.
+  while (DisplayPollEvent(&e)) {
+    if (!scripted) any |= DeliverWindowEvent(e);
+  }
+  if (scripted) {
+    InputScriptFeedOne();
+    return;
+  }
+  ReadWindowJoystick();
+  if (!DisplayCurrent() || DisplayKindFromEnvironment() == DisplayKind::kHeadless) {
+    // Headless with no script: no input can ever come.
+    std::fprintf(stderr, "KELP_INPUT: no input script for the headless screen\n");
+    std::exit(kScriptExhaustedStatus);
+  }
+  if (!any) ClockWait(kInputIdleMs);
+}
+
+bool WriteSnapshot(const std::string& file, std::string* error) { return GraphSnapshot(file, error); }
+
+}  // namespace
+
+bool InputSourceStart(std::string* error) {
+  source = InputSourceState{};
+  const char* path = std::getenv(kInputScriptVariable);
+  if (path && *path && !InputScriptActive()) {
+    if (!InputScriptOpen(path, error)) return false;
+  }
+  InputScriptHooks hooks;
+  hooks.snapshot = WriteSnapshot;
+  InputScriptSetHooks(hooks);
+  InputSetSource(Pump);
+  return true;
+}
+
+void InputSourceStop() {
+  InputSetSource(nullptr);
+}
