@@ -1,0 +1,240 @@
+// The SDL2 window: the framebuffer scaled by a whole factor, letterboxed to
+// keep its shape when the user resizes the window; mouse, keyboard and
+// joystick events; square-wave beeps.
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <deque>
+
+#include "platform/display.h"
+
+namespace {
+
+constexpr const char* kWindowTitle = "Zandel";
+constexpr int kToneVolume = 2000;  // amplitude of the square wave, out of 32767
+constexpr int kAudioRate = 22050;
+
+// Keys without a character of their own, as the toolkit's key codes.
+struct KeyMapping {
+  SDL_Keycode sdl;
+  int key;
+};
+constexpr KeyMapping kKeyTable[] = {
+    {SDLK_RETURN, 13},          {SDLK_KP_ENTER, 13},          {SDLK_ESCAPE, 27},          {SDLK_BACKSPACE, 8},
+    {SDLK_TAB, 9},              {SDLK_UP, kKeyUp},            {SDLK_DOWN, kKeyDown},      {SDLK_LEFT, kKeyLeft},
+    {SDLK_RIGHT, kKeyRight},    {SDLK_HOME, kKeyHome},        {SDLK_END, kKeyEnd},        {SDLK_PAGEUP, kKeyPgUp},
+    {SDLK_PAGEDOWN, kKeyPgDn},  {SDLK_INSERT, kKeyIns},       {SDLK_DELETE, kKeyDel},     {SDLK_F1, kKeyF1},
+    {SDLK_F2, kKeyF1 + 1},      {SDLK_F3, kKeyF1 + 2},        {SDLK_F4, kKeyF1 + 3},      {SDLK_F5, kKeyF1 + 4},
+    {SDLK_F6, kKeyF1 + 5},      {SDLK_F7, kKeyF1 + 6},        {SDLK_F8, kKeyF1 + 7},      {SDLK_F9, kKeyF1 + 8},
+    {SDLK_F10, kKeyF10},
+};
+
+class WindowDisplay : public DisplayBackend {
+ public:
+  ~WindowDisplay() override {
+    if (audio_) SDL_CloseAudioDevice(audio_);
+    if (joystick_) SDL_JoystickClose(joystick_);
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(subsystems_);
+  }
+
+  bool Open(const Framebuffer* fb, std::string* error) override {
+    fb_ = fb;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(error);
+    subsystems_ |= SDL_INIT_VIDEO;
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) {
+      subsystems_ |= SDL_INIT_JOYSTICK;
+      if (SDL_NumJoysticks() > 0) joystick_ = SDL_JoystickOpen(0);
+    }
+    const int factor = InitialFactor();
+    window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, fb->width * factor,
+                               fb->height * factor, SDL_WINDOW_RESIZABLE);
+    if (!window_) return Fail(error);
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) return Fail(error);
+    SDL_RenderSetLogicalSize(renderer_, fb->width, fb->height);
+    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, fb->width,
+                                 fb->height);
+    if (!texture_) return Fail(error);
+    SDL_StartTextInput();
+    Pump();
+    Draw();
+    return true;
+  }
+
+  void Refresh() override {
+    Pump();
+    if (stale_ || fb_->generation != drawn_generation_) Draw();
+  }
+
+  bool PollEvent(InputEvent* event) override {
+    Refresh();
+    if (queue_.empty()) return false;
+    *event = queue_.front();
+    queue_.pop_front();
+    return true;
+  }
+
+  JoystickState Joystick() override {
+    JoystickState s;
+    if (!joystick_) return s;
+    SDL_JoystickUpdate();
+    s.present = true;
+    s.x = SDL_JoystickGetAxis(joystick_, 0);
+    s.y = SDL_JoystickGetAxis(joystick_, 1);
+    for (int b = 0; b < 2 && b < SDL_JoystickNumButtons(joystick_); ++b)
+      if (SDL_JoystickGetButton(joystick_, b)) s.buttons |= 1u << b;
+    return s;
+  }
+
+  void Tone(unsigned frequency) override {
+    if (frequency > 0 && !audio_ && !OpenAudio()) return;
+    frequency_.store(frequency);
+    if (audio_) SDL_PauseAudioDevice(audio_, frequency == 0);
+  }
+
+ private:
+  bool Fail(std::string* error) {
+    *error = std::string("cannot open the window: ") + SDL_GetError();
+    return false;
+  }
+
+  // The largest whole factor at which the screen fits the desktop with a margin.
+  int InitialFactor() const {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 1;
+    const int fx = mode.w * 9 / 10 / std::max(fb_->width, 1), fy = mode.h * 9 / 10 / std::max(fb_->height, 1);
+    return std::max(1, std::min(fx, fy));
+  }
+
+  void Draw() {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
+      uint32_t argb[256];
+      for (int i = 0; i < 256; ++i) {
+        const PaletteEntry& p = fb_->palette[i];
+        argb[i] = 0xFF000000u | (uint32_t{DacTo8Bit(p.red)} << 16) | (uint32_t{DacTo8Bit(p.green)} << 8) |
+                  DacTo8Bit(p.blue);
+      }
+      for (int y = 0; y < fb_->height; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+        const uint8_t* src = &fb_->pixels[static_cast<size_t>(y) * fb_->width];
+        for (int x = 0; x < fb_->width; ++x) row[x] = argb[src[x]];
+      }
+      SDL_UnlockTexture(texture_);
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+    drawn_generation_ = fb_->generation;
+    stale_ = false;
+  }
+
+  // Moves the window system's events into our queue; window changes only
+  // ask for a redraw.
+  void Pump() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_WINDOWEVENT: stale_ = true; break;
+        case SDL_QUIT: Push({InputEvent::Kind::kQuit}); break;
+        case SDL_MOUSEMOTION: PushPointer(InputEvent::Kind::kPointerMove, e.motion.x, e.motion.y, 0); break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+          const int button = e.button.button == SDL_BUTTON_RIGHT ? 1 : e.button.button == SDL_BUTTON_MIDDLE ? 2 : 0;
+          PushPointer(e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::kButtonDown : InputEvent::Kind::kButtonUp,
+                      e.button.x, e.button.y, button);
+          break;
+        }
+        case SDL_TEXTINPUT: {
+          const unsigned char c = static_cast<unsigned char>(e.text.text[0]);
+          if (c >= 32 && c < 127 && e.text.text[1] == 0) PushKey(c);
+          break;
+        }
+        case SDL_KEYDOWN: KeyDown(e.key.keysym); break;
+        default: break;
+      }
+    }
+  }
+
+  void KeyDown(const SDL_Keysym& sym) {
+    for (const KeyMapping& m : kKeyTable)
+      if (m.sdl == sym.sym) return PushKey(m.key);
+    // Control with a letter gives the control character, as on the PC keyboard.
+    if ((sym.mod & KMOD_CTRL) && sym.sym >= SDLK_a && sym.sym <= SDLK_z) PushKey(sym.sym - SDLK_a + 1);
+  }
+
+  void PushKey(int key) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::kKey;
+    e.key = key;
+    Push(e);
+  }
+
+  void PushPointer(InputEvent::Kind kind, int x, int y, int button) {
+    InputEvent e;
+    e.kind = kind;
+    e.x = std::clamp(x, 0, fb_->width - 1);
+    e.y = std::clamp(y, 0, fb_->height - 1);
+    e.button = button;
+    Push(e);
+  }
+
+  void Push(const InputEvent& e) { queue_.push_back(e); }
+
+  bool OpenAudio() {
+    if (!(subsystems_ & SDL_INIT_AUDIO)) {
+      if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+      subsystems_ |= SDL_INIT_AUDIO;
+    }
+    SDL_AudioSpec want{}, have{};
+    want.freq = kAudioRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 512;
+    want.callback = &WindowDisplay::FillAudio;
+    want.userdata = this;
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (audio_) rate_ = have.freq;
+    return audio_ != 0;
+  }
+
+  static void FillAudio(void* self_ptr, Uint8* stream, int len) {
+    auto* self = static_cast<WindowDisplay*>(self_ptr);
+    auto* out = reinterpret_cast<int16_t*>(stream);
+    const unsigned f = self->frequency_.load();
+    for (int i = 0; i < len / 2; ++i) {
+      if (f == 0) {
+        out[i] = 0;
+        continue;
+      }
+      self->phase_ += 2.0 * f / self->rate_;
+      while (self->phase_ >= 2.0) self->phase_ -= 2.0;
+      out[i] = self->phase_ < 1.0 ? kToneVolume : -kToneVolume;
+    }
+  }
+
+  const Framebuffer* fb_ = nullptr;
+  Uint32 subsystems_ = 0;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  SDL_Joystick* joystick_ = nullptr;
+  SDL_AudioDeviceID audio_ = 0;
+  std::atomic<unsigned> frequency_{0};
+  double phase_ = 0;  // 0..2: the first half of each period is high
+  int rate_ = kAudioRate;
+  uint64_t drawn_generation_ = ~uint64_t{0};
+  bool stale_ = true;
+  std::deque<InputEvent> queue_;
+};
+
+}  // namespace
+
+std::unique_ptr<DisplayBackend> MakeWindowDisplay() { return std::make_unique<WindowDisplay>(); }

@@ -1,0 +1,34 @@
+// What the display backend hands to the input layer: pointer, button and
+// key events in screen pixels and the toolkit's key codes.
+#pragma once
+
+struct InputEvent {
+  enum class Kind { kPointerMove, kButtonDown, kButtonUp, kKey, kQuit };
+  Kind kind = Kind::kPointerMove;
+  int x = 0, y = 0;  // framebuffer pixels (pointer and button events)
+  int button = 0;    // 0 left, 1 right, 2 middle
+  int key = 0;       // ASCII 1..255, or 256 plus the PC scan code for extended keys
+};
+
+// Extended keys: 256 plus the PC scan code.
+enum ExtendedKey : int {
+  kKeyF1 = 256 + 59,
+  kKeyF10 = 256 + 68,
+  kKeyHome = 256 + 71,
+  kKeyUp = 256 + 72,
+  kKeyPgUp = 256 + 73,
+  kKeyLeft = 256 + 75,
+  kKeyRight = 256 + 77,
+  kKeyEnd = 256 + 79,
+  kKeyDown = 256 + 80,
+  kKeyPgDn = 256 + 81,
+  kKeyIns = 256 + 82,
+  kKeyDel = 256 + 83,
+};
+
+// Joystick state as the window backend last saw it.
+struct JoystickState {
+  bool present = false;
+  int x = 0, y = 0;       // axis positions, -32768..32767
+  unsigned buttons = 0;   // bit 0: button 0, bit 1: button 1
+};

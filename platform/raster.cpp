@@ -1,0 +1,208 @@
+// Lines, bars, ellipse outlines and filled polygons in absolute pixels.
+#include "platform/raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+ClipRect ClipWhole(const Framebuffer& fb) { return ClipRect{0, 0, fb.width - 1, fb.height - 1}; }
+
+ClipRect ClipToScreen(const Framebuffer& fb, const ClipRect& r) {
+  return ClipRect{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, fb.width - 1),
+                  std::min(r.bottom, fb.height - 1)};
+}
+
+namespace {
+
+inline void PutPixel(Framebuffer& fb, int x, int y, uint8_t colour, RasterOp op) {
+  uint8_t& p = fb.At(x, y);
+  switch (op) {
+    case RasterOp::kCopy: p = colour; break;
+    case RasterOp::kXor: p ^= colour; break;
+    case RasterOp::kOr: p |= colour; break;
+    case RasterOp::kAnd: p &= colour; break;
+    case RasterOp::kNot: p = static_cast<uint8_t>(~colour); break;
+  }
+}
+
+// Floor division for a positive divisor.
+__int128 FloorDiv(__int128 a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+}  // namespace
+
+void RasterPixel(Framebuffer& fb, const ClipRect& clip, int x, int y, uint8_t colour, RasterOp op) {
+  ClipRect c = ClipToScreen(fb, clip);
+  if (!c.Contains(x, y)) return;
+  PutPixel(fb, x, y, colour, op);
+  fb.Touch();
+}
+
+void RasterLine(Framebuffer& fb, const ClipRect& clip_in, int x1, int y1, int x2, int y2, const LinePen& pen) {
+  const ClipRect clip = ClipToScreen(fb, clip_in);
+  if (clip.left > clip.right || clip.top > clip.bottom) return;
+  const int thickness = std::max(pen.thickness, 1);
+  const int lo_off = -(thickness - 1) / 2, hi_off = thickness / 2;
+
+  // Work along the major axis: u is the major coordinate, v the minor one.
+  const bool x_major = std::abs(int64_t{x2} - x1) >= std::abs(int64_t{y2} - y1);
+  const int64_t u1 = x_major ? x1 : y1, u2 = x_major ? x2 : y2;
+  const int64_t v1 = x_major ? y1 : x1, v2 = x_major ? y2 : x2;
+  const int64_t du = std::abs(u2 - u1), dv = std::abs(v2 - v1);
+  const int su = u2 >= u1 ? 1 : -1, sv = v2 >= v1 ? 1 : -1;
+  const int64_t umin = x_major ? clip.left : clip.top, umax = x_major ? clip.right : clip.bottom;
+  const int64_t vmin = (x_major ? clip.top : clip.left) - hi_off;
+  const int64_t vmax = (x_major ? clip.bottom : clip.right) - lo_off;
+
+  // Steps whose major coordinate lies inside the clip.
+  int64_t first = su > 0 ? umin - u1 : u1 - umax;
+  int64_t last = su > 0 ? umax - u1 : u1 - umin;
+  first = std::max<int64_t>(first, 0);
+  last = std::min<int64_t>(last, du);
+  // ... and whose minor coordinate can reach it (one step of slack each way).
+  if (dv > 0) {
+    int64_t a = sv > 0 ? vmin - v1 : v1 - vmax;  // minor distance at which the line enters
+    int64_t b = sv > 0 ? vmax - v1 : v1 - vmin;  // ... and leaves
+    first = std::max(first, static_cast<int64_t>(FloorDiv(static_cast<__int128>(a - 1) * du, dv) - 1));
+    last = std::min(last, static_cast<int64_t>(FloorDiv(static_cast<__int128>(b + 1) * du, dv) + 1));
+  } else if (v1 < vmin || v1 > vmax) {
+    return;
+  }
+  if (first > last) return;
+
+  // Minor offset at step i is round-half-up(i * dv / du), kept as a quotient
+  // and a remainder so the walk needs no division.
+  const int64_t den = 2 * std::max<int64_t>(du, 1);
+  int64_t num = 2 * first * dv + du;
+  int64_t q = num / den, rem = num % den;
+  bool touched = false;
+  for (int64_t i = first; i <= last; ++i) {
+    if ((pen.pattern >> (15 - (i & 15))) & 1) {
+      const int64_t u = u1 + su * i, v = v1 + sv * q;
+      for (int k = lo_off; k <= hi_off; ++k) {
+        const int64_t x = x_major ? u : v + k, y = x_major ? v + k : u;
+        if (x < clip.left || x > clip.right || y < clip.top || y > clip.bottom) continue;
+        PutPixel(fb, static_cast<int>(x), static_cast<int>(y), pen.colour, pen.op);
+        touched = true;
+      }
+    }
+    rem += 2 * dv;
+    while (rem >= den) {
+      rem -= den;
+      ++q;
+    }
+  }
+  if (touched) fb.Touch();
+}
+
+void RasterBar(Framebuffer& fb, const ClipRect& clip_in, int x1, int y1, int x2, int y2, const FillPen& pen) {
+  const ClipRect clip = ClipToScreen(fb, clip_in);
+  const int left = std::max(std::min(x1, x2), clip.left), right = std::min(std::max(x1, x2), clip.right);
+  const int top = std::max(std::min(y1, y2), clip.top), bottom = std::min(std::max(y1, y2), clip.bottom);
+  if (left > right || top > bottom) return;
+  for (int y = top; y <= bottom; ++y) {
+    const uint8_t row = pen.pattern.rows[y & 7];
+    uint8_t* line = &fb.At(left, y);
+    for (int x = left; x <= right; ++x) *line++ = ((row >> (7 - (x & 7))) & 1) ? pen.colour : pen.background;
+  }
+  fb.Touch();
+}
+
+namespace {
+
+// The outline points of one quadrant (dx >= 0, dy >= 0) of an ellipse,
+// stepping along both axes so that steep and flat parts have no gaps.
+std::vector<std::pair<int, int>> QuadrantPoints(int rx, int ry) {
+  std::vector<std::pair<int, int>> points;
+  points.reserve(static_cast<size_t>(rx) + ry + 2);
+  for (int x = 0; x <= rx; ++x) {
+    double f = rx ? static_cast<double>(x) / rx : 0.0;
+    points.emplace_back(x, static_cast<int>(std::lround(ry * std::sqrt(std::max(0.0, 1.0 - f * f)))));
+  }
+  for (int y = 0; y <= ry; ++y) {
+    double f = ry ? static_cast<double>(y) / ry : 0.0;
+    points.emplace_back(static_cast<int>(std::lround(rx * std::sqrt(std::max(0.0, 1.0 - f * f)))), y);
+  }
+  std::sort(points.begin(), points.end());
+  points.erase(std::unique(points.begin(), points.end()), points.end());
+  return points;
+}
+
+int NormaliseDegrees(int a) { return ((a % 360) + 360) % 360; }
+
+}  // namespace
+
+void RasterEllipseArc(Framebuffer& fb, const ClipRect& clip_in, int cx, int cy, int rx, int ry, int start,
+                      int end, uint8_t colour, int thickness) {
+  const ClipRect clip = ClipToScreen(fb, clip_in);
+  rx = std::abs(rx);
+  ry = std::abs(ry);
+  if (int64_t{cx} + rx + thickness < clip.left || int64_t{cx} - rx - thickness > clip.right ||
+      int64_t{cy} + ry + thickness < clip.top || int64_t{cy} - ry - thickness > clip.bottom)
+    return;
+  const bool whole = int64_t{end} - start >= 360 || int64_t{start} - end >= 360;
+  const double s = NormaliseDegrees(start);
+  double e = NormaliseDegrees(end);
+  if (e < s || (e == s && start != end && !whole)) e += 360;
+  const int t = std::max(thickness, 1), lo = -(t - 1) / 2, hi = t / 2;
+  const double kEps = 1e-9;
+  bool touched = false;
+  for (auto [qx, qy] : QuadrantPoints(rx, ry)) {
+    for (int quadrant = 0; quadrant < 4; ++quadrant) {
+      const int dx = (quadrant == 1 || quadrant == 2) ? -qx : qx;
+      const int dy = (quadrant >= 2) ? qy : -qy;  // screen y grows downwards
+      if (!whole) {
+        double a = (dx == 0 && dy == 0) ? s
+                                        : std::atan2(-static_cast<double>(dy) * rx, static_cast<double>(dx) * ry) *
+                                              180.0 / M_PI;
+        if (a < 0) a += 360;
+        if (!((a >= s - kEps && a <= e + kEps) || (a + 360 >= s - kEps && a + 360 <= e + kEps))) continue;
+      }
+      for (int oy = lo; oy <= hi; ++oy)
+        for (int ox = lo; ox <= hi; ++ox) {
+          const int64_t x = int64_t{cx} + dx + ox, y = int64_t{cy} + dy + oy;
+          if (x < clip.left || x > clip.right || y < clip.top || y > clip.bottom) continue;
+          PutPixel(fb, static_cast<int>(x), static_cast<int>(y), colour, RasterOp::kCopy);
+          touched = true;
+        }
+    }
+  }
+  if (touched) fb.Touch();
+}
+
+void RasterFillPolygon(Framebuffer& fb, const ClipRect& clip_in, const int* xy, int count, const FillPen& pen) {
+  const ClipRect clip = ClipToScreen(fb, clip_in);
+  if (count < 3 || clip.left > clip.right || clip.top > clip.bottom) return;
+  int ymin = xy[1], ymax = xy[1];
+  for (int i = 1; i < count; ++i) {
+    ymin = std::min(ymin, xy[2 * i + 1]);
+    ymax = std::max(ymax, xy[2 * i + 1]);
+  }
+  ymin = std::max(ymin, clip.top);
+  ymax = std::min(ymax, clip.bottom);
+  std::vector<double> crossings;
+  bool touched = false;
+  for (int y = ymin; y <= ymax; ++y) {
+    const double yc = y + 0.5;
+    crossings.clear();
+    for (int i = 0; i < count; ++i) {
+      const int j = (i + 1) % count;
+      const double ax = xy[2 * i], ay = xy[2 * i + 1], bx = xy[2 * j], by = xy[2 * j + 1];
+      if (ay == by) continue;
+      if (yc < std::min(ay, by) || yc >= std::max(ay, by)) continue;
+      crossings.push_back(ax + (yc - ay) * (bx - ax) / (by - ay));
+    }
+    std::sort(crossings.begin(), crossings.end());
+    const uint8_t row = pen.pattern.rows[y & 7];
+    for (size_t k = 0; k + 1 < crossings.size(); k += 2) {
+      const double from = std::ceil(crossings[k] - 0.5), to = std::ceil(crossings[k + 1] - 0.5) - 1;
+      const int left = static_cast<int>(std::max<double>(from, clip.left));
+      const int right = static_cast<int>(std::min<double>(to, clip.right));
+      for (int x = left; x <= right; ++x) {
+        fb.At(x, y) = ((row >> (7 - (x & 7))) & 1) ? pen.colour : pen.background;
+        touched = true;
+      }
+    }
+  }
+  if (touched) fb.Touch();
+}
