@@ -1,0 +1,127 @@
+// The list of loaded libraries: searching for library files, loading them
+// once each, finding parts.
+#include "schematic/library.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <optional>
+
+#include "schematic/file_search.h"
+
+std::string_view PinName(const LibraryEntryStruct& entry, int n) {
+  if (n < 1) return {};
+  std::string_view rest(entry.pins_text);
+  for (int i = 1; !rest.empty(); ++i) {
+    size_t end = rest.find('\n');
+    std::string_view name = rest.substr(0, end);
+    if (i == n) return name;
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return {};
+}
+
+int MultiPinNumber(const LibraryEntryStruct& entry, int unit, int k) {
+  if (unit < 1 || unit > entry.unit_count || k < 0 || k >= entry.pins_per_unit) return 0;
+  size_t at = static_cast<size_t>(unit - 1) * static_cast<size_t>(entry.pins_per_unit) +
+              static_cast<size_t>(k);
+  return at < entry.multi_table.size() ? entry.multi_table[at] : 0;
+}
+
+LibraryList::~LibraryList() {
+  while (head != nullptr) FreeLibrary(*this, head);
+}
+
+LibraryStruct* FindLibrary(const LibraryList& libraries, std::string_view name) {
+  for (LibraryStruct* lib = libraries.head; lib != nullptr; lib = lib->next) {
+    if (lib->name == name) return lib;
+  }
+  return nullptr;
+}
+
+int CountLibraries(const LibraryList& libraries) {
+  int count = 0;
+  for (LibraryStruct* lib = libraries.head; lib != nullptr; lib = lib->next) ++count;
+  return count;
+}
+
+std::vector<LibraryStruct*> ListLibraries(const LibraryList& libraries) {
+  std::vector<LibraryStruct*> list;
+  for (LibraryStruct* lib = libraries.head; lib != nullptr; lib = lib->next) list.push_back(lib);
+  return list;
+}
+
+const LibraryEntryStruct* FindPart(const LibraryList& libraries, std::string_view chip_name) {
+  LibraryEntryStruct key;
+  key.name.assign(chip_name);
+  for (LibraryStruct* lib = libraries.head; lib != nullptr; lib = lib->next) {
+    if (const LibraryEntryStruct* entry = PartTreeFind(lib->index, key)) return entry;
+  }
+  return nullptr;
+}
+
+void FreeLibrary(LibraryList& libraries, LibraryStruct* library) {
+  for (LibraryStruct** link = &libraries.head; *link != nullptr; link = &(*link)->next) {
+    if (*link == library) {
+      *link = library->next;
+      delete library;  // its tree frees the definitions
+      return;
+    }
+  }
+}
+
+void OpenLibrary(LibraryList& libraries, const std::string& path, const std::string& name,
+                 const LibraryHooks& hooks) {
+  if (FindLibrary(libraries, name) != nullptr) return;
+  std::FILE* in = std::fopen(path.c_str(), "r");
+  if (in == nullptr) {
+    if (hooks.report) hooks.report("Failed to open library");
+    return;
+  }
+  LibraryReadResult read = ReadLibraryFile(in, hooks.report);
+  std::fclose(in);
+  if (PartTreeSize(read.tree) == 0) return;
+  auto* library = new LibraryStruct;
+  library->name = name;
+  library->part_count = read.part_count;
+  library->index = std::move(read.tree);
+  library->next = libraries.head;
+  libraries.head = library;
+}
+
+namespace {
+
+// Where the library file `file` is: the current directory, PATH, then ZDLLIB.
+std::optional<std::string> LocateLibraryFile(const std::string& file) {
+  if (auto found = SearchCurrentDirAndPath(file)) return found;
+  const char* zdllib = std::getenv("ZDLLIB");
+  if (zdllib == nullptr) return std::nullopt;
+  std::string path = std::string(zdllib) + "/" + file;
+  if (auto found = ResolveFileCaseless(path)) return found;
+  return path;  // opening it reports the failure
+}
+
+}  // namespace
+
+void LoadLibraryList(LibraryList& libraries, std::string_view names, const LibraryHooks& hooks) {
+  names = names.substr(0, names.find_first_of("\r\n"));
+  while (!names.empty()) {
+    size_t comma = names.find(',');
+    std::string name(names.substr(0, comma));
+    names = comma == std::string_view::npos ? std::string_view() : names.substr(comma + 1);
+    if (name.empty()) continue;
+    if (hooks.lower_case_names) {
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    std::string base = CutExtension(name);
+    if (FindLibrary(libraries, base) != nullptr) continue;
+    auto path = LocateLibraryFile(base + ".lib");
+    if (!path) {
+      if (hooks.not_found) hooks.not_found(kLibrariesNotFoundMessage);
+      std::fprintf(stderr, "ZANDEL: %s\n", kLibrariesNotFoundMessage);
+      std::exit(1);
+    }
+    if (hooks.reading) hooks.reading(*path);
+    OpenLibrary(libraries, *path, base, hooks);
+  }
+}

@@ -1,0 +1,149 @@
+// Part libraries: the definitions of the parts that lib items name, read
+// from ".lib" files, and the list of loaded libraries.
+//
+// The loader says what went wrong and where (each report carries its line
+// number); the caller decides what a report means: the editor shows it and
+// goes on, the output programs end through their fatal path.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "schematic/drawing.h"
+#include "schematic/part_tree.h"
+
+// Limits of the library format.
+constexpr int kLibraryLineMax = 253;       // characters read from a line at a time
+constexpr size_t kPartNameMax = 15;        // a part name, without its leading "~"
+constexpr size_t kPrefixMax = 5;           // a part name prefix
+constexpr size_t kPinsTextMax = 1014;      // all pin names of a part with their newlines
+constexpr size_t kMultiPinNameMax = 9;     // pin names taken through the multi table are cut to this
+constexpr int kLibraryScale = 16;          // drawing units per library unit
+
+// Kinds of drawing primitives, with their file letters.
+enum LibraryDrawKind : int16_t {
+  kDrawArc = 0,      // A
+  kDrawCircle = 1,   // C
+  kDrawText = 2,     // T
+  kDrawRect = 3,     // S
+  kDrawPin = 4,      // L
+  kDrawPolygon = 5,  // P
+};
+
+// One primitive of a part's drawing.  Coordinates and radii are in drawing
+// units (library units times 16).
+struct LibraryDrawStruct {
+  int16_t kind = kDrawArc;  // a LibraryDrawKind
+  uint8_t layer = 0;
+  // Arc and circle: centre (x1, y1).  Text: position (x1, y1).  Rectangle:
+  // opposite corners.  Pin: (x1, y1) the end at the body, (x2, y2) the outer
+  // end where wires connect.
+  int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  int16_t radius = 0;              // arc, circle
+  int16_t start = 0, end = 0;      // arc angles in degrees, library frame, start < end
+  int16_t orientation = 0;         // text: 0 or 1 as the file gives it
+  bool inverted = false;           // pin drawn with a bubble at its body end
+  bool fill = false;               // polygon filled (it then ends on its first point)
+  std::string text;                // text, with "~" already turned into blanks
+  std::vector<DrawPoint> points;   // polygon points
+};
+
+// One part definition.
+struct LibraryEntryStruct {
+  std::string name;    // upper case, no leading "~", at most kPartNameMax characters
+  std::string prefix;  // part name prefix offered at placement; empty for "~"
+  int16_t pin_count = 0;         // lines of PINS; pins of the automatic box
+  int16_t unit_count = 0;        // units of a multi-unit chip; 0 for an ordinary part
+  int16_t pins_per_unit = 0;     // pins of one unit (unit_count > 0 only)
+  int16_t pin_name_offset = 0;   // names this far from the body end; 0 beside the pin's middle
+  int16_t show_pin_numbers = 0;  // non-zero: pin numbers are drawn
+  int16_t show_name = 1;         // 0 when the name had a leading "~": chip name hidden
+  bool has_pins = false;         // a PINS section was read
+  std::string pins_text;         // every pin name followed by '\n', in pin order
+  std::vector<LibraryDrawStruct> draw_list;  // in file order; empty: no DRAW, automatic box
+  bool has_multi = false;        // a MULTI section was read
+  std::vector<int16_t> multi_table;  // unit_count rows of pins_per_unit pin numbers
+  int16_t bbox_x1 = 0, bbox_x2 = 0, bbox_y1 = 0, bbox_y2 = 0;  // around the origin, drawing units
+};
+
+// The n-th pin name (from 1) of `entry`, or empty when there is none.
+std::string_view PinName(const LibraryEntryStruct& entry, int n);
+
+// Pin number `k` (from 0) of `unit` (from 1) in the multi table, or 0 when
+// the unit or the position lies outside the table.
+int MultiPinNumber(const LibraryEntryStruct& entry, int unit, int k);
+
+// One loaded library.
+struct LibraryStruct {
+  std::string name;    // as named in a drawing's library line, without extension
+  int part_count = 0;  // every ENDDEF read, including definitions rejected or replaced
+  PartTree index;      // the part definitions by name
+  LibraryStruct* next = nullptr;
+};
+
+// The loaded libraries, newest first; owns them.
+struct LibraryList {
+  LibraryList() = default;
+  ~LibraryList();
+  LibraryList(const LibraryList&) = delete;
+  LibraryList& operator=(const LibraryList&) = delete;
+  LibraryStruct* head = nullptr;
+};
+
+// Receives each report of the loader, as its complete message.
+using LibraryReporter = std::function<void(const std::string& message)>;
+
+// How a program loads libraries.
+struct LibraryHooks {
+  LibraryReporter report;  // every fault; the output programs end here
+  // Shown while a library file is read (the editor's status message); may be empty.
+  std::function<void(const std::string& path)> reading;
+  // Called when a library is in no search directory and ZDLLIB is unset; must
+  // not return.  Empty: the message of the search goes to standard error and
+  // the program ends with status 1.
+  std::function<void(const std::string& message)> not_found;
+  bool lower_case_names = true;  // the output programs; the editor keeps names as written
+};
+
+// What reading a library file yields.
+struct LibraryReadResult {
+  PartTree tree;
+  int part_count = 0;
+};
+
+// Reads a library file from `in`, reporting each fault with its line number.
+LibraryReadResult ReadLibraryFile(std::FILE* in, const LibraryReporter& report);
+
+// Reads the library at `path` under `name` unless a library of that name is
+// loaded already; links it at the head of `libraries` when it has parts.
+// "Failed to open library" is reported when the file cannot be opened.
+void OpenLibrary(LibraryList& libraries, const std::string& path, const std::string& name,
+                 const LibraryHooks& hooks);
+
+// Loads every comma-separated name of `names` (the text after "LIBS:", up
+// to its line end), searching the current directory, PATH, then ZDLLIB.
+void LoadLibraryList(LibraryList& libraries, std::string_view names, const LibraryHooks& hooks);
+
+// The loaded library called `name`, or null.
+LibraryStruct* FindLibrary(const LibraryList& libraries, std::string_view name);
+
+// Number of loaded libraries.
+int CountLibraries(const LibraryList& libraries);
+
+// The loaded libraries in list order (newest first).
+std::vector<LibraryStruct*> ListLibraries(const LibraryList& libraries);
+
+// The first definition named exactly `chip_name`, searching the libraries
+// newest first; null when no library has it.
+const LibraryEntryStruct* FindPart(const LibraryList& libraries, std::string_view chip_name);
+
+// Unlinks `library` from the list and frees it with all its definitions.
+void FreeLibrary(LibraryList& libraries, LibraryStruct* library);
+
+// The message printed when a library is on no search path.
+inline constexpr const char* kLibrariesNotFoundMessage =
+    "Libraries not found in search path, and ZDLLIB not set";

@@ -1,0 +1,445 @@
+// Reading one library file into a tree of part definitions.
+#include <algorithm>
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+#include "schematic/library.h"
+
+namespace {
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+  char buffer[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  return buffer;
+}
+
+// Reads the file a line at a time, at most kLibraryLineMax characters at
+// once (a longer line goes on as the next line), dropping the line end and
+// a carriage return before it.  Line numbers count from 1.
+class LineSource {
+ public:
+  explicit LineSource(std::FILE* in) : in_(in) {}
+
+  // The next line, or false at the end of the file.
+  bool Next(std::string& line) {
+    line.clear();
+    int c = 0;
+    bool any = false;
+    while (line.size() < static_cast<size_t>(kLibraryLineMax) && (c = std::getc(in_)) != EOF) {
+      any = true;
+      if (c == '\n') break;
+      line.push_back(static_cast<char>(c));
+    }
+    if (!any) return false;
+    ++number_;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+  }
+
+  // The next line that is neither empty nor a "#" comment.
+  bool NextSignificant(std::string& line) {
+    while (Next(line)) {
+      if (!line.empty() && line[0] != '#') return true;
+    }
+    return false;
+  }
+
+  int number() const { return number_; }
+
+ private:
+  std::FILE* in_;
+  int number_ = 0;
+};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::vector<std::string_view> SplitWords(std::string_view line) {
+  std::vector<std::string_view> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && IsBlank(line[i])) ++i;
+    size_t start = i;
+    while (i < line.size() && !IsBlank(line[i])) ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
+  }
+  return words;
+}
+
+std::string_view FirstWord(std::string_view line) {
+  auto words = SplitWords(line);
+  return words.empty() ? std::string_view() : words[0];
+}
+
+// A whole word as a decimal number that fits in 16 bits.
+std::optional<int> ParseNumber(std::string_view word) {
+  if (word.empty() || word.size() > 12) return std::nullopt;
+  std::string text(word);
+  char* end = nullptr;
+  long value = std::strtol(text.c_str(), &end, 10);
+  if (end == text.c_str() || *end != '\0' || value < INT16_MIN || value > INT16_MAX)
+    return std::nullopt;
+  return static_cast<int>(value);
+}
+
+// The first `count` words of `words` from `from` on, as numbers.
+bool ParseNumbers(const std::vector<std::string_view>& words, size_t from, size_t count,
+                  std::vector<int>& out) {
+  if (words.size() < from + count) return false;
+  out.clear();
+  for (size_t i = 0; i < count; ++i) {
+    auto value = ParseNumber(words[from + i]);
+    if (!value) return false;
+    out.push_back(*value);
+  }
+  return true;
+}
+
+// A library coordinate or radius in drawing units, when it still fits.
+std::optional<int16_t> Scale(int library_units) {
+  int scaled = library_units * kLibraryScale;
+  if (scaled < INT16_MIN || scaled > INT16_MAX) return std::nullopt;
+  return static_cast<int16_t>(scaled);
+}
+
+// Brings an angle into 0..360.
+int WrapAngle(int angle) {
+  while (angle < 0) angle += 360;
+  while (angle > 360) angle -= 360;
+  return angle;
+}
+
+int16_t Clamp16(int value) {
+  return static_cast<int16_t>(value < INT16_MIN ? INT16_MIN : value > INT16_MAX ? INT16_MAX : value);
+}
+
+// The box of a DRAW section, grown in drawing units.
+struct GrowBox {
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  void Add(int x, int y) {
+    if (x < x1) x1 = x;
+    if (x > x2) x2 = x;
+    if (y < y1) y1 = y;
+    if (y > y2) y2 = y;
+  }
+};
+
+// Parses the fields of one DRAW line (after its letter) into `prim`.
+bool ParsePrimitive(char letter, std::string_view fields, LibraryDrawStruct& prim) {
+  auto words = SplitWords(fields);
+  std::vector<int> n;
+  auto scale_all = [&](std::initializer_list<int16_t*> targets, size_t from) {
+    size_t i = from;
+    for (int16_t* target : targets) {
+      auto v = Scale(n[i++]);
+      if (!v) return false;
+      *target = *v;
+    }
+    return true;
+  };
+  switch (letter) {
+    case 'A': {
+      if (!ParseNumbers(words, 0, 6, n) || n[3] < 0) return false;
+      prim.kind = kDrawArc;
+      if (!scale_all({&prim.x1, &prim.y1, &prim.radius}, 1)) return false;
+      int start = WrapAngle(n[4]);
+      int end = WrapAngle(n[5]);
+      if (end < start) end += 360;
+      // Stored one degree in at each end; drawing gives the degree back.
+      prim.start = static_cast<int16_t>(start + 1);
+      prim.end = static_cast<int16_t>(end - 1);
+      break;
+    }
+    case 'C':
+      if (!ParseNumbers(words, 0, 4, n) || n[3] < 0) return false;
+      prim.kind = kDrawCircle;
+      if (!scale_all({&prim.x1, &prim.y1, &prim.radius}, 1)) return false;
+      break;
+    case 'L':
+      if (!ParseNumbers(words, 0, 5, n)) return false;
+      if (n[1] != n[3] && n[2] != n[4]) return false;  // pins run straight
+      prim.kind = kDrawPin;
+      if (!scale_all({&prim.x1, &prim.y1, &prim.x2, &prim.y2}, 1)) return false;
+      prim.inverted = words.size() > 5 && words[5][0] == 'I';
+      break;
+    case 'P': {
+      if (!ParseNumbers(words, 0, 2, n) || n[1] < 1) return false;
+      size_t count = static_cast<size_t>(n[1]);
+      int layer = n[0];
+      if (!ParseNumbers(words, 2, 2 * count, n)) return false;
+      prim.kind = kDrawPolygon;
+      prim.points.reserve(count);
+      for (size_t i = 0; i < count; ++i) {
+        auto x = Scale(n[2 * i]), y = Scale(n[2 * i + 1]);
+        if (!x || !y) return false;
+        prim.points.push_back(DrawPoint{*x, *y});
+      }
+      prim.fill = words.size() > 2 + 2 * count && words[2 + 2 * count][0] == 'F';
+      if (prim.fill && !(prim.points.front() == prim.points.back())) return false;
+      n.insert(n.begin(), layer);
+      break;
+    }
+    case 'S':
+      if (!ParseNumbers(words, 0, 5, n)) return false;
+      prim.kind = kDrawRect;
+      if (!scale_all({&prim.x1, &prim.y1, &prim.x2, &prim.y2}, 1)) return false;
+      break;
+    case 'T':
+      if (!ParseNumbers(words, 0, 4, n) || words.size() < 5) return false;
+      prim.kind = kDrawText;
+      if (!scale_all({&prim.x1, &prim.y1}, 1)) return false;
+      prim.orientation = static_cast<int16_t>(n[3]);
+      prim.text = std::string(words[4]);
+      for (char& c : prim.text) {
+        if (c == '~') c = ' ';
+      }
+      break;
+    default:
+      return false;
+  }
+  prim.layer = static_cast<uint8_t>(n[0]);
+  return true;
+}
+
+bool IsDrawLetter(char c) {
+  return c == 'A' || c == 'C' || c == 'L' || c == 'P' || c == 'S' || c == 'T';
+}
+
+// Reads the definitions of one file.  Every Fail() ends the reading; the
+// definitions already inserted stay.
+class LibraryParser {
+ public:
+  LibraryParser(std::FILE* in, const LibraryReporter& report) : lines_(in), report_(report) {}
+
+  LibraryReadResult Run() {
+    std::string line;
+    if (!lines_.NextSignificant(line) || line.compare(0, 10, "ZANDEL-LIB") != 0) {
+      Report("File is NOT ZANDEL library!");
+      return std::move(result_);
+    }
+    while (lines_.NextSignificant(line)) {
+      if (!ReadDefinition(line)) break;
+    }
+    return std::move(result_);
+  }
+
+ private:
+  void Report(const std::string& message) {
+    if (report_) report_(message);
+  }
+  bool Fail(const std::string& message) {
+    Report(message);
+    return false;
+  }
+  bool FailAtLine(const char* format) { return Fail(Format(format, lines_.number())); }
+
+  bool ReadDefinition(const std::string& def_line) {
+    auto words = SplitWords(def_line);
+    if (words.empty() || words[0] != "DEF") return FailAtLine("DEF command expected in line %d, aborted.");
+    auto entry = std::make_unique<LibraryEntryStruct>();
+    if (!ParseDef(words, *entry)) return FailAtLine("Wrong DEF format in line %d, aborted.");
+
+    bool has_draw = false;
+    std::string line;
+    while (true) {
+      if (!lines_.NextSignificant(line)) return Fail("File ended prematurely");
+      std::string_view command = FirstWord(line);
+      if (command == "ENDDEF") break;
+      if (command == "PINS") {
+        if (!ReadPins(*entry)) return false;
+      } else if (command == "MULTI") {
+        if (entry->unit_count <= 0)
+          return FailAtLine("MULTI found in DEF with #Units = 0 in line %d, aborted.");
+        if (!ReadMulti(*entry)) return false;
+      } else if (command == "DRAW") {
+        if (!ReadDraw(*entry)) return false;
+        has_draw = true;
+      } else {
+        return Fail(Format("Undefined command \"%.*s\" in line %d, aborted.",
+                           static_cast<int>(command.size()), command.data(), lines_.number()));
+      }
+    }
+
+    ++result_.part_count;
+    bool has_pin_primitives = false;
+    for (const LibraryDrawStruct& prim : entry->draw_list) {
+      if (prim.kind == kDrawPin) has_pin_primitives = true;
+    }
+    if (!entry->has_pins && has_pin_primitives)
+      return FailAtLine("No PINS defined for part in line %d, aborted.");
+    if (entry->unit_count > 0 && !entry->has_multi)
+      return FailAtLine("No MULTI defined for part in line %d, aborted.");
+    if (entry->unit_count > 0 && !has_draw)
+      return FailAtLine("No DRAW defined for part in line %d, aborted.");
+    if (!has_draw) {
+      // The automatic box of Part geometry reaches this far from the origin.
+      int v = entry->pin_count * 96 / 2 + 192;
+      SetSquareBox(*entry, v);
+    }
+    delete PartTreeInsert(result_.tree, entry.release());
+    return true;
+  }
+
+  static void SetSquareBox(LibraryEntryStruct& entry, int v) {
+    entry.bbox_x1 = entry.bbox_y1 = Clamp16(-v);
+    entry.bbox_x2 = entry.bbox_y2 = Clamp16(v);
+  }
+
+  static bool ParseDef(const std::vector<std::string_view>& words, LibraryEntryStruct& entry) {
+    std::vector<int> n;
+    if (!ParseNumbers(words, 3, 4, n)) return false;
+    int pin_count = n[0], unit_count = n[3];
+    if (pin_count < 0 || unit_count < 0) return false;
+    int pins_per_unit = 0;
+    if (unit_count > 0) {
+      std::vector<int> ppu;
+      if (!ParseNumbers(words, 7, 1, ppu) || ppu[0] < 0) return false;
+      pins_per_unit = ppu[0];
+    }
+    std::string_view name = words[1];
+    entry.show_name = 1;
+    if (!name.empty() && name[0] == '~') {
+      entry.show_name = 0;
+      name.remove_prefix(1);
+    }
+    std::string_view prefix = words[2];
+    if (name.size() > kPartNameMax || prefix.size() > kPrefixMax) return false;
+    entry.name.assign(name);
+    for (char& c : entry.name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (prefix != "~") entry.prefix.assign(prefix);
+    entry.pin_count = static_cast<int16_t>(pin_count);
+    entry.pin_name_offset = static_cast<int16_t>(n[1]);
+    entry.show_pin_numbers = static_cast<int16_t>(n[2]);
+    entry.unit_count = static_cast<int16_t>(unit_count);
+    entry.pins_per_unit = static_cast<int16_t>(pins_per_unit);
+    return true;
+  }
+
+  bool ReadPins(LibraryEntryStruct& entry) {
+    std::string line;
+    std::string text;
+    for (int i = 0; i < entry.pin_count; ++i) {
+      if (!lines_.NextSignificant(line)) return Fail("File ended prematurely");
+      if (FirstWord(line) == "ENDPINS")
+        return FailAtLine("ENDPINS too soon (not enough pins) in line %d, aborted.");
+      if (text.size() + line.size() + 1 > kPinsTextMax)
+        return FailAtLine("Pin definitions are too long in line %d, aborted.");
+      text += line;
+      text += '\n';
+    }
+    if (!lines_.NextSignificant(line)) return Fail("File ended prematurely");
+    if (FirstWord(line) != "ENDPINS") return FailAtLine("ENDPINS expected in line %d, aborted.");
+    entry.pins_text = std::move(text);
+    entry.has_pins = true;
+    return true;
+  }
+
+  bool ReadMulti(LibraryEntryStruct& entry) {
+    std::string line;
+    std::vector<int16_t> table;
+    std::vector<int> numbers;
+    for (int unit = 0; unit < entry.unit_count; ++unit) {
+      if (!lines_.NextSignificant(line)) return Fail("File ended prematurely");
+      if (!ParseNumbers(SplitWords(line), 0, static_cast<size_t>(entry.pins_per_unit), numbers))
+        return FailAtLine("MULTI has less pins than needed in line %d");
+      for (int number : numbers) table.push_back(static_cast<int16_t>(number));
+    }
+    if (!lines_.NextSignificant(line)) return Fail("File ended prematurely");
+    if (FirstWord(line) != "ENDMULTI") return FailAtLine("ENDMULTI expected in line %d, aborted.");
+    entry.multi_table = std::move(table);
+    entry.has_multi = true;
+    return true;
+  }
+
+  // Reads primitives up to ENDDRAW.  False ends the reading of the file.
+  bool ReadDraw(LibraryEntryStruct& entry) {
+    GrowBox box;
+    bool faulty = false;
+    size_t read_here = 0;
+    std::string line;
+    while (true) {
+      if (!lines_.NextSignificant(line)) {
+        Report("File ended prematurely");
+        return false;  // the definition never reaches ENDDEF
+      }
+      if (line.compare(0, 7, "ENDDRAW") == 0) break;
+      char letter = line[0];
+      if (!IsDrawLetter(letter)) {
+        Report(Format("Undefined DRAW command in line %d, aborted.", lines_.number()));
+        faulty = true;
+        break;
+      }
+      LibraryDrawStruct prim;
+      std::string_view fields = line.size() > 2 ? std::string_view(line).substr(2) : std::string_view();
+      if (!ParsePrimitive(letter, fields, prim)) {
+        Report(Format("Error in %c DRAW command in line %d, aborted.", letter, lines_.number()));
+        faulty = true;
+        if (!SkipToEndDraw()) return false;
+        break;
+      }
+      Grow(box, prim);
+      entry.draw_list.push_back(std::move(prim));
+      ++read_here;
+    }
+    if (read_here == 0) {
+      if (!faulty) FailAtLine("Empty DRAW section in line %d, aborted.");
+      return false;
+    }
+    if (faulty) {
+      entry.bbox_x1 = Clamp16(box.x1);
+      entry.bbox_x2 = Clamp16(box.x2);
+      entry.bbox_y1 = Clamp16(box.y1);
+      entry.bbox_y2 = Clamp16(box.y2);
+    } else {
+      int v = std::max(std::max(std::abs(box.x1), std::abs(box.x2)),
+                       std::max(std::abs(box.y1), std::abs(box.y2)));
+      SetSquareBox(entry, v);
+    }
+    return true;
+  }
+
+  bool SkipToEndDraw() {
+    std::string line;
+    while (lines_.NextSignificant(line)) {
+      if (line.compare(0, 7, "ENDDRAW") == 0) return true;
+    }
+    Report("File ended prematurely");
+    return false;
+  }
+
+  static void Grow(GrowBox& box, const LibraryDrawStruct& prim) {
+    switch (prim.kind) {
+      case kDrawArc:
+      case kDrawCircle:
+        box.Add(prim.x1 - prim.radius, prim.y1 - prim.radius);
+        box.Add(prim.x1 + prim.radius, prim.y1 + prim.radius);
+        break;
+      case kDrawPin:
+        box.Add(prim.x1, prim.y1);
+        box.Add(prim.x2, prim.y2);
+        break;
+      case kDrawPolygon:
+        for (const DrawPoint& p : prim.points) box.Add(p.x, p.y);
+        break;
+      default:  // rectangles and texts leave the box alone
+        break;
+    }
+  }
+
+  LineSource lines_;
+  const LibraryReporter& report_;
+  LibraryReadResult result_;
+};
+
+}  // namespace
+
+LibraryReadResult ReadLibraryFile(std::FILE* in, const LibraryReporter& report) {
+  return LibraryParser(in, report).Run();
+}

@@ -1,0 +1,291 @@
+#include "schematic/library.h"
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Loaded {
+  LibraryReadResult result;
+  std::vector<std::string> reports;
+  std::vector<std::string> names;
+};
+
+Loaded Read(const std::string& text) {
+  Loaded loaded;
+  FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+  loaded.result = ReadLibraryFile(in, [&](const std::string& m) { loaded.reports.push_back(m); });
+  fclose(in);
+  PartTreeWalk(loaded.result.tree, [&](LibraryEntryStruct* e) { loaded.names.push_back(e->name); });
+  return loaded;
+}
+
+const LibraryEntryStruct* Part(const Loaded& loaded, const std::string& name) {
+  LibraryEntryStruct key;
+  key.name = name;
+  return PartTreeFind(loaded.result.tree, key);
+}
+
+const std::string kHeader = "ZANDEL-LIB Version 1\n";
+const std::string kResistor =
+    "DEF R R 2 0 0 0\nPINS\n1\n2\nENDPINS\nDRAW\nS 2 -1 -3 1 3\nL 12 0 3 0 6\nL 12 0 -3 0 -6\nENDDRAW\nENDDEF\n";
+
+struct ReportCase {
+  const char* what;
+  std::string text;
+  std::vector<std::string> reports;
+  std::vector<std::string> parts;  // in the tree afterwards
+  int part_count;
+};
+
+// Every report of the reader, with the line it names and what survives.
+TEST(LibraryReader, ReportsWithTheirLineNumbers) {
+  const std::vector<ReportCase> cases = {
+      {"not a library", "# comment\nZANDEL-LIBRARY?\n", {}, {}, 0},
+      {"no header", "DEF R R 2 0 0 0\n", {"File is NOT ZANDEL library!"}, {}, 0},
+      {"empty file", "", {"File is NOT ZANDEL library!"}, {}, 0},
+      {"comments only", kHeader + "# nothing\n\n#\n", {}, {}, 0},
+      {"lower-case def", kHeader + kResistor + "def X U 1 0 0 0\n",
+       {"DEF command expected in line 13, aborted."}, {"R"}, 1},
+      {"DEF missing numbers", kHeader + "DEF X U 1 0\n", {"Wrong DEF format in line 2, aborted."}, {}, 0},
+      {"DEF name of 16", kHeader + "DEF ABCDEFGHIJKLMNOP U 1 0 0 0\n",
+       {"Wrong DEF format in line 2, aborted."}, {}, 0},
+      {"DEF prefix of 6", kHeader + "DEF X ABCDEF 1 0 0 0\n", {"Wrong DEF format in line 2, aborted."}, {}, 0},
+      {"DEF negative count", kHeader + "DEF X U -1 0 0 0\n", {"Wrong DEF format in line 2, aborted."}, {}, 0},
+      {"DEF units without pins per unit", kHeader + "DEF X U 4 0 0 2\n",
+       {"Wrong DEF format in line 2, aborted."}, {}, 0},
+      {"DEF number too big", kHeader + "DEF X U 99999 0 0 0\n", {"Wrong DEF format in line 2, aborted."}, {}, 0},
+      {"undefined section", kHeader + "DEF X U 0 0 0 0\nFOO bar\n",
+       {"Undefined command \"FOO\" in line 3, aborted."}, {}, 0},
+      {"MULTI without units", kHeader + "DEF X U 0 0 0 0\nMULTI\n",
+       {"MULTI found in DEF with #Units = 0 in line 3, aborted."}, {}, 0},
+      {"ENDPINS too soon", kHeader + "DEF X U 3 0 0 0\nPINS\nA\nENDPINS\n",
+       {"ENDPINS too soon (not enough pins) in line 5, aborted."}, {}, 0},
+      {"ENDPINS expected", kHeader + "DEF X U 1 0 0 0\nPINS\nA\nB\n",
+       {"ENDPINS expected in line 5, aborted."}, {}, 0},
+      {"pins too long", kHeader + "DEF X U 5 0 0 0\nPINS\n" + std::string(250, 'a') + "\n" +
+                            std::string(250, 'b') + "\n" + std::string(250, 'c') + "\n" +
+                            std::string(250, 'd') + "\n" + std::string(250, 'e') + "\n",
+       {"Pin definitions are too long in line 8, aborted."}, {}, 0},
+      {"MULTI short row", kHeader + "DEF X U 4 0 0 2 2\nMULTI\n1 2\n3\n",
+       {"MULTI has less pins than needed in line 5"}, {}, 0},
+      {"MULTI bad number", kHeader + "DEF X U 4 0 0 2 2\nMULTI\n1 x\n",
+       {"MULTI has less pins than needed in line 4"}, {}, 0},
+      {"ENDMULTI expected", kHeader + "DEF X U 4 0 0 1 2\nMULTI\n1 2\n3 4\n",
+       {"ENDMULTI expected in line 5, aborted."}, {}, 0},
+      {"end inside PINS", kHeader + "DEF X U 2 0 0 0\nPINS\nA\n", {"File ended prematurely"}, {}, 0},
+      {"end inside MULTI", kHeader + "DEF X U 2 0 0 1 2\nMULTI\n", {"File ended prematurely"}, {}, 0},
+      {"end inside DRAW", kHeader + "DEF X U 0 0 0 0\nDRAW\nC 2 0 0 1\n", {"File ended prematurely"}, {}, 0},
+      {"end after DEF", kHeader + kResistor + "DEF X U 0 0 0 0\n", {"File ended prematurely"}, {"R"}, 1},
+      {"pins without PINS", kHeader + "DEF X U 1 0 0 0\nDRAW\nL 2 0 0 2 0\nENDDRAW\nENDDEF\n",
+       {"No PINS defined for part in line 6, aborted."}, {}, 1},
+      {"units without MULTI", kHeader + "DEF X U 1 0 0 1 1\nDRAW\nC 2 0 0 1\nENDDRAW\nENDDEF\n",
+       {"No MULTI defined for part in line 6, aborted."}, {}, 1},
+      {"units without DRAW", kHeader + "DEF X U 1 0 0 1 1\nMULTI\n1\nENDMULTI\nENDDEF\n",
+       {"No DRAW defined for part in line 6, aborted."}, {}, 1},
+      {"undefined DRAW command goes on", kHeader + "DEF X U 0 0 0 0\nDRAW\nC 2 0 0 1\nQ 1 2\nENDDEF\n" + kResistor,
+       {"Undefined DRAW command in line 5, aborted."}, {"R", "X"}, 2},
+      {"bad primitive skips to ENDDRAW",
+       kHeader + "DEF X U 0 0 0 0\nDRAW\nC 2 0 0 1\nA 1 2\nC 2 9 9 1\nENDDRAW\nENDDEF\n" + kResistor,
+       {"Error in A DRAW command in line 5, aborted."}, {"R", "X"}, 2},
+      {"slanted pin", kHeader + "DEF X U 1 0 0 0\nPINS\nA\nENDPINS\nDRAW\nS 2 0 0 1 1\nL 2 0 0 1 1\nENDDRAW\nENDDEF\n",
+       {"Error in L DRAW command in line 8, aborted."}, {"X"}, 1},
+      {"open filled polygon",
+       kHeader + "DEF X U 0 0 0 0\nDRAW\nC 2 0 0 1\nP 2 4 0 0 2 0 2 2 1 1 F\nENDDRAW\nENDDEF\n",
+       {"Error in P DRAW command in line 5, aborted."}, {"X"}, 1},
+      {"polygon count 0", kHeader + "DEF X U 0 0 0 0\nDRAW\nC 2 0 0 1\nP 2 0\nENDDRAW\nENDDEF\n",
+       {"Error in P DRAW command in line 5, aborted."}, {"X"}, 1},
+      {"coordinate beyond 16 bits", kHeader + "DEF X U 0 0 0 0\nDRAW\nC 2 0 0 1\nC 2 4000 0 1\nENDDRAW\nENDDEF\n",
+       {"Error in C DRAW command in line 5, aborted."}, {"X"}, 1},
+      {"DRAW without primitives", kHeader + "DEF X U 0 0 0 0\nDRAW\nENDDRAW\nENDDEF\n" + kResistor,
+       {"Empty DRAW section in line 4, aborted."}, {}, 0},
+      {"DRAW whose first line is undefined", kHeader + "DEF X U 0 0 0 0\nDRAW\nZ\nENDDEF\n" + kResistor,
+       {"Undefined DRAW command in line 4, aborted."}, {}, 0},
+      {"second definition replaces", kHeader + kResistor + kResistor, {}, {"R"}, 2},
+  };
+  for (const ReportCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Loaded loaded = Read(c.text);
+    EXPECT_EQ(loaded.reports, c.reports);
+    EXPECT_EQ(loaded.names, c.parts);
+    EXPECT_EQ(loaded.result.part_count, c.part_count);
+  }
+}
+
+TEST(LibraryReader, DefinitionFields) {
+  Loaded loaded = Read(kHeader +
+                       "DEF 74ls00 U 14 40 1 4 4\r\n"
+                       "PINS\n1A\n1B\n~1Y\n~\nx\nx\nGND\nx\nx\nx\nx\nx\nx\nVCC\nENDPINS\n"
+                       "MULTI\n1 2 3 7\n4 5 6 7\n9 10 8 7\n12 13 11 7\nENDMULTI\n"
+                       "DRAW\nA 2 0 0 4 90 0\nL 12 0 0 -2 0 I\nL 12 0 0 0 2\nP 13 2 0 0 4 4\n"
+                       "P 2 4 0 0 2 0 2 2 0 0 F\nT 3 1 2 1 Hi~there\nENDDRAW\nENDDEF\n"
+                       "DEF ~GND ~ 1 0 0 0\nENDDEF\n");
+  EXPECT_TRUE(loaded.reports.empty());
+  const LibraryEntryStruct* gate = Part(loaded, "74LS00");
+  ASSERT_NE(gate, nullptr);
+  EXPECT_EQ(gate->prefix, "U");
+  EXPECT_EQ(gate->pin_count, 14);
+  EXPECT_EQ(gate->pin_name_offset, 40);
+  EXPECT_EQ(gate->unit_count, 4);
+  EXPECT_EQ(gate->pins_per_unit, 4);
+  EXPECT_EQ(gate->show_name, 1);
+  EXPECT_EQ(PinName(*gate, 3), "~1Y");
+  EXPECT_EQ(PinName(*gate, 14), "VCC");
+  EXPECT_EQ(PinName(*gate, 15), "");
+  EXPECT_EQ(MultiPinNumber(*gate, 2, 0), 4);
+  EXPECT_EQ(MultiPinNumber(*gate, 4, 3), 7);
+  EXPECT_EQ(MultiPinNumber(*gate, 5, 0), 0);  // no such unit
+  EXPECT_EQ(MultiPinNumber(*gate, 0, 0), 0);
+  EXPECT_EQ(MultiPinNumber(*gate, 1, 4), 0);  // past the row
+
+  ASSERT_EQ(gate->draw_list.size(), 6u);
+  const LibraryDrawStruct& arc = gate->draw_list[0];
+  EXPECT_EQ(arc.kind, kDrawArc);
+  EXPECT_EQ(arc.radius, 64);
+  EXPECT_EQ(arc.start, 91);
+  EXPECT_EQ(arc.end, 359);
+  EXPECT_TRUE(gate->draw_list[1].inverted);
+  EXPECT_EQ(gate->draw_list[1].x2, -32);
+  EXPECT_FALSE(gate->draw_list[2].inverted);
+  const LibraryDrawStruct& open = gate->draw_list[3];
+  EXPECT_EQ(open.layer, 13);
+  ASSERT_EQ(open.points.size(), 2u);
+  EXPECT_EQ(open.points[1], (DrawPoint{64, 64}));
+  EXPECT_FALSE(open.fill);
+  EXPECT_TRUE(gate->draw_list[4].fill);
+  EXPECT_EQ(gate->draw_list[4].points.size(), 4u);
+  EXPECT_EQ(gate->draw_list[5].text, "Hi there");
+  EXPECT_EQ(gate->draw_list[5].orientation, 1);
+  // The box grows over the arc (radius 64), the pins and the polygons, then
+  // becomes the square around the origin.
+  EXPECT_EQ(gate->bbox_x1, -64);
+  EXPECT_EQ(gate->bbox_x2, 64);
+  EXPECT_EQ(gate->bbox_y1, -64);
+  EXPECT_EQ(gate->bbox_y2, 64);
+
+  const LibraryEntryStruct* gnd = Part(loaded, "GND");
+  ASSERT_NE(gnd, nullptr);
+  EXPECT_EQ(gnd->show_name, 0);
+  EXPECT_EQ(gnd->prefix, "");
+  EXPECT_TRUE(gnd->draw_list.empty());
+  EXPECT_EQ(gnd->bbox_x2, 1 * 96 / 2 + 192);  // the automatic box's reach
+}
+
+TEST(LibraryReader, FaultyDrawSectionKeepsItsUnsquaredBox) {
+  Loaded loaded = Read(kHeader + "DEF X U 0 0 0 0\nDRAW\nC 2 2 1 1\nS 2 0 0 9 9\nBAD\nENDDEF\n");
+  const LibraryEntryStruct* x = Part(loaded, "X");
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(x->draw_list.size(), 2u);
+  EXPECT_EQ(x->bbox_x1, 0);
+  EXPECT_EQ(x->bbox_x2, 48);
+  EXPECT_EQ(x->bbox_y1, 0);
+  EXPECT_EQ(x->bbox_y2, 32);
+}
+
+TEST(LibraryReader, LongLinesAreReadInPieces) {
+  // A line of 300 characters is a 253-character line and a second one; the
+  // reader counts both, so the next report names line 4.
+  Loaded loaded = Read(kHeader + "#" + std::string(299, 'x') + "\nnope\n");
+  EXPECT_EQ(loaded.reports, (std::vector<std::string>{"DEF command expected in line 3, aborted."}));
+}
+
+// Library files in a scratch directory, found through the current
+// directory, PATH and ZDLLIB.
+class LibrarySearch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = std::filesystem::temp_directory_path() / ("libsearch" + std::to_string(getpid()));
+    std::filesystem::create_directories(root_ / "cwd");
+    std::filesystem::create_directories(root_ / "onpath");
+    std::filesystem::create_directories(root_ / "zdllib");
+    old_cwd_ = std::filesystem::current_path();
+    std::filesystem::current_path(root_ / "cwd");
+    old_path_ = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", (root_ / "onpath").c_str(), 1);
+    unsetenv("ZDLLIB");
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_cwd_);
+    setenv("PATH", old_path_.c_str(), 1);
+    unsetenv("ZDLLIB");
+    std::filesystem::remove_all(root_);
+  }
+  void Write(const std::filesystem::path& path, const std::string& parts) {
+    std::ofstream(path) << kHeader << parts;
+  }
+  LibraryHooks Hooks() {
+    LibraryHooks hooks;
+    hooks.report = [this](const std::string& m) { reports_.push_back(m); };
+    hooks.reading = [this](const std::string& p) { read_.push_back(p); };
+    return hooks;
+  }
+
+  std::filesystem::path root_, old_cwd_;
+  std::string old_path_;
+  std::vector<std::string> reports_, read_;
+};
+
+TEST_F(LibrarySearch, CurrentDirectoryPathThenZdllibEachLoadedOnce) {
+  Write(root_ / "cwd" / "Local.LIB", "DEF LOCAL U 0 0 0 0\nENDDEF\n");
+  Write(root_ / "onpath" / "far.lib", "DEF FAR U 0 0 0 0\nENDDEF\nDEF R U 0 0 0 0\nENDDEF\n");
+  Write(root_ / "zdllib" / "deep.lib", "DEF DEEP U 0 0 0 0\nENDDEF\nDEF R R 0 0 0 0\nENDDEF\n");
+  setenv("ZDLLIB", (root_ / "zdllib").c_str(), 1);
+
+  LibraryList libs;
+  LoadLibraryList(libs, "LOCAL,far.lib,deep,local,far\r\nignored", Hooks());
+  EXPECT_TRUE(reports_.empty());
+  ASSERT_EQ(CountLibraries(libs), 3);
+  ASSERT_EQ(read_.size(), 3u);
+  EXPECT_EQ(read_[0], "Local.LIB");
+  EXPECT_EQ(read_[2], (root_ / "zdllib" / "deep.lib").string());
+  std::vector<std::string> names;
+  for (LibraryStruct* lib : ListLibraries(libs)) names.push_back(lib->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"deep", "far", "local"}));  // newest first
+  EXPECT_EQ(FindLibrary(libs, "far")->part_count, 2);
+
+  // The newest library wins a name that two of them define.
+  ASSERT_NE(FindPart(libs, "R"), nullptr);
+  EXPECT_EQ(FindPart(libs, "R")->prefix, "R");
+  EXPECT_NE(FindPart(libs, "LOCAL"), nullptr);
+  EXPECT_EQ(FindPart(libs, "local"), nullptr);  // names compare exactly
+
+  FreeLibrary(libs, FindLibrary(libs, "deep"));
+  EXPECT_EQ(CountLibraries(libs), 2);
+  EXPECT_EQ(FindPart(libs, "R")->prefix, "U");
+  EXPECT_EQ(FindPart(libs, "DEEP"), nullptr);
+}
+
+TEST_F(LibrarySearch, EmptyLibraryIsNotListedAndUnreadableOneIsReported) {
+  Write(root_ / "cwd" / "empty.lib", "# nothing here\n");
+  setenv("ZDLLIB", (root_ / "zdllib").c_str(), 1);
+  LibraryList libs;
+  LoadLibraryList(libs, "empty,missing", Hooks());
+  EXPECT_EQ(CountLibraries(libs), 0);
+  EXPECT_EQ(reports_, (std::vector<std::string>{"Failed to open library"}));
+  LoadLibraryList(libs, "", Hooks());
+  EXPECT_EQ(CountLibraries(libs), 0);
+}
+
+TEST_F(LibrarySearch, EditorKeepsNamesAsWritten) {
+  Write(root_ / "cwd" / "Mixed.lib", "DEF M U 0 0 0 0\nENDDEF\n");
+  LibraryList libs;
+  LibraryHooks hooks = Hooks();
+  hooks.lower_case_names = false;
+  LoadLibraryList(libs, "Mixed", hooks);
+  ASSERT_NE(FindLibrary(libs, "Mixed"), nullptr);
+}
+
+TEST_F(LibrarySearch, NotFoundWithoutZdllibEndsWithStatusOne) {
+  LibraryList libs;
+  EXPECT_EXIT(LoadLibraryList(libs, "nowhere", Hooks()), ::testing::ExitedWithCode(1),
+              "^ZANDEL: Libraries not found in search path, and ZDLLIB not set\n$");
+}
+
+}  // namespace
