@@ -204,9 +204,9 @@ bool ParseScriptLine(std::string_view text, ScriptLine* out, std::string* error)
   if (command == "key") {
     std::string_view arg = Trim(trimmed.substr(wordEnd));
     if (arg.empty()) {
-      // "key " followed by one blank and nothing else names the space bar.
+      // "key", its separating blank and one more blank: the space bar.
       std::string_view raw = text.substr(text.find("key") + 3);
-      if (raw == " ") arg = raw;
+      if (raw == "  ") arg = raw.substr(1);
     }
     if (arg.empty()) {
       *error = "key: needs a key";

@@ -1,0 +1,55 @@
+// The trace: one line per noticed thing, texts quoted, appended.
+#include "platform/trace.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+TEST(Trace, QuotesTexts) {
+  EXPECT_EQ(TraceQuote("plain"), "\"plain\"");
+  EXPECT_EQ(TraceQuote("say \"hi\"\\"), "\"say \\\"hi\\\"\\\\\"");
+  EXPECT_EQ(TraceQuote("a\nb\tc\x01"), "\"a\\nb\\tc\\x01\"");
+}
+
+TEST(Trace, AppendsOneLinePerEvent) {
+  std::filesystem::path path = std::filesystem::temp_directory_path() / "kelp_trace_test.txt";
+  std::filesystem::remove(path);
+  {
+    std::ofstream earlier(path);
+    earlier << "from before\n";
+  }
+  TraceSetFile(path.string());
+  std::string exitChoice = "Exit";
+  TraceBeep(440, 100);
+  TraceFatal("Cursor stack overflow");
+  TraceMessageShown("Select window");
+  TraceMessageErased("Select window");
+  TraceQuery("Exit ZANDEL", "yes");
+  TraceMenu("File", &exitChoice);
+  TraceMenu("Draw", nullptr);
+  TraceList("Libraries", nullptr);
+  TraceSetFile("");
+  TraceBeep(1, 1);  // no trace file: nothing written
+
+  std::ifstream in(path);
+  std::stringstream all;
+  all << in.rdbuf();
+  EXPECT_EQ(all.str(),
+            "from before\n"
+            "beep 440 100\n"
+            "fatal \"Cursor stack overflow\"\n"
+            "message \"Select window\"\n"
+            "erase \"Select window\"\n"
+            "query \"Exit ZANDEL\" \"yes\"\n"
+            "menu \"File\" \"Exit\"\n"
+            "menu \"Draw\" none\n"
+            "list \"Libraries\" none\n");
+  std::filesystem::remove(path);
+}
+
+}  // namespace
