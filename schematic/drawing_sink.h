@@ -46,4 +46,39 @@ class DrawingSink {
   // The bar over an inverted pin name: from (x, y) along (dx, dy), device
   // units; exactly one of dx, dy is non-zero (plus or minus TextWidth(text)).
   virtual void DrawOverbar(int x, int y, int dx, int dy, const char* text) = 0;
+
+  // Where the media differ.  The shared rendering asks the sink instead of
+  // keeping a renderer per medium; the defaults are the output programs'
+  // rules, and the editor's screen overrides them.
+
+  // Whether objects on a layer in `mode` (a LayerMode) are drawn.  The
+  // output programs draw every layer that is not Off (N/A included); the
+  // screen only On and Use.
+  virtual bool LayerModeVisible(int mode) const { return mode != 0; }
+  // True while the medium erases: every primitive is drawn, in the
+  // background colour.
+  virtual bool Erasing() const { return false; }
+  // The shapes that follow belong to `layer` (kAutoBoxColourLayer: the
+  // automatic box's body and pins); `shown` is false when the layer is
+  // hidden and the text is drawn all the same (the screen then draws in the
+  // background colour).  Media without colours ignore it.
+  virtual void UseLayer(int /*layer*/, bool /*shown*/) {}
+  // Thickness of the following MoveTo/LineTo lines.  False when the medium
+  // has no thick lines: polylines of any width but 1 then become three
+  // one-unit strokes.
+  virtual bool SetLineThickness(int /*width*/) { return false; }
+  // Marks the outer end of a pin (drawing units); the screen draws a small
+  // circle there, the output programs nothing.
+  virtual void MarkPinEnd(int /*x*/, int /*y*/) {}
+  // A gap of the pin text placement, given in drawing units (1, 2 or 10), as
+  // this medium takes it; the screen keeps a few pixels at every zoom.
+  virtual int PinTextGap(int drawing_units) { return drawing_units; }
+  // Smallest width of the automatic box in drawing units: 48 times the
+  // width of "M".
+  virtual int AutoBoxMinWidth() { return kAutoBoxMinWidth; }
+
+  static constexpr int kAutoBoxMinWidth = 384;
 };
+
+// The pseudo-layer handed to UseLayer for the automatic box's lines.
+constexpr int kAutoBoxColourLayer = -1;

@@ -1,0 +1,195 @@
+#include "schematic/part_geometry.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+PartPlacement PlacementOf(const DrawLibItemStruct& item) {
+  PartPlacement at;
+  at.x = item.x;
+  at.y = item.y;
+  at.t11 = item.transform[0][0];
+  at.t12 = item.transform[0][1];
+  at.t21 = item.transform[1][0];
+  at.t22 = item.transform[1][1];
+  at.unit = item.unit;
+  return at;
+}
+
+PlacedPoint PlacePoint(const PartPlacement& at, int u, int v) {
+  return PlacedPoint{at.x + at.t11 * u + at.t12 * v, at.y + at.t21 * u + at.t22 * v};
+}
+
+namespace {
+
+// The direction of `degrees` through the matrix, in whole degrees rounded
+// by adding a half and truncating towards zero.
+int TurnAngle(const PartPlacement& at, int degrees) {
+  double radians = degrees * std::numbers::pi / 180.0;
+  double c = std::cos(radians), s = std::sin(radians);
+  double x = at.t11 * c + at.t12 * s;
+  double y = at.t21 * c + at.t22 * s;
+  return static_cast<int>(std::atan2(y, x) * 180.0 / std::numbers::pi + 0.5);
+}
+
+int WrapAngle(int angle) {
+  while (angle < 0) angle += 360;
+  while (angle > 360) angle -= 360;
+  return angle;
+}
+
+// Both into 0..360, the end after the start.
+void OrderAngles(int& start, int& end) {
+  start = WrapAngle(start);
+  end = WrapAngle(end);
+  if (end < start) end += 360;
+}
+
+int Manhattan(PlacedPoint a, PlacedPoint b) { return std::abs(a.x - b.x) + std::abs(a.y - b.y); }
+
+// Calls `visit` with every candidate point of the picking queries.
+template <typename Visit>
+void ForEachCandidate(const LibraryEntryStruct& entry, const PartPlacement& at, int min_width,
+                      Visit visit) {
+  if (entry.draw_list.empty()) {
+    AutoBoxStruct box = AutoBoxSize(entry, min_width);
+    for (const AutoBoxPin& pin : AutoBoxPins(entry, box)) visit(PlacePoint(at, pin.outer_u, pin.outer_v));
+    return;
+  }
+  for (const LibraryDrawStruct& prim : entry.draw_list) {
+    switch (prim.kind) {
+      case kDrawRect:
+        visit(PlacePoint(at, prim.x1, prim.y1));
+        visit(PlacePoint(at, prim.x1, prim.y2));
+        visit(PlacePoint(at, prim.x2, prim.y2));
+        visit(PlacePoint(at, prim.x2, prim.y1));
+        break;
+      case kDrawPin:
+        visit(PlacePoint(at, prim.x1, prim.y1));
+        visit(PlacePoint(at, prim.x2, prim.y2));
+        break;
+      case kDrawPolygon:
+        for (const DrawPoint& p : prim.points) visit(PlacePoint(at, p.x, p.y));
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+std::string WithoutTilde(std::string_view name) {
+  if (!name.empty() && name[0] == '~') name.remove_prefix(1);
+  return std::string(name);
+}
+
+}  // namespace
+
+ArcAngles TransformArcAngles(const PartPlacement& at, int start, int end) {
+  int a = TurnAngle(at, start);
+  int b = TurnAngle(at, end);
+  OrderAngles(a, b);
+  if (b - a > 180) {  // the transform reversed the arc's direction
+    std::swap(a, b);
+    OrderAngles(a, b);
+  }
+  return ArcAngles{a - 1, b + 1};
+}
+
+int PlacedTextDirection(const PartPlacement& at, int orientation) {
+  return (orientation != 0) == (at.t11 != 0) ? kTextHorizontal : kTextVertical;
+}
+
+PinLabel PinLabelAt(const LibraryEntryStruct& entry, int unit, int k) {
+  PinLabel label;
+  std::string_view name;
+  if (entry.unit_count <= 0) {
+    label.number = k;
+    name = PinName(entry, k);
+  } else {
+    label.number = MultiPinNumber(entry, unit, k - 1);
+    name = PinName(entry, label.number).substr(0, kMultiPinNameMax);
+  }
+  if (!name.empty() && name[0] == '~') {
+    name.remove_prefix(1);
+    label.overbar = !name.empty();
+  }
+  label.name.assign(name);
+  return label;
+}
+
+AutoBoxStruct AutoBoxSize(const LibraryEntryStruct& entry, int min_width) {
+  AutoBoxStruct box;
+  int n = entry.pin_count;
+  bool offset = entry.pin_name_offset != 0;
+  box.height = offset ? n * 96 / 4 : n * 96 / 2;
+  box.spacing = offset ? 48 : 96;
+  box.width = static_cast<int>(box.height * (offset ? 0.7 : 0.4));
+  if (box.width < min_width) box.width = min_width;
+  return box;
+}
+
+std::vector<AutoBoxPin> AutoBoxPins(const LibraryEntryStruct& entry, const AutoBoxStruct& box) {
+  std::vector<AutoBoxPin> pins;
+  int n = entry.pin_count;
+  int w = box.width / 2, h = box.height / 2, s = box.spacing;
+  for (int i = 0; i < n / 2; ++i) {
+    int v = h - s / 2 - i * s;
+    pins.push_back(AutoBoxPin{-w, v, -w - kAutoBoxPinLength, v, true});
+  }
+  for (int i = n / 2 + 1; i <= n; ++i) {
+    int v = -h + s / 2 + (i - n / 2 - 1) * s;
+    pins.push_back(AutoBoxPin{w, v, w + kAutoBoxPinLength, v, false});
+  }
+  return pins;
+}
+
+bool NearestPartPoint(const LibraryEntryStruct& entry, const PartPlacement& at, PlacedPoint target,
+                      PlacedPoint& best, int min_width) {
+  bool replaced = false;
+  ForEachCandidate(entry, at, min_width, [&](PlacedPoint p) {
+    if (Manhattan(p, target) < Manhattan(best, target)) {
+      best = p;
+      replaced = true;
+    }
+  });
+  return replaced;
+}
+
+bool PartInBox(const LibraryEntryStruct& entry, const PartPlacement& at, int x1, int y1, int x2, int y2,
+               int min_width) {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  bool hit = false;
+  ForEachCandidate(entry, at, min_width, [&](PlacedPoint p) {
+    if (p.x >= x1 && p.x <= x2 && p.y >= y1 && p.y <= y2) hit = true;
+  });
+  return hit;
+}
+
+std::vector<std::string> PinsOnSegment(const LibraryEntryStruct& entry, const DrawLibItemStruct& item,
+                                       PlacedPoint s1, PlacedPoint s2, bool bus,
+                                       const SegmentTouchTest& touches,
+                                       const std::function<void(PlacedPoint, PlacedPoint)>& highlight) {
+  PartPlacement at = PlacementOf(item);
+  std::vector<std::string> entries;
+  int k = 0;
+  auto test_pin = [&](PlacedPoint body, PlacedPoint outer) {
+    PinLabel label = PinLabelAt(entry, at.unit, ++k);
+    if (!touches(body, outer, false, s1, s2, bus)) return;
+    std::string text = WithoutTilde(item.chip_name) + " " + WithoutTilde(item.part_name) + " " +
+                       label.name + " (Pin " + std::to_string(label.number) + ")";
+    if (text.size() > kNetEntryMax) text.resize(kNetEntryMax);
+    entries.push_back(std::move(text));
+    if (highlight) highlight(body, outer);
+  };
+  if (entry.draw_list.empty()) {
+    AutoBoxStruct box = AutoBoxSize(entry, DrawingSink::kAutoBoxMinWidth);
+    for (const AutoBoxPin& pin : AutoBoxPins(entry, box))
+      test_pin(PlacePoint(at, pin.body_u, pin.body_v), PlacePoint(at, pin.outer_u, pin.outer_v));
+  } else {
+    for (const LibraryDrawStruct& prim : entry.draw_list) {
+      if (prim.kind == kDrawPin) test_pin(PlacePoint(at, prim.x1, prim.y1), PlacePoint(at, prim.x2, prim.y2));
+    }
+  }
+  return entries;
+}

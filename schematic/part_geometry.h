@@ -1,0 +1,114 @@
+// Geometry of placed parts: the transform of a lib item, the conversion of
+// arc angles, pin names and numbers, the automatic box, and the queries on
+// placed parts (nearest point, hit test, pins touching a wire segment).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "schematic/drawing.h"
+#include "schematic/drawing_sink.h"
+#include "schematic/library.h"
+
+// A point after the transform, in drawing units (not cut to 16 bits).
+struct PlacedPoint {
+  int x = 0;
+  int y = 0;
+  bool operator==(const PlacedPoint&) const = default;
+};
+
+// Where and how a definition is drawn: the library origin lands on (x, y),
+// a library point (u, v) on (x + t11·u + t12·v, y + t21·u + t22·v).
+struct PartPlacement {
+  int x = 0, y = 0;
+  int t11 = 1, t12 = 0, t21 = 0, t22 = -1;  // a newly placed item turns the library's y upward
+  int unit = 1;                              // the unit of a multi-unit chip, from 1
+};
+
+// The placement of a lib item.
+PartPlacement PlacementOf(const DrawLibItemStruct& item);
+
+// A library point (drawing units, around the origin) after the placement.
+PlacedPoint PlacePoint(const PartPlacement& at, int u, int v);
+
+// Arc angles in drawing coordinates, ready for DrawingSink::Arc.
+struct ArcAngles {
+  int start = 0;
+  int end = 0;
+};
+
+// Converts the stored angles of a library arc through the placement's
+// matrix: each direction is turned and rounded, the pair brought into
+// 0..360 with the end after the start, swapped when the transform reversed
+// the arc, and widened by the degree the loader took off at each end.
+ArcAngles TransformArcAngles(const PartPlacement& at, int start, int end);
+
+// The text direction of a library text after the placement: horizontal
+// when (orientation != 0) equals (t11 != 0).
+int PlacedTextDirection(const PartPlacement& at, int orientation);
+
+// The name and number that the k-th pin drawn (from 1) carries.
+struct PinLabel {
+  std::string name;      // without its leading "~"; empty: no name
+  bool overbar = false;  // the name began with "~": drawn with a bar over it
+  int number = 0;        // 0: no number
+};
+
+// Ordinary parts: the k-th name and the number k.  Multi-unit parts: the
+// k-th number n of the unit's row and the n-th name, cut to 9 characters; a
+// unit or position outside the multi table gives no number and no name.
+PinLabel PinLabelAt(const LibraryEntryStruct& entry, int unit, int k);
+
+// The automatic box of a definition without DRAW, in the part's own frame.
+struct AutoBoxStruct {
+  int width = 0;    // W
+  int height = 0;   // H
+  int spacing = 0;  // pin spacing s
+};
+
+// One pin of the automatic box, part frame.
+struct AutoBoxPin {
+  int body_u = 0, body_v = 0;    // on the box outline
+  int outer_u = 0, outer_v = 0;  // 192 units out
+  bool left = false;             // on the left side
+};
+
+// Pin length of the automatic box, drawing units.
+constexpr int kAutoBoxPinLength = 192;
+
+// Box size for `entry`; `min_width` is 48 times the width of "M".
+AutoBoxStruct AutoBoxSize(const LibraryEntryStruct& entry, int min_width);
+
+// The pins of the automatic box in pin order: down the left side from the
+// top, then up the right side from the bottom (standard transform).
+std::vector<AutoBoxPin> AutoBoxPins(const LibraryEntryStruct& entry, const AutoBoxStruct& box);
+
+// Replaces `best` by any candidate point of the placed definition strictly
+// closer to `target` (Manhattan distance); true when it did.  Candidates:
+// the corners of rectangles, both ends of pins, polygon points; for the
+// automatic box the outer ends of its pins.
+bool NearestPartPoint(const LibraryEntryStruct& entry, const PartPlacement& at, PlacedPoint target,
+                      PlacedPoint& best, int min_width = DrawingSink::kAutoBoxMinWidth);
+
+// True when a candidate point of the placed definition lies in the
+// rectangle (any two opposite corners, bounds included).
+bool PartInBox(const LibraryEntryStruct& entry, const PartPlacement& at, int x1, int y1, int x2,
+               int y2, int min_width = DrawingSink::kAutoBoxMinWidth);
+
+// The touch test of the net list for two segments with their bus flags.
+using SegmentTouchTest = std::function<bool(PlacedPoint a1, PlacedPoint a2, bool a_bus,
+                                            PlacedPoint b1, PlacedPoint b2, bool b_bus)>;
+
+// Longest net list entry text, characters.
+constexpr size_t kNetEntryMax = 80;
+
+// The pins of `item` (drawn from `entry`) that touch the wire segment from
+// s1 to s2, as net list entries "%s %s %s (Pin %d)": chip name, part name,
+// pin name, pin number, each name without a leading "~", cut to 80
+// characters.  Every pin counts, whatever its layer.  `highlight`, when
+// set, receives each touching pin's segment.
+std::vector<std::string> PinsOnSegment(const LibraryEntryStruct& entry, const DrawLibItemStruct& item,
+                                       PlacedPoint s1, PlacedPoint s2, bool bus,
+                                       const SegmentTouchTest& touches,
+                                       const std::function<void(PlacedPoint, PlacedPoint)>& highlight = {});

@@ -1,0 +1,206 @@
+#include "schematic/part_render.h"
+
+#include <cstdio>
+
+namespace {
+
+int Sign(int v) { return (v > 0) - (v < 0); }
+
+// Radius of the bubble of an inverted pin, drawing units.
+constexpr int kBubbleRadius = 16;
+
+// Draws one pin line, with its bubble when inverted, and marks its outer end.
+void DrawPinLine(const RenderContext& context, PlacedPoint body, PlacedPoint outer, bool inverted) {
+  DrawingSink& sink = context.sink;
+  PlacedPoint from = body;
+  if (inverted) {
+    int sx = Sign(outer.x - body.x), sy = Sign(outer.y - body.y);
+    sink.Circle(body.x + kBubbleRadius * sx, body.y + kBubbleRadius * sy, kBubbleRadius);
+    from = PlacedPoint{body.x + 2 * kBubbleRadius * sx, body.y + 2 * kBubbleRadius * sy};
+  }
+  sink.MoveTo(from.x, from.y);
+  sink.LineTo(outer.x, outer.y);
+  if (LayerGetMode(context.layers, kLayerPin) != kLayerModeOff) {
+    sink.UseLayer(kLayerPin, true);
+    sink.MarkPinEnd(outer.x, outer.y);
+  }
+}
+
+void DrawPrimitive(const RenderContext& context, const LibraryEntryStruct& entry,
+                   const PartPlacement& at, const LibraryDrawStruct& prim, int& pins_drawn) {
+  DrawingSink& sink = context.sink;
+  switch (prim.kind) {
+    case kDrawArc: {
+      PlacedPoint c = PlacePoint(at, prim.x1, prim.y1);
+      ArcAngles angles = TransformArcAngles(at, prim.start, prim.end);
+      sink.Arc(c.x, c.y, angles.start, angles.end, prim.radius);
+      break;
+    }
+    case kDrawCircle: {
+      PlacedPoint c = PlacePoint(at, prim.x1, prim.y1);
+      sink.Circle(c.x, c.y, prim.radius);
+      break;
+    }
+    case kDrawText: {
+      PlacedPoint p = PlacePoint(at, prim.x1, prim.y1);
+      DrawStyledText(sink, p.x, p.y, prim.text, PlacedTextDirection(at, prim.orientation), 1,
+                     kJustHCenter, kJustVCenter);
+      break;
+    }
+    case kDrawRect: {
+      PlacedPoint a = PlacePoint(at, prim.x1, prim.y1);
+      PlacedPoint b = PlacePoint(at, prim.x2, prim.y2);
+      sink.MoveTo(a.x, a.y);
+      sink.LineTo(a.x, b.y);
+      sink.LineTo(b.x, b.y);
+      sink.LineTo(b.x, a.y);
+      sink.LineTo(a.x, a.y);
+      break;
+    }
+    case kDrawPin: {
+      PlacedPoint body = PlacePoint(at, prim.x1, prim.y1);
+      PlacedPoint outer = PlacePoint(at, prim.x2, prim.y2);
+      DrawPinLine(context, body, outer, prim.inverted);
+      DrawPinTexts(context, entry, body, outer, PinLabelAt(entry, at.unit, ++pins_drawn), true, true);
+      break;
+    }
+    case kDrawPolygon: {
+      std::vector<DrawPoint> points;
+      points.reserve(prim.points.size());
+      for (const DrawPoint& p : prim.points) {
+        PlacedPoint q = PlacePoint(at, p.x, p.y);
+        points.push_back(DrawPoint{static_cast<int16_t>(q.x), static_cast<int16_t>(q.y)});
+      }
+      sink.Polygon(static_cast<int>(points.size()), points.data(), prim.fill);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void DrawAutoBox(const RenderContext& context, const LibraryEntryStruct& entry, const PartPlacement& at) {
+  DrawingSink& sink = context.sink;
+  AutoBoxStruct box = AutoBoxSize(entry, sink.AutoBoxMinWidth());
+  bool gate = LayerShown(context, kLayerGate);
+  bool texts = LayerShown(context, kLayerPinNum);
+  int w = box.width / 2, h = box.height / 2;
+  std::vector<AutoBoxPin> pins = AutoBoxPins(entry, box);
+  if (gate) {
+    sink.UseLayer(kAutoBoxColourLayer, true);
+    const PlacedPoint corners[] = {PlacePoint(at, -w, -h), PlacePoint(at, -w, h), PlacePoint(at, w, h),
+                                   PlacePoint(at, w, -h), PlacePoint(at, -w, -h)};
+    sink.MoveTo(corners[0].x, corners[0].y);
+    for (int i = 1; i < 5; ++i) sink.LineTo(corners[i].x, corners[i].y);
+  }
+  int k = 0;
+  for (const AutoBoxPin& pin : pins) {
+    PlacedPoint body = PlacePoint(at, pin.body_u, pin.body_v);
+    PlacedPoint outer = PlacePoint(at, pin.outer_u, pin.outer_v);
+    if (gate) {
+      sink.UseLayer(kAutoBoxColourLayer, true);
+      DrawPinLine(context, body, outer, false);
+    }
+    PinLabel label = PinLabelAt(entry, at.unit, ++k);
+    if (texts && (gate || !pin.left)) DrawPinTexts(context, entry, body, outer, label, true, true);
+  }
+}
+
+}  // namespace
+
+std::string MissingPartMessage(const std::string& chip_name) {
+  std::string message = "Failed to find part \"";
+  message += chip_name;
+  message += "\" in library";
+  return message;
+}
+
+void DrawPinTexts(const RenderContext& context, const LibraryEntryStruct& entry, PlacedPoint body,
+                  PlacedPoint outer, const PinLabel& label, bool draw_name, bool draw_number) {
+  DrawingSink& sink = context.sink;
+  const int x1 = body.x, y1 = body.y, x2 = outer.x, y2 = outer.y;
+  const int m = entry.pin_name_offset;
+  const bool vertical = x1 == x2;
+  const int gap1 = sink.PinTextGap(1), gap2 = sink.PinTextGap(2), gap10 = sink.PinTextGap(10);
+  auto X = [](int x) { return DrawingSink::ToDeviceX(x); };
+  auto Y = [](int y) { return DrawingSink::ToDeviceY(y); };
+
+  if (draw_name && !label.name.empty()) {
+    const char* name = label.name.c_str();
+    sink.UseLayer(kLayerPinNam, LayerModeShown(context, kLayerPinNam));
+    const int w = sink.TextWidth(name), h = sink.TextHeight(name);
+    int ax, ay, dir, hj, vj;     // anchor and style of the name
+    int bx, by, bdx, bdy;        // the overbar, device units
+    if (m != 0 && vertical) {
+      bool up = y2 < y1;
+      ax = x1, ay = up ? y1 + m : y1 - m, dir = kTextVertical, hj = kJustHCenter;
+      vj = up ? kJustTop : kJustBottom;
+      bx = X(x1) - h / 2 - 2, by = Y(ay), bdx = 0, bdy = up ? w : -w;
+    } else if (m != 0) {
+      bool left = x2 < x1;
+      ax = left ? x1 + m : x1 - m, ay = y1, dir = kTextHorizontal, vj = kJustVCenter;
+      hj = left ? kJustLeft : kJustRight;
+      bx = X(ax), by = Y(y1) - h / 2 - 2, bdx = left ? w : -w, bdy = 0;
+    } else if (vertical) {
+      ax = x1 - gap2, ay = (y1 + y2) / 2, dir = kTextVertical, hj = kJustRight, vj = kJustVCenter;
+      bx = X(x1) - 11, by = Y((y1 + y2) / 2) - h / 2, bdx = 0, bdy = w;
+    } else {
+      ax = (x1 + x2) / 2, ay = y1 - gap1, dir = kTextHorizontal, hj = kJustHCenter, vj = kJustBottom;
+      bx = X((x1 + x2) / 2) - w / 2, by = Y(y1) - h - 3, bdx = w, bdy = 0;
+    }
+    DrawStyledText(sink, ax, ay, label.name, dir, 1, hj, vj);
+    if (label.overbar) sink.DrawOverbar(bx, by, bdx, bdy, name);
+  }
+
+  if (draw_number && label.number != 0 && entry.show_pin_numbers != 0) {
+    std::string number = std::to_string(label.number);
+    sink.UseLayer(kLayerPinNum, LayerModeShown(context, kLayerPinNum));
+    if (m != 0 && vertical)
+      DrawStyledText(sink, x1 - gap1, (y1 + y2) / 2, number, kTextVertical, 1, kJustRight, kJustVCenter);
+    else if (m != 0)
+      DrawStyledText(sink, (x1 + x2) / 2, y1 + gap1, number, kTextHorizontal, 1, kJustHCenter, kJustBottom);
+    else if (vertical)
+      DrawStyledText(sink, x1 + gap10, (y1 + y2) / 2, number, kTextVertical, 1, kJustLeft, kJustVCenter);
+    else
+      DrawStyledText(sink, (x1 + x2) / 2, y1 + gap10, number, kTextHorizontal, 1, kJustHCenter, kJustTop);
+  }
+}
+
+void DrawLibraryEntry(const RenderContext& context, const LibraryEntryStruct& entry,
+                      const PartPlacement& at) {
+  if (entry.draw_list.empty()) {
+    DrawAutoBox(context, entry, at);
+    return;
+  }
+  int pins_drawn = 0;  // a pin on a hidden layer does not count
+  for (const LibraryDrawStruct& prim : entry.draw_list) {
+    if (!LayerShown(context, prim.layer)) continue;
+    context.sink.UseLayer(prim.layer, true);
+    DrawPrimitive(context, entry, at, prim, pins_drawn);
+  }
+}
+
+void DrawLibItemNames(const RenderContext& context, const DrawLibItemStruct& item,
+                      const LibraryEntryStruct& entry) {
+  DrawingSink& sink = context.sink;
+  if (entry.show_name != 0 && item.chip_name_orient != -1) {
+    sink.UseLayer(kLayerDevice, LayerModeShown(context, kLayerDevice));
+    DrawStyledText(sink, item.chip_name_x, item.chip_name_y, item.chip_name, item.chip_name_orient, 1,
+                   kJustHCenter, kJustVCenter);
+  }
+  if (item.part_name_orient != -1) {
+    sink.UseLayer(kLayerRefDes, LayerModeShown(context, kLayerRefDes));
+    DrawStyledText(sink, item.part_name_x, item.part_name_y, item.part_name, item.part_name_orient, 1,
+                   kJustHCenter, kJustVCenter);
+  }
+}
+
+void DrawLibItem(const RenderContext& context, const DrawLibItemStruct& item) {
+  const LibraryEntryStruct* entry = FindPart(context.libraries, item.chip_name);
+  if (entry == nullptr) {
+    if (context.missing_part) context.missing_part(MissingPartMessage(item.chip_name));
+    return;
+  }
+  DrawLibraryEntry(context, *entry, PlacementOf(item));
+  DrawLibItemNames(context, item, *entry);
+}

@@ -1,0 +1,57 @@
+// Drawing objects through a DrawingSink: polylines, buses, connections and
+// texts here, lib items in part_render.h.  One set of rules for every
+// medium; where the media differ the sink says how (drawing_sink.h).
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "schematic/drawing.h"
+#include "schematic/drawing_sink.h"
+#include "schematic/layers.h"
+#include "schematic/library.h"
+
+// What the rendering draws with and against.
+struct RenderContext {
+  DrawingSink& sink;
+  const LayerTableStruct& layers;
+  const LibraryList& libraries;
+  // A lib item names a part that no loaded library defines; receives
+  // "Failed to find part \"%s\" in library" and the item is not drawn.  The
+  // output programs end through their fatal path here.
+  std::function<void(const std::string& message)> missing_part;
+};
+
+// Half the side of a connection dot, drawing units.
+constexpr int kConnectionHalfSide = 8;
+
+// True when shapes on `layer` are drawn: the sink's rule for the layer's
+// mode, or always while the sink erases.
+bool LayerShown(const RenderContext& context, int layer);
+
+// True when the layer's mode is visible by the sink's rule, erasing aside:
+// what names and pin texts hand to UseLayer.
+bool LayerModeShown(const RenderContext& context, int layer);
+
+// Width 1: MoveTo and LineTo through the points.  Any other width: each
+// segment as three one-unit device strokes side by side (across x for a
+// vertical segment, across y otherwise), unless the sink draws thick lines.
+void DrawPolyline(const RenderContext& context, const DrawPolylineStruct& polyline);
+
+// A filled square of 16 drawing units around the dot's centre.
+void DrawConnection(const RenderContext& context, const DrawConnectionStruct& connection);
+
+// The text centred both ways on its position, then the style reset to
+// direction 0, size 1, centred, which later texts rely on.
+void DrawTextObject(const RenderContext& context, const DrawTextStruct& text);
+
+// Draws one text with the shared call pattern: style, MoveTo, Text, reset.
+void DrawStyledText(DrawingSink& sink, int x, int y, const std::string& text, int direction, int size,
+                    int hjustify, int vjustify);
+
+// Draws one object by its kind; a selection entry draws the object it
+// points at.
+void DrawStruct(const RenderContext& context, const DrawGenericStruct& object);
+
+// Draws every object of a list in list order.
+void DrawStructList(const RenderContext& context, const DrawGenericStruct* head);
