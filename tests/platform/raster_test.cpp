@@ -1,0 +1,243 @@
+#include "platform/raster.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/font8x8.h"
+#include "tests/platform/raster_picture.h"
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+LinePen Pen(uint8_t colour, uint16_t pattern = 0xFFFF, int thickness = 1, RasterOp op = RasterOp::kCopy) {
+  LinePen pen;
+  pen.colour = colour;
+  pen.pattern = pattern;
+  pen.thickness = thickness;
+  pen.op = op;
+  return pen;
+}
+
+TEST(RasterLine, ThinLinesHitTheExpectedPixels) {
+  struct Case {
+    int x1, y1, x2, y2;
+    Rows expected;
+  };
+  const Case cases[] = {
+      {1, 1, 6, 1, {"........", ".111111.", "........", "........"}},
+      {6, 0, 6, 3, {"......1.", "......1.", "......1.", "......1."}},
+      {0, 0, 3, 3, {"1.......", ".1......", "..1.....", "...1...."}},
+      // A shallow line steps at the half-way points, the same from either end.
+      {0, 0, 7, 2, {"11......", "..1111..", "......11", "........"}},
+      {7, 2, 0, 0, {"11......", "..1111..", "......11", "........"}},
+      {2, 3, 2, 3, {"........", "........", "........", "..1....."}},
+  };
+  for (const Case& c : cases) {
+    Framebuffer fb(8, 4);
+    RasterLine(fb, ClipWhole(fb), c.x1, c.y1, c.x2, c.y2, Pen(1));
+    EXPECT_EQ(Picture(fb), c.expected) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+  }
+}
+
+TEST(RasterLine, StylesRepeatEverySixteenStepsFromTheFirstPoint) {
+  Framebuffer fb(20, 2);
+  RasterLine(fb, ClipWhole(fb), 0, 0, 19, 0, Pen(1, 0xCCCC));   // dotted
+  RasterLine(fb, ClipWhole(fb), 19, 1, 0, 1, Pen(2, 0xF8F8));   // dashed, drawn right to left
+  EXPECT_EQ(Picture(fb)[0], "11..11..11..11..11..");
+  EXPECT_EQ(Picture(fb)[1], "2222...22222...22222");
+}
+
+TEST(RasterLine, ThickLinesWidenAcrossTheMajorAxis) {
+  struct Case {
+    int thickness, x1, y1, x2, y2;
+    Rows expected;
+  };
+  const Case cases[] = {
+      {3, 1, 2, 6, 2, {"........", ".111111.", ".111111.", ".111111.", "........"}},
+      {3, 3, 0, 3, 4, {"..111...", "..111...", "..111...", "..111...", "..111..."}},
+      {2, 1, 2, 6, 2, {"........", "........", ".111111.", ".111111.", "........"}},
+      {3, 1, 1, 3, 3, {".1......", ".11.....", ".111....", "..11....", "...1...."}},
+  };
+  for (const Case& c : cases) {
+    Framebuffer fb(8, 5);
+    RasterLine(fb, ClipWhole(fb), c.x1, c.y1, c.x2, c.y2, Pen(1, 0xFFFF, c.thickness));
+    EXPECT_EQ(Picture(fb), c.expected) << "thickness " << c.thickness;
+  }
+}
+
+// A clipped line is exactly the unclipped line seen through the clip
+// rectangle, wherever its ends lie.
+TEST(RasterLine, ClippingKeepsExactlyThePixelsInsideTheRectangle) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> coord(-60, 100), thick(1, 4);
+  const ClipRect clip{9, 5, 27, 21};
+  for (int n = 0; n < 2000; ++n) {
+    Framebuffer whole(40, 30), clipped(40, 30);
+    const int x1 = coord(rng), y1 = coord(rng), x2 = coord(rng), y2 = coord(rng);
+    const LinePen pen = Pen(3, n % 2 ? 0xFFFF : 0xCCCC, thick(rng));
+    RasterLine(whole, ClipWhole(whole), x1, y1, x2, y2, pen);
+    RasterLine(clipped, clip, x1, y1, x2, y2, pen);
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x)
+        ASSERT_EQ(clipped.At(x, y), clip.Contains(x, y) ? whole.At(x, y) : 0)
+            << "line " << x1 << "," << y1 << " " << x2 << "," << y2 << " at " << x << "," << y;
+  }
+}
+
+TEST(RasterLine, FarEndsAreClippedWithoutWalkingThem) {
+  Framebuffer fb(8, 8);
+  RasterLine(fb, ClipWhole(fb), -2000000000, 3, 2000000000, 3, Pen(1));
+  RasterLine(fb, ClipWhole(fb), 5, -2000000000, 5, 2000000000, Pen(2));
+  EXPECT_EQ(Picture(fb)[3], "11111211");
+  EXPECT_EQ(Picture(fb)[0], ".....2..");
+}
+
+TEST(RasterLine, XorTwiceRestoresTheScreen) {
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> coord(-5, 25), colour(1, 15), thick(1, 5);
+  Framebuffer fb(20, 20);
+  for (auto& p : fb.pixels) p = static_cast<uint8_t>(rng() % 16);
+  const std::vector<uint8_t> before = fb.pixels;
+  int changed = 0;
+  for (int n = 0; n < 200; ++n) {
+    const int x1 = coord(rng), y1 = coord(rng), x2 = coord(rng), y2 = coord(rng);
+    const LinePen pen = Pen(static_cast<uint8_t>(colour(rng)), n % 3 ? 0xFFFF : 0xCCCC, thick(rng), RasterOp::kXor);
+    RasterLine(fb, ClipWhole(fb), x1, y1, x2, y2, pen);
+    changed += fb.pixels != before;
+    RasterLine(fb, ClipWhole(fb), x1, y1, x2, y2, pen);
+    ASSERT_EQ(fb.pixels, before) << "line " << x1 << "," << y1 << " " << x2 << "," << y2;
+  }
+  EXPECT_GT(changed, 150);  // most lines crossed the screen
+}
+
+TEST(RasterEllipseArc, CircleOfRadiusThree) {
+  Framebuffer fb(9, 9);
+  RasterEllipseArc(fb, ClipWhole(fb), 4, 4, 3, 3, 0, 360, 1, 1);
+  EXPECT_EQ(Picture(fb), (Rows{".........", "...111...", "..1...1..", ".1.....1.", ".1.....1.", ".1.....1.",
+                               "..1...1..", "...111...", "........."}));
+}
+
+// Angles run counter-clockwise as seen on the screen: 0..90 is the top
+// right quarter, 90..180 the top left, and so on.
+TEST(RasterEllipseArc, EachQuadrantLiesWhereTheAnglesSay) {
+  struct Case {
+    int start, end;
+    int sx, sy;  // signs the quarter's pixels have relative to the centre (screen y down)
+  };
+  const Case cases[] = {{0, 90, 1, -1}, {90, 180, -1, -1}, {180, 270, -1, 1}, {270, 360, 1, 1}};
+  Framebuffer whole(21, 21);
+  RasterEllipseArc(whole, ClipWhole(whole), 10, 10, 8, 8, 0, 360, 1, 1);
+  Framebuffer quarters(21, 21);
+  for (const Case& c : cases) {
+    Framebuffer fb(21, 21);
+    RasterEllipseArc(fb, ClipWhole(fb), 10, 10, 8, 8, c.start, c.end, 1, 1);
+    int count = 0;
+    for (int y = 0; y < 21; ++y)
+      for (int x = 0; x < 21; ++x) {
+        if (!fb.At(x, y)) continue;
+        ++count;
+        EXPECT_TRUE((x - 10) * c.sx >= 0 && (y - 10) * c.sy >= 0) << c.start << ".." << c.end << " at " << x << "," << y;
+        quarters.At(x, y) = 1;
+      }
+    EXPECT_GT(count, 10);
+  }
+  EXPECT_EQ(quarters.pixels, whole.pixels);
+}
+
+TEST(RasterEllipseArc, NegativeAndWrappingAnglesMeanTheSameArc) {
+  Framebuffer a(21, 21), b(21, 21), c(21, 21);
+  RasterEllipseArc(a, ClipWhole(a), 10, 10, 8, 5, -90, 0, 1, 1);
+  RasterEllipseArc(b, ClipWhole(b), 10, 10, 8, 5, 270, 360, 1, 1);
+  RasterEllipseArc(c, ClipWhole(c), 10, 10, 8, 5, 315, 45, 1, 1);  // through 0
+  EXPECT_EQ(a.pixels, b.pixels);
+  EXPECT_EQ(c.At(18, 10), 1);  // the point at 0 degrees
+  EXPECT_EQ(c.At(2, 10), 0);   // ... but not the one at 180
+}
+
+TEST(RasterFillPolygon, FillsPixelCentresInside) {
+  Framebuffer fb(8, 6);
+  const int square[] = {1, 1, 5, 1, 5, 4, 1, 4};
+  FillPen pen;
+  pen.colour = 2;
+  RasterFillPolygon(fb, ClipWhole(fb), square, 4, pen);
+  EXPECT_EQ(Picture(fb), (Rows{"........", ".2222...", ".2222...", ".2222...", "........", "........"}));
+}
+
+TEST(RasterBar, PatternIsAnchoredAtTheScreenOrigin) {
+  Framebuffer fb(10, 3);
+  FillPen pen;
+  pen.colour = 1;
+  pen.background = 0;
+  pen.pattern = FillPattern{{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};
+  RasterBar(fb, ClipWhole(fb), 8, 2, 1, 0, pen);  // corners in any order
+  EXPECT_EQ(Picture(fb), (Rows{"..1.1.1.1.", ".1.1.1.1..", "..1.1.1.1."}));
+}
+
+TEST(RasterText, GlyphsBothDirectionsAndSizes) {
+  Framebuffer h(8, 8), v(8, 8), big(16, 16);
+  RasterText(h, ClipWhole(h), 0, 0, "A", 1, false, 1, false);
+  RasterText(v, ClipWhole(v), 0, 0, "A", 1, true, 1, false);
+  RasterText(big, ClipWhole(big), 0, 0, "A", 2, false, 1, false);
+  const uint8_t* glyph = Font8x8Glyph('A');
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 8; ++c) {
+      const bool ink = (glyph[r] >> (7 - c)) & 1;
+      EXPECT_EQ(h.At(c, r), ink);
+      EXPECT_EQ(v.At(r, 7 - c), ink);  // turned a quarter left: reads upwards
+      EXPECT_EQ(big.At(2 * c + 1, 2 * r + 1), ink);
+    }
+}
+
+TEST(RasterText, UpwardTextStartsAtTheBottom) {
+  Framebuffer two(8, 16), first(8, 8);
+  RasterText(two, ClipWhole(two), 0, 0, "AB", 1, true, 1, false);
+  RasterText(first, ClipWhole(first), 0, 0, "A", 1, true, 1, false);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(two.At(x, y + 8), first.At(x, y));
+}
+
+TEST(RasterText, WholeCharacterClippingDropsCutCharacters) {
+  Framebuffer cut(24, 8), whole(24, 8);
+  const ClipRect clip{0, 0, 19, 7};
+  RasterText(cut, clip, 0, 0, "HHH", 1, false, 1, false);
+  RasterText(whole, clip, 0, 0, "HHH", 1, false, 1, true);
+  EXPECT_EQ(cut.At(16, 0), 1);    // the third H is cut at column 19
+  EXPECT_EQ(whole.At(16, 0), 0);  // ... or left out whole
+  EXPECT_EQ(whole.At(8, 0), 1);
+}
+
+TEST(RasterImage, RoundTripsAndXorPutTwiceRestores) {
+  Framebuffer fb(12, 10);
+  std::mt19937 rng(3);
+  for (auto& p : fb.pixels) p = static_cast<uint8_t>(rng() % 16);
+  std::vector<uint8_t> image(RasterImageBytes(2, 1, 6, 4));
+  ASSERT_EQ(image.size(), kImageHeaderBytes + 5 * 4);
+  RasterGetImage(fb, 2, 1, 6, 4, image.data());
+
+  Framebuffer copy(12, 10);
+  RasterPutImage(copy, ClipWhole(copy), 5, 6, image.data(), RasterOp::kCopy);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(copy.At(5 + x, 6 + y), fb.At(2 + x, 1 + y));
+  EXPECT_EQ(copy.At(4, 6), 0);
+
+  const std::vector<uint8_t> before = fb.pixels;
+  RasterPutImage(fb, ClipWhole(fb), 9, 8, image.data(), RasterOp::kXor);  // partly off the screen
+  RasterPutImage(fb, ClipWhole(fb), 9, 8, image.data(), RasterOp::kXor);
+  EXPECT_EQ(fb.pixels, before);
+}
+
+TEST(RasterImage, OffScreenPixelsReadAsZeroAndSizesAreChecked) {
+  Framebuffer fb(4, 4);
+  std::fill(fb.pixels.begin(), fb.pixels.end(), 7);
+  std::vector<uint8_t> image(RasterImageBytes(-1, -1, 0, 0));
+  RasterGetImage(fb, -1, -1, 0, 0, image.data());
+  EXPECT_EQ(std::vector<uint8_t>(image.begin() + kImageHeaderBytes, image.end()), (std::vector<uint8_t>{0, 0, 0, 7}));
+  EXPECT_EQ(RasterImageBytes(5, 0, 4, 0), 0u);        // right of left: empty
+  EXPECT_EQ(RasterImageBytes(0, 0, 70000, 0), 0u);    // wider than a 16-bit count
+}
+
+}  // namespace
