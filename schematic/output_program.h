@@ -1,0 +1,49 @@
+// What the two output programs (the PostScript converter and the printer
+// program) share around their drawing: the exit and fatal paths, the
+// drawing file opened as named on the command line, the allocation failure
+// and the libraries whose faults end the run.  Each program adds only what
+// it must close before it ends (the open page, the canvas).
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "schematic/library.h"
+
+// Exit status after every fatal message.
+constexpr int kOutputFatalExit = 70;
+// Exit status after -z; the shell sees 255.
+constexpr int kOutputUsageExit = -1;
+// A name with ".ZDL" appended is built in a buffer of 82 characters with its
+// terminator, so only names of up to 77 characters are retried.
+constexpr size_t kOutputRetryNameMax = 77;
+
+// Runs on every way out, fatal paths included, before the program ends:
+// the program closes what it has open.  It returns false when its output
+// did not reach its destination; an ordinary exit then ends instead with
+// the fatal message `failure_message`.
+void OutputSetExitHook(std::function<bool()> close, std::string failure_message);
+
+// The common exit path: the exit hook, then `status`.
+[[noreturn]] void OutputExit(int status);
+
+// The fatal path: the exit hook, "ZANDEL: MESSAGE\n" on standard error,
+// status 70.
+[[noreturn]] void OutputFatal(const std::string& message);
+
+// -z: the usage text and the banner in one write to standard error, status -1.
+[[noreturn]] void OutputUsageAndBanner(const char* usage, const char* banner);
+
+// Opens the drawing for reading as typed, else with ".ZDL" appended (found
+// without regard to case).  When neither opens: the usage text plainly, then
+// the fatal message "Failed to open ZDL file".
+std::FILE* OutputOpenDrawing(const std::string& name, const char* usage);
+
+// Library loading for the output programs: every report is fatal; a library
+// found nowhere ends the run with status 1.  Names are taken in lower case.
+LibraryHooks OutputLibraryHooks();
+
+// Makes a failed allocation end the run with "Not enough memory, exit\n".
+void OutputInstallMemoryHandler();
