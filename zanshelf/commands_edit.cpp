@@ -53,7 +53,6 @@ ShelfStatus AddPart(const ShelfRequest& request) {
     return Fail(kShelfCannotOpen, "Can't open part file %s\n", part_file);
 
   std::printf("About to add %s to library %s\n", part_file.c_str(), library_file.c_str());
-  std::fflush(stdout);
   // The library is written anew beside the old one and renamed over it, so
   // that a failure part way leaves the library as it was.  A last line
   // without a line end would otherwise run into the part's DEF line.
@@ -68,13 +67,10 @@ ShelfStatus AddPart(const ShelfRequest& request) {
 ShelfStatus CreateLibrary(const ShelfRequest& request) {
   const std::string library_file = LibraryFileName(request);
   const std::string library_path = ResolveFileName(library_file);
-  if (CanOpenForReading(library_path)) {
-    std::fputs("File Exist's, Overwrite (Y/N)? ", stdout);
-    std::fflush(stdout);
-    int key = ReadKeyWithoutEcho();
-    // The key is not echoed; on a terminal the cursor still moves on to a
-    // fresh line for whatever the shell writes next.
-    if (InputIsTerminal()) std::fputs("\n", stdout);
+  // Any existing file is asked about, also one that cannot be read: it would
+  // otherwise be replaced without a word.
+  if (FileExists(library_path)) {
+    int key = AskOneKey("File Exist's, Overwrite (Y/N)? ");
     if (key != 'y' && key != 'Y') return kShelfDone;
     if (!CanOpenForWriting(library_path))
       return Fail(kShelfCannotOpen, "Can't write to %s\n", library_file);
@@ -89,7 +85,6 @@ ShelfStatus CreateLibrary(const ShelfRequest& request) {
 ShelfStatus DeletePart(const ShelfRequest& request) {
   const std::string library_file = LibraryFileName(request);
   std::printf("About to delete %s from library %s\n", request.name.c_str(), library_file.c_str());
-  std::fflush(stdout);
   const std::string library_path = ResolveFileName(library_file);
   std::string library;
   if (!ReadWholeFile(library_path, library))
@@ -142,7 +137,6 @@ ShelfStatus ExtractPart(const ShelfRequest& request) {
   for (const PartDefinition& def : FindDefinitions(lines, request.name)) {
     std::printf("%s found in %s, Unpacking to %s.bit\n", request.name.c_str(),
                 library_file.c_str(), request.name.c_str());
-    std::fflush(stdout);
     if (!WriteWholeFile(ResolveFileName(part_file), DefinitionText(lines, def)))
       return Fail(kShelfCannotOpen, "Cant open %s\n", part_file);
   }

@@ -64,7 +64,6 @@ ShelfStatus MapParts(const ShelfRequest& request) {
   AppendFile map;
   if (!map.Open(ResolveFileName(map_file))) return CannotWrite(map_file);
   std::printf("Forming Best Guess Map List From Library %s\n", library_file.c_str());
-  std::fflush(stdout);
   std::string text = "#\n# Component -> Part Mapping File\n#\n";
   text += "# Units\tComponent\tPart\n#\n\n";
   for (const LibraryLine& line : SplitLibraryLines(library))

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 namespace {
 
@@ -17,22 +18,32 @@ int ReadOneByte() {
   }
 }
 
+void WriteQuestion(const char* question) {
+  std::fputs(question, stdout);
+  std::fflush(stdout);
+}
+
 }  // namespace
 
-bool InputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
-
-int ReadKeyWithoutEcho() {
+int AskOneKey(const char* question) {
   termios saved;
-  if (!InputIsTerminal() || tcgetattr(STDIN_FILENO, &saved) != 0) return ReadOneByte();
+  if (isatty(STDIN_FILENO) != 1 || tcgetattr(STDIN_FILENO, &saved) != 0) {
+    WriteQuestion(question);
+    return ReadOneByte();
+  }
   termios raw = saved;
   // No line editing, no echo, and no signal keys: Ctrl-C arrives as a key
   // (and so declines the question) instead of ending the program with the
-  // terminal left silent.
+  // terminal left silent.  The mode is set before the question appears, so
+  // that a key typed the moment it shows is not echoed either.
   raw.c_lflag &= ~(ICANON | ECHO | ISIG);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return ReadOneByte();
+  bool raw_set = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+  WriteQuestion(question);
   int key = ReadOneByte();
-  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  if (raw_set) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  // The key is not shown; the shell's next prompt still starts on a line of its own.
+  std::fputs("\n", stdout);
   return key;
 }

@@ -47,8 +47,7 @@ void SplitDirectory(const std::string& path, std::string& dir, std::string& base
 }  // namespace
 
 std::string ResolveFileName(const std::string& name) {
-  struct stat st;
-  if (lstat(name.c_str(), &st) == 0) return name;
+  if (FileExists(name)) return name;
   std::string dir, base;
   SplitDirectory(name, dir, base);
   if (base.empty()) return name;
@@ -66,11 +65,9 @@ std::string ResolveFileName(const std::string& name) {
   return name.substr(0, name.size() - base.size()) + match;
 }
 
-bool CanOpenForReading(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  close(fd);
-  return true;
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
 }
 
 bool CanOpenForWriting(const std::string& path) {

@@ -11,8 +11,8 @@
 // `name` unchanged (a file still to be created).
 std::string ResolveFileName(const std::string& name);
 
-// True when `path` exists and can be opened for reading.
-bool CanOpenForReading(const std::string& path);
+// True when something exists under `path` (a dangling link included).
+bool FileExists(const std::string& path);
 
 // True when `path` exists and can be opened for writing (nothing is changed).
 bool CanOpenForWriting(const std::string& path);

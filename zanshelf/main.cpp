@@ -45,6 +45,9 @@ int main(int argc, char** argv) {
   // A write beyond the file size limit then fails like any other write, and
   // the half-written temporary file is cleaned up instead of left behind.
   std::signal(SIGXFSZ, SIG_IGN);
+  // Standard output and standard error keep their order when both go to
+  // one file or pipe.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   if (argc < 2) {
     std::fputs("No Command Screen Code Yet\n", stdout);
     return Usage();

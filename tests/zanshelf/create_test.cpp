@@ -81,6 +81,21 @@ TEST(ZanshelfCreate, OverwriteQuestionTakesOneKey) {
   }
 }
 
+// A library that exists is never replaced unasked, even one that cannot be read.
+TEST(ZanshelfCreate, OverwriteQuestionIsAskedForAnUnreadableLibrary) {
+  ShelfDir dir;
+  dir.Write("parts.lib", SampleLibrary());
+  dir.Chmod("parts.lib", 0);
+  ShelfRunOptions options;
+  options.unprivileged = true;
+  options.input = "n";
+  ShelfRun run = dir.Run({"-c", "parts"}, options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, kBannerLine + kQuestion);
+  dir.Chmod("parts.lib", 0644);
+  EXPECT_EQ(dir.Read("parts.lib"), SampleLibrary());
+}
+
 // A library that differs only in case is the same library; it is asked about
 // and replaced, not joined by a second file.
 TEST(ZanshelfCreate, ExistingLibraryIsFoundWithoutRegardToCase) {

@@ -73,6 +73,18 @@ TEST(ZanshelfListing, ShowPutsFourNamesOnALine) {
   }
 }
 
+// Lines of any length are taken whole: a long name is listed whole, and the
+// middle of a long line never counts as the start of a line.
+TEST(ZanshelfListing, LongLinesAreReadWhole) {
+  const std::string long_name(300, 'N');
+  const std::string long_comment = "#" + std::string(254, '-') + "DEF FAKE U 1 0 0 0\n";
+  ShelfDir dir;
+  dir.Write("lib.lib", SampleHead() + long_comment + "DEF " + long_name + " U 14 0 1 0\nENDDEF\n");
+  ShelfRun run = dir.Run({"-l", "lib", "parts"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(dir.Read("parts.lst"), "Library List From lib.lib\n" + long_name + "\n");
+}
+
 TEST(ZanshelfListing, LibraryIsFoundWithoutRegardToCase) {
   ShelfDir dir;
   dir.Write("Parts.LIB", LibraryOfParts(2));
