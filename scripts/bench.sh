@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Runs every benchmark on a release build and prints its figures.
+set -euo pipefail
+build=${1:-build}
+bin="$build/bin"
+
+# GIF writer against ImageMagick's convert on one 1024x640 one-bit bitmap.
+"$bin/bench_gif_writer"
+# zanprint's outputs on a drawing of 100,000 objects.
+"$bin/bench_zanprint"
