@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 ClipRect ClipWhole(const Framebuffer& fb) { return ClipRect{0, 0, fb.width - 1, fb.height - 1}; }
@@ -103,6 +104,10 @@ void RasterBar(Framebuffer& fb, const ClipRect& clip_in, int x1, int y1, int x2,
   for (int y = top; y <= bottom; ++y) {
     const uint8_t row = pen.pattern.rows[y & 7];
     uint8_t* line = &fb.At(left, y);
+    if (row == 0xFF || row == 0x00) {
+      std::memset(line, row ? pen.colour : pen.background, static_cast<size_t>(right - left + 1));
+      continue;
+    }
     for (int x = left; x <= right; ++x) *line++ = ((row >> (7 - (x & 7))) & 1) ? pen.colour : pen.background;
   }
   fb.Touch();

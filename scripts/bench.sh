@@ -8,3 +8,6 @@ bin="$build/bin"
 "$bin/bench_gif_writer"
 # zanprint's outputs on a drawing of 100,000 objects.
 "$bin/bench_zanprint"
+# The graphics device: random lines, bars and texts at 640x480 and 1600x1200,
+# and a full redraw of a typical drawing at 1024x768.
+"$bin/graphics_bench"
