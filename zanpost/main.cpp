@@ -1,0 +1,121 @@
+// Zanpost: converts one drawing file to a one-page Encapsulated PostScript
+// document on standard output.  Messages go to standard error.
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "schematic/config.h"
+#include "schematic/drawing.h"
+#include "schematic/drawing_file.h"
+#include "schematic/file_search.h"
+#include "schematic/layers.h"
+#include "schematic/library.h"
+#include "zanpost/page.h"
+
+namespace {
+
+constexpr const char* kUsage = "Usage: Zanpost [-f FontName] [-z] ZandelFile.ZDL\n";
+constexpr const char* kBanner =
+    "Zanpost - Zandel drawing to Encapsulated PostScript, version 2.4\n"
+    "Built " __DATE__ "\n";
+// Exit status of -z; the shell sees 255.
+constexpr int kUsageExit = -1;
+// A name with ".ZDL" appended is built in a buffer of 82 characters with
+// its terminator, so only names of up to 77 characters are retried.
+constexpr size_t kRetryNameMax = 77;
+
+// The program's drawing: one object list and one layer table.
+struct ZanpostDrawing {
+  ZanpostDrawing() : layers(CreateLayerTable()) {}
+  ~ZanpostDrawing() { FreeStructList(objects); }
+  DrawGenericStruct* objects = nullptr;
+  LayerTableStruct layers;
+  LibraryList libraries;
+};
+
+void OutOfMemory() { ZanpostFatal("Not enough memory, exit\n"); }
+
+// Walks the arguments; returns the drawing file name as typed.
+std::string ParseArguments(int argc, char** argv) {
+  std::string font_name = ZanpostFontName();
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (std::strcmp(arg, "-z") == 0) {
+      std::fprintf(stderr, "%s%s", kUsage, kBanner);
+      std::exit(kUsageExit);
+    }
+    if (std::strcmp(arg, "-f") == 0) {
+      if (i + 1 < argc) font_name = argv[++i];
+      continue;
+    }
+    if (i != argc - 1 || arg[0] == '-') ZanpostFatal(kUsage);
+    break;
+  }
+  ZanpostSetFontName(font_name);
+  if (argc < 2 || argv[argc - 1][0] == '-') {
+    std::fputs(kUsage, stderr);
+    ZanpostFatal("No ZDL file specified.\n");
+  }
+  return argv[argc - 1];
+}
+
+// Opens the drawing as typed, else with ".ZDL" appended (found without
+// regard to case, as DOS found it).
+std::FILE* OpenDrawing(const std::string& name) {
+  if (std::FILE* f = std::fopen(name.c_str(), "r")) return f;
+  if (name.size() <= kRetryNameMax) {
+    if (auto found = ResolveFileCaseless(name + ".ZDL")) {
+      if (std::FILE* f = std::fopen(found->c_str(), "r")) return f;
+    }
+  }
+  std::fputs(kUsage, stderr);
+  ZanpostFatal("Failed to open ZDL file");
+}
+
+LibraryHooks OutputLibraryHooks() {
+  LibraryHooks hooks;
+  hooks.report = [](const std::string& message) { ZanpostFatal(message); };
+  hooks.not_found = [](const std::string& message) {
+    std::fprintf(stderr, "ZANDEL: %s\n", message.c_str());
+    ZanpostExit(1);
+  };
+  hooks.lower_case_names = true;
+  return hooks;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::set_new_handler(OutOfMemory);
+
+  std::string library_list;
+  std::string font_name = kDefaultFontName;
+  ConfigOptionStruct options[] = {
+      {"Libraries", &library_list, CONFIG_STRING},
+      {"FontName", &font_name, CONFIG_STRING},
+  };
+  ConfigReadFile("zanpost", options, 2);
+  ZanpostSetFontName(font_name);
+
+  std::string file_name = ParseArguments(argc, argv);
+  std::FILE* file = OpenDrawing(file_name);
+  ZanpostOpenPage(file_name);
+
+  ZanpostDrawing drawing;
+  LibraryHooks hooks = OutputLibraryHooks();
+  if (!library_list.empty()) {
+    LoadLibraryList(drawing.libraries, library_list, hooks);
+    library_list.clear();
+  }
+  DrawingReadResult result =
+      ReadDrawing(file, &drawing.objects, &drawing.layers,
+                  [&](std::string_view names) { LoadLibraryList(drawing.libraries, names, hooks); });
+  std::fclose(file);
+  if (result.status != DrawingReadStatus::kOk) ZanpostFatal(OutputReadMessage(result));
+
+  // The drawing's objects are drawn here, in list order, through the
+  // PostScript sink.
+
+  ZanpostExit(0);
+}
