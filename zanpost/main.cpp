@@ -11,7 +11,9 @@
 #include "schematic/file_search.h"
 #include "schematic/layers.h"
 #include "schematic/library.h"
+#include "schematic/render.h"
 #include "zanpost/page.h"
+#include "zanpost/ps_sink.h"
 
 namespace {
 
@@ -114,8 +116,10 @@ int main(int argc, char** argv) {
   std::fclose(file);
   if (result.status != DrawingReadStatus::kOk) ZanpostFatal(OutputReadMessage(result));
 
-  // The drawing's objects are drawn here, in list order, through the
-  // PostScript sink.
+  PostScriptSink sink(stdout, ZanpostFontName());
+  RenderContext context{sink, drawing.layers, drawing.libraries,
+                        [](const std::string& message) { ZanpostFatal(message); }};
+  DrawStructList(context, drawing.objects);
 
   ZanpostExit(0);
 }
