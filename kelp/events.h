@@ -76,6 +76,13 @@ void EventSetIdleHandler(void (*handler)());
 using EventFilter = bool (*)(int event, int x, int y);
 void EventSetWindowFilter(EventFilter filter);
 
+// Every input module back to its start state: devices off and forgotten,
+// queues empty, no hot keys, handlers or filter, the cursor stack at entry 0.
+void InputReset();
+
+// Asks the input source for more (the first call starts it: the script that
+// KELP_INPUT names, or the window's events).
+void InputFeed();
 // Asks the input source for more when every device that is on is empty, so
 // that a script is fed one event at a time.
 void InputPumpWhenIdle();

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "kelp/events.h"
 #include "platform/input_devices.h"
 
 namespace {
@@ -78,7 +79,7 @@ void MouseClose() {
 }
 
 bool MouseRead(int* x, int* y, int* buttons) {
-  while (MouseQueueEmpty()) InputPump();
+  while (MouseQueueEmpty()) InputFeed();
   MouseDecode(mouse.queue[mouse.readIndex], x, y, buttons);
   if (mouse.readIndex == mouse.writeIndex) mouse.full = false;
   mouse.readIndex = (mouse.readIndex + 1) % kMouseQueueSize;

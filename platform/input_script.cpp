@@ -455,6 +455,8 @@ void InputScriptClose() {
 
 void InputScriptSetHooks(InputScriptHooks hooks) { player.hooks = std::move(hooks); }
 
+InputScriptHooks InputScriptGetHooks() { return player.hooks; }
+
 void InputScriptFeedOne() {
   if (!player.in) return;
   for (;;) {

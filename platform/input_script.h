@@ -68,5 +68,6 @@ bool InputScriptActive();
 void InputScriptClose();
 // Replaces the hooks; unset members keep their defaults.
 void InputScriptSetHooks(InputScriptHooks hooks);
+InputScriptHooks InputScriptGetHooks();
 // Feeds the next device event of the script, reading lines as needed.
 void InputScriptFeedOne();

@@ -1,6 +1,8 @@
 // The input source: script lines, or the window's mouse, keys and joystick.
 #include "platform/input_source.h"
 
+#include <SDL.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -99,9 +101,11 @@ bool InputSourceStart(std::string* error) {
   if (path && *path && !InputScriptActive()) {
     if (!InputScriptOpen(path, error)) return false;
   }
-  InputScriptHooks hooks;
-  hooks.snapshot = WriteSnapshot;
+  InputScriptHooks hooks = InputScriptGetHooks();
+  if (!hooks.snapshot) hooks.snapshot = WriteSnapshot;
   InputScriptSetHooks(hooks);
+  // The toolkit draws the cursor itself: the window system's pointer stays hidden.
+  if (DisplayKindFromEnvironment() == DisplayKind::kWindow) SDL_ShowCursor(SDL_DISABLE);
   InputSetSource(Pump);
   return true;
 }

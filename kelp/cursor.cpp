@@ -1,0 +1,178 @@
+// Cursor drawing, visibility and the cursor stack.
+#include "kelp/cursor.h"
+
+#include <cstdlib>
+
+#include "kelp/events.h"
+#include "kelp/graphics.h"
+#include "kelp/mouse.h"
+#include "platform/bgi.h"
+
+int CursorX = 0;
+int CursorY = 0;
+
+namespace {
+
+// The position saved by a push.  Kept beside the shape rather than in its
+// anchor words, so that a rubber band is still anchored where it was after a
+// nested pop-up has pushed and popped the cursor.
+struct SavedPosition {
+  int x = 0, y = 0;
+};
+
+struct CursorState {
+  CursorShape stack[kCursorMaxPushes + 1];
+  SavedPosition saved[kCursorMaxPushes + 1];
+  int depth = 0;  // pushes outstanding; stack[depth] is current
+  bool visible = false;
+  int drawnX = kCursorHiddenPosition, drawnY = kCursorHiddenPosition;
+};
+
+CursorState cursor;
+
+CursorShape& Current() { return cursor.stack[cursor.depth]; }
+
+bool MouseOn() { return (InputGetDevices() & InputMouse) != 0; }
+
+void CrossHair(int x, int y) {
+  bgi::line(0, y, ScreenMaxX, y);
+  bgi::line(x, 0, x, ScreenMaxY);
+}
+
+void RubberLine(const CursorShape& s, int x, int y) {
+  CrossHair(x, y);
+  if (!s.Orthogonal) {
+    bgi::line(s.AnchorX, s.AnchorY, x, y);
+  } else if (std::abs(s.AnchorX - x) < std::abs(s.AnchorY - y)) {
+    bgi::line(s.AnchorX, s.AnchorY, s.AnchorX, y);
+  } else {
+    bgi::line(s.AnchorX, s.AnchorY, x, s.AnchorY);
+  }
+}
+
+void PlusSign(int x, int y) {
+  for (int d = -1; d <= 1; ++d) {
+    bgi::line(x - kCursorPlusArm, y + d, x + kCursorPlusArm, y + d);
+    bgi::line(x + d, y - kCursorPlusArm, x + d, y + kCursorPlusArm);
+  }
+}
+
+void Box(const CursorShape& s, int x, int y) {
+  CrossHair(x, y);
+  bgi::rectangle(x - s.HalfWidth, y - s.HalfHeight, x + s.HalfWidth, y + s.HalfHeight);
+}
+
+void RubberRectangle(const CursorShape& s, int x, int y) {
+  CrossHair(x, y);
+  bgi::line(x, s.AnchorY, s.AnchorX, s.AnchorY);
+  bgi::line(s.AnchorX, y, s.AnchorX, s.AnchorY);
+}
+
+}  // namespace
+
+void CursorDraw(int x, int y) {
+  const CursorShape& s = Current();
+  int colour = GetColor();
+  bgi::setwritemode(bgi::XOR_PUT);
+  ViewportPush();
+  ViewportSet(0, 0, ScreenMaxX, ScreenMaxY);
+  ColorSet(0, 0);
+  switch (s.Kind) {
+    case CursorCrossHair:
+      bgi::setlinestyle(bgi::DOTTED_LINE, 0, bgi::NORM_WIDTH);
+      CrossHair(x, y);
+      break;
+    case CursorRubberLine:
+      bgi::setlinestyle(bgi::DOTTED_LINE, 0, bgi::NORM_WIDTH);
+      RubberLine(s, x, y);
+      break;
+    case CursorPlus:
+      bgi::setlinestyle(bgi::SOLID_LINE, 0, bgi::NORM_WIDTH);
+      PlusSign(x, y);
+      break;
+    case CursorBox:
+      bgi::setlinestyle(bgi::DOTTED_LINE, 0, bgi::NORM_WIDTH);
+      Box(s, x, y);
+      break;
+    case CursorRubberRect:
+      bgi::setlinestyle(bgi::DOTTED_LINE, 0, bgi::NORM_WIDTH);
+      RubberRectangle(s, x, y);
+      break;
+    case CursorUserDrawn:
+      if (s.DrawProc) s.DrawProc(x, y);
+      break;
+    default:
+      ArrowPut(x, y);
+      break;
+  }
+  SetColor(colour);
+  ViewportPop();
+  bgi::setlinestyle(bgi::SOLID_LINE, 0, bgi::NORM_WIDTH);
+  bgi::setwritemode(bgi::COPY_PUT);
+}
+
+void CursorShow(int x, int y) {
+  if (cursor.visible) KelpFatal("Cursor is already visible.");
+  cursor.visible = true;
+  if (MouseOn() && (x != cursor.drawnX || y != cursor.drawnY)) MouseSetPosition(x, y);
+  CursorDraw(x, y);
+  cursor.drawnX = x;
+  cursor.drawnY = y;
+}
+
+void CursorHide() {
+  if (!cursor.visible) KelpFatal("Cursor is already invisible.");
+  CursorDraw(cursor.drawnX, cursor.drawnY);
+  cursor.drawnX = cursor.drawnY = kCursorHiddenPosition;
+  cursor.visible = false;
+}
+
+void CursorMove(int x, int y) {
+  if (!cursor.visible) return;
+  if (MouseOn() && (x != cursor.drawnX || y != cursor.drawnY)) MouseSetPosition(x, y);
+  CursorDraw(cursor.drawnX, cursor.drawnY);
+  CursorDraw(x, y);
+  cursor.drawnX = x;
+  cursor.drawnY = y;
+}
+
+void CursorSetShape(const CursorShape* shape) {
+  if (!shape || shape->Kind < CursorCrossHair || shape->Kind > CursorUserDrawn) return;
+  CursorShape& c = Current();
+  c.Kind = shape->Kind;
+  c.HalfWidth = shape->HalfWidth;
+  c.HalfHeight = shape->HalfHeight;
+  c.AnchorX = shape->AnchorX;
+  c.AnchorY = shape->AnchorY;
+  c.Orthogonal = shape->Orthogonal;
+  c.DrawProc = shape->DrawProc;
+}
+
+const CursorShape* CursorGetShape() { return &Current(); }
+
+void CursorPush() {
+  if (cursor.depth >= kCursorMaxPushes) KelpFatal("Cursor stack overflow");
+  CursorShape& c = Current();
+  cursor.saved[cursor.depth] = {CursorX, CursorY};
+  c.WasVisible = cursor.visible;
+  cursor.stack[cursor.depth + 1] = c;
+  ++cursor.depth;
+  if (c.WasVisible) CursorHide();
+}
+
+void CursorPop() {
+  if (cursor.depth == 0) KelpFatal("Cursor stack underflow");
+  --cursor.depth;
+  const CursorShape& c = Current();
+  CursorX = cursor.saved[cursor.depth].x;
+  CursorY = cursor.saved[cursor.depth].y;
+  if (c.WasVisible) CursorShow(CursorX, CursorY);
+}
+
+bool CursorIsVisible() { return cursor.visible; }
+int CursorDepth() { return cursor.depth; }
+
+void CursorReset() {
+  cursor = CursorState{};
+  CursorX = CursorY = 0;
+}
