@@ -11,4 +11,13 @@ for zdl in *.ZDL; do
   "../$bin/zanpost" "$zdl" > "../out/$base.eps"
 done
 cd ..
+# Where Ghostscript is present, each page is also rendered to PNG so that a
+# person can look at it; a page Ghostscript rejects fails the demo.
+if command -v gs >/dev/null 2>&1; then
+  for eps in out/*.eps; do
+    png=${eps%.eps}.png
+    echo "gs $eps -> $png"
+    gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=png16m -dEPSCrop -r100 -sOutputFile="$png" "$eps"
+  done
+fi
 echo "Results are in out/."
