@@ -1,0 +1,223 @@
+// The save-back stack and its memory and disk methods.
+#include "kelp/image_save.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "kelp/graphics.h"
+#include "kelp/hotkeys.h"
+#include "kelp/memory.h"
+#include "platform/bgi.h"
+
+namespace {
+
+struct SaveBackState {
+  int method = SaveBackMemory;
+  std::string path;
+  bool allowAsync = true;  // "AllowAsyncEvents" is on unless configured off
+  SavedImageStruct* stack[kImageStackSize] = {};
+  int depth = 0;
+  bool hotKeysConnected = false;
+};
+
+SaveBackState saveBack;
+
+// Saving and restoring work in absolute screen pixels whatever viewport the
+// caller has set, and the image goes back exactly where it was taken.
+class WholeScreen {
+ public:
+  WholeScreen() {
+    bgi::getviewsettings(&saved_);
+    bgi::setviewport(0, 0, ScreenMaxX, ScreenMaxY, 0);
+  }
+  ~WholeScreen() { bgi::setviewport(saved_.left, saved_.top, saved_.right, saved_.bottom, saved_.clip); }
+
+ private:
+  bgi::viewporttype saved_{};
+};
+
+int SavedImageCount() { return saveBack.depth; }
+bool AsyncAllowed() { return saveBack.allowAsync; }
+
+// Hot keys and menu-bar clicks look at the stack, and the toolkit's suspend
+// empties it; until the first save it is empty, which is what both assume
+// while unconnected.
+void ConnectHotKeys() {
+  if (saveBack.hotKeysConnected) return;
+  HotKeySetImageState(SavedImageCount, AsyncAllowed);
+  KelpSetImageRestoreAll(ImageRestoreAll);
+  saveBack.hotKeysConnected = true;
+}
+
+void RefuseWhileSaved() {
+  if (saveBack.depth > 0) KelpFatal("Can not change image save method while image saved.");
+}
+
+SavedImageStruct* MemoryNode(int x1, int y1, int x2, int y2) {
+  auto* node = new SavedImageStruct;
+  node->X1 = static_cast<int16_t>(x1);
+  node->Y1 = static_cast<int16_t>(y1);
+  node->X2 = static_cast<int16_t>(x2);
+  node->Y2 = static_cast<int16_t>(y2);
+  node->Data = KelpMalloc(bgi::imagesize_bytes(x1, y1, x2, y2));
+  bgi::getimage(x1, y1, x2, y2, node->Data);
+  return node;
+}
+
+// One block when BGI can size it in 16 bits, else strips of at most 32767
+// bytes of rows.  The choice follows imagesize itself, so a buffer is never
+// smaller than the image taken into it.
+SavedImageStruct* SaveToMemory(int x1, int y1, int x2, int y2) {
+  if (bgi::imagesize(x1, y1, x2, y2) != 0xFFFF) return MemoryNode(x1, y1, x2, y2);
+  const int row = static_cast<int>(bgi::imagesize(x1, 0, x2, 0));
+  const int strip = std::max(1, kImageStripBytes / row);
+  SavedImageStruct* first = nullptr;
+  SavedImageStruct** link = &first;
+  for (int y = y1; y < y2;) {
+    const int end = std::min(y + strip, y2);
+    *link = MemoryNode(x1, y, x2, end);
+    link = &(*link)->NextPart;
+    y = end;
+  }
+  return first;
+}
+
+SavedImageStruct* SaveToEms(int x1, int y1, int x2, int y2) {
+  const int row = static_cast<int>(bgi::imagesize(x1, 0, x2, 0));
+  const int rowsPerPage = std::max(1, kEmsPageBudget / row);
+  const int handle = EmsAllocate((y2 - y1 + 1) / rowsPerPage + 1);
+  if (handle == 0) KelpFatal("Fail to EMS allocate.");
+  // EmsAllocate has no pages to give on this platform, so no image is ever
+  // stored in expanded memory.
+  EmsRelease(handle);
+  KelpFatal("Fail to EMS Map.");
+}
+
+SavedImageStruct* SaveToDisk(int x1, int y1, int x2, int y2) {
+  auto* node = new SavedImageStruct;
+  node->X1 = static_cast<int16_t>(x1);
+  node->Y1 = static_cast<int16_t>(y1);
+  node->X2 = static_cast<int16_t>(x2);
+  node->Y2 = static_cast<int16_t>(y2);
+  node->RowBytes = static_cast<int16_t>(bgi::imagesize(x1, 0, x2, 0));
+  node->RowCount = static_cast<int16_t>(y2 - y1 + 1);
+  node->FileName = ImageFileName(saveBack.depth);
+  if (node->FileName.size() > static_cast<size_t>(kImageFileNameMax)) KelpFatal("Fail to open image disk file.");
+  const int fd = ::open(node->FileName.c_str(), O_RDWR | O_CREAT | O_TRUNC, S_IRUSR | S_IWUSR);
+  if (fd < 0) KelpFatal("Fail to open image disk file.");
+  std::vector<unsigned char> buffer(node->RowBytes);
+  for (int y = y1; y <= y2; ++y) {
+    bgi::getimage(x1, y, x2, y, buffer.data());
+    if (::write(fd, buffer.data(), buffer.size()) != static_cast<ssize_t>(buffer.size())) {
+      ::close(fd);
+      ::unlink(node->FileName.c_str());
+      KelpFatal("Fail to write image disk file.");
+    }
+  }
+  ::close(fd);
+  return node;
+}
+
+void RestoreFromMemory(SavedImageStruct* node) {
+  while (node) {
+    SavedImageStruct* next = node->NextPart;
+    if (node->Data) {
+      bgi::putimage(node->X1, node->Y1, node->Data, bgi::COPY_PUT);
+      KelpFree(node->Data);
+    }
+    delete node;
+    node = next;
+  }
+}
+
+void RestoreFromDisk(SavedImageStruct* node) {
+  const int fd = ::open(node->FileName.c_str(), O_RDONLY);
+  if (fd < 0) KelpFatal("Fail to open image disk file.");
+  std::vector<unsigned char> buffer(node->RowBytes);
+  for (int y = node->Y1; y <= node->Y2; ++y) {
+    if (::read(fd, buffer.data(), buffer.size()) != static_cast<ssize_t>(buffer.size())) {
+      ::close(fd);
+      ::unlink(node->FileName.c_str());
+      KelpFatal("Fail to read image disk file.");
+    }
+    bgi::putimage(node->X1, y, buffer.data(), bgi::COPY_PUT);
+  }
+  ::close(fd);
+  ::unlink(node->FileName.c_str());
+  delete node;
+}
+
+}  // namespace
+
+void SaveBackSetMethod(int method) {
+  RefuseWhileSaved();
+  saveBack.method = method;
+  if (method == SaveBackEms && !EmsDetect()) KelpFatal("EMS driver not detected.");
+  if (method == SaveBackXms) KelpFatal("XMS not implemented.");
+}
+
+void SaveBackSetPath(const char* path) {
+  RefuseWhileSaved();
+  saveBack.path = path ? path : "";
+}
+
+void SaveBackSetAsync(bool allow) { saveBack.allowAsync = allow; }
+int SaveBackGetMethod() { return saveBack.method; }
+const std::string& SaveBackGetPath() { return saveBack.path; }
+bool SaveBackGetAsync() { return saveBack.allowAsync; }
+
+std::string ImageFileName(int depth) {
+  std::string name = saveBack.path + kImageFileName;
+  name.back() = static_cast<char>('A' + depth);
+  return name;
+}
+
+void ImageSave(int x1, int y1, int x2, int y2) {
+  ConnectHotKeys();
+  x1 = std::max(x1, 0);
+  y1 = std::max(y1, 0);
+  x2 = std::min(x2, static_cast<int>(ScreenMaxX));
+  y2 = std::min(y2, static_cast<int>(ScreenMaxY));
+  if (saveBack.depth >= kImageStackSize) KelpFatal("Save image stack overflow.");
+  WholeScreen screen;
+  SavedImageStruct* node = nullptr;
+  if (x1 > x2 || y1 > y2) {
+    // Nothing of the rectangle lies on the screen: an empty entry keeps the
+    // pushes and pops of the caller paired.
+    node = new SavedImageStruct;
+  } else if (saveBack.method == SaveBackDisk) {
+    node = SaveToDisk(x1, y1, x2, y2);
+  } else if (saveBack.method == SaveBackEms) {
+    node = SaveToEms(x1, y1, x2, y2);
+  } else {
+    node = SaveToMemory(x1, y1, x2, y2);
+  }
+  saveBack.stack[saveBack.depth++] = node;
+}
+
+void ImageRestore() {
+  if (saveBack.depth == 0) KelpFatal("Save image stack underflow.");
+  SavedImageStruct* node = saveBack.stack[--saveBack.depth];
+  saveBack.stack[saveBack.depth] = nullptr;
+  WholeScreen screen;
+  if (!node->FileName.empty()) {
+    RestoreFromDisk(node);
+  } else {
+    RestoreFromMemory(node);
+  }
+}
+
+void ImageRestoreAll() {
+  while (saveBack.depth > 0) ImageRestore();
+}
+
+int ImageDepth() { return saveBack.depth; }
+
+bool EmsDetect() { return false; }
+int EmsAllocate(int) { return 0; }
+void* EmsMap(int, int, int) { return nullptr; }
+void EmsRelease(int) {}

@@ -1,0 +1,14 @@
+// The one-line status message in the top-left corner of the screen
+// ("Select window", "Pick Polyline point:" ...), with a shadow below and to
+// the right.  One message at a time: every draw is followed by an erase.
+#pragma once
+
+// Rows of the shadow below and right of the message box.
+constexpr int kMessageShadow = 8;
+
+// Saves the screen under the message and draws it.  A second draw before
+// the erase is fatal.
+void MessageDraw(const char* text, int colour, int backColor);
+// Puts back what the message covered.  Fatal when none is shown.
+void MessageErase();
+bool MessageShown();

@@ -1,0 +1,337 @@
+// The query boxes.
+#include "kelp/queries.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "kelp/events.h"
+#include "kelp/graphics.h"
+#include "kelp/image_save.h"
+#include "kelp/joystick.h"
+#include "kelp/line_edit.h"
+#include "kelp/menus.h"
+#include "kelp/windows.h"
+#include "platform/trace.h"
+
+namespace {
+
+// One open box.  Boxes nest when a hot key opens a query while another is
+// shown, so each keeps its own record.
+struct QueryFrame {
+  int colour = 0;           // drawing colour before the box opened
+  bool titleSaved = false;  // a title box was saved besides the box
+  bool cursorPushed = false;
+};
+
+std::vector<QueryFrame> queries;
+
+constexpr int kButtonHeight = 20;
+constexpr int kContinueWidth = 80;
+constexpr int kYesNoWidth = 50;
+
+struct Box {
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  bool Contains(int x, int y) const { return x1 <= x && x <= x2 && y1 <= y && y <= y2; }
+};
+
+int LetterWidth() { return bgi::textwidth("M"); }
+int LetterHeight() { return bgi::textheight("M"); }
+
+// Width of a text in the default font at size 1, measured before the box
+// sets that font, so the caller's text settings stay as they were.
+int TextWidth(const char* text) {
+  bgi::textsettingstype saved{};
+  bgi::gettextsettings(&saved);
+  bgi::settextstyle(bgi::DEFAULT_FONT, bgi::HORIZ_DIR, 1);
+  const int width = bgi::textwidth(text);
+  bgi::settextstyle(saved.font, saved.direction, saved.charsize);
+  return width;
+}
+
+void Button(const Box& b, const char* label, int frame, int back, int fore, int fw) {
+  FrameBoxDraw(b.x1, b.x2, b.y1, b.y2, fw, frame, false, 0, ScrollBarNone, 0, ScrollBarNone);
+  ColorSet(back, 2);
+  bgi::bar(b.x1, b.y1, b.x2, b.y2);
+  bgi::settextjustify(bgi::CENTER_TEXT, bgi::CENTER_TEXT);
+  TextShadowed((b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2, ColorSet(fore, 0), label);
+}
+
+void ButtonHighlight(const Box& b, int xorColor) {
+  ColorSet(xorColor, 0);
+  XorBar(b.x1, b.y1, b.x2, b.y2);
+}
+
+// A line of text centred horizontally, its top at y.
+void CentredText(int x, int y, int colour, const char* text) {
+  bgi::settextjustify(bgi::CENTER_TEXT, bgi::TOP_TEXT);
+  TextShadowed(x, y, ColorSet(colour, 0), text);
+}
+
+void RefuseBeep() {
+  Beep(kQueryBeepHigh, 100);
+  Beep(kQueryBeepLow, 200);
+}
+
+// Space above the text, between text and buttons, and below the buttons.
+int ButtonGap(const Box& box, const char* text) {
+  return (box.y2 - box.y1 - bgi::textheight(text) - kButtonHeight) / 3;
+}
+
+Box OpenBox(int where, int width, int height, const CursorShape* cursor, int fw, int frame, int back, int vBarPos) {
+  Box b;
+  QueryBoxOpen(where, width, height, cursor, fw, frame, back, &b.x1, &b.y1, &b.x2, &b.y2, vBarPos);
+  return b;
+}
+
+// The list of QueryList: its items, the rows shown and the first of them.
+struct ListView {
+  const void* items;
+  int stride, count, rows;
+  int left, top, right, bottom;
+  int back, fore;
+  int first = 0;
+};
+
+void ListDraw(const ListView& v) {
+  ColorSet(v.back, 1);
+  bgi::bar(v.left - 2, v.top, v.right, v.bottom + 1);
+  bgi::settextjustify(bgi::LEFT_TEXT, bgi::TOP_TEXT);
+  for (int i = v.first; i < std::min(v.first + v.rows, v.count); ++i) {
+    const std::string text(MenuItemText(v.items, v.stride, i));
+    TextShadowed(v.left, v.top + kMenuRowHeight * (i - v.first), ColorSet(v.fore, 0), text.c_str());
+  }
+}
+
+int ListRowAt(const ListView& v, int x, int y) {
+  if (x < v.left || x > v.right || y < v.top || y > v.bottom) return -1;
+  const int r = (y - v.top) / kMenuRowHeight;
+  return r < v.rows && v.first + r < v.count ? r : -1;
+}
+
+// The joystick's calibration talks to the user through these boxes.
+void CalibrationMessage(const char* text, void (*routine)()) {
+  CursorShape arrow;
+  arrow.Kind = CursorArrow;
+  MessageBoxRun(text, routine, ColorRed, ColorBlue, ColorYellow, 8, &arrow, PlaceScreenCentre);
+}
+
+void CalibrationFailed(const char* text) {
+  CursorShape arrow;
+  arrow.Kind = CursorArrow;
+  QueryContinue(text, ColorRed, ColorBlue, ColorYellow, ColorMagenta, 8, &arrow, PlaceScreenCentre);
+}
+
+// Connected when the program starts, so that the calibration that switching
+// the joystick on runs can already show its boxes.
+const bool calibrationConnected = [] {
+  JoystickSetCalibrationUi({CalibrationMessage, CalibrationFailed});
+  return true;
+}();
+
+}  // namespace
+
+void QueryBoxOpen(int where, int width, int height, const CursorShape* cursor, int frameWidth, int frameColor,
+                  int backColor, int* x1, int* y1, int* x2, int* y2, int vBarPos) {
+  QueryFrame frame;
+  if (cursor) {
+    CursorPush();
+    CursorSetShape(cursor);
+    frame.cursorPushed = true;
+  }
+  ViewportPush();
+  ViewportSet(0, 0, ScreenMaxX, ScreenMaxY);
+  TextSettingsPush();
+  bgi::settextjustify(bgi::LEFT_TEXT, bgi::BOTTOM_TEXT);
+  bgi::settextstyle(bgi::DEFAULT_FONT, bgi::HORIZ_DIR, 1);
+  frame.colour = GetColor();
+  queries.push_back(frame);
+  int cx = ScreenMaxX / 2, cy = ScreenMaxY / 2;
+  if (where == PlaceLeftHalf) cx = ScreenMaxX / 4;
+  if (where == PlaceRightHalf) cx = ScreenMaxX / 2 + ScreenMaxX / 4;
+  if (where > 0) {
+    const WindowRect r = WindowGetRect(where);
+    cx = (r.X1 + r.X2) / 2;
+    cy = (r.Y1 + r.Y2) / 2;
+  }
+  *x1 = cx - width / 2;
+  *y1 = cy - height / 2;
+  *x2 = *x1 + width;
+  *y2 = *y1 + height;
+  ClampBox(x1, y1, x2, y2, frameWidth);
+  FrameBoxDraw(*x1, *x2, *y1, *y2, frameWidth, frameColor, true, frameColor, ScrollBarNone, frameColor, vBarPos);
+  ColorSet(backColor, 1);
+  bgi::bar(*x1, *y1, *x2, *y2);
+}
+
+void QueryBoxClose(const CursorShape*) {
+  if (queries.empty()) KelpFatal("Save image stack underflow.");
+  const QueryFrame frame = queries.back();
+  queries.pop_back();
+  ImageRestore();
+  if (frame.titleSaved) ImageRestore();
+  ViewportPop();
+  TextSettingsPop();
+  SetColor(frame.colour);
+  if (frame.cursorPushed) CursorPop();
+}
+
+int QueryDepth() { return static_cast<int>(queries.size()); }
+
+void QueryContinue(const char* text, int frame, int back, int fore, int xorColor, int frameWidth,
+                   const CursorShape* cursor, int where) {
+  const Box box = OpenBox(where, std::max(TextWidth(text) + 10, 150), 90, cursor, frameWidth, frame, back,
+                          ScrollBarNone);
+  const int gap = ButtonGap(box, text);
+  const int mid = box.x1 + box.x2;
+  const Box button{(mid - kContinueWidth) / 2, box.y2 - gap - kButtonHeight, (mid + kContinueWidth) / 2, box.y2 - gap};
+  Button(button, "Continue", frame, back, fore, frameWidth);
+  CentredText(mid / 2, box.y1 + gap, fore, text);
+  CursorX = (button.x1 + button.x2) / 2;
+  CursorY = (button.y1 + button.y2) / 2;
+  bool lit = false, done = false;
+  int event = EventMoved, a = CursorX, b = CursorY;
+  while (!done) {
+    if (event == EventMoved) {
+      if (button.Contains(CursorX, CursorY) != lit) {
+        ButtonHighlight(button, xorColor);
+        lit = !lit;
+      }
+    } else if (event == EventSelect && button.Contains(a, b)) {
+      done = true;
+    } else if (event == EventSelect || event == EventAbort) {
+      RefuseBeep();
+    } else if (event == EventKey && (a == 'c' || a == 'C')) {
+      done = true;
+    }
+    if (!done) event = EventGet(&a, &b);
+  }
+  QueryBoxClose(cursor);
+  TraceQuery(text, "Continue");
+}
+
+int QueryYesNo(const char* text, int frame, int back, int fore, int xorColor, int frameWidth,
+               const CursorShape* cursor, int where) {
+  const Box box = OpenBox(where, std::max(TextWidth(text) + 10, 180), 90, cursor, frameWidth, frame, back,
+                          ScrollBarNone);
+  const int gap = ButtonGap(box, text);
+  const int q = (box.x2 - box.x1) / 4;
+  const int top = box.y2 - gap - kButtonHeight, bottom = box.y2 - gap;
+  const Box buttons[2] = {{box.x2 - q - kYesNoWidth / 2, top, box.x2 - q + kYesNoWidth / 2, bottom},   // 0: No
+                          {box.x1 + q - kYesNoWidth / 2, top, box.x1 + q + kYesNoWidth / 2, bottom}};  // 1: Yes
+  Button(buttons[1], "Yes", frame, back, fore, frameWidth);
+  Button(buttons[0], "No", frame, back, fore, frameWidth);
+  CentredText((box.x1 + box.x2) / 2, box.y1 + gap, fore, text);
+  CursorX = (buttons[1].x1 + buttons[1].x2) / 2;
+  CursorY = (top + bottom) / 2;
+  int lit = -1, answer = -1;
+  int event = EventMoved, a = CursorX, b = CursorY;
+  while (answer < 0) {
+    if (event == EventMoved) {
+      const int under = buttons[1].Contains(CursorX, CursorY) ? 1 : buttons[0].Contains(CursorX, CursorY) ? 0 : -1;
+      if (under != lit) {
+        if (lit >= 0) ButtonHighlight(buttons[lit], xorColor);
+        if (under >= 0) ButtonHighlight(buttons[under], xorColor);
+        lit = under;
+      }
+    } else if (event == EventSelect && lit >= 0) {
+      answer = lit;
+    } else if (event == EventSelect || event == EventAbort) {
+      RefuseBeep();
+    } else if (event == EventKey && (a == 'y' || a == 'Y')) {
+      answer = 1;
+    } else if (event == EventKey && (a == 'n' || a == 'N')) {
+      answer = 0;
+    }
+    if (answer < 0) event = EventGet(&a, &b);
+  }
+  QueryBoxClose(cursor);
+  TraceQuery(text, answer ? "Yes" : "No");
+  return answer;
+}
+
+char* QueryString(const char* prompt, char* buffer, int maxLength, int frame, int back, int fore, int frameWidth,
+                  int where) {
+  const Box box = OpenBox(where, std::max(TextWidth(prompt) + 10, 150), 70, nullptr, frameWidth, frame, back,
+                          ScrollBarNone);
+  const int quarter = (box.y2 - box.y1) / 4;
+  CentredText((box.x1 + box.x2) / 2, box.y1 + quarter, fore, prompt);
+  const int columns = (box.x2 - box.x1 - 40) / LetterWidth();
+  const int x = box.x1 + 20, y = box.y2 - quarter - 10;
+  const int underline = y + LetterHeight() + 3;
+  ColorSet(fore, 0);
+  bgi::line(x, underline, x + columns * LetterWidth(), underline);
+  const int textColour = ColorSet(fore, 0);
+  const int backColour = ColorSet(back, 1);
+  LineEdit(x, y, buffer, maxLength, columns, textColour, backColour);
+  QueryBoxClose(nullptr);
+  TraceQuery(prompt, buffer);
+  return buffer;
+}
+
+int QueryList(const char* title, const void* items, int stride, int count, int rows, int frame, int back, int fore,
+              int xorColor, int frameWidth, const CursorShape* cursor, int where) {
+  const int width = MenuItemColumns(items, stride, count) * TextWidth("M") + 16;
+  const Box box = OpenBox(where, width, rows * kMenuRowHeight + 16, cursor, frameWidth, frame, back, ScrollBarLeft);
+  ListView v{items, stride, count, rows, box.x1 + 8, box.y1 + 8, box.x2 - 8, box.y2 - 8, back, fore};
+  ListDraw(v);
+  if (title) {
+    TitleBoxDraw(box.x1 - frameWidth - kScrollBarWidth, box.x2 + frameWidth, box.y1 - frameWidth - 2, frameWidth,
+                 title, true, frame, fore, back);
+    queries.back().titleSaved = true;
+  }
+  const double thumb = count > rows ? static_cast<double>(rows) / count : 1.0;
+  ScrollBarDraw(box.x1 - kScrollBarWidth, box.y1, box.x1 - 1, box.y2, 0, thumb, true, fore);
+  CursorX = (box.x1 + box.x2) / 2;
+  CursorY = (box.y1 + box.y2) / 2;
+  const int letterHeight = LetterHeight();
+  auto highlight = [&](int r) {
+    if (r < 0) return;
+    ColorSet(xorColor, 0);
+    XorBar(box.x1 + 7, v.top + kMenuRowHeight * r - 1, box.x2 - 7, v.top + kMenuRowHeight * r + letterHeight + 1);
+  };
+  int lit = -1, result = -2;
+  int event = EventMoved, a = CursorX, b = CursorY;
+  while (result == -2) {
+    if (event == EventMoved) {
+      const int r = ListRowAt(v, CursorX, CursorY);
+      if (r != lit) {
+        highlight(lit);
+        highlight(r);
+        lit = r;
+      }
+    } else if (event == EventSelect && lit >= 0) {
+      result = v.first + lit;
+    } else if (event == EventSelect && box.x1 - 14 <= a && a <= box.x1 && box.y1 <= b && b <= box.y2) {
+      const double f = static_cast<double>(b - box.y1) / (box.y2 - box.y1);
+      ScrollBarDraw(box.x1 - kScrollBarWidth, box.y1, box.x1 - 1, box.y2, f, thumb, true, fore);
+      // A click at the very bottom still leaves one item to see.
+      v.first = std::min(static_cast<int>(count * f), std::max(count - 1, 0));
+      ListDraw(v);
+    } else if (event == EventAbort) {
+      result = -1;
+    }
+    if (result == -2) event = EventGet(&a, &b);
+  }
+  QueryBoxClose(cursor);
+  const std::string heading(title ? title : "");
+  if (result >= 0) {
+    const std::string choice(MenuItemText(items, stride, result));
+    TraceList(heading, &choice);
+  } else {
+    TraceList(heading, nullptr);
+  }
+  return result;
+}
+
+void MessageBoxRun(const char* text, void (*routine)(), int frameColor, int backColor, int textColor, int frameWidth,
+                   const CursorShape* cursor, int where) {
+  const Box box = OpenBox(where, std::max(TextWidth(text) + 10, 150), 40, cursor, frameWidth, frameColor, backColor,
+                          ScrollBarNone);
+  bgi::settextjustify(bgi::CENTER_TEXT, bgi::CENTER_TEXT);
+  TextShadowed((box.x1 + box.x2) / 2, (box.y1 + box.y2) / 2, ColorSet(textColor, 0), text);
+  TraceMessageShown(text);
+  if (routine) routine();
+  QueryBoxClose(cursor);
+  TraceMessageErased(text);
+}
