@@ -43,6 +43,9 @@ class WindowDisplay : public DisplayBackend {
 
   bool Open(const Framebuffer* fb, std::string* error) override {
     fb_ = fb;
+    // SIGINT and SIGTERM keep their usual meaning; SDL would turn them into
+    // a window-close event, which the editor does not take as a way out.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(error);
     subsystems_ |= SDL_INIT_VIDEO;
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) {
