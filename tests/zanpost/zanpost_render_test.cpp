@@ -1,0 +1,234 @@
+// The real zanpost binary on small fixture drawings and libraries, on the
+// bundled examples against golden pages, and every example page through
+// Ghostscript.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs `program` with `args` in `dir` and the environment `env` (PATH
+// points nowhere unless given, so no configuration file along the real PATH
+// takes part); collects its status and both outputs.
+RunResult RunProgram(const fs::path& dir, const std::string& program, const std::vector<std::string>& args,
+              std::map<std::string, std::string> env = {}) {
+  const fs::path out_file = dir / ".stdout", err_file = dir / ".stderr";
+  env.emplace("PATH", (dir / "no-such-dir").string());
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(120);
+    int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<std::string> env_text;
+    for (const auto& [name, value] : env) env_text.push_back(name + "=" + value);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())}, envp;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (std::string& e : env_text) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(121);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  RunResult result;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = ReadFile(out_file);
+  result.err = ReadFile(err_file);
+  return result;
+}
+
+// The page without its volatile creation date.
+std::string WithoutDate(const std::string& page) {
+  std::istringstream in(page);
+  std::string line, kept;
+  while (std::getline(in, line)) {
+    if (line.rfind("%%CreationDate:", 0) == 0) line = "%%CreationDate: (normalised)";
+    kept += line + "\n";
+  }
+  return kept;
+}
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+const std::string kLayers =
+    "ZANLAYER 14  0\n"
+    "    Wire   15  2  0\n     Bus   15  1  1\n    Gate   15  1  2\n    IEEE   15  1  3\n"
+    "  PinFun   15  1  4\n  PinNum   15  1  5\n  PinNam   15  1  6\n  RefDes   15  1  7\n"
+    "    Attr   15  1  8\n  Device   15  1  9\n   Notes   15  1 10\n  NetNam   15  1 11\n"
+    "     Pin   15  1 12\n    Spare    1  4 13\n     Off    1  0 14\n"
+    "ZANLAYER END\n";
+
+std::string Drawing(const std::string& libs, const std::string& records) {
+  return "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:" + libs + "\n" + kLayers + records;
+}
+
+// Pins named "~RST": one with the name inside the body (offset 40), one
+// with the name beside the pin (offset 0).
+const std::string kFixtureLibrary =
+    "ZANDEL-LIB Version 1\n"
+    "DEF OFS ~ 1 40 1 0\nPINS\n~RST\nENDPINS\nDRAW\nL 2 0 0 4 0\nENDDRAW\nENDDEF\n"
+    "DEF MID ~ 1 0 1 0\nPINS\n~RST\nENDPINS\nDRAW\nL 2 0 0 4 0\nENDDRAW\nENDDEF\n";
+
+std::string LibItem(const std::string& chip, int x, int y) {
+  return "L " + chip + " U1 H H 0 0 0 0\n\t1 " + std::to_string(x) + " " + std::to_string(y) +
+         " 0 0 0 0\n\t1 0 0 -1\n";
+}
+
+class ZanpostRender : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("zanpost_render_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  void Write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
+  RunResult Zanpost(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {}) {
+    return RunProgram(dir_, ZANPOST_BIN, args, env);
+  }
+  fs::path dir_;
+};
+
+// What each kind of object turns into on the page.
+TEST_F(ZanpostRender, ObjectsOnThePage) {
+  Write("fix.lib", kFixtureLibrary);
+  Write("page.ZDL", Drawing("fix",
+                            "P B  1 3\n\t100 100\n\t100 300\n\t300 300\n"
+                            "C  0 400 400\n"
+                            "T 10 800 800 0\nf(x) = a) \\ b\n"
+                            "T 14 900 900 0\nnot on the page\n"
+                            "T 13 900 1000 0\non an unused layer\n" +
+                                LibItem("OFS", 1000, 1000) + LibItem("MID", 2000, 1000)));
+  RunResult run = Zanpost({"page"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> expected = {
+      // a bus: three strokes across x for the vertical segment, across y for the other
+      "24 25 24 75 line\n\n25 25 25 75 line\n\n26 25 26 75 line\n\n"
+      "25 74 75 74 line\n\n25 75 75 75 line\n\n25 76 75 76 line\n\n",
+      // the junction dot: a filled square from (98, 98) to (102, 102)
+      "newpath\n98 98 moveto\n98 102 lineto\n102 102 lineto\n102 98 lineto\n98 98 lineto\nclosepath fill\n\n",
+      // parentheses and backslashes escaped
+      "\n200 200 moveto (f\\(x\\) = a\\) \\\\ b)\n",
+      // a text on a layer in mode N/A is drawn by the output programs
+      "(on an unused layer)",
+      // the overbar inside the body, drawn leftwards from three units before the name's end
+      "237 244 (RST) stringwidth pop neg 237 add 244 line\n",
+      // the overbar above a name beside the pin's middle
+      "499 239 (RST) stringwidth pop 499 add 239 line\n",
+  };
+  for (const std::string& text : expected) EXPECT_NE(run.out.find(text), std::string::npos) << text;
+  EXPECT_EQ(run.out.find("not on the page"), std::string::npos);
+  EXPECT_TRUE(EndsWith(run.out, "showpage\ngrestore\n"));
+}
+
+struct FailureCase {
+  const char* what;
+  std::string library;  // written as fix.lib when not empty
+  std::string records;
+  std::map<std::string, std::string> env;
+  int status;
+  std::string message;
+};
+
+// Library and part failures end the program, the page closed all the same.
+TEST_F(ZanpostRender, FailuresCloseThePage) {
+  const std::vector<FailureCase> cases = {
+      {"missing part", kFixtureLibrary, LibItem("NOPE", 100, 100), {}, 70,
+       "ZANDEL: Failed to find part \"NOPE\" in library\n"},
+      {"malformed library", "ZANDEL-LIB\nDEF X U 1 0\n", "", {}, 70,
+       "ZANDEL: Wrong DEF format in line 2, aborted.\n"},
+      {"not a library", "something else\n", "", {}, 70, "ZANDEL: File is NOT ZANDEL library!\n"},
+      {"library nowhere", "", "", {}, 1,
+       "ZANDEL: Libraries not found in search path, and ZDLLIB not set\n"},
+      {"ZDLLIB without the library", "", "", {{"ZDLLIB", "/nonexistent"}}, 70,
+       "ZANDEL: Failed to open library\n"},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(dir_ / "fix.lib");
+    if (!c.library.empty()) Write("fix.lib", c.library);
+    Write("page.ZDL", Drawing("FIX", c.records));  // names are lower-cased before the search
+    RunResult run = Zanpost({"page.ZDL"}, c.env);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_TRUE(EndsWith(run.err, c.message)) << run.err;
+    EXPECT_EQ(run.out.rfind("%!PS-Adobe-2.0 EPSF-1.2\n", 0), 0u);
+    EXPECT_TRUE(EndsWith(run.out, "showpage\ngrestore\n"));
+  }
+}
+
+// The bundled examples against their golden pages (date line normalised).
+// ZANPOST_UPDATE_GOLDEN=1 rewrites the golden files.
+TEST_F(ZanpostRender, ExamplesMatchGoldenPages) {
+  int compared = 0;
+  for (const auto& entry : fs::directory_iterator(EXAMPLES_DIR)) fs::copy(entry.path(), dir_ / entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(GOLDEN_DIR)) {
+    std::string base = entry.path().stem().string();
+    SCOPED_TRACE(base);
+    RunResult run = Zanpost({base + ".ZDL"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    if (std::getenv("ZANPOST_UPDATE_GOLDEN") != nullptr) std::ofstream(entry.path()) << WithoutDate(run.out);
+    EXPECT_EQ(WithoutDate(run.out), ReadFile(entry.path()));
+    ++compared;
+  }
+  EXPECT_GE(compared, 2);
+}
+
+// Every example drawing converts, and Ghostscript renders the page without
+// an error.
+TEST_F(ZanpostRender, GhostscriptRendersEveryExample) {
+  if (std::string(GS_BIN).empty() || std::string(GS_BIN).find("NOTFOUND") != std::string::npos)
+    GTEST_SKIP() << "Ghostscript is not installed";
+  for (const auto& entry : fs::directory_iterator(EXAMPLES_DIR)) fs::copy(entry.path(), dir_ / entry.path().filename());
+  int rendered = 0;
+  for (const auto& entry : fs::directory_iterator(EXAMPLES_DIR)) {
+    std::string ext = entry.path().extension().string();
+    if (ext != ".ZDL" && ext != ".zdl") continue;
+    std::string name = entry.path().filename().string();
+    SCOPED_TRACE(name);
+    RunResult run = Zanpost({name});
+    ASSERT_EQ(run.status, 0) << run.err;
+    Write("page.eps", run.out);
+    RunResult gs = RunProgram(dir_, GS_BIN,
+                       {"-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=png16m", "-dEPSCrop", "-r50",
+                        "-sOutputFile=page.png", "page.eps"});
+    EXPECT_EQ(gs.status, 0) << gs.out << gs.err;
+    EXPECT_EQ(gs.out.find("Error"), std::string::npos) << gs.out;
+    EXPECT_EQ(gs.err.find("Error"), std::string::npos) << gs.err;
+    EXPECT_GT(fs::file_size(dir_ / "page.png"), 1000u);
+    ++rendered;
+  }
+  EXPECT_GE(rendered, 2);
+}
+
+}  // namespace
