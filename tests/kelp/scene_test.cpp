@@ -172,11 +172,11 @@ TEST(KelpScene, WindowShowsTheScreenScaledByAWholeFactor) {
       }
     return true;
   };
-  int found_x = -1, found_y = -1;
+  int found_x = -1;
   for (int oy = 0; oy + h <= root.height && found_x < 0; ++oy)
     for (int ox = 0; ox + w <= root.width; ++ox)
       if (matches_at(ox, oy, 37) && matches_at(ox, oy, 1)) {
-        found_x = ox, found_y = oy;
+        found_x = ox;
         break;
       }
   EXPECT_GE(found_x, 0) << "the screenshot " << screen << " does not show the scene scaled by " << factor;
