@@ -83,6 +83,14 @@ const FatalCase kFatalCases[] = {
      },
      "Auto detect: No graphics device detected."},
     {"OutOfMemory", [] { Resume(bgi::VGA); KelpMalloc(SIZE_MAX - 2); }, "Not enough memory, exit."},
+    // Every device here has 2, 4, 16 or 256 colours; pretend one had 8.
+    {"UndefinedColourCount",
+     [] {
+       Resume(bgi::VGA);
+       GraphDevice().ColorCount = 8;
+       ColorSetup();
+     },
+     "Undefined number of colors in device."},
 };
 
 INSTANTIATE_TEST_SUITE_P(All, KelpFatalPaths, ::testing::ValuesIn(kFatalCases),
