@@ -183,7 +183,7 @@ void ReadLayerSection(LineReader& lines, LayerTableStruct& table) {
   int count = 0, active = 0;
   bool has_keyword = head.Word(&keyword);
   bool has_count = has_keyword && head.Int(&count);
-  if (has_count && head.Int(&active)) LayerSetActive(table, active);
+  if (has_count && head.Int(&active) && LayerIndexValid(active)) table.active_layer = static_cast<int16_t>(active);
   if (has_count && keyword == "ZANLAYER") LayerSetLast(table, count);
   // A count the file cannot mean (beyond the table) still bounds how many
   // lines belong to the section; the end line ends it early.

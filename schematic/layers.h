@@ -115,7 +115,8 @@ void AppendLayerSection(std::string& out, const LayerTableStruct& table);
 bool WriteLayerSection(std::FILE* file, const LayerTableStruct& table);
 
 // Reads the ZANLAYER section into `table`.  Never addresses outside the
-// table: a count or active layer outside 0..43 is brought into range, a
+// table: a count outside 0..43 is brought into range, an active layer
+// outside it is ignored, a
 // layer line whose index lies outside 0..43 or that does not parse changes
 // nothing, names are cut to 7 characters, and the section ends early at a
 // line beginning with "ZANLAYER".
