@@ -1,0 +1,40 @@
+// A small program for the end-to-end input tests: opens the toolkit, switches
+// on the keyboard and the mouse, and writes every event that EventGet returns
+// to LOG as "code a b CursorX CursorY" (b is 0 for keys), until the key q.
+// The key b beeps (a trace line) and the key f ends through the fatal path.
+#include <cstdio>
+#include <cstdlib>
+
+#include "kelp/cursor.h"
+#include "kelp/events.h"
+#include "kelp/graphics.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: input_probe LOG\n");
+    return 2;
+  }
+  std::FILE* log = std::fopen(argv[1], "w");
+  if (!log) {
+    std::perror(argv[1]);
+    return 2;
+  }
+  KelpResume();
+  CursorShape arrow;
+  arrow.Kind = CursorArrow;
+  CursorSetShape(&arrow);
+  InputSetDevices(InputKeyboard | InputMouse);
+  for (;;) {
+    int a = 0, b = 0;
+    int code = EventGet(&a, &b);
+    std::fprintf(log, "%d %d %d %d %d\n", code, a, code == EventKey ? 0 : b, CursorX, CursorY);
+    std::fflush(log);
+    if (code != EventKey) continue;
+    if (a == 'q') break;
+    if (a == 'b') Beep(440, 100);
+    if (a == 'f') KelpFatal("probe asked for a fatal end");
+  }
+  std::fclose(log);
+  KelpSuspend();
+  return 0;
+}
