@@ -17,6 +17,7 @@ namespace {
 
 struct InputSourceState {
   int buttons = 0;  // the window mouse's buttons, as driver button bits
+  void (*quit)() = nullptr;  // what closing the window does; null: nothing
 };
 
 InputSourceState source;
@@ -52,8 +53,9 @@ bool DeliverWindowEvent(const InputEvent& e) {
       if (e.key > 0 && e.key < 512) KeyboardBiosPut(BiosKeyOfCode(e.key));
       return true;
     case InputEvent::Kind::kQuit:
-      // Closing the window is not a way out of the editor: the user leaves
-      // through its own exit command, which asks about unsaved drawings.
+      // Closing the window ends the program only when its owner says how
+      // (the editor ends as its exit does); otherwise it is ignored.
+      if (source.quit) source.quit();
       return false;
   }
   return false;
@@ -95,8 +97,12 @@ bool WriteSnapshot(const std::string& file, std::string* error) { return GraphSn
 
 }  // namespace
 
+void InputSetQuitHandler(void (*handler)()) { source.quit = handler; }
+
 bool InputSourceStart(std::string* error) {
+  void (*quit)() = source.quit;
   source = InputSourceState{};
+  source.quit = quit;
   const char* path = std::getenv(kInputScriptVariable);
   if (path && *path && !InputScriptActive()) {
     if (!InputScriptOpen(path, error)) return false;

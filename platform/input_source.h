@@ -17,3 +17,7 @@ constexpr unsigned kInputIdleMs = 10;
 bool InputSourceStart(std::string* error);
 // Removes the source; the script, if any, is closed.
 void InputSourceStop();
+
+// What closing the window does: `handler` runs (it may end the program);
+// null, the default, ignores it.
+void InputSetQuitHandler(void (*handler)());
