@@ -115,63 +115,100 @@ void RasterBar(Framebuffer& fb, const ClipRect& clip_in, int x1, int y1, int x2,
 
 namespace {
 
-// The outline points of one quadrant (dx >= 0, dy >= 0) of an ellipse,
-// stepping along both axes so that steep and flat parts have no gaps.
-std::vector<std::pair<int, int>> QuadrantPoints(int rx, int ry) {
-  std::vector<std::pair<int, int>> points;
-  points.reserve(static_cast<size_t>(rx) + ry + 2);
-  for (int x = 0; x <= rx; ++x) {
-    double f = rx ? static_cast<double>(x) / rx : 0.0;
-    points.emplace_back(x, static_cast<int>(std::lround(ry * std::sqrt(std::max(0.0, 1.0 - f * f)))));
+int NormaliseDegrees(int a) { return ((a % 360) + 360) % 360; }
+
+// Which part of an ellipse's outline to draw, and how.
+struct ArcPen {
+  int64_t cx, cy, rx, ry;
+  bool whole;
+  double start, end;  // degrees, start <= end < start + 360 unless whole
+  int lo, hi;         // square brush offsets
+  uint8_t colour;
+};
+
+// Plots the outline point (qx, qy) of the first quadrant mirrored into all
+// four, where the angle range allows.
+bool PlotMirrored(Framebuffer& fb, const ClipRect& clip, const ArcPen& a, int64_t qx, int64_t qy) {
+  constexpr double kEps = 1e-9;
+  bool touched = false;
+  for (int quadrant = 0; quadrant < 4; ++quadrant) {
+    const int64_t dx = (quadrant == 1 || quadrant == 2) ? -qx : qx;
+    const int64_t dy = (quadrant >= 2) ? qy : -qy;  // screen y grows downwards
+    if (!a.whole) {
+      double angle = (dx == 0 && dy == 0)
+                         ? a.start
+                         : std::atan2(-static_cast<double>(dy) * static_cast<double>(a.rx),
+                                      static_cast<double>(dx) * static_cast<double>(a.ry)) * 180.0 / M_PI;
+      if (angle < 0) angle += 360;
+      if (!((angle >= a.start - kEps && angle <= a.end + kEps) ||
+            (angle + 360 >= a.start - kEps && angle + 360 <= a.end + kEps)))
+        continue;
+    }
+    for (int oy = a.lo; oy <= a.hi; ++oy)
+      for (int ox = a.lo; ox <= a.hi; ++ox) {
+        const int64_t x = a.cx + dx + ox, y = a.cy + dy + oy;
+        if (x < clip.left || x > clip.right || y < clip.top || y > clip.bottom) continue;
+        PutPixel(fb, static_cast<int>(x), static_cast<int>(y), a.colour, RasterOp::kCopy);
+        touched = true;
+      }
   }
-  for (int y = 0; y <= ry; ++y) {
-    double f = ry ? static_cast<double>(y) / ry : 0.0;
-    points.emplace_back(static_cast<int>(std::lround(rx * std::sqrt(std::max(0.0, 1.0 - f * f)))), y);
-  }
-  std::sort(points.begin(), points.end());
-  points.erase(std::unique(points.begin(), points.end()), points.end());
-  return points;
+  return touched;
 }
 
-int NormaliseDegrees(int a) { return ((a % 360) + 360) % 360; }
+// The offsets 0..radius whose point, on either side of the centre, can land
+// within [from, to] (widened by the brush): the union of two short runs.
+template <typename Visit>
+void ForOffsetsNear(int64_t centre, int64_t radius, int64_t from, int64_t to, int brush, Visit visit) {
+  int64_t a0 = std::max<int64_t>(from - brush - centre, 0), a1 = std::min<int64_t>(to + brush - centre, radius);
+  int64_t b0 = std::max<int64_t>(centre - to - brush, 0), b1 = std::min<int64_t>(centre - from + brush, radius);
+  if (a0 > a1) a0 = b0, a1 = b1;
+  if (b0 > b1) b0 = a0, b1 = a1;
+  if (b0 < a0) std::swap(a0, b0), std::swap(a1, b1);
+  if (b0 <= a1 + 1) {  // overlapping or adjacent: one run
+    a1 = std::max(a1, b1);
+    b0 = 1, b1 = 0;
+  }
+  for (int64_t v = a0; v <= a1; ++v) visit(v);
+  for (int64_t v = b0; v <= b1; ++v) visit(v);
+}
 
 }  // namespace
 
 void RasterEllipseArc(Framebuffer& fb, const ClipRect& clip_in, int cx, int cy, int rx, int ry, int start,
                       int end, uint8_t colour, int thickness) {
   const ClipRect clip = ClipToScreen(fb, clip_in);
-  rx = std::abs(rx);
-  ry = std::abs(ry);
-  if (int64_t{cx} + rx + thickness < clip.left || int64_t{cx} - rx - thickness > clip.right ||
-      int64_t{cy} + ry + thickness < clip.top || int64_t{cy} - ry - thickness > clip.bottom)
+  if (clip.left > clip.right || clip.top > clip.bottom) return;
+  ArcPen a;
+  a.cx = cx;
+  a.cy = cy;
+  a.rx = std::abs(int64_t{rx});
+  a.ry = std::abs(int64_t{ry});
+  const int t = std::max(thickness, 1);
+  a.lo = -(t - 1) / 2;
+  a.hi = t / 2;
+  a.colour = colour;
+  a.whole = int64_t{end} - start >= 360 || int64_t{start} - end >= 360;
+  a.start = NormaliseDegrees(start);
+  a.end = NormaliseDegrees(end);
+  if (a.end < a.start || (a.end == a.start && start != end && !a.whole)) a.end += 360;
+  if (a.cx + a.rx + t < clip.left || a.cx - a.rx - t > clip.right || a.cy + a.ry + t < clip.top ||
+      a.cy - a.ry - t > clip.bottom)
     return;
-  const bool whole = int64_t{end} - start >= 360 || int64_t{start} - end >= 360;
-  const double s = NormaliseDegrees(start);
-  double e = NormaliseDegrees(end);
-  if (e < s || (e == s && start != end && !whole)) e += 360;
-  const int t = std::max(thickness, 1), lo = -(t - 1) / 2, hi = t / 2;
-  const double kEps = 1e-9;
+
+  // Step along both axes so that steep and flat parts have no gaps, but
+  // only where the outline can meet the clip rectangle: a huge circle costs
+  // no more than the screen it crosses.
   bool touched = false;
-  for (auto [qx, qy] : QuadrantPoints(rx, ry)) {
-    for (int quadrant = 0; quadrant < 4; ++quadrant) {
-      const int dx = (quadrant == 1 || quadrant == 2) ? -qx : qx;
-      const int dy = (quadrant >= 2) ? qy : -qy;  // screen y grows downwards
-      if (!whole) {
-        double a = (dx == 0 && dy == 0) ? s
-                                        : std::atan2(-static_cast<double>(dy) * rx, static_cast<double>(dx) * ry) *
-                                              180.0 / M_PI;
-        if (a < 0) a += 360;
-        if (!((a >= s - kEps && a <= e + kEps) || (a + 360 >= s - kEps && a + 360 <= e + kEps))) continue;
-      }
-      for (int oy = lo; oy <= hi; ++oy)
-        for (int ox = lo; ox <= hi; ++ox) {
-          const int64_t x = int64_t{cx} + dx + ox, y = int64_t{cy} + dy + oy;
-          if (x < clip.left || x > clip.right || y < clip.top || y > clip.bottom) continue;
-          PutPixel(fb, static_cast<int>(x), static_cast<int>(y), colour, RasterOp::kCopy);
-          touched = true;
-        }
-    }
-  }
+  ForOffsetsNear(a.cx, a.rx, clip.left, clip.right, t, [&](int64_t x) {
+    const double f = a.rx ? static_cast<double>(x) / static_cast<double>(a.rx) : 0.0;
+    const int64_t y = std::llround(static_cast<double>(a.ry) * std::sqrt(std::max(0.0, 1.0 - f * f)));
+    touched |= PlotMirrored(fb, clip, a, x, y);
+  });
+  ForOffsetsNear(a.cy, a.ry, clip.top, clip.bottom, t, [&](int64_t y) {
+    const double f = a.ry ? static_cast<double>(y) / static_cast<double>(a.ry) : 0.0;
+    const int64_t x = std::llround(static_cast<double>(a.rx) * std::sqrt(std::max(0.0, 1.0 - f * f)));
+    touched |= PlotMirrored(fb, clip, a, x, y);
+  });
   if (touched) fb.Touch();
 }
 

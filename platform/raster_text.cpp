@@ -1,4 +1,5 @@
 // Text in the suite's 8x8 font, at whole-number sizes, both directions.
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/font8x8.h"
@@ -25,14 +26,13 @@ void RasterText(Framebuffer& fb, const ClipRect& clip_in, int left, int top, std
         // Turned a quarter left for upward text: the glyph's top faces left.
         const int64_t px = cx + int64_t{vertical ? row : col} * size;
         const int64_t py = cy + int64_t{vertical ? 7 - col : row} * size;
-        for (int64_t y = py; y < py + size; ++y) {
-          if (y < clip.top || y > clip.bottom) continue;
-          for (int64_t x = px; x < px + size; ++x) {
-            if (x < clip.left || x > clip.right) continue;
+        const int64_t y0 = std::max<int64_t>(py, clip.top), y1 = std::min<int64_t>(py + size - 1, clip.bottom);
+        const int64_t x0 = std::max<int64_t>(px, clip.left), x1 = std::min<int64_t>(px + size - 1, clip.right);
+        for (int64_t y = y0; y <= y1; ++y)
+          for (int64_t x = x0; x <= x1; ++x) {
             fb.At(static_cast<int>(x), static_cast<int>(y)) = colour;
             touched = true;
           }
-        }
       }
     }
   }

@@ -158,6 +158,22 @@ TEST(RasterEllipseArc, NegativeAndWrappingAnglesMeanTheSameArc) {
   EXPECT_EQ(c.At(2, 10), 0);   // ... but not the one at 180
 }
 
+// Shapes far larger than the screen cost only the part that crosses it.
+TEST(RasterEllipseArc, HugeCirclesDrawOnlyWhereTheyCrossTheScreen) {
+  Framebuffer fb(40, 20);
+  const int r = 2000000000;
+  RasterEllipseArc(fb, ClipWhole(fb), 20, r + 10, r, r, 0, 360, 1, 1);  // its top crosses row 10
+  for (int x = 0; x < 40; ++x) {
+    int ink = 0;
+    for (int y = 0; y < 20; ++y) ink += fb.At(x, y);
+    EXPECT_EQ(ink, 1) << "column " << x;
+  }
+  EXPECT_EQ(fb.At(20, 10), 1);
+  Framebuffer text(16, 16);
+  RasterText(text, ClipWhole(text), -500000, -500000, "H", 1000000, false, 1, false);
+  for (uint8_t p : text.pixels) EXPECT_EQ(p, 1);  // deep inside the top-left pixel of "H"
+}
+
 TEST(RasterFillPolygon, FillsPixelCentresInside) {
   Framebuffer fb(8, 6);
   const int square[] = {1, 1, 5, 1, 5, 4, 1, 4};
