@@ -1,0 +1,281 @@
+// The real zanpost binary: command line, exit statuses, configuration file,
+// the ".ZDL" retry, the page prolog and trailer on every exit once the
+// prolog is out, and a failed write to standard output.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kUsage = "Usage: Zanpost [-f FontName] [-z] ZandelFile.ZDL\n";
+const std::string kNoConfig = "Warning: No config. file (zanpost.cfg) found.\n";
+const std::string kEmptyDrawing = "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:\nZANLAYER 12  0\nZANLAYER END\n";
+
+// The prolog as the page starts, with the date line as DATE.
+std::string Prolog(const std::string& title, const std::string& font) {
+  return "%!PS-Adobe-2.0 EPSF-1.2\n"
+         "%%BoundingBox: 36 36 540 756\n"
+         "%%Title: " + title + "\n"
+         "%%Creator: Zanpost\n"
+         "DATE\n"
+         "%%EndComments\n"
+         "%%\n"
+         "\n"
+         "/line {\n"
+         "    newpath\n"
+         "    moveto\n"
+         "    lineto\n"
+         "    stroke\n"
+         "} def\n"
+         "\n"
+         "gsave\n"
+         "1 setlinewidth\n"
+         "1 setlinecap\n"
+         "1 setlinejoin\n"
+         "72 72 scale\t\t\t\t%% Talk inches\n"
+         "7.0 10.5 translate -90 rotate\t\t%% 0.5 inch border from all sides\n"
+         "0.009766 -0.009766 scale\t\t% Move to ZDL coordinates\n"
+         "/" + font + " findfont [12 0 0 -12 0 0] makefont setfont\n"
+         "/stringheight 7 def\n";
+}
+
+const std::string kTrailer = "showpage\ngrestore\n";
+
+struct RunResult {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class ZanpostCli : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zanpost_cli_XXXXXX";
+    dir_ = ::mkdtemp(pattern);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void Write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
+
+  // Runs zanpost in the test directory with PATH set to `path` (nowhere by
+  // default, so no configuration file along the real PATH takes part).
+  // Standard output goes to `stdout_path` when given.
+  RunResult Zanpost(const std::vector<std::string>& args, const std::string& path = "",
+              const std::string& stdout_path = "") {
+    fs::path out_file = stdout_path.empty() ? dir_ / ".out" : fs::path(stdout_path);
+    fs::path err_file = dir_ / ".err";
+    std::string path_value = "PATH=" + (path.empty() ? (dir_ / "nowhere").string() : path);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::chdir(dir_.c_str()) != 0) ::_exit(120);
+      int out = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(out, 1);
+      ::dup2(err, 2);
+      std::vector<char*> argv{const_cast<char*>(ZANPOST_BIN)};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      char* envp[] = {path_value.data(), nullptr};
+      ::execve(ZANPOST_BIN, argv.data(), envp);
+      ::_exit(121);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    RunResult run;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (stdout_path.empty()) run.out = ReadFile(out_file);
+    run.err = ReadFile(err_file);
+    return run;
+  }
+
+  fs::path dir_;
+};
+
+// The page with its creation date line replaced by DATE, after checking
+// the date's form: "Thu Dec 03 19:49:25 1992".
+std::string NormaliseDate(const std::string& page) {
+  static const std::regex date(
+      "%%CreationDate: (Sun|Mon|Tue|Wed|Thu|Fri|Sat) "
+      "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4}\n");
+  return std::regex_replace(page, date, "DATE\n");
+}
+
+TEST_F(ZanpostCli, EmptyDrawingIsPrologThenTrailer) {
+  Write("empty.ZDL", kEmptyDrawing);
+  RunResult run = Zanpost({"empty.ZDL"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, kNoConfig);
+  EXPECT_EQ(NormaliseDate(run.out), Prolog("empty.ZDL", "Times-Roman") + kTrailer);
+}
+
+TEST_F(ZanpostCli, CommandLineErrors) {
+  Write("a.ZDL", kEmptyDrawing);
+  Write("b.ZDL", kEmptyDrawing);
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;  // after the configuration warning
+  } cases[] = {
+      {{}, kUsage + "ZANDEL: No ZDL file specified.\n\n"},
+      {{"-f"}, kUsage + "ZANDEL: No ZDL file specified.\n\n"},
+      {{"-f", "-z"}, kUsage + "ZANDEL: No ZDL file specified.\n\n"},  // -z is the font name here
+      {{"-x"}, "ZANDEL: " + kUsage + "\n"},
+      {{"-x", "a.ZDL"}, "ZANDEL: " + kUsage + "\n"},
+      {{"a.ZDL", "b.ZDL"}, "ZANDEL: " + kUsage + "\n"},
+      {{"a.ZDL", "-f"}, "ZANDEL: " + kUsage + "\n"},
+      {{"-F", "x", "a.ZDL"}, "ZANDEL: " + kUsage + "\n"},  // options are compared exactly
+      {{"-f", "Helvetica"}, kUsage + "ZANDEL: Failed to open ZDL file\n"},
+      {{"missing"}, kUsage + "ZANDEL: Failed to open ZDL file\n"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += a + " ";
+    RunResult run = Zanpost(c.args);
+    EXPECT_EQ(run.status, 70) << shown;
+    EXPECT_EQ(run.err, kNoConfig + c.err) << shown;
+    EXPECT_EQ(run.out, "") << shown;
+  }
+}
+
+TEST_F(ZanpostCli, DashZPrintsUsageAndBanner) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-z"}, {"-z", "missing.ZDL"}, {"-f", "x", "-z", "a", "b"}}) {
+    RunResult run = Zanpost(args);
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.out, "");
+    ASSERT_EQ(run.err.rfind(kNoConfig + kUsage, 0), 0u) << run.err;
+    std::string banner = run.err.substr(kNoConfig.size() + kUsage.size());
+    EXPECT_TRUE(std::regex_match(banner, std::regex("Zanpost[^\n]*version [0-9.]+\nBuilt [A-Z][a-z]{2} [ 0-9]{2} [0-9]{4}\n")))
+        << banner;
+  }
+}
+
+TEST_F(ZanpostCli, RetriesWithTheExtension) {
+  Write("demo.ZDL", kEmptyDrawing);
+  RunResult run = Zanpost({"demo"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("%%Title: demo\n"), std::string::npos);
+
+  // The name as typed comes first.
+  Write("demo", "not a drawing\n");
+  run = Zanpost({"demo"});
+  EXPECT_EQ(run.status, 70);
+  EXPECT_EQ(run.err, kNoConfig + "ZANDEL: Given file is NOT Zandel file\n");
+
+  // The built name is found without regard to case.
+  Write("lower.zdl", kEmptyDrawing);
+  EXPECT_EQ(Zanpost({"lower"}).status, 0);
+
+  // Names of more than 77 characters are not retried.
+  std::string name77(77, 'n'), name78(78, 'm');
+  Write(name77 + ".ZDL", kEmptyDrawing);
+  Write(name78 + ".ZDL", kEmptyDrawing);
+  EXPECT_EQ(Zanpost({name77}).status, 0);
+  EXPECT_EQ(Zanpost({name78}).status, 70);
+}
+
+TEST_F(ZanpostCli, FontFromConfigurationAndCommandLine) {
+  Write("d.ZDL", kEmptyDrawing);
+  Write("zanpost.cfg", "; fonts\nFontName \"Helvetica\"  ; sans\n");
+  RunResult run = Zanpost({"d.ZDL"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(NormaliseDate(run.out), Prolog("d.ZDL", "Helvetica") + kTrailer);
+
+  run = Zanpost({"-f", "Courier", "d.ZDL"});
+  EXPECT_EQ(NormaliseDate(run.out), Prolog("d.ZDL", "Courier") + kTrailer);
+
+  // Along PATH when the current directory has none.
+  fs::create_directory(dir_ / "etc");
+  fs::rename(dir_ / "zanpost.cfg", dir_ / "etc" / "zanpost.cfg");
+  run = Zanpost({"d.ZDL"}, (dir_ / "etc").string());
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(run.out.find("/Helvetica findfont"), std::string::npos);
+}
+
+TEST_F(ZanpostCli, ConfigurationErrorEndsWithStatus99BeforeThePage) {
+  Write("d.ZDL", kEmptyDrawing);
+  struct Case {
+    std::string cfg, message;
+  } cases[] = {
+      {"FontName Helvetica\n", "line 1]: String (within \") type expected.\n"},
+      {"\n; x\n\nfontname \"a\"\n", "line 4]: No such set up option.\n"},
+      {"Libraries\n", "line 1]: Only Name found.\n"},
+  };
+  for (const Case& c : cases) {
+    Write("zanpost.cfg", c.cfg);
+    RunResult run = Zanpost({"d.ZDL"});
+    EXPECT_EQ(run.status, 99) << c.cfg;
+    EXPECT_EQ(run.out, "") << c.cfg;
+    EXPECT_EQ(run.err, "Config. file error [" + (dir_ / "zanpost.cfg").string() + " " + c.message) << c.cfg;
+  }
+}
+
+TEST_F(ZanpostCli, FatalErrorsAfterThePrologStillCloseThePage) {
+  struct Case {
+    std::string drawing, message;
+  } cases[] = {
+      {"Zandel\nnot libs\n", "ZANDEL: Given file is NOT Zandel file\n"},
+      {kEmptyDrawing + "C 0 1 1\nP L 0 3\n1 2\n3 4\n", "ZANDEL: Zandel file polyline struct error at line 9, aborted\n"},
+      {kEmptyDrawing + "L a b Q H 1 2 3 4\n", "ZANDEL: Zandel file lib item struct error at line 5, aborted\n"},
+      {"Zandel ZANDEL PROGRAM Version 2.4\nLIBS:nosuchlib\n",
+       "ZANDEL: Libraries not found in search path, and ZDLLIB not set\n"},
+  };
+  for (const Case& c : cases) {
+    Write("bad.ZDL", c.drawing);
+    RunResult run = Zanpost({"bad.ZDL"});
+    EXPECT_NE(run.status, 0) << c.message;
+    EXPECT_EQ(run.err, kNoConfig + c.message);
+    EXPECT_EQ(NormaliseDate(run.out).rfind(Prolog("bad.ZDL", "Times-Roman"), 0), 0u) << c.message;
+    EXPECT_TRUE(run.out.size() > kTrailer.size() &&
+                run.out.compare(run.out.size() - kTrailer.size(), kTrailer.size(), kTrailer) == 0)
+        << c.message;
+  }
+  Write("bad.ZDL", "Zandel\nnot libs\n");
+  EXPECT_EQ(Zanpost({"bad.ZDL"}).status, 70);
+}
+
+TEST_F(ZanpostCli, LibrariesOptionReachesTheLoader) {
+  Write("d.ZDL", kEmptyDrawing);
+  Write("zanpost.cfg", "Libraries \"NoSuchLib\"\n");
+  RunResult run = Zanpost({"d.ZDL"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "ZANDEL: Libraries not found in search path, and ZDLLIB not set\n");
+  EXPECT_TRUE(run.out.size() > kTrailer.size() &&
+              run.out.compare(run.out.size() - kTrailer.size(), kTrailer.size(), kTrailer) == 0);
+}
+
+TEST_F(ZanpostCli, FailedWriteToStandardOutputIsAFailure) {
+  Write("d.ZDL", kEmptyDrawing);
+  RunResult run = Zanpost({"d.ZDL"}, "", "/dev/full");
+  EXPECT_EQ(run.status, 70);
+  EXPECT_EQ(run.err, kNoConfig + "ZANDEL: Failed to write the page to standard output\n");
+}
+
+TEST_F(ZanpostCli, GhostscriptAcceptsTheEmptyPage) {
+  if (::access("/usr/bin/gs", X_OK) != 0) GTEST_SKIP() << "Ghostscript is not installed";
+  Write("d.ZDL", kEmptyDrawing);
+  RunResult run = Zanpost({"d.ZDL"});
+  Write("d.eps", run.out);
+  std::string command = "cd '" + dir_.string() +
+                        "' && /usr/bin/gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=nullpage d.eps > gs.txt 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << ReadFile(dir_ / "gs.txt");
+}
+
+}  // namespace
