@@ -27,7 +27,7 @@ constexpr KeyMapping kKeyTable[] = {
     {SDLK_PAGEDOWN, kKeyPgDn},  {SDLK_INSERT, kKeyIns},       {SDLK_DELETE, kKeyDel},     {SDLK_F1, kKeyF1},
     {SDLK_F2, kKeyF1 + 1},      {SDLK_F3, kKeyF1 + 2},        {SDLK_F4, kKeyF1 + 3},      {SDLK_F5, kKeyF1 + 4},
     {SDLK_F6, kKeyF1 + 5},      {SDLK_F7, kKeyF1 + 6},        {SDLK_F8, kKeyF1 + 7},      {SDLK_F9, kKeyF1 + 8},
-    {SDLK_F10, kKeyF10},
+    {SDLK_F10, kKeyF10},        {SDLK_F11, kKeyF11},          {SDLK_F12, kKeyF12},
 };
 
 class WindowDisplay : public DisplayBackend {

@@ -24,6 +24,8 @@ enum ExtendedKey : int {
   kKeyPgDn = 256 + 81,
   kKeyIns = 256 + 82,
   kKeyDel = 256 + 83,
+  kKeyF11 = 256 + 0x85,  // only the extended keyboard service reports F11 and F12
+  kKeyF12 = 256 + 0x86,
 };
 
 // Joystick state as the window backend last saw it.
