@@ -217,6 +217,8 @@ void ImageRestoreAll() {
 
 int ImageDepth() { return saveBack.depth; }
 
+const SavedImageStruct* ImageNewest() { return saveBack.depth > 0 ? saveBack.stack[saveBack.depth - 1] : nullptr; }
+
 bool EmsDetect() { return false; }
 int EmsAllocate(int) { return 0; }
 void* EmsMap(int, int, int) { return nullptr; }

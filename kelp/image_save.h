@@ -55,6 +55,8 @@ void ImageRestore();
 void ImageRestoreAll();
 // Images saved.
 int ImageDepth();
+// The newest saved image (its first node), or null.
+const SavedImageStruct* ImageNewest();
 // The disk file the image at `depth` (0 for the first) goes to.
 std::string ImageFileName(int depth);
 

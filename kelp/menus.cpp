@@ -142,18 +142,27 @@ MenuStruct* MenuCreate(const char* title, const void* items, int stride, int cou
 
 void MenuFree(MenuStruct* menu) { delete menu; }
 
-int MenuRun(MenuStruct* menu, int where) {
+void MenuPlace(const MenuStruct* menu, int where, int* x1, int* y1, int* x2, int* y2) {
   const int fw = menu->FrameWidth;
-  int left = 0, top = 0, dropX = 0, dropY = 0;
+  int dropX = 0, dropY = 0;
   if (where == PlaceBelowBarCell && WindowTakeMenuDrop(&dropX, &dropY)) {
-    left = dropX + fw;
-    top = dropY + fw + (menu->Title ? TitleHeight(menu->Title, fw) + 2 : 0);
+    *x1 = dropX + fw;
+    *y1 = dropY + fw + (menu->Title ? TitleHeight(menu->Title, fw) + 2 : 0);
   } else {
     int cx = 0, cy = 0;
     PlacementCentre(where, &cx, &cy);
-    left = cx - menu->PixelWidth / 2;
-    top = cy - menu->PixelHeight / 2;
+    *x1 = cx - menu->PixelWidth / 2;
+    *y1 = cy - menu->PixelHeight / 2;
   }
+  *x2 = *x1 + menu->PixelWidth;
+  *y2 = *y1 + menu->PixelHeight;
+  ClampBox(x1, y1, x2, y2, fw);
+}
+
+int MenuRun(MenuStruct* menu, int where) {
+  const int fw = menu->FrameWidth;
+  OpenMenu m{menu, 0, 0, 0, 0, 0};
+  MenuPlace(menu, where, &m.x1, &m.y1, &m.x2, &m.y2);
 
   CursorPush();
   CursorSetShape(&menu->Cursor);
@@ -164,8 +173,7 @@ int MenuRun(MenuStruct* menu, int where) {
   bgi::settextstyle(bgi::DEFAULT_FONT, bgi::HORIZ_DIR, 1);
   const int colour = GetColor();
 
-  OpenMenu m{menu, left, top, left + menu->PixelWidth, top + menu->PixelHeight, bgi::textheight("M")};
-  ClampBox(&m.x1, &m.y1, &m.x2, &m.y2, fw);
+  m.letterHeight = bgi::textheight("M");
   FrameBoxDraw(m.x1, m.x2, m.y1, m.y2, fw, menu->FrameColor, true, 0, ScrollBarNone, 0, ScrollBarNone);
   ColorSet(menu->BackColor, 1);
   bgi::bar(m.x1, m.y1, m.x2, m.y2);

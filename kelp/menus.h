@@ -63,6 +63,9 @@ void ClampBox(int* x1, int* y1, int* x2, int* y2, int margin);
 // The caller's colour order is frame, back, fore, xor.
 MenuStruct* MenuCreate(const char* title, const void* items, int stride, int count, int frameColor, int backColor,
                        int foreColor, int xorColor, int frameWidth, const CursorShape* cursor);
+// The box MenuRun opens for `where`, kept inside the screen (a pending drop
+// position below a menu-bar cell is taken).
+void MenuPlace(const MenuStruct* menu, int where, int* x1, int* y1, int* x2, int* y2);
 // 1 when an item was chosen (its index in Chosen), 0 when aborted.
 int MenuRun(MenuStruct* menu, int where);
 void MenuFree(MenuStruct* menu);

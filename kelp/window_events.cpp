@@ -55,8 +55,9 @@ int MenuBarCellAt(const WindowStruct* w, int x, int y, int* barBottom) {
   const int left = w->X1 - w->FrameWidth;
   *barBottom = u - w->FrameWidth;
   if (!(left <= x && x < w->X2 + w->FrameWidth && u - m - w->FrameWidth <= y && y < u - w->FrameWidth)) return -1;
-  const int cell = (x - left) / bar->CellWidth;
-  return cell < bar->ItemCount ? cell : -1;
+  // The last cell is drawn to the span's end, so the pixels that the integer
+  // cell width leaves over belong to it.
+  return std::min((x - left) / bar->CellWidth, bar->ItemCount - 1);
 }
 
 void ForgetHighlight() {
