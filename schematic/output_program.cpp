@@ -69,9 +69,8 @@ LibraryHooks OutputLibraryHooks() {
   LibraryHooks hooks;
   hooks.report = [](const std::string& message) { OutputFatal(message); };
   hooks.not_found = [](const std::string& message) {
-    RunExitHook();
     std::fprintf(stderr, "ZANDEL: %s\n", message.c_str());
-    std::exit(1);
+    OutputExit(kOutputNotFoundExit);
   };
   hooks.lower_case_names = true;
   return hooks;

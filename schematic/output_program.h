@@ -16,6 +16,8 @@
 constexpr int kOutputFatalExit = 70;
 // Exit status after -z; the shell sees 255.
 constexpr int kOutputUsageExit = -1;
+// Exit status when a library is in no search directory.
+constexpr int kOutputNotFoundExit = 1;
 // A name with ".ZDL" appended is built in a buffer of 82 characters with its
 // terminator, so only names of up to 77 characters are retried.
 constexpr size_t kOutputRetryNameMax = 77;

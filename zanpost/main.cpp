@@ -2,15 +2,14 @@
 // document on standard output.  Messages go to standard error.
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <string>
 
 #include "schematic/config.h"
 #include "schematic/drawing.h"
 #include "schematic/drawing_file.h"
-#include "schematic/file_search.h"
 #include "schematic/layers.h"
 #include "schematic/library.h"
+#include "schematic/output_program.h"
 #include "schematic/render.h"
 #include "zanpost/page.h"
 #include "zanpost/ps_sink.h"
@@ -21,11 +20,6 @@ constexpr const char* kUsage = "Usage: Zanpost [-f FontName] [-z] ZandelFile.ZDL
 constexpr const char* kBanner =
     "Zanpost - Zandel drawing to Encapsulated PostScript, version 2.4\n"
     "Built " __DATE__ "\n";
-// Exit status of -z; the shell sees 255.
-constexpr int kUsageExit = -1;
-// A name with ".ZDL" appended is built in a buffer of 82 characters with
-// its terminator, so only names of up to 77 characters are retried.
-constexpr size_t kRetryNameMax = 77;
 
 // The program's drawing: one object list and one layer table.
 struct ZanpostDrawing {
@@ -36,17 +30,12 @@ struct ZanpostDrawing {
   LibraryList libraries;
 };
 
-void OutOfMemory() { ZanpostFatal("Not enough memory, exit\n"); }
-
 // Walks the arguments; returns the drawing file name as typed.
 std::string ParseArguments(int argc, char** argv) {
   std::string font_name = ZanpostFontName();
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
-    if (std::strcmp(arg, "-z") == 0) {
-      std::fprintf(stderr, "%s%s", kUsage, kBanner);
-      std::exit(kUsageExit);
-    }
+    if (std::strcmp(arg, "-z") == 0) OutputUsageAndBanner(kUsage, kBanner);
     if (std::strcmp(arg, "-f") == 0) {
       if (i + 1 < argc) font_name = argv[++i];
       continue;
@@ -62,34 +51,10 @@ std::string ParseArguments(int argc, char** argv) {
   return argv[argc - 1];
 }
 
-// Opens the drawing as typed, else with ".ZDL" appended (found without
-// regard to case, as DOS found it).
-std::FILE* OpenDrawing(const std::string& name) {
-  if (std::FILE* f = std::fopen(name.c_str(), "r")) return f;
-  if (name.size() <= kRetryNameMax) {
-    if (auto found = ResolveFileCaseless(name + ".ZDL")) {
-      if (std::FILE* f = std::fopen(found->c_str(), "r")) return f;
-    }
-  }
-  std::fputs(kUsage, stderr);
-  ZanpostFatal("Failed to open ZDL file");
-}
-
-LibraryHooks OutputLibraryHooks() {
-  LibraryHooks hooks;
-  hooks.report = [](const std::string& message) { ZanpostFatal(message); };
-  hooks.not_found = [](const std::string& message) {
-    std::fprintf(stderr, "ZANDEL: %s\n", message.c_str());
-    ZanpostExit(1);
-  };
-  hooks.lower_case_names = true;
-  return hooks;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::set_new_handler(OutOfMemory);
+  OutputInstallMemoryHandler();
 
   std::string library_list;
   std::string font_name = kDefaultFontName;
@@ -101,7 +66,7 @@ int main(int argc, char** argv) {
   ZanpostSetFontName(font_name);
 
   std::string file_name = ParseArguments(argc, argv);
-  std::FILE* file = OpenDrawing(file_name);
+  std::FILE* file = OutputOpenDrawing(file_name, kUsage);
   ZanpostOpenPage(file_name);
 
   ZanpostDrawing drawing;

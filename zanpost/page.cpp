@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "schematic/output_program.h"
+
 namespace {
 
 // Program-wide page state of the one run.
@@ -96,20 +98,12 @@ void ZanpostOpenPage(const std::string& title) {
   localtime_r(&now, &local);
   PostWriteProlog(stdout, title, Page().font_name, local);
   Page().open = true;
+  // Every exit from now on, fatal ones included, closes the page.
+  OutputSetExitHook(ClosePage, "Failed to write the page to standard output");
 }
 
 bool ZanpostPageOpen() { return Page().open; }
 
-void ZanpostExit(int status) {
-  if (!ClosePage()) {
-    std::fputs("ZANDEL: Failed to write the page to standard output\n", stderr);
-    std::exit(kZanpostFatalExit);
-  }
-  std::exit(status);
-}
+void ZanpostExit(int status) { OutputExit(status); }
 
-void ZanpostFatal(const std::string& message) {
-  ClosePage();
-  std::fprintf(stderr, "ZANDEL: %s\n", message.c_str());
-  std::exit(kZanpostFatalExit);
-}
+void ZanpostFatal(const std::string& message) { OutputFatal(message); }
