@@ -1,0 +1,6 @@
+#include "editor/editor_state.h"
+
+EditorStateStruct& Editor() {
+  static EditorStateStruct state;
+  return state;
+}

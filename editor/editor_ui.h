@@ -1,0 +1,20 @@
+// The editor's own way of asking and telling the user: the toolkit's
+// queries and status message in the configured pop-up colours, so that
+// every command speaks in one voice.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A message the user acknowledges with "Continue".
+void EditorInform(const std::string& text);
+// A yes/no question; true for yes.
+bool EditorAskYesNo(const std::string& question);
+// A list selection titled `title`; the index chosen, or -1.
+int EditorChooseFromList(const std::string& title, const std::vector<std::string>& items);
+// A one-line answer of up to `max_length` characters starting from
+// `initial`; false when the answer is empty.
+bool EditorAskString(const std::string& prompt, const std::string& initial, int max_length, std::string* answer);
+// The one-line status message in the screen's top-left corner, and its removal.
+void EditorStatusShow(const std::string& text);
+void EditorStatusRemove();

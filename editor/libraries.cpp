@@ -1,0 +1,31 @@
+#include "editor/libraries.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "editor/editor_alloc.h"
+#include "editor/editor_state.h"
+#include "editor/editor_ui.h"
+#include "kelp/graphics.h"
+
+namespace {
+
+// Exit status when a library is on no search path and ZDLLIB is unset.
+constexpr int kLibraryNotFoundExit = 1;
+
+}  // namespace
+
+LibraryHooks EditorLibraryHooks() {
+  LibraryHooks hooks;
+  hooks.report = [](const std::string& message) { EditorInform(message); };
+  hooks.not_found = [](const std::string& message) {
+    // The screen goes back to text first, so that the message is seen.
+    if (GraphDevice().GraphIsOpen) KelpSuspend();
+    std::fprintf(stderr, "ZANDEL: %s\n", message.c_str());
+    EditorExit(kLibraryNotFoundExit);
+  };
+  hooks.lower_case_names = false;
+  return hooks;
+}
+
+void EditorLoadLibraries(std::string_view names) { LoadLibraryList(Editor().libraries, names, EditorLibraryHooks()); }

@@ -1,0 +1,13 @@
+// How the editor loads part libraries: every problem is a "Continue"
+// message and the editor goes on with what it has.
+#pragma once
+
+#include <string_view>
+
+#include "schematic/library.h"
+
+// The library loader's hooks as the editor uses them.
+LibraryHooks EditorLibraryHooks();
+
+// Loads the comma-separated libraries of `names` into the editor's list.
+void EditorLoadLibraries(std::string_view names);

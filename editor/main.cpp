@@ -1,0 +1,4 @@
+// Zandel, the schematic editor.
+#include "editor/startup.h"
+
+int main(int argc, char** argv) { ZandelMain(argc, argv); }

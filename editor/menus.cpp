@@ -1,0 +1,279 @@
+#include "editor/menus.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "editor/drawing_window.h"
+#include "editor/editor_state.h"
+#include "editor/editor_ui.h"
+#include "editor/options.h"
+#include "editor/view_commands.h"
+#include "kelp/cursor.h"
+#include "kelp/graphics.h"
+#include "kelp/windows.h"
+
+namespace {
+
+// What a menu needs before any of its entries may run.
+enum class Guard { kNone, kAnyWindow, kCurrentDrawing };
+// The viewport a menu's commands work in.
+enum class ViewportKind {
+  kScreen,         // the whole screen
+  kDrawingWindow,  // the current window with its view, cursor saved and moved inside
+  kLeaveAlone,
+};
+// What the frame does with a command's result.
+enum class ResultUse { kNone, kLinkObject, kMarkChanged };
+
+struct EntrySpec {
+  const char* name;
+  EditorCommand command;
+};
+
+struct MenuSpec {
+  const char* title;
+  int width;  // characters of every entry text
+  std::vector<EntrySpec> entries;
+  Guard guard;
+  ViewportKind viewport;
+  bool in_library_directory;  // the Libs commands run in the library directory
+  ResultUse result;
+};
+
+std::vector<MenuSpec>& Specs() {
+  static std::vector<MenuSpec> specs = {
+      {"File", 19,
+       {{"LoadZDLFile", nullptr}, {"NewZDLFile", nullptr}, {"SaveAllZDL", nullptr}, {"SaveZDLFile", nullptr},
+        {"SaveZDLAsOld", nullptr}, {"SaveZDLAsNew", nullptr}, {"SaveNetList", nullptr}, {"CloseZDLFile", nullptr},
+        {"ClearAll", nullptr}, {"Directory", nullptr}, {"ChangeDir", nullptr}, {"ShellToDos", nullptr},
+        {"ExitZandel", nullptr}},
+       Guard::kNone, ViewportKind::kScreen, false, ResultUse::kNone},
+      {"Window", 21,
+       {{"PopWindow", PopWindow}, {"PushWindow", PushWindow}, {"MoveWindow", MoveWindow},
+        {"ResizeWindow", ResizeWindow}, {"FullSize", FullSize}, {"ShowName", ShowName},
+        {"MakeActive", MakeActive}, {"NameActive", NameActive}, {"PanWindowLeft", PanWindowLeft},
+        {"PanWindowRight", PanWindowRight}, {"PanWindowUp", PanWindowUp}, {"PanWindowDown", PanWindowDown}},
+       Guard::kAnyWindow, ViewportKind::kScreen, false, ResultUse::kNone},
+      {"Display", 16,
+       {{"ZoomOut", ZoomOut}, {"ZoomIn", ZoomIn}, {"ZoomReset", ZoomReset}, {"RedrawAll", RedrawAll}},
+       Guard::kCurrentDrawing, ViewportKind::kScreen, false, ResultUse::kNone},
+      {"Libs", 20,
+       {{"LoadLibrary", nullptr}, {"LoadLibByName", nullptr}, {"FreeLibrary", nullptr}, {"ViewLibrary", nullptr},
+        {"DirLibrary", nullptr}, {"ChDirLibrary", nullptr}},
+       Guard::kNone, ViewportKind::kScreen, true, ResultUse::kNone},
+      {"Draw", 18,
+       {{"DrawLine", nullptr}, {"DrawWire", nullptr}, {"DrawBus", nullptr}, {"DrawConnect", nullptr},
+        {"DrawText", nullptr}, {"DrawLibItem", nullptr}, {"ChangeLayer", nullptr}, {"TglOneColor", nullptr},
+        {"SetOneColor", nullptr}},
+       Guard::kCurrentDrawing, ViewportKind::kDrawingWindow, false, ResultUse::kLinkObject},
+      {"Modify", 19,
+       {{"ModifyMove", nullptr}, {"ModifyCopy", nullptr}, {"EditLibItem", nullptr}, {"ModifyDelete", nullptr},
+        {"ModifyUnDel", nullptr}, {"ModifyCut", nullptr}, {"ModifyPaste", nullptr}, {"ModifyDrop", nullptr}},
+       Guard::kCurrentDrawing, ViewportKind::kDrawingWindow, false, ResultUse::kMarkChanged},
+      {"Status", 20,
+       {{"Help", nullptr}, {"GetMemoryFree", nullptr}, {"GetZoomFactor", nullptr}, {"SetDrawText", nullptr},
+        {"SetTextSize", nullptr}, {"SetAutoPan", nullptr}, {"SetHVLines", nullptr}, {"SetSnapFactor", nullptr},
+        {"SetLineWidth", nullptr}},
+       Guard::kNone, ViewportKind::kLeaveAlone, false, ResultUse::kNone},
+  };
+  return specs;
+}
+
+// The padded entry texts of each menu: rows of width + 1 characters, the
+// last one the terminating NUL, as the pop-up menus read them.
+struct EntryTexts {
+  std::vector<char> rows[kMenuCount];
+  bool built = false;
+};
+
+EntryTexts& Texts() {
+  static EntryTexts texts;
+  if (!texts.built) {
+    for (int m = 0; m < kMenuCount; ++m) {
+      const MenuSpec& spec = Specs()[m];
+      const size_t stride = static_cast<size_t>(spec.width) + 1;
+      std::vector<char>& rows = texts.rows[m];
+      rows.assign(stride * spec.entries.size(), ' ');
+      for (size_t e = 0; e < spec.entries.size(); ++e) {
+        char* row = rows.data() + e * stride;
+        std::memcpy(row, spec.entries[e].name, std::strlen(spec.entries[e].name));
+        row[spec.width] = '\0';
+      }
+    }
+    texts.built = true;
+  }
+  return texts;
+}
+
+bool ValidMenu(int menu) { return menu >= 0 && menu < kMenuCount; }
+bool ValidEntry(int menu, int entry) { return ValidMenu(menu) && entry >= 0 && entry < MenuEntryCount(menu); }
+
+struct PopUps {
+  MenuStruct* menus[kMenuCount] = {};
+};
+
+PopUps& Menus() {
+  static PopUps popups;
+  return popups;
+}
+
+bool GuardHolds(Guard guard) {
+  const EditorStateStruct& e = Editor();
+  switch (guard) {
+    case Guard::kNone: return true;
+    case Guard::kAnyWindow:
+      if (e.current || e.help_window != -1) return true;
+      EditorInform(kNoWindows);
+      return false;
+    case Guard::kCurrentDrawing:
+      if (e.current) return true;
+      EditorInform(kNoActiveWindow);
+      return false;
+  }
+  return false;
+}
+
+// The entry the user picks from the pop-up, or -1.
+int ChooseEntry(int menu) {
+  MenuStruct* popup = Menus().menus[menu];
+  if (!popup) return -1;
+  return MenuRun(popup, PlaceBelowBarCell) == 1 ? popup->Chosen : -1;
+}
+
+std::string CurrentDirectory() {
+  char* cwd = getcwd(nullptr, 0);
+  std::string dir = cwd ? cwd : "";
+  std::free(cwd);
+  return dir;
+}
+
+CommandResult RunInLibraryDirectory(EditorCommand command) {
+  const std::string back = CurrentDirectory();
+  // A library directory that cannot be entered leaves the command where it is.
+  if (chdir(Editor().library_directory.c_str()) != 0) {
+  }
+  CommandResult result = command();
+  if (!back.empty() && chdir(back.c_str()) != 0) {
+  }
+  return result;
+}
+
+void UseResult(const MenuSpec& spec, const CommandResult& result) {
+  DrawingWindowStruct* drawing = Editor().current;
+  switch (spec.result) {
+    case ResultUse::kNone: break;
+    case ResultUse::kLinkObject:
+      if (result.object && drawing) {
+        result.object->next = drawing->objects;
+        drawing->objects = result.object;
+        drawing->modified = 1;
+      } else if (result.object) {
+        FreeStruct(result.object);
+      }
+      if (result.refresh && drawing) DrawingRefresh(*drawing);
+      break;
+    case ResultUse::kMarkChanged:
+      if (result.changed && drawing) drawing->modified = 1;
+      break;
+  }
+}
+
+template <int kMenu>
+void MenuBarCell(int cell) {
+  MenuCommand(kMenu, cell < 0 ? 0 : cell);
+}
+
+}  // namespace
+
+const char* MenuTitle(int menu) { return ValidMenu(menu) ? Specs()[menu].title : ""; }
+int MenuEntryCount(int menu) { return ValidMenu(menu) ? static_cast<int>(Specs()[menu].entries.size()) : 0; }
+int MenuEntryWidth(int menu) { return ValidMenu(menu) ? Specs()[menu].width : 0; }
+
+const char* MenuEntryName(int menu, int entry) {
+  return ValidEntry(menu, entry) ? Specs()[menu].entries[entry].name : "";
+}
+
+std::string_view MenuEntryText(int menu, int entry) {
+  if (!ValidEntry(menu, entry)) return {};
+  const size_t stride = static_cast<size_t>(MenuEntryWidth(menu)) + 1;
+  const char* row = Texts().rows[menu].data() + entry * stride;
+  return std::string_view(row, std::strlen(row));
+}
+
+void MenuEntrySetLabel(int menu, int entry, std::string_view label) {
+  if (!ValidEntry(menu, entry)) return;
+  if (label.size() > 4) label = label.substr(0, 4);
+  const int width = MenuEntryWidth(menu);
+  const size_t stride = static_cast<size_t>(width) + 1;
+  char* row = Texts().rows[menu].data() + entry * stride;
+  const int at = width - static_cast<int>(label.size()) - 2;
+  row[at] = '[';
+  std::memcpy(row + at + 1, label.data(), label.size());
+  row[width - 1] = ']';
+  row[width] = '\0';
+}
+
+void MenuEntriesReset() { Texts().built = false; }
+
+bool MenuFindEntry(std::string_view name, int* menu, int* entry) {
+  for (int m = 0; m < kMenuCount; ++m) {
+    for (int e = 0; e < MenuEntryCount(m); ++e) {
+      if (std::string_view(MenuEntryName(m, e)).substr(0, name.size()) == name &&
+          name.size() <= std::strlen(MenuEntryName(m, e))) {
+        *menu = m;
+        *entry = e;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+void MenuSetCommand(int menu, int entry, EditorCommand command) {
+  if (ValidEntry(menu, entry)) Specs()[menu].entries[entry].command = command;
+}
+
+void MenuCommand(int menu, int argument) {
+  if (!ValidMenu(menu)) return;
+  const MenuSpec& spec = Specs()[menu];
+  if (!GuardHolds(spec.guard)) return;
+  const int entry = argument >= 0 ? ChooseEntry(menu) : argument + kBoundEntryOffset;
+
+  const bool in_window = spec.viewport == ViewportKind::kDrawingWindow;
+  if (spec.viewport == ViewportKind::kScreen) ViewportSet(0, 0, ScreenMaxX, ScreenMaxY);
+  if (in_window) {
+    DrawingViewInstall();
+    CursorPush();
+    CenterCursorInWindow();
+  }
+  if (ValidEntry(menu, entry) && spec.entries[entry].command) {
+    EditorCommand command = spec.entries[entry].command;
+    const CommandResult result = spec.in_library_directory ? RunInLibraryDirectory(command) : command();
+    UseResult(spec, result);
+  }
+  if (in_window) CursorPop();
+}
+
+const MenuBarHandler* MenuCommandHandlers() {
+  static const MenuBarHandler handlers[kMenuCount] = {
+      MenuBarCell<kMenuFile>,  MenuBarCell<kMenuWindow>, MenuBarCell<kMenuDisplay>, MenuBarCell<kMenuLibs>,
+      MenuBarCell<kMenuDraw>, MenuBarCell<kMenuModify>, MenuBarCell<kMenuStatus>,
+  };
+  return handlers;
+}
+
+void MenusCreate() {
+  const ZandelOptionsStruct& o = ZandelOptions();
+  CursorShape arrow;
+  arrow.Kind = CursorArrow;
+  for (int m = 0; m < kMenuCount; ++m) {
+    if (Menus().menus[m]) continue;
+    Menus().menus[m] = MenuCreate(nullptr, Texts().rows[m].data(), MenuEntryWidth(m) + 1, MenuEntryCount(m),
+                                  o.RootFrameColor, o.RootBackColor, o.RootForeColor, o.RootXorColor, o.FrameWidth,
+                                  &arrow);
+  }
+}

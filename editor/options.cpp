@@ -1,0 +1,68 @@
+#include "editor/options.h"
+
+ZandelOptionsStruct& ZandelOptions() {
+  static ZandelOptionsStruct options;
+  return options;
+}
+
+std::array<ConfigOptionStruct, kZandelOptionCount> ZandelOptionTable(ZandelOptionsStruct& o) {
+  auto boolean = [](const char* name, int16_t* v) { return ConfigOptionStruct{name, v, CONFIG_BOOLEAN}; };
+  auto integer = [](const char* name, int16_t* v) { return ConfigOptionStruct{name, v, CONFIG_INTEGER}; };
+  auto text = [](const char* name, std::string* v) { return ConfigOptionStruct{name, v, CONFIG_STRING}; };
+  int16_t* layers = o.LayerColors;
+  return {{
+      boolean("Mouse", &o.Mouse),
+      boolean("Joystick", &o.Joystick),
+      boolean("ATKeyboard", &o.ATKeyboard),
+      boolean("AutoPan", &o.AutoPan),
+      boolean("SubName", &o.SubName),
+      boolean("WindowName", &o.WindowName),
+      boolean("HVLines", &o.HVLines),
+      boolean("Allow256Colors", &o.Allow256Colors),
+      boolean("AllowAsyncEvents", &o.AllowAsyncEvents),
+      integer("MouseSensitivity", &o.MouseSensitivity),
+      integer("SnapDistance", &o.SnapDistance),
+      integer("SaveBackMethod", &o.SaveBackMethod),
+      integer("GraphDriver", &o.GraphDriver),
+      integer("RootFrameolor", &o.RootFrameColor),
+      integer("RootForeColor", &o.RootForeColor),
+      integer("RootBackColor", &o.RootBackColor),
+      integer("RootXorColor", &o.RootXorColor),
+      integer("ActvFrameColor", &o.ActvFrameColor),
+      integer("ActvForeColor", &o.ActvForeColor),
+      integer("ActvBackColor", &o.ActvBackColor),
+      integer("PsvFrameColor", &o.PsvFrameColor),
+      integer("PsvForeColor", &o.PsvForeColor),
+      integer("PsvBackColor", &o.PsvBackColor),
+      integer("PopUpFrameColor", &o.PopUpFrameColor),
+      integer("PopUpBackColor", &o.PopUpBackColor),
+      integer("PopUpForeColor", &o.PopUpForeColor),
+      integer("PopUpXorColor", &o.PopUpXorColor),
+      integer("HighLightColor", &o.HighLightColor),
+      integer("LayerWire", &layers[0]),
+      integer("LayerBus", &layers[1]),
+      integer("LayerGate", &layers[2]),
+      integer("LayerIEEE", &layers[3]),
+      integer("LayerPinFun", &layers[4]),
+      integer("LayerPinNum", &layers[5]),
+      integer("LayerPinNam", &layers[6]),
+      integer("LayerRefDes", &layers[7]),
+      integer("LayerAttr", &layers[8]),
+      integer("LayerDevice", &layers[9]),
+      integer("LayerNotes", &layers[10]),
+      integer("LayerNetNam", &layers[11]),
+      integer("LayerPin", &layers[12]),
+      integer("FrameWidth", &o.FrameWidth),
+      text("BGIDriverPath", &o.BGIDriverPath),
+      text("SaveBackPath", &o.SaveBackPath),
+      text("SVGANameMode", &o.SVGANameMode),
+      text("Libraries", &o.Libraries),
+      text("LibrariesPath", &o.LibrariesPath),
+  }};
+}
+
+StandardLayerColours ZandelLayerColours(const ZandelOptionsStruct& options) {
+  StandardLayerColours colours{};
+  for (int i = 0; i < kStandardLayerCount; ++i) colours.colour[i] = LayerColourFromOption(options.LayerColors[i]);
+  return colours;
+}

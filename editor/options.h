@@ -1,0 +1,64 @@
+// The editor's program-wide settings that the configuration file
+// (Zandel.cfg) may set, and the 47-entry option table that names them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "schematic/config.h"
+#include "schematic/layers.h"
+
+// Number of entries of ZandelOptionTable.
+constexpr int kZandelOptionCount = 47;
+
+// Every value a configuration line can set, with its initial value.  Colour
+// values are logical colours 0..7 (white, black, red, green, blue, yellow,
+// cyan, magenta).  An empty string stands for an option that was not given.
+struct ZandelOptionsStruct {
+  int16_t Mouse = 0;
+  int16_t Joystick = 0;
+  int16_t ATKeyboard = 0;
+  int16_t AutoPan = 0;
+  int16_t SubName = 1;
+  int16_t WindowName = 0;
+  int16_t HVLines = 1;
+  int16_t Allow256Colors = 0;
+  int16_t AllowAsyncEvents = 1;
+  int16_t MouseSensitivity = 32;
+  int16_t SnapDistance = 16;
+  int16_t SaveBackMethod = 0;
+  int16_t GraphDriver = 0;
+  int16_t RootFrameColor = 7;  // the option is spelt "RootFrameolor"
+  int16_t RootForeColor = 5;
+  int16_t RootBackColor = 4;
+  int16_t RootXorColor = 6;
+  int16_t ActvFrameColor = 2;
+  int16_t ActvForeColor = 5;
+  int16_t ActvBackColor = 4;
+  int16_t PsvFrameColor = 2;
+  int16_t PsvForeColor = 5;
+  int16_t PsvBackColor = 4;
+  int16_t PopUpFrameColor = 2;
+  int16_t PopUpBackColor = 7;
+  int16_t PopUpForeColor = 5;
+  int16_t PopUpXorColor = 5;
+  int16_t HighLightColor = 2;
+  int16_t LayerColors[kStandardLayerCount] = {};  // LayerWire .. LayerPin, 0..7 each
+  int16_t FrameWidth = 8;
+  std::string BGIDriverPath;
+  std::string SaveBackPath;
+  std::string SVGANameMode;
+  std::string Libraries;
+  std::string LibrariesPath;
+};
+
+// The editor's settings; one record for the program's life.
+ZandelOptionsStruct& ZandelOptions();
+
+// The option table over `options`, in the order of the configuration
+// file's documentation (Mouse first, LibrariesPath last).
+std::array<ConfigOptionStruct, kZandelOptionCount> ZandelOptionTable(ZandelOptionsStruct& options);
+
+// The standard layers' colours from the thirteen Layer options.
+StandardLayerColours ZandelLayerColours(const ZandelOptionsStruct& options);

@@ -1,0 +1,87 @@
+// Drawing objects on the screen: the shared rendering rules through a sink
+// that draws in view units of the current window, in layer colours, in copy
+// or exclusive-or mode, erasing in the background colour, with the marked
+// object in the highlight colour.
+#pragma once
+
+#include "schematic/drawing.h"
+#include "schematic/drawing_sink.h"
+#include "schematic/layers.h"
+#include "schematic/library.h"
+
+// Write modes of screen drawing, as the graphics layer numbers them.
+enum ScreenWriteMode : int { kScreenCopy = 0, kScreenXor = 1 };
+
+// Radius in pixels of the mark at a pin's outer end.
+constexpr int kPinEndMarkRadius = 3;
+// The graphics layer's colour of the automatic box's body and pins.
+constexpr int kAutoBoxScreenColour = 9;
+// Screen text is drawn this much larger than its size (the toolkit's terms).
+constexpr int kScreenTextSizeExtra = 2;
+
+// How one drawing call looks on the screen.
+struct ScreenStyle {
+  int mode = kScreenCopy;   // a ScreenWriteMode
+  int colour = 0;           // the colour argument (device colour)
+  int back_colour = 0;      // the windows' background: a colour argument equal to it erases
+  int highlight_colour = 0; // drawn in place of layer colours for the marked object
+};
+
+class ScreenSink : public DrawingSink {
+ public:
+  ScreenSink(const LayerTableStruct& layers, const ScreenStyle& style);
+  ~ScreenSink() override;
+
+  void MoveTo(int x, int y) override;
+  void LineTo(int x, int y) override;
+  void Polygon(int n, const DrawPoint* points, bool fill) override;
+  void Box(int x1, int y1, int x2, int y2) override;
+  void Circle(int x, int y, int radius) override;
+  void Arc(int x, int y, int start, int end, int radius) override;
+  void SetTextStyle(int direction, int size, int hjustify, int vjustify) override;
+  void Text(const char* text) override;
+  int TextWidth(const char* text) override;
+  int TextHeight(const char* text) override;
+  void DeviceLine(int x1, int y1, int x2, int y2) override;
+  void DrawOverbar(int x, int y, int dx, int dy, const char* text) override;
+
+  bool LayerModeVisible(int mode) const override;
+  bool Erasing() const override { return erasing_; }
+  void UseLayer(int layer, bool shown) override;
+  bool SetLineThickness(int width) override;
+  void MarkPinEnd(int x, int y) override;
+  int PinTextGap(int drawing_units) override;
+
+  // The object being drawn is the marked one: layer colours give way to
+  // the highlight colour.
+  void SetHighlighted(bool on) { highlighted_ = on; }
+
+ private:
+  void UseColour(int colour);
+
+  const LayerTableStruct& layers_;
+  ScreenStyle style_;
+  bool erasing_ = false;
+  bool highlighted_ = false;
+  int x_ = 0, y_ = 0;          // current point, drawing units
+  int text_size_ = 1;          // size of the current text style
+  int saved_colour_ = 0;
+};
+
+// The object drawn in the highlight colour (null: none).
+void SetMarkedStruct(const DrawGenericStruct* object);
+const DrawGenericStruct* MarkedStruct();
+
+// The colour arguments of the editor: the drawing windows' background
+// (erases) and foreground (objects being placed), as device colours.
+int ScreenBackColour();
+int ScreenForeColour();
+ScreenStyle ScreenStyleFor(int mode, int colour);
+
+// Draws one object of a drawing in the current window's view; a lib item
+// whose part is missing shows "Failed to find part ..." and is not drawn.
+void DrawStructOnScreen(const LayerTableStruct& layers, const LibraryList& libraries,
+                        const DrawGenericStruct& object, int mode, int colour);
+// Every object of a list (selection entries as the objects they refer to).
+void DrawListOnScreen(const LayerTableStruct& layers, const LibraryList& libraries, const DrawGenericStruct* head,
+                      int mode, int colour);

@@ -1,0 +1,143 @@
+#include "editor/startup.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "editor/bindings.h"
+#include "editor/drawing_window.h"
+#include "editor/editor_alloc.h"
+#include "editor/editor_state.h"
+#include "editor/libraries.h"
+#include "editor/menus.h"
+#include "editor/options.h"
+#include "kelp/cursor.h"
+#include "kelp/events.h"
+#include "kelp/graphics.h"
+#include "kelp/image_save.h"
+#include "kelp/keyboard.h"
+#include "kelp/menus.h"
+#include "kelp/mouse.h"
+#include "kelp/windows.h"
+#include "platform/input_source.h"
+
+namespace {
+
+constexpr const char* kProgramName = "Zandel";
+constexpr const char* kCreditLines[2] = {"Schematic capture for the PC", "Press a menu to begin"};
+// Character sizes of the name and the credits; shadows of each.
+constexpr int kNameSize = 8;
+constexpr int kNameShadow = 8;
+constexpr int kCreditSize = 2;
+constexpr int kCreditShadow = 2;
+constexpr int kFirstCreditBelow = 50;
+constexpr int kSecondCreditBelow = 100;
+
+const char* const kMenuBarTitles[kMenuCount] = {"File", "Window", "Display", "Libs", "Draw", "Modify", "Status"};
+
+// Darker shade first, displaced by `shadow`, then the text in place.
+void ShadowedText(int x, int y, int shadow, const char* text) {
+  const int fore = ZandelOptions().RootForeColor;
+  ColorSet(fore, 1);
+  bgi::outtextxy(x + shadow, y + shadow, text);
+  ColorSet(fore, 0);
+  bgi::outtextxy(x, y, text);
+}
+
+void HandDeviceSettings(const ZandelOptionsStruct& o) {
+  if (!o.SVGANameMode.empty()) GraphSetUserDriver(o.SVGANameMode.c_str());
+  if (!o.BGIDriverPath.empty()) GraphSetDriverPath(o.BGIDriverPath.c_str());
+  GraphSetDriver(o.GraphDriver);
+  SaveBackSetPath(o.SaveBackPath.c_str());
+  SaveBackSetMethod(o.SaveBackMethod);
+  MouseSetSensitivity(o.MouseSensitivity);
+  KeyboardSetAT(o.ATKeyboard != 0);
+  ColorSetAllow256(o.Allow256Colors != 0);
+  SaveBackSetAsync(o.AllowAsyncEvents != 0);
+}
+
+void CreateRootWindow(const ZandelOptionsStruct& o) {
+  EditorStateStruct& e = Editor();
+  MenuBarStruct* bar = MenuBarCreate(kMenuBarTitles, 0, kMenuCount, MenuCommandHandlers(), o.RootFrameColor,
+                                     o.RootBackColor, o.RootForeColor, o.RootXorColor, o.FrameWidth);
+  const int fw = o.FrameWidth;
+  const int title = TitleHeight("M", fw);
+  const WindowRect rect = MakeWindowRect(fw, title + fw + 2, ScreenMaxX - fw, ScreenMaxY - fw);
+  CursorShape arrow;
+  arrow.Kind = CursorArrow;
+  e.root_window = WindowCreate(nullptr, fw, rect, o.RootFrameColor, o.RootBackColor, &arrow, bar, RootPainter);
+  WindowSetZoom(e.root_window, kZoomNew);
+  WindowOpen(e.root_window, true, false);
+
+  const int space = WindowScrollBarSpace();
+  e.drawing_area =
+      MakeWindowRect(rect.X1 + space, rect.Y1 + (o.WindowName ? title + 2 : 0), rect.X2, rect.Y2 - space);
+  WindowSetRootArea(e.drawing_area);
+}
+
+}  // namespace
+
+void RootPainter(int id) {
+  const WindowStruct* w = WindowFind(id);
+  TextSettingsPush();
+  const int saved = GetColor();
+  const int x = w->Width / 2, y = w->Height / 3;
+  bgi::settextjustify(bgi::CENTER_TEXT, bgi::CENTER_TEXT);
+  bgi::settextstyle(bgi::DEFAULT_FONT, bgi::HORIZ_DIR, kNameSize);
+  ShadowedText(x, y, kNameShadow, kProgramName);
+  bgi::settextstyle(bgi::DEFAULT_FONT, bgi::HORIZ_DIR, kCreditSize);
+  ShadowedText(x, y + kFirstCreditBelow, kCreditShadow, kCreditLines[0]);
+  ShadowedText(x, 2 * y + kSecondCreditBelow, kCreditShadow, kCreditLines[1]);
+  SetColor(saved);
+  TextSettingsPop();
+  // Only the first drawing of the root window shows the name.
+  WindowSetRedraw(id, nullptr);
+}
+
+void EditorMainLoop() {
+  for (;;) {
+    ViewportSet(0, 0, ScreenMaxX, ScreenMaxY);
+    int a = 0, b = 0;
+    if (EventGet(&a, &b) == EventThird) SameAgain();
+  }
+}
+
+void ZandelMain(int argc, char** argv) {
+  EditorSaveStartDirectory();
+  EditorStateStruct& e = Editor();
+  e.library_directory = ".";
+  if (argc > 1 && std::strcmp(argv[1], "-z") == 0) {
+    std::fputs(kZandelUsage, stderr);
+    std::fputs(kZandelBanner, stderr);
+    EditorExit(kEditorExitUsage);
+  }
+  EditorBreakInstall();
+  EditorInstallNewHandler();
+
+  ZandelOptionsStruct& o = ZandelOptions();
+  auto table = ZandelOptionTable(o);
+  ConfigReadFile(kProgramName, table.data(), kZandelOptionCount);
+  if (!o.LibrariesPath.empty()) {
+    e.library_directory = o.LibrariesPath;
+    o.LibrariesPath.clear();
+  }
+  if (!BindingsRead(kProgramName)) EditorExit(kEditorExitUsage);
+
+  CursorShape arrow;
+  arrow.Kind = CursorArrow;
+  CursorSetShape(&arrow);
+  HandDeviceSettings(o);
+  InputSetQuitHandler([] { EditorExit(kEditorExitOk); });
+  KelpResume();
+  InputSetDevices(InputKeyboard | (o.Mouse ? InputMouse : 0) | (o.Joystick ? InputJoystick : 0));
+  e.list_height = ScreenMaxY / 20;
+
+  CreateRootWindow(o);
+  MenusCreate();
+  if (!o.Libraries.empty()) {
+    const std::string names = o.Libraries;
+    o.Libraries.clear();
+    EditorLoadLibraries(names);
+  }
+  for (int i = 1; i < argc; ++i) DrawingWindowOpen(argv[i], false);
+  EditorMainLoop();
+}
