@@ -6,25 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include "canvas_pixels.h"
+
 #include "zanprint/canvas_sink.h"
 
 namespace {
-
-using PixelSet = std::set<std::pair<int, int>>;
 
 class CanvasSinkTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(CanvasOpen(canvas, kCanvasWidth, kCanvasHeight)); }
   void TearDown() override { CanvasClose(canvas); }
-  PixelSet Inked() const {
-    PixelSet inked;
-    for (int x = 0; x < canvas.width; ++x) {
-      for (int y = 0; y < canvas.height; ++y) {
-        if (CanvasGetPixel(canvas, x, y)) inked.insert({x, y});
-      }
-    }
-    return inked;
-  }
+  PixelSet Inked() const { return InkedPixels(canvas); }
   CanvasStruct canvas;
 };
 
@@ -117,12 +109,7 @@ TEST_F(CanvasSinkTest, ArcConvertsCentreAndRadiusButNotAngles) {
   CanvasStruct direct;
   ASSERT_TRUE(CanvasOpen(direct, kCanvasWidth, kCanvasHeight));
   CanvasArc(direct, 200, 200, 20, 0, 90);
-  PixelSet expected;
-  for (int x = 0; x < direct.width; ++x) {
-    for (int y = 0; y < direct.height; ++y) {
-      if (CanvasGetPixel(direct, x, y)) expected.insert({x, y});
-    }
-  }
+  const PixelSet expected = InkedPixels(direct);
   CanvasClose(direct);
   EXPECT_EQ(Inked(), expected);
   EXPECT_GT(expected.size(), 20u);

@@ -7,28 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include "canvas_pixels.h"
+
 #include "platform/font8x8.h"
 #include "zanprint/canvas.h"
 
 namespace {
-
-using Pixel = std::pair<int, int>;
-using PixelSet = std::set<Pixel>;
 
 class CanvasTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(CanvasOpen(canvas, kCanvasWidth, kCanvasHeight)); }
   void TearDown() override { CanvasClose(canvas); }
 
-  PixelSet Inked() const {
-    PixelSet inked;
-    for (int x = 0; x < canvas.width; ++x) {
-      for (int y = 0; y < canvas.height; ++y) {
-        if (CanvasGetPixel(canvas, x, y)) inked.insert({x, y});
-      }
-    }
-    return inked;
-  }
+  PixelSet Inked() const { return InkedPixels(canvas); }
 
   void Clear() {
     CanvasClose(canvas);
