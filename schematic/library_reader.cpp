@@ -1,9 +1,12 @@
 // Reading one library file into a tree of part definitions.
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -30,15 +33,14 @@ class LineSource {
 
   // The next line, or false at the end of the file.
   bool Next(std::string& line) {
-    line.clear();
-    int c = 0;
-    bool any = false;
-    while (line.size() < static_cast<size_t>(kLibraryLineMax) && (c = std::getc(in_)) != EOF) {
-      any = true;
-      if (c == '\n') break;
-      line.push_back(static_cast<char>(c));
-    }
-    if (!any) return false;
+    if (!Fill()) return false;
+    const char* begin = buffer_ + start_;
+    size_t available = end_ - start_;
+    size_t limit = std::min(available, static_cast<size_t>(kLibraryLineMax));
+    const char* newline = static_cast<const char*>(std::memchr(begin, '\n', limit));
+    size_t length = newline != nullptr ? static_cast<size_t>(newline - begin) : limit;
+    line.assign(begin, length);
+    start_ += length + (newline != nullptr ? 1 : 0);
     ++number_;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
@@ -55,49 +57,92 @@ class LineSource {
   int number() const { return number_; }
 
  private:
+  // Makes sure the buffer holds a whole line piece, or what is left of the
+  // file; false when nothing is left.
+  bool Fill() {
+    size_t available = end_ - start_;
+    if (available > static_cast<size_t>(kLibraryLineMax) ||
+        (available > 0 && std::memchr(buffer_ + start_, '\n', available) != nullptr))
+      return true;
+    if (!at_end_) {
+      std::memmove(buffer_, buffer_ + start_, available);
+      start_ = 0;
+      end_ = available;
+      size_t got = std::fread(buffer_ + end_, 1, sizeof buffer_ - end_, in_);
+      end_ += got;
+      if (got == 0) at_end_ = true;
+    }
+    return end_ > start_;
+  }
+
   std::FILE* in_;
+  char buffer_[1 << 16];
+  size_t start_ = 0, end_ = 0;
+  bool at_end_ = false;
   int number_ = 0;
 };
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::vector<std::string_view> SplitWords(std::string_view line) {
-  std::vector<std::string_view> words;
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && IsBlank(line[i])) ++i;
-    size_t start = i;
-    while (i < line.size() && !IsBlank(line[i])) ++i;
-    if (i > start) words.push_back(line.substr(start, i - start));
+// The words of one line; a line of at most kLibraryLineMax characters has
+// fewer than 128.  The arrays are left uninitialised: only the first
+// `count` entries are ever read.
+struct WordList {
+  static constexpr size_t kMax = 128;
+  const char* start[kMax];
+  uint8_t length[kMax];
+  size_t count = 0;
+  size_t size() const { return count; }
+  bool empty() const { return count == 0; }
+  std::string_view operator[](size_t i) const { return std::string_view(start[i], length[i]); }
+};
+
+WordList SplitWords(std::string_view line) {
+  WordList words;
+  const char* p = line.data();
+  const char* end = p + std::min(line.size(), static_cast<size_t>(UINT8_MAX));
+  while (p < end && words.count < WordList::kMax) {
+    while (p < end && IsBlank(*p)) ++p;
+    const char* word = p;
+    while (p < end && !IsBlank(*p)) ++p;
+    if (p > word) {
+      words.start[words.count] = word;
+      words.length[words.count] = static_cast<uint8_t>(p - word);
+      ++words.count;
+    }
   }
   return words;
 }
 
 std::string_view FirstWord(std::string_view line) {
-  auto words = SplitWords(line);
-  return words.empty() ? std::string_view() : words[0];
+  size_t i = 0;
+  while (i < line.size() && IsBlank(line[i])) ++i;
+  size_t start = i;
+  while (i < line.size() && !IsBlank(line[i])) ++i;
+  return line.substr(start, i - start);
 }
 
 // A whole word as a decimal number that fits in 16 bits.
 std::optional<int> ParseNumber(std::string_view word) {
-  if (word.empty() || word.size() > 12) return std::nullopt;
-  std::string text(word);
-  char* end = nullptr;
-  long value = std::strtol(text.c_str(), &end, 10);
-  if (end == text.c_str() || *end != '\0' || value < INT16_MIN || value > INT16_MAX)
+  if (!word.empty() && word[0] == '+') word.remove_prefix(1);
+  int value = 0;
+  auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (word.empty() || error != std::errc() || end != word.data() + word.size() || value < INT16_MIN ||
+      value > INT16_MAX)
     return std::nullopt;
-  return static_cast<int>(value);
+  return value;
 }
 
-// The first `count` words of `words` from `from` on, as numbers.
-bool ParseNumbers(const std::vector<std::string_view>& words, size_t from, size_t count,
-                  std::vector<int>& out) {
-  if (words.size() < from + count) return false;
-  out.clear();
+// Room for the numbers of any one line.
+using NumberList = std::array<int, 128>;
+
+// The first `count` words of `words` from `from` on, as numbers into `out`.
+bool ParseNumbers(const WordList& words, size_t from, size_t count, NumberList& out) {
+  if (words.size() < from + count || count > out.size()) return false;
   for (size_t i = 0; i < count; ++i) {
     auto value = ParseNumber(words[from + i]);
     if (!value) return false;
-    out.push_back(*value);
+    out[i] = *value;
   }
   return true;
 }
@@ -133,8 +178,8 @@ struct GrowBox {
 
 // Parses the fields of one DRAW line (after its letter) into `prim`.
 bool ParsePrimitive(char letter, std::string_view fields, LibraryDrawStruct& prim) {
-  auto words = SplitWords(fields);
-  std::vector<int> n;
+  WordList words = SplitWords(fields);
+  NumberList n;
   auto scale_all = [&](std::initializer_list<int16_t*> targets, size_t from) {
     size_t i = from;
     for (int16_t* target : targets) {
@@ -172,18 +217,16 @@ bool ParsePrimitive(char letter, std::string_view fields, LibraryDrawStruct& pri
     case 'P': {
       if (!ParseNumbers(words, 0, 2, n) || n[1] < 1) return false;
       size_t count = static_cast<size_t>(n[1]);
-      int layer = n[0];
-      if (!ParseNumbers(words, 2, 2 * count, n)) return false;
+      if (!ParseNumbers(words, 0, 2 + 2 * count, n)) return false;
       prim.kind = kDrawPolygon;
       prim.points.reserve(count);
       for (size_t i = 0; i < count; ++i) {
-        auto x = Scale(n[2 * i]), y = Scale(n[2 * i + 1]);
+        auto x = Scale(n[2 + 2 * i]), y = Scale(n[3 + 2 * i]);
         if (!x || !y) return false;
         prim.points.push_back(DrawPoint{*x, *y});
       }
       prim.fill = words.size() > 2 + 2 * count && words[2 + 2 * count][0] == 'F';
       if (prim.fill && !(prim.points.front() == prim.points.back())) return false;
-      n.insert(n.begin(), layer);
       break;
     }
     case 'S':
@@ -227,6 +270,7 @@ class LibraryParser {
     while (lines_.NextSignificant(line)) {
       if (!ReadDefinition(line)) break;
     }
+    BuildTree();
     return std::move(result_);
   }
 
@@ -241,7 +285,7 @@ class LibraryParser {
   bool FailAtLine(const char* format) { return Fail(Format(format, lines_.number())); }
 
   bool ReadDefinition(const std::string& def_line) {
-    auto words = SplitWords(def_line);
+    WordList words = SplitWords(def_line);
     if (words.empty() || words[0] != "DEF") return FailAtLine("DEF command expected in line %d, aborted.");
     auto entry = std::make_unique<LibraryEntryStruct>();
     if (!ParseDef(words, *entry)) return FailAtLine("Wrong DEF format in line %d, aborted.");
@@ -283,8 +327,32 @@ class LibraryParser {
       int v = entry->pin_count * 96 / 2 + 192;
       SetSquareBox(*entry, v);
     }
-    delete PartTreeInsert(result_.tree, entry.release());
+    Keep(entry.release());
     return true;
+  }
+
+  // A definition read completely, with a copy of its name for sorting.
+  struct PendingPart {
+    std::array<char, kPartNameMax + 1> key;  // the name, NUL-padded
+    LibraryEntryStruct* entry;
+  };
+
+  void Keep(LibraryEntryStruct* entry) {
+    PendingPart part{};
+    std::memcpy(part.key.data(), entry->name.data(), std::min(entry->name.size(), kPartNameMax));
+    part.entry = entry;
+    pending_.push_back(part);
+  }
+
+  // Inserts the definitions in name order: the tree then grows at its end,
+  // which costs the same whatever order the file has.  Of two definitions
+  // with one name the later one stays, as if each had been inserted in file
+  // order.
+  void BuildTree() {
+    std::stable_sort(pending_.begin(), pending_.end(),
+                     [](const PendingPart& a, const PendingPart& b) { return a.key < b.key; });
+    for (const PendingPart& part : pending_) delete PartTreeInsertLast(result_.tree, part.entry);
+    pending_.clear();
   }
 
   static void SetSquareBox(LibraryEntryStruct& entry, int v) {
@@ -292,14 +360,14 @@ class LibraryParser {
     entry.bbox_x2 = entry.bbox_y2 = Clamp16(v);
   }
 
-  static bool ParseDef(const std::vector<std::string_view>& words, LibraryEntryStruct& entry) {
-    std::vector<int> n;
+  static bool ParseDef(const WordList& words, LibraryEntryStruct& entry) {
+    NumberList n;
     if (!ParseNumbers(words, 3, 4, n)) return false;
     int pin_count = n[0], unit_count = n[3];
     if (pin_count < 0 || unit_count < 0) return false;
     int pins_per_unit = 0;
     if (unit_count > 0) {
-      std::vector<int> ppu;
+      NumberList ppu;
       if (!ParseNumbers(words, 7, 1, ppu) || ppu[0] < 0) return false;
       pins_per_unit = ppu[0];
     }
@@ -344,12 +412,12 @@ class LibraryParser {
   bool ReadMulti(LibraryEntryStruct& entry) {
     std::string line;
     std::vector<int16_t> table;
-    std::vector<int> numbers;
+    NumberList numbers;
     for (int unit = 0; unit < entry.unit_count; ++unit) {
       if (!lines_.NextSignificant(line)) return Fail("File ended prematurely");
       if (!ParseNumbers(SplitWords(line), 0, static_cast<size_t>(entry.pins_per_unit), numbers))
         return FailAtLine("MULTI has less pins than needed in line %d");
-      for (int number : numbers) table.push_back(static_cast<int16_t>(number));
+      for (int i = 0; i < entry.pins_per_unit; ++i) table.push_back(static_cast<int16_t>(numbers[static_cast<size_t>(i)]));
     }
     if (!lines_.NextSignificant(line)) return Fail("File ended prematurely");
     if (FirstWord(line) != "ENDMULTI") return FailAtLine("ENDMULTI expected in line %d, aborted.");
@@ -362,6 +430,7 @@ class LibraryParser {
   bool ReadDraw(LibraryEntryStruct& entry) {
     GrowBox box;
     bool faulty = false;
+    entry.draw_list.reserve(8);
     size_t read_here = 0;
     std::string line;
     while (true) {
@@ -436,6 +505,7 @@ class LibraryParser {
   LineSource lines_;
   const LibraryReporter& report_;
   LibraryReadResult result_;
+  std::vector<PendingPart> pending_;
 };
 
 }  // namespace

@@ -25,6 +25,14 @@ LibraryEntryStruct* PartTreeInsert(PartTree& tree, LibraryEntryStruct* item) {
   return displaced;
 }
 
+LibraryEntryStruct* PartTreeInsertLast(PartTree& tree, LibraryEntryStruct* item) {
+  if (!tree.items.empty() && tree.items.key_comp()(*tree.items.rbegin(), item)) {
+    tree.items.insert(tree.items.end(), item);
+    return nullptr;
+  }
+  return PartTreeInsert(tree, item);
+}
+
 LibraryEntryStruct* PartTreeFind(const PartTree& tree, const LibraryEntryStruct& key) {
   auto at = tree.items.find(const_cast<LibraryEntryStruct*>(&key));
   return at == tree.items.end() ? nullptr : *at;

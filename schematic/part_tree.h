@@ -39,6 +39,10 @@ struct PartTree {
 // compared equal to `item` and now belongs to the caller, or null.
 LibraryEntryStruct* PartTreeInsert(PartTree& tree, LibraryEntryStruct* item);
 
+// As PartTreeInsert, faster when `item` orders after every item in the
+// tree (a tree built in ascending order).
+LibraryEntryStruct* PartTreeInsertLast(PartTree& tree, LibraryEntryStruct* item);
+
 // The item equal to `key`, or null.
 LibraryEntryStruct* PartTreeFind(const PartTree& tree, const LibraryEntryStruct& key);
 

@@ -11,3 +11,8 @@ bin="$build/bin"
 # The graphics device: random lines, bars and texts at 640x480 and 1600x1200,
 # and a full redraw of a typical drawing at 1024x768.
 "$bin/graphics_bench"
+# The library reader on 100,000 parts in name order and in random order,
+# as a ratio to a plain line-by-line read of the same file.
+"$bin/bench_library_load"
+# zanpost on 10,000 and 100,000 placed parts with wires: how the time grows.
+"$bin/bench_zanpost_scale"

@@ -178,6 +178,17 @@ TEST(LibraryReader, DefinitionFields) {
   EXPECT_EQ(gnd->bbox_x2, 1 * 96 / 2 + 192);  // the automatic box's reach
 }
 
+// Of two definitions with one name the later one stays, whatever order
+// the other parts come in.
+TEST(LibraryReader, LaterDefinitionOfANameWins) {
+  Loaded loaded = Read(kHeader + "DEF Z A 0 0 0 0\nENDDEF\nDEF M FIRST 0 0 0 0\nENDDEF\nDEF A A 0 0 0 0\nENDDEF\n"
+                                 "DEF m SECND 0 0 0 0\nENDDEF\nDEF B B 0 0 0 0\nENDDEF\n");
+  EXPECT_EQ(loaded.names, (std::vector<std::string>{"A", "B", "M", "Z"}));
+  EXPECT_EQ(loaded.result.part_count, 5);
+  ASSERT_NE(Part(loaded, "M"), nullptr);
+  EXPECT_EQ(Part(loaded, "M")->prefix, "SECND");
+}
+
 TEST(LibraryReader, FaultyDrawSectionKeepsItsUnsquaredBox) {
   Loaded loaded = Read(kHeader + "DEF X U 0 0 0 0\nDRAW\nC 2 2 1 1\nS 2 0 0 9 9\nBAD\nENDDEF\n");
   const LibraryEntryStruct* x = Part(loaded, "X");

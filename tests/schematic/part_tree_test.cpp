@@ -83,6 +83,21 @@ TEST(PartTree, FirstNextFindDeleteFollowTheOrder) {
   EXPECT_EQ(PartTreeFirst(tree, true), nullptr);
 }
 
+// Building at the end is only a faster path: items out of order, and
+// items equal to the last one, behave as with PartTreeInsert.
+TEST(PartTree, InsertLastKeepsTheRulesOfInsert) {
+  PartTree tree;
+  EXPECT_EQ(PartTreeInsertLast(tree, Entry("B")), nullptr);
+  EXPECT_EQ(PartTreeInsertLast(tree, Entry("D")), nullptr);
+  EXPECT_EQ(PartTreeInsertLast(tree, Entry("A")), nullptr);  // not last after all
+  LibraryEntryStruct* displaced = PartTreeInsertLast(tree, Entry("D", "X"));
+  ASSERT_NE(displaced, nullptr);
+  EXPECT_EQ(displaced->prefix, "U");
+  delete displaced;
+  EXPECT_EQ(Walk(tree), (std::vector<std::string>{"A", "B", "D"}));
+  EXPECT_EQ(PartTreeFind(tree, Key("D"))->prefix, "X");
+}
+
 TEST(PartTree, ComparisonChosenAtCreationOrdersEveryOperation) {
   PartTree tree([](const LibraryEntryStruct& a, const LibraryEntryStruct& b) {
     return b.name.compare(a.name);  // descending

@@ -1,0 +1,103 @@
+// Times the library reader on a library of 100,000 parts written in name
+// order and in random order, as a ratio to reading the same file line by
+// line with nothing else done.  Usage: bench_library_load [parts]
+#include <stdio.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "schematic/library.h"
+
+namespace {
+
+constexpr int kRuns = 3;
+
+// A part with pins, a multi-unit table on every fourth, and a small drawing.
+void AppendPart(std::string& out, int number) {
+  char name[16];
+  std::snprintf(name, sizeof name, "P%06d", number);
+  bool multi = number % 4 == 0;
+  out += "DEF ";
+  out += name;
+  out += multi ? " U 4 0 1 2 2\n" : " U 4 40 1 0\n";
+  out += "PINS\nIN\n~CLR\nOUT\nGND\nENDPINS\n";
+  if (multi) out += "MULTI\n1 2\n3 4\nENDMULTI\n";
+  out += "DRAW\nS 2 -4 -4 4 4\nA 2 0 0 4 -90 90\nL 12 -4 2 -8 2\nL 12 -4 -2 -8 -2 I\n"
+         "L 12 4 0 8 0\nT 4 0 0 1 Part\nENDDRAW\nENDDEF\n";
+}
+
+std::string WriteLibrary(const std::filesystem::path& path, std::vector<int> order) {
+  std::string text = "ZANDEL-LIB Version 1\n";
+  for (int number : order) AppendPart(text, number);
+  FILE* out = std::fopen(path.c_str(), "w");
+  std::fwrite(text.data(), 1, text.size(), out);
+  std::fclose(out);
+  return path.string();
+}
+
+// The best of a few runs of `work`, which returns the time it measured.
+template <typename Work>
+double BestSeconds(Work work) {
+  double best = 1e9;
+  for (int run = 0; run < kRuns; ++run) best = std::min(best, std::chrono::duration<double>(work()).count());
+  return best;
+}
+
+// The baseline: every line read with the reader's line limit, nothing parsed.
+size_t ReadLines(const std::string& path) {
+  FILE* in = std::fopen(path.c_str(), "r");
+  char line[kLibraryLineMax + 1];
+  size_t lines = 0;
+  while (std::fgets(line, sizeof line, in) != nullptr) ++lines;
+  std::fclose(in);
+  return lines;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int parts = argc > 1 ? std::atoi(argv[1]) : 100000;
+  std::vector<int> sorted(static_cast<size_t>(parts));
+  for (int i = 0; i < parts; ++i) sorted[static_cast<size_t>(i)] = i;
+  std::vector<int> shuffled = sorted;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+
+  const auto dir = std::filesystem::temp_directory_path();
+  struct Order {
+    const char* label;
+    std::vector<int>* numbers;
+  } orders[] = {{"name order", &sorted}, {"random order", &shuffled}};
+  int status = 0;
+  for (const Order& order : orders) {
+    std::string path = WriteLibrary(dir / "bench_library_load.lib", *order.numbers);
+    size_t lines = 0;
+    double plain = BestSeconds([&] {
+      auto start = std::chrono::steady_clock::now();
+      lines = ReadLines(path);
+      return std::chrono::steady_clock::now() - start;
+    });
+    int loaded = 0;
+    LibraryReadResult result;  // freed outside the timing: only loading counts
+    double load = BestSeconds([&] {
+      result = LibraryReadResult();
+      auto start = std::chrono::steady_clock::now();
+      FILE* in = std::fopen(path.c_str(), "r");
+      result = ReadLibraryFile(in, [](const std::string& m) { std::fprintf(stderr, "%s\n", m.c_str()); });
+      std::fclose(in);
+      loaded = PartTreeSize(result.tree);
+      return std::chrono::steady_clock::now() - start;
+    });
+    std::filesystem::remove(path);
+    double ratio = load / plain;
+    std::printf("library of %d parts in %s (%zu lines): plain read %.3f s, load %.3f s, ratio %.2f (target <= 4)\n",
+                loaded, order.label, lines, plain, load, ratio);
+    if (loaded != parts) status = 1;
+  }
+  return status;
+}

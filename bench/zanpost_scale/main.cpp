@@ -1,0 +1,94 @@
+// Times the real zanpost on drawings of 10,000 and 100,000 placed parts,
+// each with a wire, and prints how the time grows (linear growth gives 10).
+// Usage: bench_zanpost_scale
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kRuns = 3;
+
+// Twenty parts: drawn ones of each primitive kind, a multi-unit gate and
+// automatic boxes.
+void WriteLibrary(const fs::path& path) {
+  std::ofstream out(path);
+  out << "ZANDEL-LIB Version 1\n";
+  for (int i = 0; i < 20; ++i) {
+    if (i % 5 == 4) {
+      out << "DEF BOX" << i << " U 8 " << (i % 2 ? 40 : 0) << " 1 0\nPINS\nA\nB\n~C\nD\nE\nF\nG\nH\nENDPINS\nENDDEF\n";
+      continue;
+    }
+    out << "DEF PART" << i << " U 4 0 1 2 2\nPINS\n1A\n~1Y\n2A\n2Y\nENDPINS\nMULTI\n1 2\n3 4\nENDMULTI\n"
+        << "DRAW\nP 2 4 0 4 -4 4 -4 -4 0 -4\nA 2 0 0 4 -90 90\nC 3 0 6 1\nL 12 -4 0 -8 0\nL 12 4 0 8 0 I\n"
+        << "P 2 4 1 1 2 1 2 2 1 1 F\nT 4 0 -6 1 G\nENDDRAW\nENDDEF\n";
+  }
+}
+
+void WriteDrawing(const fs::path& path, int parts) {
+  std::mt19937 random(3);
+  std::ofstream out(path);
+  out << "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:scale\nZANLAYER 12  0\n";
+  const char* names[] = {"Wire", "Bus", "Gate", "IEEE", "PinFun", "PinNum", "PinNam",
+                         "RefDes", "Attr", "Device", "Notes", "NetNam", "Pin"};
+  for (int i = 0; i < 13; ++i) out << names[i] << " 15 " << (i == 0 ? 2 : 1) << " " << i << "\n";
+  out << "ZANLAYER END\n";
+  for (int i = 0; i < parts; ++i) {
+    int x = static_cast<int>(random() % 3800) + 100, y = static_cast<int>(random() % 2400) + 80;
+    int kind = static_cast<int>(random() % 20);
+    std::string chip = kind % 5 == 4 ? "BOX" + std::to_string(kind) : "PART" + std::to_string(kind);
+    out << "L " << chip << " U" << i << " H H " << x << " " << y + 120 << " " << x << " " << y - 120 << "\n\t"
+        << 1 + i % 2 << " " << x << " " << y << " 0 0 0 0\n\t1 0 0 -1\n";
+    out << "P L 0 3\n\t" << x + 128 << " " << y << "\n\t" << x + 256 << " " << y << "\n\t" << x + 256 << " "
+        << y + 64 << "\n";
+  }
+}
+
+double RunZanpost(const fs::path& dir, const std::string& drawing) {
+  double best = 1e9;
+  for (int run = 0; run < kRuns; ++run) {
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(120);
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      execl(ZANPOST_BIN, ZANPOST_BIN, drawing.c_str(), static_cast<char*>(nullptr));
+      _exit(121);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      std::fprintf(stderr, "zanpost failed on %s\n", drawing.c_str());
+      return -1;
+    }
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
+
+}  // namespace
+
+int main() {
+  fs::path dir = fs::temp_directory_path() / ("bench_zanpost_scale_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  WriteLibrary(dir / "scale.lib");
+  WriteDrawing(dir / "small.ZDL", 10000);
+  WriteDrawing(dir / "large.ZDL", 100000);
+  double small = RunZanpost(dir, "small.ZDL");
+  double large = RunZanpost(dir, "large.ZDL");
+  fs::remove_all(dir);
+  if (small <= 0 || large <= 0) return 1;
+  std::printf("zanpost: 10,000 parts and wires %.3f s, 100,000 %.3f s, ratio %.2f (target <= 12)\n", small, large,
+              large / small);
+  return 0;
+}
