@@ -9,6 +9,12 @@ for zdl in *.ZDL; do
   base=${zdl%.ZDL}
   echo "zanpost $zdl -> out/$base.eps"
   "../$bin/zanpost" "$zdl" > "../out/$base.eps"
+  # zanprint's messages and progress counter go to out/NAME.zanprint.log.
+  echo "zanprint -g $zdl -> out/$base.gif, -r -> out/$base.raw, -d -> out/$base.epson"
+  log="../out/$base.zanprint.log"
+  "../$bin/zanprint" -g "$zdl" > "../out/$base.gif" 2> "$log"
+  "../$bin/zanprint" -r "$zdl" > "../out/$base.raw" 2>> "$log"
+  "../$bin/zanprint" -d "$zdl" > "../out/$base.epson" 2>> "$log"
 done
 cd ..
 # Where Ghostscript is present, each page is also rendered to PNG so that a
