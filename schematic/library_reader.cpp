@@ -29,12 +29,12 @@ std::string Format(const char* format, ...) {
 // a carriage return before it.  Line numbers count from 1.
 class LineSource {
  public:
-  explicit LineSource(std::FILE* in) : in_(in) {}
+  explicit LineSource(std::FILE* in) : in_(in), buffer_(new char[kBufferSize]) {}
 
   // The next line, or false at the end of the file.
   bool Next(std::string& line) {
     if (!Fill()) return false;
-    const char* begin = buffer_ + start_;
+    const char* begin = buffer_.get() + start_;
     size_t available = end_ - start_;
     size_t limit = std::min(available, static_cast<size_t>(kLibraryLineMax));
     const char* newline = static_cast<const char*>(std::memchr(begin, '\n', limit));
@@ -62,21 +62,23 @@ class LineSource {
   bool Fill() {
     size_t available = end_ - start_;
     if (available > static_cast<size_t>(kLibraryLineMax) ||
-        (available > 0 && std::memchr(buffer_ + start_, '\n', available) != nullptr))
+        (available > 0 && std::memchr(buffer_.get() + start_, '\n', available) != nullptr))
       return true;
     if (!at_end_) {
-      std::memmove(buffer_, buffer_ + start_, available);
+      std::memmove(buffer_.get(), buffer_.get() + start_, available);
       start_ = 0;
       end_ = available;
-      size_t got = std::fread(buffer_ + end_, 1, sizeof buffer_ - end_, in_);
+      size_t got = std::fread(buffer_.get() + end_, 1, kBufferSize - end_, in_);
       end_ += got;
       if (got == 0) at_end_ = true;
     }
     return end_ > start_;
   }
 
+  static constexpr size_t kBufferSize = 1 << 16;
+
   std::FILE* in_;
-  char buffer_[1 << 16];
+  std::unique_ptr<char[]> buffer_;
   size_t start_ = 0, end_ = 0;
   bool at_end_ = false;
   int number_ = 0;

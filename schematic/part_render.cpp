@@ -195,6 +195,16 @@ void DrawLibItemNames(const RenderContext& context, const DrawLibItemStruct& ite
   }
 }
 
+bool PartShowsName(const LibraryList& libraries, const std::string& chip_name,
+                   const std::function<void(const std::string& message)>& missing_part) {
+  const LibraryEntryStruct* entry = FindPart(libraries, chip_name);
+  if (entry == nullptr) {
+    if (missing_part) missing_part(MissingPartMessage(chip_name));
+    return false;
+  }
+  return entry->show_name != 0;
+}
+
 void DrawLibItem(const RenderContext& context, const DrawLibItemStruct& item) {
   const LibraryEntryStruct* entry = FindPart(context.libraries, item.chip_name);
   if (entry == nullptr) {

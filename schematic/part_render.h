@@ -12,6 +12,12 @@ constexpr const char* kMissingPartFormat = "Failed to find part \"%s\" in librar
 // The missing-part message for `chip_name`.
 std::string MissingPartMessage(const std::string& chip_name);
 
+// The show name query: whether the definition called `chip_name` shows its
+// chip name on placed items.  A missing definition goes to `missing_part`
+// (when set) and answers no.
+bool PartShowsName(const LibraryList& libraries, const std::string& chip_name,
+                   const std::function<void(const std::string& message)>& missing_part);
+
 // Finds the item's definition and draws it, then its names; a missing
 // definition goes to context.missing_part and nothing is drawn.
 void DrawLibItem(const RenderContext& context, const DrawLibItemStruct& item);

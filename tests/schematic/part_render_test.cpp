@@ -293,6 +293,15 @@ TEST_F(PartFixture, NamesAndMissingParts) {
   Draw(*item);
   EXPECT_TRUE(sink_.calls.empty());
   EXPECT_EQ(missing_, std::vector<std::string>{"Failed to find part \"NOSUCH\" in library"});
+
+  // The show name query answers from the definition; a missing one says so.
+  std::vector<std::string> said;
+  auto say = [&](const std::string& m) { said.push_back(m); };
+  EXPECT_TRUE(PartShowsName(libraries_, "SHOWN", say));
+  EXPECT_FALSE(PartShowsName(libraries_, "HIDDEN", say));
+  EXPECT_TRUE(said.empty());
+  EXPECT_FALSE(PartShowsName(libraries_, "GONE", say));
+  EXPECT_EQ(said, std::vector<std::string>{"Failed to find part \"GONE\" in library"});
 }
 
 TEST_F(PartFixture, NearestPointAndHitTest) {
