@@ -1,7 +1,6 @@
 // Times the real zanprint on a large drawing for each output kind: Epson
 // single and double density, GIF and raw.  Usage: bench_zanprint [drawing]
-// Without a drawing, one of 100,000 objects (wires, buses, dots and texts
-// spread over the sheet) is written first.
+// Without a drawing, one of 100,000 objects of every kind is generated first.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,10 +8,10 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "generate.h"
 #include "schematic/drawing.h"
 #include "schematic/drawing_file.h"
 #include "schematic/layers.h"
@@ -23,54 +22,26 @@ namespace fs = std::filesystem;
 constexpr int kObjects = 100000;
 constexpr int kRuns = 3;
 
-bool WriteLargeDrawing(const std::string& path) {
-  std::mt19937 random(1);
-  auto coord = [&](int limit) { return static_cast<int16_t>(random() % static_cast<unsigned>(limit)); };
-  DrawGenericStruct* head = nullptr;
-  for (int i = 0; i < kObjects; ++i) {
-    DrawGenericStruct* object = nullptr;
-    switch (i % 4) {
-      case 0: {
-        auto* wire = new DrawPolylineStruct;
-        const int16_t x = coord(kSheetWidth), y = coord(kSheetHeight);
-        wire->points = {{x, y}, {static_cast<int16_t>(x + 64), y}, {static_cast<int16_t>(x + 64), static_cast<int16_t>(y + 48)}};
-        object = wire;
-        break;
-      }
-      case 1: {
-        auto* bus = new DrawPolylineStruct;
-        bus->layer = kLayerBus;
-        bus->width = 3;
-        const int16_t x = coord(kSheetWidth), y = coord(kSheetHeight);
-        bus->points = {{x, y}, {static_cast<int16_t>(x + 200), y}};
-        object = bus;
-        break;
-      }
-      case 2: {
-        auto* dot = new DrawConnectionStruct;
-        dot->x = coord(kSheetWidth);
-        dot->y = coord(kSheetHeight);
-        object = dot;
-        break;
-      }
-      default: {
-        auto* text = new DrawTextStruct;
-        text->x = coord(kSheetWidth);
-        text->y = coord(kSheetHeight);
-        text->orientation = static_cast<int16_t>(i % 8 == 3);
-        text->text = "N" + std::to_string(i);
-        object = text;
-        break;
-      }
-    }
-    object->next = head;
-    head = object;
+// The one part the generated drawing places: a two-unit gate with a body,
+// a bubble and pins.
+const char* const kLibrary =
+    "ZANDEL-LIB Version 1\n"
+    "DEF 74LS00 U 4 0 1 2 2\nPINS\n1A\n~1Y\n2A\n2Y\nENDPINS\nMULTI\n1 2\n3 4\nENDMULTI\n"
+    "DRAW\nS 0 -2 -2 2 2\nC 2 0 0 1\nA 2 0 0 2 -90 90\nENDDRAW\nENDDEF\n";
+
+// The drawing benchmark's generator, with every lib item naming the part
+// of the library beside it (a nameless one could not be drawn).
+bool WriteLargeDrawing(const fs::path& dir) {
+  DrawGenericStruct* head = GenerateDrawing(kObjects);
+  for (DrawGenericStruct* o = head; o != nullptr; o = o->next) {
+    if (o->kind == kKindLibItem) static_cast<DrawLibItemStruct*>(o)->chip_name = "74LS00";
   }
-  std::FILE* f = std::fopen(path.c_str(), "w");
-  if (f == nullptr) return false;
-  const bool ok = WriteDrawing(f, head, CreateLayerTable(), {});
+  std::FILE* f = std::fopen((dir / "large.ZDL").c_str(), "w");
+  const bool ok = f != nullptr && WriteDrawing(f, head, CreateLayerTable(), {"ttl"});
   FreeStructList(head);
-  return std::fclose(f) == 0 && ok;
+  if (f == nullptr || std::fclose(f) != 0 || !ok) return false;
+  std::FILE* lib = std::fopen((dir / "ttl.lib").c_str(), "w");
+  return lib != nullptr && std::fputs(kLibrary, lib) >= 0 && std::fclose(lib) == 0;
 }
 
 // Runs zanprint in `dir` with its output and messages to /dev/null.
@@ -97,8 +68,8 @@ bool RunZanprint(const std::vector<std::string>& args, const fs::path& dir) {
 int main(int argc, char** argv) {
   const fs::path dir = fs::temp_directory_path() / ("bench_zanprint_" + std::to_string(getpid()));
   fs::create_directories(dir);
-  std::string drawing = argc > 1 ? fs::absolute(argv[1]).string() : (dir / "large.ZDL").string();
-  if (argc <= 1 && !WriteLargeDrawing(drawing)) {
+  const std::string drawing = argc > 1 ? fs::absolute(argv[1]).string() : (dir / "large.ZDL").string();
+  if (argc <= 1 && !WriteLargeDrawing(dir)) {
     std::fprintf(stderr, "cannot write the drawing\n");
     return 1;
   }
