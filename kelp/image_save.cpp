@@ -106,7 +106,6 @@ SavedImageStruct* SaveToDisk(int x1, int y1, int x2, int y2) {
   node->RowBytes = static_cast<int16_t>(bgi::imagesize(x1, 0, x2, 0));
   node->RowCount = static_cast<int16_t>(y2 - y1 + 1);
   node->FileName = ImageFileName(saveBack.depth);
-  if (node->FileName.size() > static_cast<size_t>(kImageFileNameMax)) KelpFatal("Fail to open image disk file.");
   const int fd = ::open(node->FileName.c_str(), O_RDWR | O_CREAT | O_TRUNC, S_IRUSR | S_IWUSR);
   if (fd < 0) KelpFatal("Fail to open image disk file.");
   std::vector<unsigned char> buffer(node->RowBytes);

@@ -17,8 +17,6 @@ enum SaveBackMethodCode : int {
 
 // Images the stack holds.
 constexpr int kImageStackSize = 20;
-// Longest disk file name, path included.
-constexpr int kImageFileNameMax = 80;
 // The disk file name; its last character becomes 'A' + the stack depth.
 constexpr const char* kImageFileName = "Kelp$Tmp.SM1";
 // A memory strip holds at most this many bytes of rows.

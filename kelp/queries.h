@@ -9,6 +9,7 @@
 #pragma once
 
 #include "kelp/cursor.h"
+#include "kelp/menus.h"  // BoxPlacement
 
 // Beeps of a click that the query does not take.
 constexpr int kQueryBeepHigh = 1000;

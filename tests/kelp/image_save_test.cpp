@@ -1,0 +1,143 @@
+// Save-back: the stack, the memory method's strips, the disk method's files,
+// clipping, and the hot-key condition and suspend it is connected to.
+#include "kelp/image_save.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "kelp/hotkeys.h"
+#include "toolkit_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using ImageSaveTest = ToolkitTest;
+
+// A pattern that differs from pixel to pixel, so that a misplaced row shows.
+void DrawPattern() {
+  for (int y = 0; y <= ScreenMaxY; y += 3) {
+    SetColor(1 + y % 15);
+    bgi::line(0, y, ScreenMaxX, (y * 7) % (ScreenMaxY + 1));
+  }
+  for (int x = 0; x <= ScreenMaxX; x += 5) {
+    SetColor(1 + x % 13);
+    bgi::line(x, 0, (x * 3) % (ScreenMaxX + 1), ScreenMaxY);
+  }
+}
+
+void Scribble(int x1, int y1, int x2, int y2) {
+  SetColor(15);
+  bgi::bar(x1, y1, x2, y2);
+}
+
+TEST_F(ImageSaveTest, EveryMethodPutsBackWhatWasThereNewestFirst) {
+  for (int method : {SaveBackMemory, SaveBackDisk}) {
+    SCOPED_TRACE(method);
+    SaveBackSetPath(method == SaveBackDisk ? (dir_.string() + "/").c_str() : "");
+    SaveBackSetMethod(method);
+    DrawPattern();
+    const std::vector<uint8_t> original = Screen();
+    ImageSave(100, 100, 300, 250);
+    Scribble(90, 90, 310, 260);
+    const std::vector<uint8_t> scribbled = Screen();
+    ImageSave(-50, -40, 700, 520);  // partly off the screen: clipped to it
+    Scribble(0, 0, ScreenMaxX, ScreenMaxY);
+    EXPECT_EQ(ImageDepth(), 2);
+    ImageRestore();
+    EXPECT_EQ(Screen(), scribbled);
+    ImageRestore();
+    // Only the first rectangle comes back: the scribble's margin stays.
+    std::vector<uint8_t> expected = scribbled;
+    for (int y = 100; y <= 250; ++y)
+      for (int x = 100; x <= 300; ++x) expected[y * 640 + x] = original[y * 640 + x];
+    EXPECT_EQ(Screen(), expected);
+    EXPECT_EQ(ImageDepth(), 0);
+  }
+}
+
+TEST_F(ImageSaveTest, AWholeScreenInMemoryIsKeptInStripsSharingARow) {
+  DrawPattern();
+  const std::vector<uint8_t> original = Screen();
+  ImageSave(0, 0, ScreenMaxX, ScreenMaxY);
+  const SavedImageStruct* node = ImageNewest();
+  ASSERT_NE(node, nullptr);
+  // One row of 640 pixels at 16 colours: 4 planes of 80 bytes, plus the header.
+  const int row = static_cast<int>(bgi::imagesize(0, 0, 639, 0));
+  const int strip = 32767 / row;
+  std::vector<int> tops;
+  for (const SavedImageStruct* n = node; n; n = n->NextPart) {
+    tops.push_back(n->Y1);
+    EXPECT_EQ(n->Y2, std::min(n->Y1 + strip, 479));
+  }
+  ASSERT_GT(tops.size(), 1u);
+  for (size_t i = 0; i < tops.size(); ++i) EXPECT_EQ(tops[i], static_cast<int>(i) * strip);
+  Scribble(0, 0, ScreenMaxX, ScreenMaxY);
+  ImageRestore();
+  EXPECT_EQ(Screen(), original);
+}
+
+TEST_F(ImageSaveTest, DiskFilesAreNamedAfterTheDepthAndDeletedOnRestore) {
+  // Without a path the files go to the current directory.
+  const fs::path cwd = fs::current_path();
+  fs::current_path(dir_);
+  SaveBackSetMethod(SaveBackDisk);
+  EXPECT_EQ(ImageFileName(0), "Kelp$Tmp.SMA");
+  EXPECT_EQ(ImageFileName(1), "Kelp$Tmp.SMB");
+  ImageSave(10, 10, 60, 60);
+  EXPECT_TRUE(fs::exists(dir_ / "Kelp$Tmp.SMA"));
+  ImageSave(20, 20, 80, 80);
+  EXPECT_TRUE(fs::exists(dir_ / "Kelp$Tmp.SMB"));
+  const size_t rowBytes = bgi::imagesize(20, 0, 80, 0);
+  EXPECT_EQ(fs::file_size(dir_ / "Kelp$Tmp.SMB"), rowBytes * 61);
+  ImageRestore();
+  EXPECT_FALSE(fs::exists(dir_ / "Kelp$Tmp.SMB"));
+  EXPECT_TRUE(fs::exists(dir_ / "Kelp$Tmp.SMA"));
+  ImageRestore();
+  EXPECT_FALSE(fs::exists(dir_ / "Kelp$Tmp.SMA"));
+  fs::current_path(cwd);
+
+  // The path is put in front without a separator of its own.
+  SaveBackSetPath((dir_.string() + "/sub-").c_str());
+  EXPECT_EQ(ImageFileName(2), dir_.string() + "/sub-Kelp$Tmp.SMC");
+}
+
+TEST_F(ImageSaveTest, SuspendRestoresTheScreenAndDeletesTheFiles) {
+  SaveBackSetPath((dir_.string() + "/").c_str());
+  SaveBackSetMethod(SaveBackDisk);
+  DrawPattern();
+  const std::vector<uint8_t> original = Screen();
+  ImageSave(0, 0, 200, 200);
+  Scribble(0, 0, 200, 200);
+  ImageSave(100, 100, 300, 300);
+  Scribble(100, 100, 300, 300);
+  // KelpSuspend closes the screen; look at it through the restore it runs.
+  ImageRestoreAll();
+  EXPECT_EQ(Screen(), original);
+  EXPECT_EQ(ImageDepth(), 0);
+  ImageSave(0, 0, 10, 10);
+  KelpSuspend();
+  EXPECT_EQ(ImageDepth(), 0);
+  EXPECT_FALSE(fs::exists(dir_ / "Kelp$Tmp.SMA"));
+  KelpResume();
+  if (GraphDevice().SavedStdout >= 0) dup2(GraphDevice().SavedStdout, 1);
+}
+
+TEST_F(ImageSaveTest, HotKeysWaitWhileImagesAreSavedUnlessAsyncEventsAreAllowed) {
+  struct Case {
+    bool async;
+    int saved;
+    bool suspended;
+  };
+  const Case cases[] = {{false, 0, false}, {false, 1, true}, {true, 1, false}, {true, 14, false}, {true, 15, true}};
+  for (const Case& c : cases) {
+    SaveBackSetAsync(c.async);
+    for (int i = 0; i < c.saved; ++i) ImageSave(0, 0, 10, 10);
+    EXPECT_EQ(HotKeysSuspended(), c.suspended) << c.async << " " << c.saved;
+    ImageRestoreAll();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,256 @@
+// Queries answered by mouse and by keys, the list's scroll strip, the line
+// editor's keys, history and limit, and the joystick calibration's boxes.
+#include "kelp/queries.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kelp/line_edit.h"
+#include "toolkit_fixture.h"
+
+namespace {
+
+using QueriesTest = ToolkitTest;
+
+CursorShape Arrow() {
+  CursorShape s;
+  s.Kind = CursorArrow;
+  return s;
+}
+
+// "Hello there" at the screen's centre: box (244, 194)-(394, 284), the
+// button (279, 244)-(358, 264).
+TEST_F(QueriesTest, ContinueEndsOnlyOnItsButtonOrTheLetterC) {
+  struct Case {
+    const char* script;
+    std::vector<std::string> beeps;  // before the query line
+  };
+  const Case cases[] = {
+      {"key Enter\n", {}},
+      {"click 300 250\n", {}},
+      {"click 10 10 right\nkey C\n", {"beep 1000 100", "beep 300 200"}},
+      {"click 10 10\nkey x\nkey c\n", {"beep 1000 100", "beep 300 200"}},
+      {"key Space\nclick 358 264\n", {"beep 1000 100", "beep 300 200"}},
+  };
+  const CursorShape arrow = Arrow();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::filesystem::remove(dir_ / "trace");
+    const std::vector<uint8_t> before = Screen();
+    Play(c.script);
+    QueryContinue("Hello there", ColorBlue, ColorWhite, ColorBlack, ColorYellow, 4, &arrow, PlaceScreenCentre);
+    Drain();
+    std::vector<std::string> expected = c.beeps;
+    expected.push_back("query \"Hello there\" \"Continue\"");
+    EXPECT_EQ(Trace(), expected);
+    EXPECT_EQ(Screen(), before);
+    EXPECT_EQ(QueryDepth(), 0);
+    EXPECT_EQ(CursorDepth(), 0);
+  }
+}
+
+// "Quit?": box (229, 194)-(409, 284); Yes (249..299), No (339..389), y 244..264.
+TEST_F(QueriesTest, YesNoByKeysAtOnceOrByTheButtonUnderTheCursor) {
+  struct Case {
+    const char* script;
+    int answer;
+    int beeps;
+  };
+  const Case cases[] = {
+      {"key N\n", 0, 0},          {"key n\n", 0, 0},          {"key y\n", 1, 0},       {"key Y\n", 1, 0},
+      {"key Enter\n", 1, 0},      {"click 364 254\n", 0, 0},  {"click 250 244\n", 1, 0},
+      {"click 319 220\nkey Space\nkey n\n", 0, 2},
+  };
+  const CursorShape arrow = Arrow();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::filesystem::remove(dir_ / "trace");
+    Play(c.script);
+    EXPECT_EQ(QueryYesNo("Quit?", ColorBlue, ColorWhite, ColorBlack, ColorYellow, 4, &arrow, PlaceScreenCentre),
+              c.answer);
+    Drain();
+    const std::vector<std::string> trace = Trace();
+    ASSERT_EQ(trace.size(), static_cast<size_t>(2 * c.beeps + 1));
+    EXPECT_EQ(trace.back(), std::string("query \"Quit?\" \"") + (c.answer ? "Yes" : "No") + "\"");
+  }
+}
+
+TEST_F(QueriesTest, StringEditingKeysAndTheLengthLimit) {
+  struct Case {
+    const char* initial;
+    int maxLength;
+    const char* script;
+    const char* result;
+    std::vector<std::string> beeps;
+  };
+  const Case cases[] = {
+      {"abc", 30, "type de\nkey Enter\n", "abcde", {}},
+      {"abc", 30, "key Esc\ntype x\nkey Enter\n", "x", {}},
+      // Overwrite replaces under the caret, and at the end it appends.
+      {"ab", 30, "key Ins\ntype cd\nkey Left\nkey Left\ntype X\nkey Enter\n", "abXd", {}},
+      {"abc", 30, "key Home\nkey Del\nkey End\nkey Backspace\nkey Enter\n", "b", {}},
+      {"", 30, "key Left\nkey Right\nkey Backspace\nkey Del\nkey Enter\n", "",
+       {"beep 1000 100", "beep 1000 100", "beep 1000 100", "beep 1000 100"}},
+      {"a", 30, "key F1\nkey Enter\n", "a", {"beep 1000 100", "beep 500 200"}},
+      {"", 30, "key Up\nkey Down\nkey Enter\n", "", {"beep 1000 100", "beep 1000 100"}},
+      // One character over the limit leaves maxLength - 1.
+      {"", 5, "type abcdef\nkey Enter\n", "abcd", {"beep 1000 100"}},
+      {"abcdefgh", 5, "key Enter\n", "abcd", {"beep 1000 100"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    LineEditReset();
+    std::filesystem::remove(dir_ / "trace");
+    char buffer[64];
+    std::strcpy(buffer, c.initial);
+    Play(c.script);
+    QueryString("Your name:", buffer, c.maxLength, ColorBlue, ColorWhite, ColorBlack, 4, PlaceScreenCentre);
+    Drain();
+    EXPECT_STREQ(buffer, c.result);
+    std::vector<std::string> expected = c.beeps;
+    expected.push_back(std::string("query \"Your name:\" \"") + c.result + "\"");
+    EXPECT_EQ(Trace(), expected);
+  }
+
+  // Overwrite mode is kept from one edit to the next.
+  LineEditReset();
+  char buffer[64] = "ab";
+  Play("key Ins\nkey Enter\n");
+  QueryString("Your name:", buffer, 30, ColorBlue, ColorWhite, ColorBlack, 4, PlaceScreenCentre);
+  Drain();
+  EXPECT_FALSE(EditInsertMode());
+  Play("type x\nkey Left\ntype y\nkey Enter\n");
+  QueryString("Your name:", buffer, 30, ColorBlue, ColorWhite, ColorBlack, 4, PlaceScreenCentre);
+  Drain();
+  EXPECT_STREQ(buffer, "aby");
+}
+
+TEST_F(QueriesTest, HistoryKeepsTenLinesAndWrapsBothWays) {
+  auto edit = [](const std::string& script) {
+    char buffer[81] = "";
+    Play(script);
+    LineEdit(20, 20, buffer, 80, 30, ColorLookup(ColorYellow, 0), ColorLookup(ColorBlack, 1));
+    Drain();
+    return std::string(buffer);
+  };
+  for (const char* line : {"one", "two", "three"}) edit(std::string("type ") + line + "\nkey Enter\n");
+  EXPECT_EQ(edit("key Up\nkey Enter\n"), "three");
+  // The history is now three, three, two, one: the fifth Up wraps to the newest.
+  EXPECT_EQ(edit("key Up\nkey Up\nkey Up\nkey Up\nkey Up\nkey Enter\n"), "three");
+  EXPECT_EQ(edit("key Down\nkey Enter\n"), "one");
+  // Now one, three, three, three, two, one: Down goes back to the newer entry.
+  EXPECT_EQ(edit("key Up\nkey Up\nkey Down\nkey Enter\n"), "one");
+  for (int i = 1; i <= 11; ++i) edit("type line " + std::to_string(i) + "\nkey Enter\n");
+  EXPECT_EQ(EditHistoryCount(), 10);
+  EXPECT_STREQ(EditHistoryEntry(0), "line 11");
+  EXPECT_STREQ(EditHistoryEntry(9), "line 2");
+  EXPECT_EQ(edit("key Down\nkey Enter\n"), "line 2");
+}
+
+TEST_F(QueriesTest, KeysTranslateByTheEditorTable) {
+  struct Case {
+    int key, code;
+  };
+  const Case cases[] = {
+      {KeyLeft, 256}, {KeyRight, 257}, {KeyUp, 258},  {KeyDown, 259},        {KeyEnter, 260}, {KeyLineFeed, 260},
+      {KeyDel, 261},  {KeyIns, 262},   {KeyBackspace, 263}, {KeyEsc, 264},  {KeyHome, 265},  {KeyEnd, 266},
+      {510, 510},     {' ', ' '},      {'~', '~'},    {'A', 'A'},           {KeyTab, 511},   {127, 511},
+      {KeyF1, 511},   {KeyPgUp, 511},  {200, 511},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LineEditTranslate(c.key), c.code) << c.key;
+}
+
+const char* const kItems[] = {"Item 01", "Item 02", "Item 03", "Item 04", "Item 05", "Item 06", "Item 07", "Item 08",
+                              "Item 09", "Item 10", "Item 11", "Item 12", "Item 13", "Item 14", "Item 15", "Item 16",
+                              "Item 17", "Item 18", "Item 19", "Item 20", "Item 21", "Item 22", "Item 23", "Item 24",
+                              "Item 25", "Item 26", "Item 27", "Item 28", "Item 29", "Item 30"};
+
+// 30 items, 10 rows: box (283, 171)-(355, 307), strip x 268..282, rows from y 179.
+TEST_F(QueriesTest, ListScrollsByItsStripAndChoosesByMouseOrKeys) {
+  struct Case {
+    const char* script;
+    int result;
+    const char* traced;  // null: none
+  };
+  const Case cases[] = {
+      // The middle of the strip shows items 15 to 24; the first row is then item 15.
+      {"click 275 239\nclick 300 183\n", 15, "\"Item 16\""},
+      {"click 275 171\nclick 300 183\n", 0, "\"Item 01\""},
+      {"click 300 195\n", 1, "\"Item 02\""},
+      // The cursor starts at the box's centre, on row 5; "2" moves a row down.
+      {"key Enter\n", 5, "\"Item 06\""},
+      {"key 2\nkey Enter\n", 6, "\"Item 07\""},
+      {"click 275 239\nclick 300 183 right\n", -1, nullptr},
+  };
+  const CursorShape arrow = Arrow();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::filesystem::remove(dir_ / "trace");
+    const std::vector<uint8_t> before = Screen();
+    Play(c.script);
+    EXPECT_EQ(QueryList("Pick", kItems, 0, 30, 10, ColorBlue, ColorWhite, ColorBlack, ColorYellow, 4, &arrow,
+                        PlaceScreenCentre),
+              c.result);
+    Drain();
+    EXPECT_EQ(Trace(), (std::vector<std::string>{std::string("list \"Pick\" ") + (c.traced ? c.traced : "none")}));
+    EXPECT_EQ(Screen(), before);  // box and title box both put back
+    EXPECT_EQ(ImageDepth(), 0);
+  }
+}
+
+int shownDepth = -1;
+
+TEST_F(QueriesTest, MessageBoxRunsItsRoutineWhileShownAndPlacesBoxesAsAsked) {
+  const std::vector<uint8_t> before = Screen();
+  MessageBoxRun("Working", [] { shownDepth = ImageDepth(); }, ColorRed, ColorBlue, ColorYellow, 8, nullptr,
+                PlaceScreenCentre);
+  EXPECT_EQ(shownDepth, 1);
+  EXPECT_EQ(Screen(), before);
+  EXPECT_EQ(Trace(), (std::vector<std::string>{"message \"Working\"", "erase \"Working\""}));
+
+  const int id = WindowCreate(nullptr, 4, MakeWindowRect(10, 20, 110, 220), ColorBlue, ColorWhite, nullptr, nullptr,
+                              nullptr);
+  struct Case {
+    int where, x1, y1;
+  };
+  const Case cases[] = {{PlaceScreenCentre, 319 - 50, 239 - 20},
+                        {PlaceLeftHalf, 159 - 50, 239 - 20},
+                        {PlaceRightHalf, 478 - 50, 239 - 20},
+                        {-7, 319 - 50, 239 - 20},
+                        {id, 60 - 50, 120 - 20}};
+  for (const Case& c : cases) {
+    int x1, y1, x2, y2;
+    QueryBoxOpen(c.where, 100, 40, nullptr, 4, ColorBlue, ColorWhite, &x1, &y1, &x2, &y2, 0);
+    QueryBoxClose(nullptr);
+    EXPECT_EQ((std::vector<int>{x1, y1, x2 - x1, y2 - y1}), (std::vector<int>{c.x1, c.y1, 100, 40})) << c.where;
+  }
+}
+
+TEST_F(QueriesTest, JoystickCalibrationShowsItsThreeBoxes) {
+  Play("joy -100 -100 0\njoy 100 100 1\njoy 0 0 0\n", InputKeyboard | InputJoystick);
+  EXPECT_EQ(Trace(), (std::vector<std::string>{
+                         "message \"Move Joystick to top left and press Button 0\"",
+                         "erase \"Move Joystick to top left and press Button 0\"",
+                         "message \"Move Joystick to bottom right and press Button 1\"",
+                         "erase \"Move Joystick to bottom right and press Button 1\"",
+                         "message \"Move Joystick to center and press Button 0\"",
+                         "erase \"Move Joystick to center and press Button 0\"",
+                     }));
+  EXPECT_EQ(InputGetDevices(), InputKeyboard | InputJoystick);
+  EXPECT_EQ(ImageDepth(), 0);
+}
+
+TEST_F(QueriesTest, AMissingJoystickIsSwitchedOffAndTheUserTold) {
+  Play("key c\n", InputKeyboard | InputJoystick);
+  EXPECT_EQ(Trace(), (std::vector<std::string>{
+                         "message \"Move Joystick to top left and press Button 0\"",
+                         "erase \"Move Joystick to top left and press Button 0\"",
+                         "query \"No joystick detected.\" \"Continue\"",
+                     }));
+  EXPECT_EQ(InputGetDevices(), InputKeyboard);
+}
+
+}  // namespace

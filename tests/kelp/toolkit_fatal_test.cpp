@@ -1,0 +1,91 @@
+// Every fatal text of the windows, save-back, message and text windows:
+// "KELP_LIB: " and the text on standard error, exit status 5.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "kelp/image_save.h"
+#include "kelp/message.h"
+#include "kelp/text_window.h"
+#include "toolkit_fixture.h"
+
+namespace {
+
+using ToolkitFatalTest = ToolkitTest;
+
+int PlainWindow() {
+  return WindowCreate("Plain", 4, MakeWindowRect(100, 100, 200, 200), ColorBlue, ColorWhite, nullptr, nullptr,
+                      nullptr);
+}
+
+TEST_F(ToolkitFatalTest, MisuseEndsTheProgramWithItsText) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* text;
+    std::function<void()> run;
+  };
+  const Case cases[] = {
+      {"Window ID was not found.", [] { WindowFind(42); }},
+      {"Window does not have a scroll bar.", [] { WindowSetScrollThumb(PlainWindow(), true, 0, 1); }},
+      {"Window does not have a scroll bar.",
+       [] {
+         const int id = PlainWindow();
+         WindowSetScrollBar(id, true, ScrollBarLeft, ColorRed);
+         WindowSetScrollThumb(id, false, 0, 1);
+       }},
+      {"Window is not initialized to support text.", [] { WindowPrintf(PlainWindow(), true, "x"); }},
+      {"Two draw messages with no erase in between.",
+       [] {
+         MessageDraw("one", ColorYellow, ColorYellow);
+         MessageDraw("two", ColorYellow, ColorYellow);
+       }},
+      {"No message to erase.", [] { MessageErase(); }},
+      {"Save image stack overflow.",
+       [] {
+         for (int i = 0; i <= kImageStackSize; ++i) ImageSave(0, 0, 10, 10);
+       }},
+      {"Save image stack underflow.", [] { ImageRestore(); }},
+      {"Can not change image save method while image saved.",
+       [] {
+         ImageSave(0, 0, 10, 10);
+         SaveBackSetMethod(SaveBackDisk);
+       }},
+      {"Can not change image save method while image saved.",
+       [] {
+         ImageSave(0, 0, 10, 10);
+         SaveBackSetPath("/tmp/");
+       }},
+      {"XMS not implemented.", [] { SaveBackSetMethod(SaveBackXms); }},
+      {"EMS driver not detected.", [] { SaveBackSetMethod(SaveBackEms); }},
+      {"Fail to open image disk file.",
+       [] {
+         SaveBackSetPath("/nonexistent-directory-of-kelp/");
+         SaveBackSetMethod(SaveBackDisk);
+         ImageSave(0, 0, 10, 10);
+       }},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EXIT(c.run(), ::testing::ExitedWithCode(5), "^KELP_LIB: " + Literal(c.text) + "\n$") << c.text;
+  }
+}
+
+TEST_F(ToolkitFatalTest, AFatalEndRestoresSavedImagesAndDeletesTheirFiles) {
+  // Forked without a new start, the child writes into this test's directory.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const std::string path = dir_.string() + "/";
+  EXPECT_EXIT(
+      {
+        SaveBackSetPath(path.c_str());
+        SaveBackSetMethod(SaveBackDisk);
+        ImageSave(0, 0, 50, 50);
+        ImageSave(0, 0, 60, 60);
+        MessageErase();
+      },
+      ::testing::ExitedWithCode(5), "No message to erase");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "Kelp$Tmp.SMA"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "Kelp$Tmp.SMB"));
+  EXPECT_EQ(Trace(), (std::vector<std::string>{"fatal \"No message to erase.\""}));
+}
+
+}  // namespace
