@@ -24,6 +24,7 @@ constexpr int16_t kCosine[46] = {
     26509, 26168, 25820, 25464, 25100, 24729, 24350, 23964, 23570, 23169};
 
 constexpr int kDegreesPerOctant = 45;
+constexpr int kCanvasMaxSide = 32767;
 
 // Puts a pixel whose coordinates may lie far outside the int range of the
 // canvas (text placed with huge sizes).
@@ -113,7 +114,8 @@ int64_t BlockStart(int64_t at, int64_t extent, int just) {
 }  // namespace
 
 bool CanvasOpen(CanvasStruct& canvas, int width, int height) {
-  if (width <= 0 || height <= 0) return false;
+  // Sizes are 16-bit quantities: anything larger is refused, not wrapped.
+  if (width <= 0 || height <= 0 || width > kCanvasMaxSide || height > kCanvasMaxSide) return false;
   const int rows = (height + 7) / 8 * 8;
   const int stride = (height + 127) / 128 * 128 / 8;
   const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(stride);

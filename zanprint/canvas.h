@@ -31,7 +31,8 @@ struct CanvasTextStyleStruct {
   int vjust = 1;      // 0 bottom, 1 centre, 2 top
 };
 
-// Allocates and clears the bitmap; false, with nothing allocated, on failure.
+// Allocates and clears the bitmap; false, with nothing allocated, on failure
+// or for a side outside 1..32767.
 bool CanvasOpen(CanvasStruct& canvas, int width, int height);
 
 // Releases the bitmap; nothing happens when the canvas is not open.

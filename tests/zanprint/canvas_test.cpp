@@ -52,6 +52,17 @@ TEST_F(CanvasTest, SizeRoundsRowsToEightAndColumnsToWholeSixteenByteUnits) {
   }
 }
 
+TEST(CanvasOpenTest, RefusedSizesLeaveNothingOpen) {
+  for (const auto& [width, height] : {std::pair{0, 640}, {1024, 0}, {-1, 5}, {32768, 8}, {8, 1 << 30}}) {
+    CanvasStruct canvas;
+    EXPECT_FALSE(CanvasOpen(canvas, width, height)) << width << "x" << height;
+    EXPECT_FALSE(canvas.open);
+    EXPECT_EQ(canvas.pixels, nullptr);
+    CanvasPutPixel(canvas, 1, 1);  // drawing on a closed canvas does nothing
+    EXPECT_EQ(CanvasGetPixel(canvas, 1, 1), 0);
+  }
+}
+
 TEST_F(CanvasTest, RowZeroAndColumnZeroNeverTakeInk) {
   CanvasPutPixel(canvas, 0, 5);
   CanvasPutPixel(canvas, 5, 0);
