@@ -1,0 +1,166 @@
+// The key bindings file: what each line binds, the labels written into the
+// menu entries, and the two error messages with their line numbers.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "editor/bindings.h"
+#include "editor/menus.h"
+#include "kelp/hotkeys.h"
+#include "scratch_dir.h"
+
+namespace {
+
+// Reads `text` as Zandel.BND in a scratch directory; standard error is
+// captured in `*errors`.
+bool ReadBindings(const std::string& text, std::string* errors) {
+  BindingsReset();
+  MenuEntriesReset();
+  ScratchDir dir;
+  WriteFile("Zandel.BND", text);
+  setenv("PATH", "/nonexistent", 1);
+  std::fflush(stderr);
+  const int saved = dup(2);
+  std::FILE* capture = std::freopen("errors.txt", "w", stderr);
+  const bool ok = BindingsRead("Zandel");
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  if (capture) *errors = ReadFile("errors.txt");
+  return ok;
+}
+
+struct Bound {
+  int key, menu, entry;
+};
+
+struct BindingCase {
+  const char* name;
+  std::string file;
+  bool ok;
+  std::string error;          // the whole of standard error
+  std::vector<Bound> table;   // the binding table afterwards
+};
+
+class BindingsFile : public ::testing::TestWithParam<BindingCase> {};
+
+TEST_P(BindingsFile, ReadsAsExpected) {
+  const BindingCase& c = GetParam();
+  std::string errors;
+  EXPECT_EQ(ReadBindings(c.file, &errors), c.ok);
+  EXPECT_EQ(errors, c.error);
+  const std::vector<KeyBinding>& table = Bindings().entries;
+  ASSERT_EQ(table.size(), c.table.size());
+  for (size_t i = 0; i < table.size(); ++i) {
+    EXPECT_EQ(table[i].key, c.table[i].key) << i;
+    EXPECT_EQ(table[i].menu, c.table[i].menu) << i;
+    EXPECT_EQ(table[i].entry, c.table[i].entry) << i;
+  }
+}
+
+std::string HundredAndOne() {
+  std::string text;
+  for (int i = 0; i < 101; ++i) text += "RedrawAll R " + std::to_string(1000 + i) + "\n";
+  return text;
+}
+
+const std::string kWrongLine(int line) {
+  return "Wrong format, binding file \"Zandel.BND\", line " + std::to_string(line) + ".\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BindingsFile,
+    ::testing::Values(
+        BindingCase{"ZoomInOnZ", "ZoomIn Z+ 90\n", true, "", {{90, kMenuDisplay, 1}}},
+        BindingCase{"PrefixTakesFirstEntry", "Zoom z 122\nDraw d 100\n", true, "",
+                    {{122, kMenuDisplay, 0}, {100, kMenuDraw, 0}}},
+        BindingCase{"CommentsAndEmptyLinesSkipped", "; a comment\n\n\r\nRedrawAll R 114\n", true, "",
+                    {{114, kMenuDisplay, 3}}},
+        BindingCase{"DigitsThenLettersAccepted", "Help F1 315abc\n", true, "", {{315, kMenuStatus, 0}}},
+        BindingCase{"WindowsLineEnds", "PanWindowUp Up 328\r\n", true, "", {{328, kMenuWindow, 10}}},
+        BindingCase{"FurtherWordsIgnored", "FullSize F 70 and more words\n", true, "", {{70, kMenuWindow, 4}}},
+        BindingCase{"SameAgainMakesNoEntry", "Same T 9\nSameAgain X 120\n", true, "", {}},
+        BindingCase{"BlankOnlyLineFails", "ZoomIn Z+ 90\n   \n", false, kWrongLine(2), {{90, kMenuDisplay, 1}}},
+        BindingCase{"KeyCodeNotANumber", "Help F1 F1\n", false, kWrongLine(1), {}},
+        BindingCase{"LabelMissing", ";\nHelp\n", false, kWrongLine(2), {}},
+        BindingCase{"KeyCodeMissing", "Help F1\n", false, kWrongLine(1), {}},
+        BindingCase{"UnknownFunction", "\nZoomy Z 90\n", false,
+                    "No such function as \"Zoomy\", binding file \"Zandel.BND\", line 2.\n", {}},
+        BindingCase{"NameLongerThanEntry", "ZoomInside Z 90\n", false,
+                    "No such function as \"ZoomInside\", binding file \"Zandel.BND\", line 1.\n", {}}),
+    [](const ::testing::TestParamInfo<BindingCase>& info) { return std::string(info.param.name); });
+
+TEST(BindingsFile, HundredAndFirstBindingFails) {
+  std::string errors;
+  EXPECT_FALSE(ReadBindings(HundredAndOne(), &errors));
+  EXPECT_EQ(errors, "No such function as \"RedrawAll\", binding file \"Zandel.BND\", line 101.\n");
+  EXPECT_EQ(Bindings().entries.size(), 100u);
+}
+
+TEST(BindingsFile, MissingFileIsNoError) {
+  BindingsReset();
+  ScratchDir dir;
+  setenv("PATH", "/nonexistent", 1);
+  EXPECT_TRUE(BindingsRead("Zandel"));
+  EXPECT_TRUE(Bindings().entries.empty());
+}
+
+TEST(BindingsFile, FoundAlongPathAndNamedByItsPath) {
+  BindingsReset();
+  ScratchDir dir;
+  std::filesystem::create_directory("bin");
+  WriteFile("bin/Zandel.BND", "Nothing N 1\n");
+  setenv("PATH", (dir.path() + "/bin").c_str(), 1);
+  std::fflush(stderr);
+  const int saved = dup(2);
+  std::freopen("errors.txt", "w", stderr);
+  EXPECT_FALSE(BindingsRead("zandel.exe/Zandel.EXE"));
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  EXPECT_EQ(ReadFile("errors.txt"),
+            "No such function as \"Nothing\", binding file \"" + dir.path() + "/bin/Zandel.BND\", line 1.\n");
+}
+
+TEST(BindingLabels, WrittenAtTheEntryEnd) {
+  std::string errors;
+  ASSERT_TRUE(ReadBindings("ZoomIn Z+ 90\nHelp Shift-F1 340\nFullSize F 70\nFullSize G 71\n", &errors));
+  EXPECT_EQ(MenuEntryText(kMenuDisplay, 1), "ZoomIn      [Z+]");
+  EXPECT_EQ(MenuEntryText(kMenuDisplay, 1).size(), 16u);
+  EXPECT_EQ(MenuEntryText(kMenuStatus, 0), "Help          [Shif]");
+  // A second binding of the same entry overwrites the first label.
+  EXPECT_EQ(MenuEntryText(kMenuWindow, 4), "FullSize          [G]");
+  EXPECT_EQ(MenuEntryText(kMenuDisplay, 0), "ZoomOut         ");
+}
+
+TEST(BindingLabels, EveryEntryPaddedToItsMenuWidth) {
+  MenuEntriesReset();
+  const int widths[kMenuCount] = {19, 21, 16, 20, 18, 19, 20};
+  const int counts[kMenuCount] = {13, 12, 4, 6, 9, 8, 9};
+  for (int m = 0; m < kMenuCount; ++m) {
+    EXPECT_EQ(MenuEntryWidth(m), widths[m]);
+    ASSERT_EQ(MenuEntryCount(m), counts[m]);
+    for (int e = 0; e < counts[m]; ++e) {
+      const std::string_view text = MenuEntryText(m, e);
+      EXPECT_EQ(text.size(), static_cast<size_t>(widths[m])) << text;
+      EXPECT_EQ(text.substr(0, std::string_view(MenuEntryName(m, e)).size()), MenuEntryName(m, e));
+    }
+  }
+}
+
+// A key beyond the toolkit's 50 stays in the table but is never delivered.
+TEST(BindingsFile, FiftyHotKeysAtMost) {
+  std::string text;
+  for (int i = 0; i < 60; ++i) text += "GetMem M " + std::to_string(2000 + i) + "\n";
+  std::string errors;
+  ASSERT_TRUE(ReadBindings(text, &errors));
+  EXPECT_EQ(Bindings().entries.size(), 60u);
+  EXPECT_TRUE(HotKeyDispatch(2049));
+  EXPECT_FALSE(HotKeyDispatch(2050));
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+// The real editor from start-up: arguments, configuration and bindings
+// files, windows for the drawings named, the menu preconditions and the
+// repeat of bound commands, checked on the trace, the exit status and
+// snapshots of the screen.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scratch_dir.h"
+#include "zandel_run.h"
+
+namespace {
+
+// Status of a script that ran out: the program was still waiting for input.
+constexpr int kScriptExhausted = 3;
+constexpr int kUsageStatus = 255;  // -1
+constexpr int kConfigErrorStatus = 99;
+
+const char* const kUsage = "Usage: Zandel [-z] *[ZandelFile.ZDL]\n";
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
+TEST(ZandelStart, UsageFirstEndsBeforeGraphics) {
+  ScratchDir dir;
+  CopyExamples();
+  // No input script: had the screen been opened, the run would end otherwise.
+  const ZandelRun run = RunZandel({"-z", "circuit.ZDL"}, ZandelSetup{""});
+  EXPECT_EQ(run.status, kUsageStatus);
+  const std::vector<std::string> lines = Lines(run.errors);
+  ASSERT_EQ(lines.size(), 3u) << run.errors;
+  EXPECT_EQ(lines[0] + "\n", kUsage);
+  EXPECT_NE(lines[1].find("Zandel"), std::string::npos);
+  EXPECT_NE(lines[1].find("2.4"), std::string::npos);
+  EXPECT_TRUE(run.trace.empty());
+}
+
+TEST(ZandelStart, UsageLaterIsAFileName) {
+  ScratchDir dir;
+  CopyExamples();
+  const ZandelRun run = RunZandel({"circuit.ZDL", "-z"}, ZandelSetup{"key Space\nkey c\n"});
+  EXPECT_EQ(run.status, kScriptExhausted);
+  EXPECT_EQ(run.trace, (std::vector<std::string>{"message \"Select first window corner\"",
+                                                 "erase \"Select first window corner\"",
+                                                 "query \"Failed to open \\\"-z\\\"\" \"Continue\""}));
+}
+
+TEST(ZandelStart, NoFilesShowsTheRootWindowOnce) {
+  ScratchDir dir;
+  const ZandelRun run = RunZandel({}, ZandelSetup{"move 630 470\nsnapshot start.png\nclick 230 15\nkey c\nmove 630 470\nsnapshot after.png\n"});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(CompareWithGolden("start.png", "start_no_files.png"), "");
+  EXPECT_EQ(TraceLines(run, "query"), (std::vector<std::string>{"query \"No active window to work on.\" \"Continue\""}));
+  // The message box puts back what it covered: the name is still there.
+  EXPECT_TRUE(SameImage(LoadSnapshot("start.png"), LoadSnapshot("after.png")));
+}
+
+TEST(ZandelStart, RedrawAllForgetsTheName) {
+  ScratchDir dir;
+  CopyExamples();
+  // The window covers the name; after RedrawAll and closing nothing, the
+  // root window is drawn plain where the drawing window is not.
+  const ZandelRun run = RunZandel(
+      {"circuit.ZDL"},
+      ZandelSetup{"click 200 150\nclick 400 300\nclick 230 15\nclick 230 86\nmove 600 400\nsnapshot redrawn.png\n"});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(CompareWithGolden("redrawn.png", "redraw_all_plain_root.png"), "");
+}
+
+TEST(ZandelStart, OneFileFillsTheDrawingArea) {
+  ScratchDir dir;
+  CopyExamples();
+  const ZandelRun run = RunZandel({"circuit.ZDL"}, ZandelSetup{"key Space\nmove 600 400\nsnapshot one.png\n"});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(CompareWithGolden("one.png", "start_one_file.png"), "");
+}
+
+TEST(ZandelStart, SecondFileOnTopAndActive) {
+  ScratchDir dir;
+  CopyExamples();
+  WriteFile("Zandel.cfg", "Mouse TRUE\nPsvFrameColor 3\nPsvBackColor 1\n");
+  WriteFile("Zandel.BND", "ZoomOut + 43\n");
+  // Two overlapping windows; the zoom key acts on the second one.
+  const ZandelRun run = RunZandel({"circuit.ZDL", "circuit.ZDL"},
+                                  ZandelSetup{"click 40 60\nclick 400 330\nclick 250 200\nclick 620 440\n"
+                                              "move 10 470\nsnapshot two.png\nkey +\nsnapshot zoomed.png\n"});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(CompareWithGolden("two.png", "start_two_files.png"), "");
+  EXPECT_EQ(CompareWithGolden("zoomed.png", "two_files_second_zoomed.png"), "");
+}
+
+TEST(ZandelStart, MissingConfigurationRunsWithDefaults) {
+  ScratchDir dir;
+  ZandelSetup setup{"move 10 10\n"};
+  setup.shipped_files = false;
+  const ZandelRun run = RunZandel({}, setup);
+  EXPECT_EQ(run.status, kScriptExhausted);
+  EXPECT_EQ(run.errors.rfind("Warning: No config. file (Zandel.cfg) found.\n", 0), 0u) << run.errors;
+}
+
+TEST(ZandelStart, ConfigurationErrorEndsWith99) {
+  ScratchDir dir;
+  WriteFile("Zandel.cfg", "Mouse TRUE\nSnapDistance many\n");
+  const ZandelRun run = RunZandel({}, ZandelSetup{""});
+  EXPECT_EQ(run.status, kConfigErrorStatus);
+  EXPECT_NE(run.errors.find("Config. file error"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("line 2"), std::string::npos) << run.errors;
+  EXPECT_TRUE(run.trace.empty());
+}
+
+TEST(ZandelStart, BindingsErrorsEndWithMinusOne) {
+  const struct {
+    const char* file;
+    std::string message;
+  } cases[] = {
+      {"ZoomIn Z+ 90\nZoomy Z 91\n", "No such function as \"Zoomy\", binding file \"Zandel.BND\", line 2.\n"},
+      {"; keys\nZoomIn Z+ F1\n", "Wrong format, binding file \"Zandel.BND\", line 2.\n"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    WriteFile("Zandel.BND", c.file);
+    const ZandelRun run = RunZandel({}, ZandelSetup{""});
+    EXPECT_EQ(run.status, kUsageStatus) << c.file;
+    EXPECT_EQ(run.errors, c.message);
+    EXPECT_TRUE(run.trace.empty());
+  }
+}
+
+TEST(ZandelStart, NoBindingsFileMeansNoBoundKeys) {
+  ScratchDir dir;
+  ZandelSetup setup{"key 9\nkey +\nkey 315\nmove 10 10\n"};
+  setup.shipped_files = false;
+  const ZandelRun run = RunZandel({}, setup);
+  EXPECT_EQ(run.status, kScriptExhausted);
+  EXPECT_TRUE(run.trace.empty());
+}
+
+TEST(ZandelDispatch, BoundDrawKeyWithoutDrawingThenSameAgain) {
+  ScratchDir dir;
+  WriteFile("Zandel.BND", "DrawLine W 119\n");
+  const ZandelRun run = RunZandel({}, ZandelSetup{"key w\nkey c\nkey Tab\nkey c\n"});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  const std::string refusal = "query \"No active window to work on.\" \"Continue\"";
+  EXPECT_EQ(run.trace, (std::vector<std::string>{refusal, refusal}));
+}
+
+TEST(ZandelDispatch, SameAgainBeforeAnyBoundKeyDoesNothing) {
+  ScratchDir dir;
+  WriteFile("Zandel.BND", "DrawLine W 119\n");
+  const ZandelRun run = RunZandel({}, ZandelSetup{"key Tab\nclick 320 240 both\nmove 20 20\n"});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_TRUE(run.trace.empty());
+}
+
+TEST(ZandelDispatch, MenuPreconditions) {
+  ScratchDir dir;
+  const ZandelRun run = RunZandel(
+      {}, ZandelSetup{"click 140 15\nkey c\nclick 230 15\nkey c\nclick 410 15\nkey c\nclick 500 15\nkey c\n"
+                      "click 320 15\nkey Space\n"});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(run.trace, (std::vector<std::string>{
+                           "query \"No windows to work on.\" \"Continue\"",
+                           "query \"No active window to work on.\" \"Continue\"",
+                           "query \"No active window to work on.\" \"Continue\"",
+                           "query \"No active window to work on.\" \"Continue\"",
+                           "menu \"LoadLibrary         \" none",
+                       }));
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+#include "zandel_run.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+constexpr int kTimeoutSeconds = 120;
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+ZandelRun RunZandel(const std::vector<std::string>& args, const ZandelSetup& setup) {
+  std::filesystem::remove("trace.txt");
+  if (!setup.script.empty()) std::ofstream("script.txt") << setup.script;
+  const std::string bin_dir = std::filesystem::path(ZANDEL_BIN).parent_path().string();
+  const char* path = std::getenv("PATH");
+  const std::string base_path = path ? path : "/usr/bin:/bin";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int err = open("errors.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out = open("/dev/null", O_WRONLY);
+    dup2(err, 2);
+    dup2(out, 1);
+    setenv("PATH", (setup.shipped_files ? bin_dir + ":" + base_path : base_path).c_str(), 1);
+    if (setup.headless) setenv("KELP_DISPLAY", "headless", 1);
+    if (!setup.script.empty())
+      setenv("KELP_INPUT", "script.txt", 1);
+    else
+      unsetenv("KELP_INPUT");
+    setenv("KELP_TRACE", "trace.txt", 1);
+    unsetenv("ZDLLIB");
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(ZANDEL_BIN));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(ZANDEL_BIN, argv.data());
+    _exit(127);
+  }
+  ZandelRun run;
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kTimeoutSeconds);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.errors = Slurp("errors.txt");
+  std::istringstream lines(Slurp("trace.txt"));
+  for (std::string line; std::getline(lines, line);) run.trace.push_back(line);
+  return run;
+}
+
+std::string ExamplesDir() { return EXAMPLES_DIR; }
+
+void CopyExamples() {
+  for (const char* name : {"circuit.ZDL", "parts.lib", "logic.lib"})
+    std::filesystem::copy_file(ExamplesDir() + "/" + name, name, std::filesystem::copy_options::overwrite_existing);
+}
+
+RgbImage LoadSnapshot(const std::string& path) {
+  RgbImage image;
+  std::string error;
+  PngRead(path, &image, &error);
+  return image;
+}
+
+bool SameImage(const RgbImage& a, const RgbImage& b) {
+  return a.width == b.width && a.height == b.height && a.rgb == b.rgb && a.width > 0;
+}
+
+std::string CompareWithGolden(const std::string& path, const std::string& name) {
+  const std::string golden = std::string(GOLDEN_DIR) + "/" + name;
+  const char* update = std::getenv("ZANDEL_UPDATE_GOLDEN");
+  if (update && std::string(update) == "1") {
+    std::filesystem::copy_file(path, golden, std::filesystem::copy_options::overwrite_existing);
+    return "";
+  }
+  const RgbImage actual = LoadSnapshot(path), expected = LoadSnapshot(golden);
+  if (expected.width == 0) return "golden file " + golden + " is missing";
+  if (actual.width == 0) return "snapshot " + path + " was not written";
+  if (SameImage(actual, expected)) return "";
+  int differing = 0;
+  for (size_t i = 0; i + 2 < actual.rgb.size() && i + 2 < expected.rgb.size(); i += 3)
+    differing += actual.rgb[i] != expected.rgb[i] || actual.rgb[i + 1] != expected.rgb[i + 1] ||
+                 actual.rgb[i + 2] != expected.rgb[i + 2];
+  return path + " differs from " + golden + " in " + std::to_string(differing) + " pixels";
+}
+
+unsigned PixelAt(const RgbImage& image, int x, int y) {
+  if (x < 0 || y < 0 || x >= image.width || y >= image.height) return 0xFFFFFFFFu;
+  const size_t i = (static_cast<size_t>(y) * image.width + x) * 3;
+  return (image.rgb[i] << 16) | (image.rgb[i + 1] << 8) | image.rgb[i + 2];
+}
+
+std::vector<std::string> TraceLines(const ZandelRun& run, const std::string& prefix) {
+  std::vector<std::string> found;
+  for (const std::string& line : run.trace)
+    if (line.rfind(prefix, 0) == 0) found.push_back(line);
+  return found;
+}

@@ -1,0 +1,42 @@
+// Running the real editor headless from tests: a script of input lines, the
+// trace it leaves, its standard error and exit status, and snapshots of the
+// screen compared with each other or with golden files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/png_image.h"
+
+struct ZandelRun {
+  int status = -1;           // exit status as the shell sees it (-1 is 255)
+  std::string errors;        // standard error
+  std::vector<std::string> trace;  // the lines of KELP_TRACE
+};
+
+struct ZandelSetup {
+  std::string script;        // input lines; empty: no KELP_INPUT at all
+  bool shipped_files = true; // the build's bin directory is on PATH (Zandel.cfg, Zandel.BND)
+  bool headless = true;
+};
+
+// Runs the editor with `args` in the current directory.
+ZandelRun RunZandel(const std::vector<std::string>& args, const ZandelSetup& setup);
+
+// The directory of the shipped example drawings and libraries.
+std::string ExamplesDir();
+// Copies the example drawing and its libraries into the current directory.
+void CopyExamples();
+
+// A snapshot written by a script.
+RgbImage LoadSnapshot(const std::string& path);
+// True when two images are the same pixel for pixel.
+bool SameImage(const RgbImage& a, const RgbImage& b);
+// Compares `path` with the golden file `name`; ZANDEL_UPDATE_GOLDEN=1
+// writes the golden file instead.  Empty when they match, else why not.
+std::string CompareWithGolden(const std::string& path, const std::string& name);
+// The RGB value of one pixel.
+unsigned PixelAt(const RgbImage& image, int x, int y);
+
+// The trace lines that begin with `prefix`.
+std::vector<std::string> TraceLines(const ZandelRun& run, const std::string& prefix);
