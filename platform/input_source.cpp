@@ -16,6 +16,7 @@
 namespace {
 
 struct InputSourceState {
+  DisplayBackend* display = nullptr;  // the display whose pointer was last hidden
   int buttons = 0;  // the window mouse's buttons, as driver button bits
   void (*quit)() = nullptr;  // what closing the window does; null: nothing
 };
@@ -71,7 +72,17 @@ void ReadWindowJoystick() {
   JoystickBiosHold(raw(js.x), raw(js.y), (js.buttons & 1) != 0, (js.buttons & 2) != 0);
 }
 
+// The toolkit draws the cursor itself: the window system's pointer stays
+// hidden over every window the display opens (a new one after a DOS shell).
+void HidePointerOfNewWindow() {
+  DisplayBackend* display = DisplayCurrent();
+  if (display == source.display) return;
+  source.display = display;
+  if (display && DisplayKindFromEnvironment() == DisplayKind::kWindow) SDL_ShowCursor(SDL_DISABLE);
+}
+
 void Pump() {
+  HidePointerOfNewWindow();
   bool scripted = InputScriptActive();
   bool any = false;
   InputEvent e;
@@ -110,8 +121,6 @@ bool InputSourceStart(std::string* error) {
   InputScriptHooks hooks = InputScriptGetHooks();
   if (!hooks.snapshot) hooks.snapshot = WriteSnapshot;
   InputScriptSetHooks(hooks);
-  // The toolkit draws the cursor itself: the window system's pointer stays hidden.
-  if (DisplayKindFromEnvironment() == DisplayKind::kWindow) SDL_ShowCursor(SDL_DISABLE);
   InputSetSource(Pump);
   return true;
 }
