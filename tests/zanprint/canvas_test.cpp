@@ -150,6 +150,24 @@ TEST_F(CanvasTest, ArcAnglesNormaliseAndSpanOctants) {
   }
 }
 
+TEST_F(CanvasTest, OctantWalksOfRadiusTen) {
+  // Worked by hand from the tables: radius 10 gives offsets 10 at 0 degrees
+  // and 7 at 45; octant 0 walks down from 0 degrees, octant 1 back from 90.
+  const struct {
+    int start, end;
+    PixelSet offsets;
+  } cases[] = {
+      {0, 45, {{10, 0}, {10, 1}, {10, 2}, {10, 3}, {9, 4}, {9, 5}, {8, 6}, {7, 7}}},
+      {45, 90, {{0, 10}, {1, 10}, {2, 10}, {3, 10}, {4, 9}, {5, 9}, {6, 8}, {7, 7}}},
+      {180, 225, {{-10, 0}, {-10, -1}, {-10, -2}, {-10, -3}, {-9, -4}, {-9, -5}, {-8, -6}, {-7, -7}}},
+  };
+  for (const auto& c : cases) {
+    PixelSet expected;
+    for (const Pixel& p : c.offsets) expected.insert({200 + p.first, 200 + p.second});
+    EXPECT_EQ(Arc(200, 200, 10, c.start, c.end), expected) << c.start << ".." << c.end;
+  }
+}
+
 TEST_F(CanvasTest, CircleIsSymmetricConnectedAndOnItsRadius) {
   for (int r : {1, 2, 7, 40, 123}) {
     SCOPED_TRACE(r);

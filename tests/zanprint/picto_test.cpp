@@ -337,14 +337,15 @@ TEST(PictoTest, LocalTableSetsTheCodeSize) {
   const std::vector<uint8_t> pixels = Noise(40 * 30, 8, 11);
   const std::vector<uint8_t> file = WithWriter([&](GifWriterStruct* w) {
     ASSERT_TRUE(GifPutScreenDesc(w, 40, 30, 1, 0, 1, kBlackWhite));
-    ASSERT_TRUE(GifPutImageDesc(w, 0, 0, 40, 30, false, 8, IndexColors(8)));
+    ASSERT_TRUE(GifPutImageDesc(w, 0, 0, 40, 30, true, 8, IndexColors(8)));
+    EXPECT_EQ(w->interlace, 1);
     EXPECT_EQ(w->local_colors.size(), 256u);
     for (uint8_t p : pixels) ASSERT_TRUE(GifPutPixel(w, p));
   });
   const ParsedGif parsed = ParseGif(file);
-  EXPECT_EQ(parsed.image_packed, 0x87);
+  EXPECT_EQ(parsed.image_packed, 0x80 | 0x40 | 0x07);  // local table, interlaced, 8 bits
   EXPECT_EQ(parsed.min_code_size, 8);
-  ExpectDecodesTo(file, 40, 30, 8, pixels);
+  EXPECT_EQ(parsed.indices, pixels);  // rows come in the order they were given
 }
 
 TEST(PictoTest, ReadyMadeBlocksReplaceThePixels) {
