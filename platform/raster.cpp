@@ -64,8 +64,11 @@ void RasterLine(Framebuffer& fb, const ClipRect& clip_in, int x1, int y1, int x2
   if (dv > 0) {
     int64_t a = sv > 0 ? vmin - v1 : v1 - vmax;  // minor distance at which the line enters
     int64_t b = sv > 0 ? vmax - v1 : v1 - vmin;  // ... and leaves
-    first = std::max(first, static_cast<int64_t>(FloorDiv(static_cast<__int128>(a - 1) * du, dv) - 1));
-    last = std::min(last, static_cast<int64_t>(FloorDiv(static_cast<__int128>(b + 1) * du, dv) + 1));
+    // Clamped to the line's own steps before narrowing back to 64 bits.
+    const __int128 enter = FloorDiv(static_cast<__int128>(a - 1) * du, dv) - 1;
+    const __int128 leave = FloorDiv(static_cast<__int128>(b + 1) * du, dv) + 1;
+    first = std::max(first, static_cast<int64_t>(std::clamp<__int128>(enter, -1, du + 1)));
+    last = std::min(last, static_cast<int64_t>(std::clamp<__int128>(leave, -1, du + 1)));
   } else if (v1 < vmin || v1 > vmax) {
     return;
   }
@@ -74,17 +77,21 @@ void RasterLine(Framebuffer& fb, const ClipRect& clip_in, int x1, int y1, int x2
   // Minor offset at step i is round-half-up(i * dv / du), kept as a quotient
   // and a remainder so the walk needs no division.
   const int64_t den = 2 * std::max<int64_t>(du, 1);
-  int64_t num = 2 * first * dv + du;
-  int64_t q = num / den, rem = num % den;
+  const __int128 num = static_cast<__int128>(2) * first * dv + du;
+  int64_t q = static_cast<int64_t>(num / den), rem = static_cast<int64_t>(num % den);
   bool touched = false;
   for (int64_t i = first; i <= last; ++i) {
     if ((pen.pattern >> (15 - (i & 15))) & 1) {
       const int64_t u = u1 + su * i, v = v1 + sv * q;
-      for (int k = lo_off; k <= hi_off; ++k) {
-        const int64_t x = x_major ? u : v + k, y = x_major ? v + k : u;
-        if (x < clip.left || x > clip.right || y < clip.top || y > clip.bottom) continue;
-        PutPixel(fb, static_cast<int>(x), static_cast<int>(y), pen.colour, pen.op);
-        touched = true;
+      // Only the part of the span across the line that lies in the clip.
+      const int64_t k0 = std::max<int64_t>(lo_off, (x_major ? clip.top : clip.left) - v);
+      const int64_t k1 = std::min<int64_t>(hi_off, (x_major ? clip.bottom : clip.right) - v);
+      if (u >= umin && u <= umax) {
+        for (int64_t k = k0; k <= k1; ++k) {
+          PutPixel(fb, static_cast<int>(x_major ? u : v + k), static_cast<int>(x_major ? v + k : u), pen.colour,
+                   pen.op);
+          touched = true;
+        }
       }
     }
     rem += 2 * dv;
@@ -183,7 +190,10 @@ void RasterEllipseArc(Framebuffer& fb, const ClipRect& clip_in, int cx, int cy, 
   a.cy = cy;
   a.rx = std::abs(int64_t{rx});
   a.ry = std::abs(int64_t{ry});
-  const int t = std::max(thickness, 1);
+  // BGI draws outlines one or three pixels wide; wider brushes are kept to
+  // a size that cannot stall the screen.
+  constexpr int kMaxArcThickness = 64;
+  const int t = std::clamp(thickness, 1, kMaxArcThickness);
   a.lo = -(t - 1) / 2;
   a.hi = t / 2;
   a.colour = colour;

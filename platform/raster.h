@@ -57,7 +57,8 @@ void RasterBar(Framebuffer& fb, const ClipRect& clip, int x1, int y1, int x2, in
 // Part of the outline of the ellipse with radii rx, ry around (cx, cy),
 // from `start` to `end` degrees, counter-clockwise as seen on the screen
 // (0 at three o'clock, 90 at twelve).  end - start >= 360 is the whole
-// outline.  Each outline pixel is widened to a square of `thickness`.
+// outline.  Each outline pixel is widened to a square of `thickness`
+// (at most 64).
 void RasterEllipseArc(Framebuffer& fb, const ClipRect& clip, int cx, int cy, int rx, int ry, int start,
                       int end, uint8_t colour, int thickness);
 
