@@ -96,6 +96,15 @@ TEST(RasterLine, FarEndsAreClippedWithoutWalkingThem) {
   EXPECT_EQ(Picture(fb)[0], ".....2..");
 }
 
+// Ends at the far corners of the coordinate range: the step arithmetic must
+// not overflow on the way to the screen.
+TEST(RasterLine, DiagonalAcrossTheWholeCoordinateRange) {
+  Framebuffer fb(8, 8);
+  RasterLine(fb, ClipWhole(fb), INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, Pen(1));
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(fb.At(x, y), x == y ? 1 : 0) << x << "," << y;
+}
+
 TEST(RasterLine, XorTwiceRestoresTheScreen) {
   std::mt19937 rng(11);
   std::uniform_int_distribution<int> coord(-5, 25), colour(1, 15), thick(1, 5);
