@@ -15,6 +15,7 @@ namespace {
 constexpr std::string_view kNoName = "_NONAME_";
 // The most points a polyline can hold: its count is a 16-bit number.
 constexpr int kMaxPolylinePoints = INT16_MAX;
+constexpr int kPointsReserved = 8;
 
 int16_t Low16(int value) { return static_cast<int16_t>(value); }
 uint8_t Low8(int value) { return static_cast<uint8_t>(value); }
@@ -39,6 +40,8 @@ DrawGenericStruct* ParsePolyline(std::string_view first, LineReader& lines, int*
   auto polyline = std::make_unique<DrawPolylineStruct>();
   polyline->width = width[0] == 'B' ? 3 : 1;
   polyline->layer = Low8(layer);
+  // A small reservation covers the usual wire; more grows with the points read.
+  polyline->points.reserve(count < kPointsReserved ? count : kPointsReserved);
   for (int i = 0; i < count; ++i) {
     std::string_view line;
     if (!lines.Next(&line)) {
