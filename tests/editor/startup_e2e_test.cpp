@@ -174,3 +174,25 @@ TEST(ZandelDispatch, MenuPreconditions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ZandelDrawing, MissingPartIsReportedAndSkipped) {
+  ScratchDir dir;
+  CopyExamples();
+  // The example's first 31 lines (header, libraries, layers), then one part
+  // that no library defines.
+  const std::string example = ReadFile("circuit.ZDL");
+  size_t end = 0;
+  for (int line = 0; line < 31; ++line) end = example.find('\n', end) + 1;
+  WriteFile("missing.ZDL", example.substr(0, end) +
+                               "L NOSUCH     U9         H H 160 284 160 140\n"
+                               "\t1    160  212  112  164  208  260 \n"
+                               "\t1    0    0    -1  \n");
+  const ZandelRun run = RunZandel({"missing.ZDL"}, ZandelSetup{"key Space\nkey c\nmove 630 470\n"});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "query"),
+            (std::vector<std::string>{"query \"Failed to find part \\\"NOSUCH\\\" in library\" \"Continue\""}));
+}
+
+}  // namespace
