@@ -13,7 +13,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace child_process;
 
 fs::path TempDir() {
   fs::path dir = fs::temp_directory_path() / ("kelp_scene_" + std::to_string(getpid()));
@@ -30,7 +29,7 @@ RgbImage Load(const fs::path& path) {
 
 TEST(KelpScene, HeadlessSnapshotMatchesTheGoldenImage) {
   const fs::path out = TempDir() / "scene.png";
-  ASSERT_EQ(Run({KELP_SCENE, out.string()}, {"KELP_DISPLAY=headless"}), 0);
+  ASSERT_EQ(child_process::Run({KELP_SCENE, out.string()}, {"KELP_DISPLAY=headless"}), 0);
   const RgbImage golden = Load(KELP_SCENE_GOLDEN), shot = Load(out);
   ASSERT_EQ(shot.width, golden.width);
   ASSERT_EQ(shot.height, golden.height);
@@ -42,24 +41,24 @@ TEST(KelpScene, HeadlessSnapshotMatchesTheGoldenImage) {
 }
 
 TEST(KelpScene, WindowShowsTheScreenScaledByAWholeFactor) {
-  if (!OnPath("import")) GTEST_SKIP() << "ImageMagick's import is not installed (scripts/install-deps.sh installs it)";
-  VirtualDisplay display;
+  if (!child_process::OnPath("import")) GTEST_SKIP() << "ImageMagick's import is not installed (scripts/install-deps.sh installs it)";
+  child_process::VirtualDisplay display;
   std::string why;
   if (!display.Start("1600x1200x24", &why)) GTEST_SKIP() << "no virtual X display: " << why;
 
   const fs::path dir = TempDir();
   const fs::path snapshot = dir / "window_scene.png", ready = dir / "ready", screen = dir / "screen.png";
   fs::remove(ready);
-  const pid_t scene = Start({KELP_SCENE, snapshot.string(), "8000", ready.string()},
+  const pid_t scene = child_process::Start({KELP_SCENE, snapshot.string(), "8000", ready.string()},
                             {"KELP_DISPLAY=window", "DISPLAY=" + display.Name(), "WAYLAND_DISPLAY=", "KELP_INPUT=",
                              "SDL_AUDIODRIVER=dummy",
                              // the X and D-Bus client libraries keep memory until exit; not ours to report
                              "ASAN_OPTIONS=detect_leaks=0"});
   ASSERT_GT(scene, 0);
-  ASSERT_TRUE(WaitForFile(ready, 20)) << "the scene never came up on " << display.Name();
-  const int shot = Run({"import", "-display", display.Name(), "-window", "root", screen.string()}, {});
+  ASSERT_TRUE(child_process::WaitForFile(ready, 20)) << "the scene never came up on " << display.Name();
+  const int shot = child_process::Run({"import", "-display", display.Name(), "-window", "root", screen.string()}, {});
   fs::remove(ready);  // the scene closes its window and ends
-  EXPECT_EQ(Wait(scene), 0);
+  EXPECT_EQ(child_process::Wait(scene), 0);
   ASSERT_EQ(shot, 0) << "import could not take a screenshot";
 
   const RgbImage golden = Load(KELP_SCENE_GOLDEN), root = Load(screen);
