@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The real window on a virtual X display: the editor starts on the example
+# drawing, xdotool clicks "Display" and then "ZoomOut", and the screenshot
+# must show exactly what the same clicks give on the headless screen: the
+# drawing enlarged twice.
+# Usage: window_xvfb_test.sh ZANDEL EXAMPLES_DIR GOLDEN_DIR
+set -euo pipefail
+zandel=$1 examples=$2 golden=$3
+skip=77
+for tool in Xvfb xdotool import compare; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit $skip; }
+done
+
+work=$(mktemp -d)
+xvfb_pid="" zandel_pid=""
+cleanup() {
+  [ -n "$zandel_pid" ] && kill "$zandel_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+cp "$examples/circuit.ZDL" "$examples/parts.lib" "$examples/logic.lib" .
+export PATH="$(dirname "$zandel"):$PATH"
+
+# The headless screen after the same two clicks, cursor parked at (630, 470).
+printf 'key Space\nclick 230 15\nclick 230 50\nmove 630 470\nsnapshot headless.png\n' > script.txt
+KELP_DISPLAY=headless KELP_INPUT=script.txt "$zandel" circuit.ZDL 2>/dev/null || true
+[ -s headless.png ] || { echo "the headless run wrote no snapshot"; exit 1; }
+if compare -metric AE headless.png "$golden/start_one_file.png" null: 2>/dev/null; then
+  echo "ZoomOut did not change the headless screen"; exit 1
+fi
+
+display=""
+for n in $(seq 91 120); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || { echo "no free X display number"; exit 1; }
+Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+export DISPLAY=$display
+
+unset KELP_INPUT
+KELP_DISPLAY=window KELP_TRACE=trace.txt "$zandel" circuit.ZDL 2>errors.txt &
+zandel_pid=$!
+wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Zandel$' | head -1)
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+at() { xdotool mousemove $((X + $1)) $((Y + $2)); sleep 0.3; }
+
+sleep 1
+at 320 240; xdotool click 3; sleep 0.5           # keep the whole drawing area
+at 230 15; xdotool click 1; sleep 1              # "Display"
+at 230 50; xdotool click 1; sleep 1              # "ZoomOut"
+at 630 470; sleep 1
+import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage window.png
+if ! grep -q '^menu "ZoomOut' trace.txt; then
+  echo "no menu was run:"; cat trace.txt errors.txt; exit 1
+fi
+if [ "$WIDTH" != 640 ] || [ "$HEIGHT" != 480 ]; then
+  convert window.png -filter point -resize 640x480! window.png
+fi
+differing=$(compare -metric AE window.png headless.png null: 2>&1 || true)
+if [ "$differing" != 0 ]; then
+  echo "the window differs from the headless screen in $differing pixels"
+  cp window.png headless.png /tmp/ 2>/dev/null || true
+  exit 1
+fi
+echo "the window shows the enlarged drawing"
