@@ -3,6 +3,11 @@
 # that replays the files given on the command line, and CTest replays the kept
 # corpus (crashes found earlier included) on every test run.
 option(ZS_FUZZ "Link fuzz targets with libFuzzer (needs clang)" OFF)
+if(ZS_FUZZ)
+  # The code under test lives in libraries: give them coverage
+  # instrumentation too, or the fuzzer sees only the target's own file.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 
 function(zs_add_fuzz_target name)
   cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
