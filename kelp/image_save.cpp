@@ -57,12 +57,17 @@ void RefuseWhileSaved() {
   if (saveBack.depth > 0) KelpFatal("Can not change image save method while image saved.");
 }
 
-SavedImageStruct* MemoryNode(int x1, int y1, int x2, int y2) {
+SavedImageStruct* NewNode(int x1, int y1, int x2, int y2) {
   auto* node = new SavedImageStruct;
   node->X1 = static_cast<int16_t>(x1);
   node->Y1 = static_cast<int16_t>(y1);
   node->X2 = static_cast<int16_t>(x2);
   node->Y2 = static_cast<int16_t>(y2);
+  return node;
+}
+
+SavedImageStruct* MemoryNode(int x1, int y1, int x2, int y2) {
+  SavedImageStruct* node = NewNode(x1, y1, x2, y2);
   node->Data = KelpMalloc(bgi::imagesize_bytes(x1, y1, x2, y2));
   bgi::getimage(x1, y1, x2, y2, node->Data);
   return node;
@@ -98,11 +103,7 @@ SavedImageStruct* SaveToEms(int x1, int y1, int x2, int y2) {
 }
 
 SavedImageStruct* SaveToDisk(int x1, int y1, int x2, int y2) {
-  auto* node = new SavedImageStruct;
-  node->X1 = static_cast<int16_t>(x1);
-  node->Y1 = static_cast<int16_t>(y1);
-  node->X2 = static_cast<int16_t>(x2);
-  node->Y2 = static_cast<int16_t>(y2);
+  SavedImageStruct* node = NewNode(x1, y1, x2, y2);
   node->RowBytes = static_cast<int16_t>(bgi::imagesize(x1, 0, x2, 0));
   node->RowCount = static_cast<int16_t>(y2 - y1 + 1);
   node->FileName = ImageFileName(saveBack.depth);

@@ -32,6 +32,16 @@ namespace fs = std::filesystem;
 
 const std::string kQuit = "key Esc\nkey y\n";  // the demonstration's own way out: status 0
 
+// The trace lines that do not record beeps.
+std::vector<std::string> WithoutBeeps(const std::vector<std::string>& trace) {
+  std::vector<std::string> out;
+  for (const std::string& line : trace)
+    if (line.rfind("beep ", 0) != 0) out.push_back(line);
+  return out;
+}
+
+const std::string kQuitTrace = "query \"Quit the demonstration?\" \"Yes\"";
+
 struct DemoRun {
   int status = -1;
   std::vector<std::string> trace;
@@ -89,18 +99,17 @@ class KelpDemo : public ::testing::Test {
         << "the snapshot " << (dir_ / name) << " differs from " << golden;
   }
 
+  // Runs `script`, then quits; the trace (beeps left out) must be `trace`
+  // followed by the quit query.
+  void ExpectFlow(const std::string& script, std::vector<std::string> trace) {
+    const DemoRun run = Run(script + kQuit);
+    EXPECT_EQ(run.status, 0) << run.error;
+    trace.push_back(kQuitTrace);
+    EXPECT_EQ(WithoutBeeps(run.trace), trace);
+  }
+
   fs::path dir_;
 };
-
-// The trace lines that do not record beeps.
-std::vector<std::string> WithoutBeeps(const std::vector<std::string>& trace) {
-  std::vector<std::string> out;
-  for (const std::string& line : trace)
-    if (line.rfind("beep ", 0) != 0) out.push_back(line);
-  return out;
-}
-
-const std::string kQuitTrace = "query \"Quit the demonstration?\" \"Yes\"";
 
 TEST_F(KelpDemo, EveryQueryAnsweredByMouseAndByKeys) {
   struct Case {
@@ -132,11 +141,7 @@ TEST_F(KelpDemo, EveryQueryAnsweredByMouseAndByKeys) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const DemoRun run = Run(c.script + kQuit);
-    EXPECT_EQ(run.status, 0) << run.error;
-    std::vector<std::string> expected = c.trace;
-    expected.push_back(kQuitTrace);
-    EXPECT_EQ(WithoutBeeps(run.trace), expected);
+    ExpectFlow(c.script, c.trace);
   }
 }
 
@@ -189,11 +194,7 @@ TEST_F(KelpDemo, WindowsMoveResizeAndAbort) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const DemoRun run = Run(c.script + kQuit);
-    EXPECT_EQ(run.status, 0) << run.error;
-    std::vector<std::string> expected = c.trace;
-    expected.push_back(kQuitTrace);
-    EXPECT_EQ(WithoutBeeps(run.trace), expected);
+    ExpectFlow(c.script, c.trace);
     if (c.golden) ExpectGolden(c.golden);
   }
 }
