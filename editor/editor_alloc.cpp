@@ -19,7 +19,6 @@ struct ExitState {
   std::string start_directory;
   bool break_installed = false;
   void (*previous_sigint)(int) = SIG_DFL;
-  bool toolkit_running = false;
 };
 
 ExitState& State() {

@@ -3,6 +3,13 @@
 // repeat of bound commands, checked on the trace, the exit status and
 // snapshots of the screen.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
 
 #include <string>
 #include <vector>
@@ -193,6 +200,30 @@ TEST(ZandelDrawing, MissingPartIsReportedAndSkipped) {
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
   EXPECT_EQ(TraceLines(run, "query"),
             (std::vector<std::string>{"query \"Failed to find part \\\"NOSUCH\\\" in library\" \"Continue\""}));
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl-C while the editor waits for input changes nothing: the script goes
+// on afterwards and the run ends as scripts do.
+TEST(ZandelSignals, InterruptIsIgnored) {
+  ScratchDir dir;
+  ASSERT_EQ(mkfifo("input.fifo", 0600), 0);
+  const pid_t pid = StartZandel({}, ZandelSetup{}, "input.fifo");
+  std::FILE* input = std::fopen("input.fifo", "w");
+  ASSERT_NE(input, nullptr);
+  std::fputs("move 10 10\n", input);
+  std::fflush(input);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  kill(pid, SIGINT);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::fputs("move 20 20\nsnapshot alive.png\n", input);
+  std::fclose(input);
+  const ZandelRun run = FinishZandel(pid);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_TRUE(std::filesystem::exists("alive.png"));
 }
 
 }  // namespace

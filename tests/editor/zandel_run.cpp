@@ -26,8 +26,12 @@ std::string Slurp(const std::string& path) {
 }  // namespace
 
 ZandelRun RunZandel(const std::vector<std::string>& args, const ZandelSetup& setup) {
-  std::filesystem::remove("trace.txt");
   if (!setup.script.empty()) std::ofstream("script.txt") << setup.script;
+  return FinishZandel(StartZandel(args, setup, setup.script.empty() ? "" : "script.txt"));
+}
+
+pid_t StartZandel(const std::vector<std::string>& args, const ZandelSetup& setup, const std::string& script) {
+  std::filesystem::remove("trace.txt");
   const std::string bin_dir = std::filesystem::path(ZANDEL_BIN).parent_path().string();
   const char* path = std::getenv("PATH");
   const std::string base_path = path ? path : "/usr/bin:/bin";
@@ -39,8 +43,8 @@ ZandelRun RunZandel(const std::vector<std::string>& args, const ZandelSetup& set
     dup2(out, 1);
     setenv("PATH", (setup.shipped_files ? bin_dir + ":" + base_path : base_path).c_str(), 1);
     if (setup.headless) setenv("KELP_DISPLAY", "headless", 1);
-    if (!setup.script.empty())
-      setenv("KELP_INPUT", "script.txt", 1);
+    if (!script.empty())
+      setenv("KELP_INPUT", script.c_str(), 1);
     else
       unsetenv("KELP_INPUT");
     setenv("KELP_TRACE", "trace.txt", 1);
@@ -52,6 +56,10 @@ ZandelRun RunZandel(const std::vector<std::string>& args, const ZandelSetup& set
     execv(ZANDEL_BIN, argv.data());
     _exit(127);
   }
+  return pid;
+}
+
+ZandelRun FinishZandel(pid_t pid) {
   ZandelRun run;
   int status = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kTimeoutSeconds);

@@ -3,6 +3,8 @@
 // screen compared with each other or with golden files.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -22,6 +24,10 @@ struct ZandelSetup {
 
 // Runs the editor with `args` in the current directory.
 ZandelRun RunZandel(const std::vector<std::string>& args, const ZandelSetup& setup);
+// The same in two steps: started with the input script at `script` (none
+// when empty; setup.script is not used), then waited for.
+pid_t StartZandel(const std::vector<std::string>& args, const ZandelSetup& setup, const std::string& script);
+ZandelRun FinishZandel(pid_t pid);
 
 // The directory of the shipped example drawings and libraries.
 std::string ExamplesDir();
