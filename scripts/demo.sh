@@ -26,4 +26,9 @@ if command -v gs >/dev/null 2>&1; then
     gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=png16m -dEPSCrop -r100 -sOutputFile="$png" "$eps"
   done
 fi
+# The toolkit's demonstration program plays its tour headless: snapshots and
+# the trace of what the user would have seen go to out/.
+echo "kelpdemo tour -> out/kelpdemo-*.png, out/kelpdemo-trace.txt"
+rm -f out/kelpdemo-trace.txt
+KELP_DISPLAY=headless KELP_INPUT=kelp/demo/tour.txt KELP_TRACE=out/kelpdemo-trace.txt "$bin/kelpdemo"
 echo "Results are in out/."

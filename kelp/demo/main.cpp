@@ -50,7 +50,7 @@ const char* const kFileItems[] = {"About", "Quit"};
 const char* const kQueryItems[] = {"Continue", "Yes or no", "Name", "List", "Message box"};
 const char* const kWindowItems[] = {"Select", "Move canvas", "Resize canvas", "Canvas to back", "Raise canvas"};
 // Rows of a fixed-width block: the other layout of menu items.
-const char kTextItems[] = "Print a line\0Print 30    \0Clear       ";
+const char kTextItems[] = "Print a line\0Print 30\0\0\0\0\0Clear\0\0\0\0\0\0\0";
 constexpr int kTextItemStride = 13;
 
 char listItems[30][12];

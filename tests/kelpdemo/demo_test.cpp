@@ -250,6 +250,19 @@ TEST_F(KelpDemo, RefusedSaveMethodsAndBadArgumentsEndWithTheirStatus) {
   EXPECT_EQ(exhausted.status, 3);
 }
 
+TEST_F(KelpDemo, TheTourOfMakeDemoRunsToItsEnd) {
+  std::stringstream tour;
+  tour << std::ifstream(KELPDEMO_TOUR).rdbuf();
+  std::string script = tour.str();
+  for (size_t at; (at = script.find("snapshot out/")) != std::string::npos;) script.replace(at, 13, "snapshot @/");
+  const DemoRun run = Run(script);
+  EXPECT_EQ(run.status, 0) << run.error;
+  EXPECT_EQ(run.trace.back(), kQuitTrace);
+  int snapshots = 0;
+  for (const auto& entry : fs::directory_iterator(dir_)) snapshots += entry.path().extension() == ".png";
+  EXPECT_EQ(snapshots, 8);
+}
+
 // Waits up to `seconds` for the child; kills it when it is still running.
 int WaitAtMost(pid_t pid, int seconds) {
   for (int i = 0; i < seconds * 20; ++i) {
