@@ -2,14 +2,17 @@
 // abruptly still leaves every line it wrote.
 #include "platform/trace.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
 struct TraceState {
   bool decided = false;  // the file has been chosen (from KELP_TRACE or TraceSetFile)
   std::string path;      // empty: no trace
+  bool warned = false;   // the file could not be opened and the user was told once
 };
 
 TraceState trace;
@@ -24,7 +27,12 @@ void TraceWrite(const std::string& line) {
   // Opened for every line: the file stays complete whatever ends the program,
   // and the lines are few (one per thing the user notices).
   std::FILE* f = std::fopen(trace.path.c_str(), "a");
-  if (!f) return;
+  if (!f) {
+    // Standard error, not output: output goes to /dev/null while the screen is open.
+    if (!trace.warned) std::fprintf(stderr, "%s: cannot write %s: %s\n", kTraceVariable, trace.path.c_str(), std::strerror(errno));
+    trace.warned = true;
+    return;
+  }
   std::fputs(line.c_str(), f);
   std::fputc('\n', f);
   std::fclose(f);
@@ -81,4 +89,5 @@ void TraceList(std::string_view title, const std::string* choice) {
 void TraceSetFile(const std::string& path) {
   trace.path = path;
   trace.decided = true;
+  trace.warned = false;
 }

@@ -121,6 +121,11 @@ TEST(InputScriptProgram, FailuresSayWhatAndEndWithTheirStatus) {
     EXPECT_EQ(Slurp(dir / "err"), c.stderrText);
     EXPECT_EQ(Slurp(dir / "trace"), c.traceText);
   }
+  // Headless with no script at all: no input can ever come.
+  EXPECT_EQ(child_process::Run({INPUT_PROBE, (dir / "log").string()},
+                               {"KELP_DISPLAY=headless", "KELP_INPUT=", "KELP_TRACE="}, (dir / "err").string()),
+            3);
+  EXPECT_EQ(Slurp(dir / "err"), "KELP_INPUT: no input script for the headless screen\n");
   fs::remove_all(dir);
 }
 

@@ -52,4 +52,14 @@ TEST(Trace, AppendsOneLinePerEvent) {
   std::filesystem::remove(path);
 }
 
+TEST(Trace, AnUnwritableFileIsReportedOnce) {
+  TraceSetFile("/nonexistent/dir/trace.txt");
+  ::testing::internal::CaptureStderr();
+  TraceBeep(440, 100);
+  TraceFatal("twice");
+  std::string said = ::testing::internal::GetCapturedStderr();
+  TraceSetFile("");
+  EXPECT_EQ(said, "KELP_TRACE: cannot write /nonexistent/dir/trace.txt: No such file or directory\n");
+}
+
 }  // namespace
