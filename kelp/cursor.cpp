@@ -39,6 +39,8 @@ void CrossHair(int x, int y) {
   bgi::line(x, 0, x, ScreenMaxY);
 }
 
+void CrossHairShape(const CursorShape&, int x, int y) { CrossHair(x, y); }
+
 void RubberLine(const CursorShape& s, int x, int y) {
   CrossHair(x, y);
   if (!s.Orthogonal) {
@@ -50,7 +52,7 @@ void RubberLine(const CursorShape& s, int x, int y) {
   }
 }
 
-void PlusSign(int x, int y) {
+void PlusSign(const CursorShape&, int x, int y) {
   for (int d = -1; d <= 1; ++d) {
     bgi::line(x - kCursorPlusArm, y + d, x + kCursorPlusArm, y + d);
     bgi::line(x + d, y - kCursorPlusArm, x + d, y + kCursorPlusArm);
@@ -68,6 +70,23 @@ void RubberRectangle(const CursorShape& s, int x, int y) {
   bgi::line(s.AnchorX, y, s.AnchorX, s.AnchorY);
 }
 
+void UserDrawn(const CursorShape& s, int x, int y) {
+  if (s.DrawProc) s.DrawProc(x, y);
+}
+
+// How each kind is drawn; a kind not listed is the arrow.
+struct ShapeDrawer {
+  int kind;
+  int lineStyle;  // -1: the routine's own
+  void (*draw)(const CursorShape& s, int x, int y);
+};
+
+const ShapeDrawer kShapeDrawers[] = {
+    {CursorCrossHair, bgi::DOTTED_LINE, CrossHairShape}, {CursorRubberLine, bgi::DOTTED_LINE, RubberLine},
+    {CursorPlus, bgi::SOLID_LINE, PlusSign},             {CursorBox, bgi::DOTTED_LINE, Box},
+    {CursorRubberRect, bgi::DOTTED_LINE, RubberRectangle}, {CursorUserDrawn, -1, UserDrawn},
+};
+
 }  // namespace
 
 void CursorDraw(int x, int y) {
@@ -77,33 +96,15 @@ void CursorDraw(int x, int y) {
   ViewportPush();
   ViewportSet(0, 0, ScreenMaxX, ScreenMaxY);
   ColorSet(0, 0);
-  switch (s.Kind) {
-    case CursorCrossHair:
-      bgi::setlinestyle(bgi::DOTTED_LINE, 0, bgi::NORM_WIDTH);
-      CrossHair(x, y);
-      break;
-    case CursorRubberLine:
-      bgi::setlinestyle(bgi::DOTTED_LINE, 0, bgi::NORM_WIDTH);
-      RubberLine(s, x, y);
-      break;
-    case CursorPlus:
-      bgi::setlinestyle(bgi::SOLID_LINE, 0, bgi::NORM_WIDTH);
-      PlusSign(x, y);
-      break;
-    case CursorBox:
-      bgi::setlinestyle(bgi::DOTTED_LINE, 0, bgi::NORM_WIDTH);
-      Box(s, x, y);
-      break;
-    case CursorRubberRect:
-      bgi::setlinestyle(bgi::DOTTED_LINE, 0, bgi::NORM_WIDTH);
-      RubberRectangle(s, x, y);
-      break;
-    case CursorUserDrawn:
-      if (s.DrawProc) s.DrawProc(x, y);
-      break;
-    default:
-      ArrowPut(x, y);
-      break;
+  const ShapeDrawer* drawer = nullptr;
+  for (const ShapeDrawer& d : kShapeDrawers) {
+    if (d.kind == s.Kind) drawer = &d;
+  }
+  if (!drawer) {
+    ArrowPut(x, y);
+  } else {
+    if (drawer->lineStyle >= 0) bgi::setlinestyle(drawer->lineStyle, 0, bgi::NORM_WIDTH);
+    drawer->draw(s, x, y);
   }
   SetColor(colour);
   ViewportPop();
