@@ -75,6 +75,15 @@ std::string WithoutDate(const std::string& page) {
   return kept;
 }
 
+// Copies the example drawings and libraries (not their configuration, so
+// that a change of the shipped settings does not change the pages) to `dir`.
+void CopyExamples(const fs::path& dir) {
+  for (const auto& entry : fs::directory_iterator(EXAMPLES_DIR)) {
+    std::string ext = entry.path().extension().string();
+    if (ext == ".ZDL" || ext == ".lib") fs::copy(entry.path(), dir / entry.path().filename());
+  }
+}
+
 bool EndsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -191,7 +200,7 @@ TEST_F(ZanpostRender, FailuresCloseThePage) {
 // ZANPOST_UPDATE_GOLDEN=1 rewrites the golden files.
 TEST_F(ZanpostRender, ExamplesMatchGoldenPages) {
   int compared = 0;
-  for (const auto& entry : fs::directory_iterator(EXAMPLES_DIR)) fs::copy(entry.path(), dir_ / entry.path().filename());
+  CopyExamples(dir_);
   for (const auto& entry : fs::directory_iterator(GOLDEN_DIR)) {
     std::string base = entry.path().stem().string();
     SCOPED_TRACE(base);
@@ -209,7 +218,7 @@ TEST_F(ZanpostRender, ExamplesMatchGoldenPages) {
 TEST_F(ZanpostRender, GhostscriptRendersEveryExample) {
   if (std::string(GS_BIN).empty() || std::string(GS_BIN).find("NOTFOUND") != std::string::npos)
     GTEST_SKIP() << "Ghostscript is not installed";
-  for (const auto& entry : fs::directory_iterator(EXAMPLES_DIR)) fs::copy(entry.path(), dir_ / entry.path().filename());
+  CopyExamples(dir_);
   int rendered = 0;
   for (const auto& entry : fs::directory_iterator(EXAMPLES_DIR)) {
     std::string ext = entry.path().extension().string();
