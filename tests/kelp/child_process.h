@@ -55,6 +55,19 @@ inline int Wait(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// Waits up to `seconds` for the child's exit status; kills it (and gives -1)
+// when it is still running then.
+inline int WaitAtMost(pid_t pid, int seconds) {
+  for (int i = 0; i < seconds * 20; ++i) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  kill(pid, SIGKILL);
+  Wait(pid);
+  return -1;
+}
+
 inline int Run(const std::vector<std::string>& argv, const std::vector<std::string>& overrides,
                const std::string& stderr_file = "") {
   const pid_t pid = Start(argv, overrides, stderr_file);

@@ -129,18 +129,6 @@ TEST(InputScriptProgram, FailuresSayWhatAndEndWithTheirStatus) {
   fs::remove_all(dir);
 }
 
-// Waits up to `seconds` for the child; kills it when it is still running.
-int WaitAtMost(pid_t pid, int seconds) {
-  for (int i = 0; i < seconds * 20; ++i) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  kill(pid, SIGKILL);
-  child_process::Wait(pid);
-  return -1;
-}
-
 TEST(InputWindow, XdotoolInTheWindowGivesTheSameEventsAsTheScript) {
   if (!child_process::OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed (scripts/install-deps.sh installs it)";
   child_process::VirtualDisplay display;
@@ -171,9 +159,9 @@ TEST(InputWindow, XdotoolInTheWindowGivesTheSameEventsAsTheScript) {
   for (const auto& step : steps) {
     const pid_t xdotool = child_process::Start(step, onDisplay);
     ASSERT_GT(xdotool, 0);
-    ASSERT_EQ(WaitAtMost(xdotool, 60), 0) << "xdotool did not finish: " << step[1];
+    ASSERT_EQ(child_process::WaitAtMost(xdotool, 60), 0) << "xdotool did not finish: " << step[1];
   }
-  EXPECT_EQ(WaitAtMost(probe, 30), 0) << Slurp(dir / "err");
+  EXPECT_EQ(child_process::WaitAtMost(probe, 30), 0) << Slurp(dir / "err");
   EXPECT_EQ(Slurp(dir / "log"), kFlowLog);
   fs::remove_all(dir);
 }

@@ -263,18 +263,6 @@ TEST_F(KelpDemo, TheTourOfMakeDemoRunsToItsEnd) {
   EXPECT_EQ(snapshots, 8);
 }
 
-// Waits up to `seconds` for the child; kills it when it is still running.
-int WaitAtMost(pid_t pid, int seconds) {
-  for (int i = 0; i < seconds * 20; ++i) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  kill(pid, SIGKILL);
-  child_process::Wait(pid);
-  return -1;
-}
-
 TEST_F(KelpDemo, AClickOnAMenuBarCellInTheRealWindowDropsItsMenu) {
   for (const char* tool : {"xdotool", "import"})
     if (!child_process::OnPath(tool)) GTEST_SKIP() << tool << " is not installed (scripts/install-deps.sh installs it)";
@@ -302,7 +290,7 @@ TEST_F(KelpDemo, AClickOnAMenuBarCellInTheRealWindowDropsItsMenu) {
        "--window", "%1", "400", "300", "sleep", "1"},
       {"DISPLAY=" + display.Name()});
   ASSERT_GT(xdotool, 0);
-  EXPECT_EQ(WaitAtMost(xdotool, 60), 0) << "xdotool did not finish";
+  EXPECT_EQ(child_process::WaitAtMost(xdotool, 60), 0) << "xdotool did not finish";
   const fs::path screen = dir_ / "screen.png";
   const int shot = child_process::Run({"import", "-display", display.Name(), "-window", "root", screen.string()}, {});
   kill(demo, SIGTERM);
