@@ -193,7 +193,7 @@ bool ParsePrimitive(char letter, std::string_view fields, LibraryDrawStruct& pri
   };
   switch (letter) {
     case 'A': {
-      if (!ParseNumbers(words, 0, 6, n) || n[3] < 0) return false;
+      if (!ParseNumbers(words, 0, 6, n)) return false;
       prim.kind = kDrawArc;
       if (!scale_all({&prim.x1, &prim.y1, &prim.radius}, 1)) return false;
       int start = WrapAngle(n[4]);
@@ -205,7 +205,7 @@ bool ParsePrimitive(char letter, std::string_view fields, LibraryDrawStruct& pri
       break;
     }
     case 'C':
-      if (!ParseNumbers(words, 0, 4, n) || n[3] < 0) return false;
+      if (!ParseNumbers(words, 0, 4, n)) return false;
       prim.kind = kDrawCircle;
       if (!scale_all({&prim.x1, &prim.y1, &prim.radius}, 1)) return false;
       break;
