@@ -104,7 +104,7 @@ void EditorMainLoop() {
 void ZandelMain(int argc, char** argv) {
   EditorSaveStartDirectory();
   EditorStateStruct& e = Editor();
-  e.library_directory = ".";
+  e.library_directory.assign(1, '.');
   if (argc > 1 && std::strcmp(argv[1], "-z") == 0) {
     std::fputs(kZandelUsage, stderr);
     std::fputs(kZandelBanner, stderr);
@@ -117,7 +117,7 @@ void ZandelMain(int argc, char** argv) {
   auto table = ZandelOptionTable(o);
   ConfigReadFile(kProgramName, table.data(), kZandelOptionCount);
   if (!o.LibrariesPath.empty()) {
-    e.library_directory = o.LibrariesPath;
+    e.library_directory.swap(o.LibrariesPath);
     o.LibrariesPath.clear();
   }
   if (!BindingsRead(kProgramName)) EditorExit(kEditorExitUsage);

@@ -1,0 +1,112 @@
+// Times the full redraw of a drawing window on the headless screen at
+// 1024x768: the example drawing and a generated one of 100,000 objects, at
+// zoom factors 1 and 16, in milliseconds per redraw.
+//   editor_redraw_bench EXAMPLES_DIR [OBJECTS]
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "editor/drawing_window.h"
+#include "editor/editor_state.h"
+#include "editor/libraries.h"
+#include "editor/options.h"
+#include "generate.h"
+#include "kelp/graphics.h"
+#include "kelp/windows.h"
+#include "platform/dos_services.h"
+#include "schematic/drawing_file.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Parts of the example libraries for the generated lib items.
+const char* const kPartNames[] = {"7400", "R", "C", "NE555", "74HC595", "D", "NPN"};
+
+void UseKnownParts(DrawGenericStruct* objects) {
+  int i = 0;
+  for (DrawGenericStruct* o = objects; o; o = o->next) {
+    if (o->kind != kKindLibItem) continue;
+    static_cast<DrawLibItemStruct*>(o)->chip_name = kPartNames[i++ % std::size(kPartNames)];
+  }
+}
+
+// Milliseconds per redraw of `drawing`'s window at zoom `zoom`.
+double RedrawMs(DrawingWindowStruct& drawing, int zoom, int repeats) {
+  WindowSetZoom(drawing.window, zoom);
+  WindowStruct* w = WindowFind(drawing.window);
+  WindowRedraw(w);  // warm up
+  const auto start = Clock::now();
+  for (int i = 0; i < repeats; ++i) WindowRedraw(w);
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / repeats;
+}
+
+DrawingWindowStruct* AddDrawing(DrawGenericStruct* objects, const LayerTableStruct& layers) {
+  EditorStateStruct& e = Editor();
+  auto* d = new DrawingWindowStruct;
+  d->objects = objects;
+  d->layers = layers;
+  d->window = static_cast<int16_t>(WindowCreate(nullptr, 8, e.drawing_area, 2, 4, nullptr, nullptr, DrawingRedraw));
+  WindowSetScrollBar(d->window, true, ScrollBarLeft, 5);
+  WindowSetScrollBar(d->window, false, ScrollBarBottom, 5);
+  WindowSetPan(d->window, 2000, 1280);
+  WindowOpen(d->window, false, false);
+  d->next = e.drawings;
+  e.drawings = d;
+  e.current = d;
+  e.current_window = d->window;
+  return d;
+}
+
+void Report(const char* name, long objects, DrawingWindowStruct& d) {
+  const int repeats = objects > 10000 ? 5 : 200;
+  std::printf("  %-22s %7ld objects  zoom 1: %8.2f ms   zoom 16: %8.2f ms\n", name, objects,
+              RedrawMs(d, kZoomNew, repeats), RedrawMs(d, kZoomMax, repeats));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: editor_redraw_bench EXAMPLES_DIR [OBJECTS]\n");
+    return 2;
+  }
+  const long count = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 100000;
+  if (chdir(argv[1]) != 0) {
+    std::perror(argv[1]);
+    return 2;
+  }
+  setenv("KELP_DISPLAY", "headless", 1);
+  GraphSetUserDriver("ZANVGA16.2");
+  GraphSetDriver(GraphDriverUser);
+  KelpResume();
+  const int saved_stdout = GraphDevice().SavedStdout;
+  GraphDevice().SavedStdout = -1;
+  StdoutRestore(saved_stdout);
+
+  EditorStateStruct& e = Editor();
+  e.drawing_area = MakeWindowRect(24, 40, ScreenMaxX - 8, ScreenMaxY - 24);
+  WindowSetRootArea(e.drawing_area);
+  EditorLoadLibraries("parts,logic");
+
+  std::FILE* file = std::fopen("circuit.ZDL", "r");
+  if (!file) {
+    std::perror("circuit.ZDL");
+    return 2;
+  }
+  DrawGenericStruct* typical = nullptr;
+  LayerTableStruct layers = CreateLayerTable();
+  ReadDrawing(file, &typical, &layers, nullptr);
+  std::fclose(file);
+
+  std::printf("Editor window redraw, %dx%d, headless\n", ScreenMaxX + 1, ScreenMaxY + 1);
+  Report("example drawing", CountStructs(typical), *AddDrawing(typical, layers));
+  DrawGenericStruct* large = GenerateDrawing(count);
+  UseKnownParts(large);
+  Report("generated drawing", count, *AddDrawing(large, CreateLayerTable()));
+  KelpSuspend();
+  return 0;
+}
