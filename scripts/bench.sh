@@ -7,3 +7,6 @@ bin="$build/bin"
 
 echo "== drawing file: reader and writer against plain line read/write"
 "$bin/drawing_io_bench" 1000000
+
+echo "== editor: full window redraw at zoom factors 1 and 16"
+"$bin/editor_redraw_bench" examples 100000
