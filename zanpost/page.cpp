@@ -75,7 +75,13 @@ void PostWriteProlog(std::FILE* out, const std::string& title, const std::string
                      const std::tm& when) {
   std::fputs("%!PS-Adobe-2.0 EPSF-1.2\n", out);
   std::fputs("%%BoundingBox: 36 36 540 756\n", out);
-  std::fprintf(out, "%%%%Title: %s\n", title.c_str());
+  // A line end in a file name would end the comment and put the rest of
+  // the name on a line of PostScript code of its own.
+  std::string one_line = title;
+  for (char& c : one_line) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  std::fprintf(out, "%%%%Title: %s\n", one_line.c_str());
   std::fputs("%%Creator: Zanpost\n", out);
   std::fprintf(out, "%%%%CreationDate: %s\n", PostCreationDate(when).c_str());
   std::fputs(kPrologBody, out);

@@ -125,6 +125,13 @@ TEST_F(ZanpostCli, EmptyDrawingIsPrologThenTrailer) {
   EXPECT_EQ(NormaliseDate(run.out), Prolog("empty.ZDL", "Times-Roman") + kTrailer);
 }
 
+TEST_F(ZanpostCli, TitleStaysOneCommentLine) {
+  Write("two\nlines showpage.ZDL", kEmptyDrawing);
+  RunResult run = Zanpost({"two\nlines showpage.ZDL"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(NormaliseDate(run.out), Prolog("two lines showpage.ZDL", "Times-Roman") + kTrailer);
+}
+
 TEST_F(ZanpostCli, CommandLineErrors) {
   Write("a.ZDL", kEmptyDrawing);
   Write("b.ZDL", kEmptyDrawing);
