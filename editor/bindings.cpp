@@ -80,16 +80,20 @@ bool BindingsRead(const std::string& program_name) {
   if (!found) return true;
   std::FILE* file = std::fopen(found->c_str(), "r");
   if (!file) return true;
-  char buffer[kBindingLineBuffer];
-  int number = 0;
-  bool ok = true;
-  while (ok && std::fgets(buffer, sizeof buffer, file)) {
-    ++number;
-    if (buffer[0] == ';' || buffer[0] == '\n' || buffer[0] == '\r') continue;
-    ok = ApplyLine(buffer, *found, number);
-  }
+  const bool ok = BindingsReadStream(file, *found);
   std::fclose(file);
   return ok;
+}
+
+bool BindingsReadStream(std::FILE* file, const std::string& path) {
+  char buffer[kBindingLineBuffer];
+  int number = 0;
+  while (std::fgets(buffer, sizeof buffer, file)) {
+    ++number;
+    if (buffer[0] == ';' || buffer[0] == '\n' || buffer[0] == '\r') continue;
+    if (!ApplyLine(buffer, path, number)) return false;
+  }
+  return true;
 }
 
 void BoundKeyHandler(int key) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ BindingTable& Bindings();
 // malformed line or an unknown function name writes its message to
 // standard error and gives false.
 bool BindingsRead(const std::string& program_name);
+
+// Reads bindings from an open file; `path` names it in the messages.
+bool BindingsReadStream(std::FILE* file, const std::string& path);
 
 // The handler of every bound key: remembers the key and runs the first
 // binding's entry.

@@ -1,0 +1,23 @@
+// Fuzz target: the key bindings file, with the labels it writes into the
+// menu entries.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "editor/bindings.h"
+#include "editor/menus.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  BindingsReset();
+  MenuEntriesReset();
+  std::FILE* in = fmemopen(const_cast<uint8_t*>(data), size, "r");
+  if (!in) return 0;
+  // Messages about bad lines are expected; keep them off the fuzzer's output.
+  std::FILE* errors = std::freopen("/dev/null", "w", stderr);
+  BindingsReadStream(in, "fuzz.BND");
+  std::fclose(in);
+  (void)errors;
+  for (int m = 0; m < kMenuCount; ++m)
+    for (int e = 0; e < MenuEntryCount(m); ++e) (void)MenuEntryText(m, e);
+  return 0;
+}
