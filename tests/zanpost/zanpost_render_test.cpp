@@ -101,15 +101,21 @@ std::string Drawing(const std::string& libs, const std::string& records) {
 }
 
 // Pins named "~RST": one with the name inside the body (offset 40), one
-// with the name beside the pin (offset 0).
+// with the name beside the pin (offset 0).  An arc from 0 to 90 degrees, an
+// inverted pin, a multi-unit part and a part drawn as an automatic box.
 const std::string kFixtureLibrary =
     "ZANDEL-LIB Version 1\n"
     "DEF OFS ~ 1 40 1 0\nPINS\n~RST\nENDPINS\nDRAW\nL 2 0 0 4 0\nENDDRAW\nENDDEF\n"
-    "DEF MID ~ 1 0 1 0\nPINS\n~RST\nENDPINS\nDRAW\nL 2 0 0 4 0\nENDDRAW\nENDDEF\n";
+    "DEF MID ~ 1 0 1 0\nPINS\n~RST\nENDPINS\nDRAW\nL 2 0 0 4 0\nENDDRAW\nENDDEF\n"
+    "DEF ARC ~ 0 0 0 0\nDRAW\nA 2 0 0 4 0 90\nENDDRAW\nENDDEF\n"
+    "DEF INV ~ 1 0 0 0\nPINS\n~\nENDPINS\nDRAW\nL 2 0 0 -32 0 I\nENDDRAW\nENDDEF\n"
+    "DEF QUAD U 6 0 1 2 3\nPINS\nA\nB\nC\nDATA4\nE\nF\nENDPINS\nMULTI\n1 2 3\n4 5 6\nENDMULTI\n"
+    "DRAW\nL 2 0 0 4 0\nL 2 0 2 4 2\nL 2 0 4 4 4\nENDDRAW\nENDDEF\n"
+    "DEF BOX14 U 14 0 1 0\nENDDEF\n";
 
-std::string LibItem(const std::string& chip, int x, int y) {
-  return "L " + chip + " U1 H H 0 0 0 0\n\t1 " + std::to_string(x) + " " + std::to_string(y) +
-         " 0 0 0 0\n\t1 0 0 -1\n";
+std::string LibItem(const std::string& chip, int x, int y, int unit = 1) {
+  return "L " + chip + " U1 H H 0 0 0 0\n\t" + std::to_string(unit) + " " + std::to_string(x) + " " +
+         std::to_string(y) + " 0 0 0 0\n\t1 0 0 -1\n";
 }
 
 class ZanpostRender : public ::testing::Test {
@@ -138,7 +144,9 @@ TEST_F(ZanpostRender, ObjectsOnThePage) {
                             "T 10 800 800 0\nf(x) = a) \\ b\n"
                             "T 14 900 900 0\nnot on the page\n"
                             "T 13 900 1000 0\non an unused layer\n" +
-                                LibItem("OFS", 1000, 1000) + LibItem("MID", 2000, 1000)));
+                                LibItem("OFS", 1000, 1000) + LibItem("MID", 2000, 1000) +
+                                LibItem("ARC", 400, 800) + LibItem("INV", 1200, 1600) +
+                                LibItem("QUAD", 3000, 400, 2) + LibItem("BOX14", 2000, 2000)));
   RunResult run = Zanpost({"page"});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> expected = {
@@ -155,6 +163,14 @@ TEST_F(ZanpostRender, ObjectsOnThePage) {
       "237 244 (RST) stringwidth pop neg 237 add 244 line\n",
       // the overbar above a name beside the pin's middle
       "499 239 (RST) stringwidth pop 499 add 239 line\n",
+      // the arc of 0 to 90 library degrees under the standard transform
+      "newpath 100 200 16 271 361 arc stroke\n",
+      // an inverted pin: the bubble 16 units out from the body end, the line from 32 units out
+      "newpath 296 400 4 0 360 arc stroke\n\n292 400 172 400 line\n",
+      // unit 2 of the multi-unit part: its first pin is number 4 with the fourth name
+      "\n758 99 moveto (DATA4)\n", "\n758 102 moveto (4)\n",
+      // the automatic box numbers pin 1 at the top left and pin 8 at the bottom right
+      "\n428 430 moveto (1)\n", "\n572 574 moveto (8)\n",
   };
   for (const std::string& text : expected) EXPECT_NE(run.out.find(text), std::string::npos) << text;
   EXPECT_EQ(run.out.find("not on the page"), std::string::npos);
