@@ -235,6 +235,20 @@ TEST_F(CanvasTest, TextABCentredOccupiesItsSixteenByEightBox) {
   }
 }
 
+TEST_F(CanvasTest, GlyphsOfAAndZeroAreTheDesignedOnes) {
+  const uint8_t kA[8] = {0x38, 0x6C, 0xC6, 0xC6, 0xFE, 0xC6, 0xC6, 0x00};
+  const uint8_t kZero[8] = {0x7C, 0xC6, 0xC6, 0xC6, 0xC6, 0xC6, 0x7C, 0x00};
+  CanvasText(canvas, 300, 200, CanvasTextStyleStruct{0, 1, 0, 2}, "A0");
+  PixelSet expected;
+  for (int i = 0; i < 8; ++i) {
+    for (int j = 0; j < 8; ++j) {
+      if (kA[i] & (0x80 >> j)) expected.insert({300 + j, 200 + i});
+      if (kZero[i] & (0x80 >> j)) expected.insert({308 + j, 200 + i});
+    }
+  }
+  EXPECT_EQ(Inked(), expected);
+}
+
 TEST_F(CanvasTest, HorizontalJustificationPlacesTheBlock) {
   // "A0", two characters: the block is 16 wide and 8 high.
   const struct {
