@@ -5,10 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
+#include <string>
 #include <vector>
 
+#include "kelp/events.h"
 #include "platform/clock.h"
 #include "platform/graph_screen.h"
+#include "platform/trace.h"
 
 namespace {
 
@@ -308,11 +313,46 @@ TEST_F(KelpGraphics, StdoutIsHiddenWhileGraphicsIsOpen) {
   EXPECT_EQ(out_stat.st_dev, before.st_dev);
 }
 
-TEST_F(KelpGraphics, BeepTakesItsTimeOnTheVirtualClock) {
+TEST_F(KelpGraphics, BeepTakesItsTimeAndLeavesATraceLine) {
+  const std::string trace = ::testing::TempDir() + "kelp_beep_trace.txt";
+  std::remove(trace.c_str());
+  TraceSetFile(trace);
   OpenWith(VGA);
   const uint64_t before = ClockMillis();
   Beep(440, 250);
   EXPECT_EQ(ClockMillis(), before + 250);
+  TraceSetFile("");
+  std::ifstream in(trace);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "beep 440 250");
+  std::remove(trace.c_str());
+}
+
+TEST_F(KelpGraphics, SuspendRemembersTheInputDevicesAndResumeRestoresThem) {
+  OpenWith(VGA);
+  InputSetDevices(InputKeyboard);
+  KelpSuspend();
+  EXPECT_EQ(InputGetDevices(), 0);
+  KelpResume();
+  EXPECT_EQ(InputGetDevices(), InputKeyboard);
+  InputSetDevices(0);
+}
+
+int restores_seen = 0;
+bool screen_open_at_restore = false;
+void CountRestore() {
+  ++restores_seen;
+  screen_open_at_restore = GraphScreen() != nullptr;
+}
+
+TEST_F(KelpGraphics, SuspendRestoresSavedImagesBeforeClosingTheScreen) {
+  OpenWith(VGA);
+  KelpSetImageRestoreAll(CountRestore);
+  KelpSuspend();
+  KelpSetImageRestoreAll(nullptr);
+  EXPECT_EQ(restores_seen, 1);
+  EXPECT_TRUE(screen_open_at_restore);
 }
 
 }  // namespace
