@@ -78,7 +78,9 @@ void MenuBarClick(WindowStruct* w, int cell, int barBottom) {
   bgi::delay(kMenuBarClickDelayMs);
   InputFlush();
   if (bar->Handlers && bar->Handlers[cell]) bar->Handlers[cell](cell);
-  bar->Selected = -1;
+  // The handler may have deleted the window, and its bar with it.
+  for (WindowStruct* still = m.first; still; still = still->Next)
+    if (still->MenuBar == bar) bar->Selected = -1;
   m.barHandlerRunning = false;
 }
 

@@ -328,4 +328,20 @@ TEST_F(WindowsTest, DeletingAWindowReleasesItsBarAndForgetsItsHighlight) {
   EXPECT_EQ(WindowFirst(), nullptr);
 }
 
+int barredWindow = 0;
+
+TEST_F(WindowsTest, AMenuBarHandlerMayDeleteItsOwnWindow) {
+  static const char* const labels[] = {"Close"};
+  static const MenuBarHandler handlers[] = {[](int) { WindowDelete(barredWindow, true); }};
+  MenuBarStruct* bar = MenuBarCreate(labels, 0, 1, handlers, ColorBlue, ColorWhite, ColorBlack, ColorYellow, 4);
+  barredWindow = WindowCreate("Doomed", 4, MakeWindowRect(4, 60, 636, 470), ColorBlue, ColorCyan, nullptr, bar,
+                              nullptr);
+  WindowOpen(barredWindow, true, false);
+  Play("click 100 45\n");
+  Next();
+  Next();
+  Drain();
+  EXPECT_EQ(WindowFirst(), nullptr);
+}
+
 }  // namespace
