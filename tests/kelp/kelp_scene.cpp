@@ -74,6 +74,7 @@ void DrawScene() {
   circle(520, 200, 40);
   ArrowPut(500, 180);
   ArrowPut(60, 300);
+  Beep(880, 30);  // the window's audio path; the picture does not change
 }
 
 }  // namespace
