@@ -152,9 +152,17 @@ void ellipse(int x, int y, int start, int end, int xradius, int yradius);
 void drawpoly(int count, const int* points);
 void fillpoly(int count, const int* points);
 
+// Every font number draws with the one 8x8 font; charsize 1..64 scales it.
 void settextstyle(int font, int direction, int charsize);
 void settextjustify(int horiz, int vert);
 void gettextsettings(textsettingstype* ts);
+// Text at (x, y) in the current colour.  Horizontal text: LEFT_TEXT puts
+// its left edge at x, RIGHT_TEXT its right edge, CENTER_TEXT its middle;
+// TOP_TEXT its top at y, BOTTOM_TEXT its bottom.  Upward text (VERT_DIR)
+// lies on its side: the horizontal justification places its height across
+// x, the vertical one its length along y (BOTTOM_TEXT: it starts at y and
+// runs up).  With clipping on, a character that does not fit the viewport
+// whole is left out.
 void outtextxy(int x, int y, const char* text);
 void outtext(const char* text);
 int textwidth(const char* text);
@@ -166,6 +174,7 @@ unsigned imagesize(int left, int top, int right, int bottom);
 // The same count without the 16-bit limit.
 size_t imagesize_bytes(int left, int top, int right, int bottom);
 void getimage(int left, int top, int right, int bottom, void* bitmap);
+// Puts an image from getimage; it is clipped at the screen's edges only.
 void putimage(int left, int top, const void* bitmap, int op);
 
 // Waits `ms` milliseconds; the window is kept alive meanwhile.  In headless
