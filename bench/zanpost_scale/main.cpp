@@ -2,6 +2,7 @@
 // each with a wire, and prints how the time grows (linear growth gives 10).
 // Usage: bench_zanpost_scale
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,8 +53,15 @@ void WriteDrawing(const fs::path& path, int parts) {
   }
 }
 
-double RunZanpost(const fs::path& dir, const std::string& drawing) {
-  double best = 1e9;
+// Wall time and processor time (user and system) of one conversion, the
+// best of a few runs; the processor time is steadier on a busy machine.
+struct Timing {
+  double wall = 1e9;
+  double cpu = 1e9;
+};
+
+Timing RunZanpost(const fs::path& dir, const std::string& drawing) {
+  Timing best;
   for (int run = 0; run < kRuns; ++run) {
     auto start = std::chrono::steady_clock::now();
     pid_t pid = fork();
@@ -66,12 +74,17 @@ double RunZanpost(const fs::path& dir, const std::string& drawing) {
       _exit(121);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       std::fprintf(stderr, "zanpost failed on %s\n", drawing.c_str());
-      return -1;
+      return Timing{-1, -1};
     }
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    best.wall = std::min(best.wall, wall);
+    best.cpu = std::min(best.cpu, cpu);
   }
   return best;
 }
@@ -84,11 +97,13 @@ int main() {
   WriteLibrary(dir / "scale.lib");
   WriteDrawing(dir / "small.ZDL", 10000);
   WriteDrawing(dir / "large.ZDL", 100000);
-  double small = RunZanpost(dir, "small.ZDL");
-  double large = RunZanpost(dir, "large.ZDL");
+  Timing small = RunZanpost(dir, "small.ZDL");
+  Timing large = RunZanpost(dir, "large.ZDL");
   fs::remove_all(dir);
-  if (small <= 0 || large <= 0) return 1;
-  std::printf("zanpost: 10,000 parts and wires %.3f s, 100,000 %.3f s, ratio %.2f (target <= 12)\n", small, large,
-              large / small);
+  if (small.wall <= 0 || large.wall <= 0) return 1;
+  std::printf("zanpost: 10,000 parts and wires %.3f s, 100,000 %.3f s, ratio %.2f (target <= 12)\n", small.wall,
+              large.wall, large.wall / small.wall);
+  std::printf("zanpost processor time: 10,000 %.3f s, 100,000 %.3f s, ratio %.2f\n", small.cpu, large.cpu,
+              small.cpu > 0 ? large.cpu / small.cpu : 0.0);
   return 0;
 }
