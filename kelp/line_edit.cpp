@@ -36,7 +36,12 @@ void DefaultTextStyle() {
   bgi::settextjustify(bgi::LEFT_TEXT, bgi::TOP_TEXT);
 }
 
-void RefuseBeep() { Beep(1000, 100); }
+// A key that cannot act here (the caret at an end, no history, the line full).
+constexpr int kRefuseBeep = 1000;
+// A key the editor does not know: the refusal and a lower tone.
+constexpr int kUnknownKeyBeep = 500;
+
+void RefuseBeep() { Beep(kRefuseBeep, 100); }
 
 // The text, caret and scroll of one edit.
 struct Edit {
@@ -91,8 +96,8 @@ void Apply(Edit* e, int code) {
       DefaultTextStyle();
       break;
     case EditRefused:
-      Beep(1000, 100);
-      Beep(500, 200);
+      RefuseBeep();
+      Beep(kUnknownKeyBeep, 200);
       break;
     default:
       if (code >= 32 && code <= 126) {
@@ -159,7 +164,7 @@ char* LineEdit(int x, int y, char* buffer, int maxLength, int columns, int textC
       const int keep = std::max(limit - 1, 0);
       e.text.resize(keep);
       e.p = std::min(e.p, keep);
-      Beep(1000, 100);
+      RefuseBeep();
     }
   }
   RememberLine(e.text);

@@ -14,6 +14,9 @@
 
 namespace {
 
+// The two tones of a select where no item is.
+constexpr int kNoItemBeepHigh = 1500, kNoItemBeepLow = 500;
+
 // Size of "M" in the default font at size 1.
 void LetterSize(int* width, int* height) {
   bgi::textsettingstype saved{};
@@ -211,8 +214,8 @@ int MenuRun(MenuStruct* menu, int where) {
           menu->Chosen = static_cast<int16_t>(m.highlighted);
           result = 1;
         } else {
-          Beep(1500, 100);
-          Beep(500, 200);
+          Beep(kNoItemBeepHigh, 100);
+          Beep(kNoItemBeepLow, 200);
         }
         break;
       case EventAbort:

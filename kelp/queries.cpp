@@ -26,6 +26,15 @@ struct QueryFrame {
 
 std::vector<QueryFrame> queries;
 
+// Box sizes: a box is as wide as its text plus a margin, and at least the minimum.
+struct BoxSize {
+  int minWidth, height;
+};
+constexpr BoxSize kContinueBox{150, 90}, kYesNoBox{180, 90}, kStringBox{150, 70}, kMessageBox{150, 40};
+constexpr int kTextMargin = 10;
+// The list sits this far inside its box.
+constexpr int kListInset = 8;
+
 constexpr int kButtonHeight = 20;
 constexpr int kContinueWidth = 80;
 constexpr int kYesNoWidth = 50;
@@ -77,6 +86,8 @@ void RefuseBeep() {
 int ButtonGap(const Box& box, const char* text) {
   return (box.y2 - box.y1 - bgi::textheight(text) - kButtonHeight) / 3;
 }
+
+int BoxWidth(const char* text, const BoxSize& size) { return std::max(TextWidth(text) + kTextMargin, size.minWidth); }
 
 Box OpenBox(int where, int width, int height, const CursorShape* cursor, int fw, int frame, int back, int vBarPos) {
   Box b;
@@ -180,7 +191,7 @@ int QueryDepth() { return static_cast<int>(queries.size()); }
 
 void QueryContinue(const char* text, int frame, int back, int fore, int xorColor, int frameWidth,
                    const CursorShape* cursor, int where) {
-  const Box box = OpenBox(where, std::max(TextWidth(text) + 10, 150), 90, cursor, frameWidth, frame, back,
+  const Box box = OpenBox(where, BoxWidth(text, kContinueBox), kContinueBox.height, cursor, frameWidth, frame, back,
                           ScrollBarNone);
   const int gap = ButtonGap(box, text);
   const int mid = box.x1 + box.x2;
@@ -212,7 +223,7 @@ void QueryContinue(const char* text, int frame, int back, int fore, int xorColor
 
 int QueryYesNo(const char* text, int frame, int back, int fore, int xorColor, int frameWidth,
                const CursorShape* cursor, int where) {
-  const Box box = OpenBox(where, std::max(TextWidth(text) + 10, 180), 90, cursor, frameWidth, frame, back,
+  const Box box = OpenBox(where, BoxWidth(text, kYesNoBox), kYesNoBox.height, cursor, frameWidth, frame, back,
                           ScrollBarNone);
   const int gap = ButtonGap(box, text);
   const int q = (box.x2 - box.x1) / 4;
@@ -252,7 +263,7 @@ int QueryYesNo(const char* text, int frame, int back, int fore, int xorColor, in
 
 char* QueryString(const char* prompt, char* buffer, int maxLength, int frame, int back, int fore, int frameWidth,
                   int where) {
-  const Box box = OpenBox(where, std::max(TextWidth(prompt) + 10, 150), 70, nullptr, frameWidth, frame, back,
+  const Box box = OpenBox(where, BoxWidth(prompt, kStringBox), kStringBox.height, nullptr, frameWidth, frame, back,
                           ScrollBarNone);
   const int quarter = (box.y2 - box.y1) / 4;
   CentredText((box.x1 + box.x2) / 2, box.y1 + quarter, fore, prompt);
@@ -271,9 +282,11 @@ char* QueryString(const char* prompt, char* buffer, int maxLength, int frame, in
 
 int QueryList(const char* title, const void* items, int stride, int count, int rows, int frame, int back, int fore,
               int xorColor, int frameWidth, const CursorShape* cursor, int where) {
-  const int width = MenuItemColumns(items, stride, count) * TextWidth("M") + 16;
-  const Box box = OpenBox(where, width, rows * kMenuRowHeight + 16, cursor, frameWidth, frame, back, ScrollBarLeft);
-  ListView v{items, stride, count, rows, box.x1 + 8, box.y1 + 8, box.x2 - 8, box.y2 - 8, back, fore};
+  const int width = MenuItemColumns(items, stride, count) * TextWidth("M") + 2 * kListInset;
+  const Box box = OpenBox(where, width, rows * kMenuRowHeight + 2 * kListInset, cursor, frameWidth, frame, back,
+                          ScrollBarLeft);
+  ListView v{items,  stride, count, rows, box.x1 + kListInset, box.y1 + kListInset, box.x2 - kListInset,
+             box.y2 - kListInset, back,  fore};
   ListDraw(v);
   if (title) {
     TitleBoxDraw(box.x1 - frameWidth - kScrollBarWidth, box.x2 + frameWidth, box.y1 - frameWidth - 2, frameWidth,
@@ -326,7 +339,7 @@ int QueryList(const char* title, const void* items, int stride, int count, int r
 
 void MessageBoxRun(const char* text, void (*routine)(), int frameColor, int backColor, int textColor, int frameWidth,
                    const CursorShape* cursor, int where) {
-  const Box box = OpenBox(where, std::max(TextWidth(text) + 10, 150), 40, cursor, frameWidth, frameColor, backColor,
+  const Box box = OpenBox(where, BoxWidth(text, kMessageBox), kMessageBox.height, cursor, frameWidth, frameColor, backColor,
                           ScrollBarNone);
   bgi::settextjustify(bgi::CENTER_TEXT, bgi::CENTER_TEXT);
   TextShadowed((box.x1 + box.x2) / 2, (box.y1 + box.y2) / 2, ColorSet(textColor, 0), text);
