@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "editor/editor_alloc.h"
 #include "editor/editor_state.h"
 #include "editor/editor_ui.h"
 #include "editor/libraries.h"
@@ -118,6 +119,7 @@ DrawingWindowStruct* DrawingWindowOpen(const std::string& file_name, bool empty)
   EditorStateStruct& e = Editor();
   const ZandelOptionsStruct& o = ZandelOptions();
   auto* d = new DrawingWindowStruct;
+  EditorCheckLowMemory(EditorLowMemoryWarning());
   d->file_name = file_name;
   d->layers = CreateLayerTable(ZandelLayerColours(o));
   d->layer_label = LayerGetName(d->layers, d->layers.active_layer);

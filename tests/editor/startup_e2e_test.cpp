@@ -227,3 +227,52 @@ TEST(ZandelSignals, InterruptIsIgnored) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ZandelConfiguration, DeviceSettingsReachTheToolkit) {
+  ScratchDir dir;
+  // GraphDriver comes after SVGANameMode: the user driver only with 999.
+  const struct {
+    const char* config;
+    int width, height;
+  } cases[] = {
+      {"GraphDriver 999\nSVGANameMode \"ZANVGA16.2\"\n", 1024, 768},
+      {"SVGANameMode \"ZANVGA16.2\"\nGraphDriver 9\n", 640, 480},
+      {"GraphDriver 3\n", 640, 350},
+  };
+  for (const auto& c : cases) {
+    WriteFile("Zandel.cfg", c.config);
+    const ZandelRun run = RunZandel({}, ZandelSetup{"snapshot screen.png\n"});
+    EXPECT_EQ(run.status, kScriptExhausted) << c.config << run.errors;
+    const RgbImage screen = LoadSnapshot("screen.png");
+    EXPECT_EQ(screen.width, c.width) << c.config;
+    EXPECT_EQ(screen.height, c.height) << c.config;
+  }
+}
+
+TEST(ZandelConfiguration, LibraryOnNoSearchPathEndsWithOne) {
+  ScratchDir dir;
+  WriteFile("Zandel.cfg", "Libraries \"nosuchlib\"\n");
+  const ZandelRun run = RunZandel({}, ZandelSetup{"move 10 10\n"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.errors.find("ZANDEL: Libraries not found in search path, and ZDLLIB not set\n"), std::string::npos)
+      << run.errors;
+}
+
+TEST(ZandelConfiguration, LibrariesLoadedAtStart) {
+  ScratchDir dir;
+  CopyExamples();
+  // Without the configuration's libraries the drawing's parts are missing
+  // (its own library line is emptied); with them it draws as usual.
+  std::string drawing = ReadFile("circuit.ZDL");
+  drawing.replace(drawing.find("LIBS:parts,logic"), 16, "LIBS:");
+  WriteFile("nolibs.ZDL", drawing);
+  WriteFile("Zandel.cfg", "Mouse TRUE\nLibraries \"parts,logic\"\n");
+  const ZandelRun run = RunZandel({"nolibs.ZDL"}, ZandelSetup{"key Space\nmove 600 400\nsnapshot s.png\n"});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_TRUE(TraceLines(run, "query").empty());
+  EXPECT_EQ(CompareWithGolden("s.png", "start_one_file.png"), "");
+}
+
+}  // namespace

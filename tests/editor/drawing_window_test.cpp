@@ -1,0 +1,129 @@
+// Drawing windows on the headless screen: automatic panning, keeping the
+// cursor in the active window, and a redraw for a window of no drawing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "editor/drawing_window.h"
+#include "editor/editor_state.h"
+#include "editor/options.h"
+#include "kelp/cursor.h"
+#include "kelp/graphics.h"
+#include "kelp/windows.h"
+#include "platform/dos_services.h"
+
+namespace {
+
+class DrawingWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("KELP_DISPLAY", "headless", 1);
+    unsetenv("KELP_INPUT");
+    GraphSetDriver(bgi::VGA);
+    KelpResume();
+    StdoutRestore(GraphDevice().SavedStdout);
+    GraphDevice().SavedStdout = -1;
+  }
+  static void TearDownTestSuite() { KelpSuspend(); }
+
+  // One drawing in a window of 400 x 200 pixels at (100, 100), current.
+  void SetUp() override {
+    EditorStateStruct& e = Editor();
+    e.drawing_area = MakeWindowRect(100, 100, 500, 300);
+    WindowSetRootArea(e.drawing_area);
+    drawing_.window = static_cast<int16_t>(
+        WindowCreate(nullptr, 8, e.drawing_area, 2, 4, nullptr, nullptr, DrawingRedraw));
+    WindowSetScrollBar(drawing_.window, true, ScrollBarLeft, 5);
+    WindowSetScrollBar(drawing_.window, false, ScrollBarBottom, 5);
+    WindowSetZoom(drawing_.window, kZoomNew);
+    WindowSetPan(drawing_.window, 2000, 1280);
+    e.drawings = &drawing_;
+    e.current = nullptr;
+    WindowOpen(drawing_.window, true, false);
+    DrawingWindowActivate(&drawing_, false);
+    DrawingViewInstall();
+  }
+  void TearDown() override {
+    EditorStateStruct& e = Editor();
+    e.drawings = e.current = nullptr;
+    e.current_window = -1;
+    drawing_.objects = nullptr;
+    WindowReset();
+    ZandelOptions().AutoPan = 0;
+  }
+
+  DrawingWindowStruct drawing_;
+};
+
+TEST_F(DrawingWindowTest, AutoPanByHalfAWindowAndCursorBackInTheMiddle) {
+  const struct {
+    int x, y;     // the cursor, outside the window on one side
+    int dx, dy;   // the pan that follows, drawing units
+    int cx, cy;   // where the cursor is put back
+  } cases[] = {
+      {520, 200, 800, 0, 300, 200},   // right: half of 400 pixels, 4 units each
+      {90, 200, -800, 0, 300, 200},   // left
+      {300, 310, 0, 400, 300, 200},   // below
+      {300, 90, 0, -400, 300, 200},   // above
+      {300, 200, 0, 0, 300, 200},     // inside: nothing
+  };
+  ZandelOptions().AutoPan = 1;
+  for (const auto& c : cases) {
+    WindowSetPan(drawing_.window, 2000, 1280);
+    DrawingViewInstall();
+    CursorX = c.x, CursorY = c.y;
+    AutoPanHook();
+    int px = 0, py = 0;
+    WindowGetPan(drawing_.window, &px, &py);
+    EXPECT_EQ(px, 2000 + c.dx) << c.x << "," << c.y;
+    EXPECT_EQ(py, 1280 + c.dy) << c.x << "," << c.y;
+    if (c.dx || c.dy) {
+      EXPECT_EQ(CursorX, c.cx);
+      EXPECT_EQ(CursorY, c.cy);
+    }
+  }
+}
+
+// The rubber band of a polyline being entered stays on its last point.
+TEST_F(DrawingWindowTest, AutoPanKeepsTheRubberBandOnTheLastPoint) {
+  ZandelOptions().AutoPan = 1;
+  CursorPush();
+  CursorShape rubber;
+  rubber.Kind = CursorRubberLine;
+  CursorSetShape(&rubber);
+  const int end[2] = {2400, 1280};  // 100 pixels right of the centre before the pan
+  AutoPanSetPolylineEnd(end);
+  CursorX = 520, CursorY = 200;
+  AutoPanHook();
+  EXPECT_EQ(CursorGetShape()->AnchorX, 300 - 100);
+  EXPECT_EQ(CursorGetShape()->AnchorY, 200);
+  AutoPanSetPolylineEnd(nullptr);
+  CursorPop();
+}
+
+TEST_F(DrawingWindowTest, AutoPanOffDoesNothing) {
+  CursorX = 600, CursorY = 200;
+  AutoPanHook();
+  int px = 0, py = 0;
+  WindowGetPan(drawing_.window, &px, &py);
+  EXPECT_EQ(px, 2000);
+  EXPECT_EQ(CursorX, 600);
+}
+
+TEST_F(DrawingWindowTest, CursorMovedIntoTheWindowOnlyFromOutside) {
+  CursorX = 500, CursorY = 300;  // on the corner: inside
+  CenterCursorInWindow();
+  EXPECT_EQ(CursorX, 500);
+  EXPECT_EQ(CursorY, 300);
+  CursorX = 501;
+  CenterCursorInWindow();
+  EXPECT_EQ(CursorX, 300);
+  EXPECT_EQ(CursorY, 200);
+}
+
+TEST_F(DrawingWindowTest, RedrawOfAWindowWithoutDrawingIsFatal) {
+  const int stray = WindowCreate(nullptr, 8, MakeWindowRect(10, 10, 100, 100), 2, 4, nullptr, nullptr, DrawingRedraw);
+  EXPECT_EXIT(WindowOpen(stray, true, false), ::testing::ExitedWithCode(5), "KELP_LIB: Wrong Window ID.");
+}
+
+}  // namespace
