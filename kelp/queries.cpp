@@ -285,8 +285,8 @@ int QueryList(const char* title, const void* items, int stride, int count, int r
   const int width = MenuItemColumns(items, stride, count) * TextWidth("M") + 2 * kListInset;
   const Box box = OpenBox(where, width, rows * kMenuRowHeight + 2 * kListInset, cursor, frameWidth, frame, back,
                           ScrollBarLeft);
-  ListView v{items,  stride, count, rows, box.x1 + kListInset, box.y1 + kListInset, box.x2 - kListInset,
-             box.y2 - kListInset, back,  fore};
+  ListView v{items, stride, count, rows, box.x1 + kListInset, box.y1 + kListInset, box.x2 - kListInset,
+             box.y2 - kListInset, back, fore};
   ListDraw(v);
   if (title) {
     TitleBoxDraw(box.x1 - frameWidth - kScrollBarWidth, box.x2 + frameWidth, box.y1 - frameWidth - 2, frameWidth,
