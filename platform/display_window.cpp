@@ -1,6 +1,7 @@
 // The SDL2 window: the framebuffer scaled by a whole factor, letterboxed to
-// keep its shape when the user resizes the window; mouse, keyboard and
-// joystick events; square-wave beeps.
+// keep its shape when the user resizes the window (shrunk to fit when the
+// window is smaller than the screen); mouse, keyboard and joystick events;
+// square-wave beeps.
 #include <SDL.h>
 
 #include <algorithm>
@@ -130,6 +131,15 @@ class WindowDisplay : public DisplayBackend {
         for (int x = 0; x < fb_->width; ++x) row[x] = argb[src[x]];
       }
       SDL_UnlockTexture(texture_);
+    }
+    // Whole factors while the screen fits; a window made smaller than the
+    // screen (a small desktop) shows all of it shrunk, shape kept.
+    int out_w = 0, out_h = 0;
+    SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+    const bool fits = out_w >= fb_->width && out_h >= fb_->height;
+    if (SDL_RenderGetIntegerScale(renderer_) != (fits ? SDL_TRUE : SDL_FALSE)) {
+      SDL_RenderSetIntegerScale(renderer_, fits ? SDL_TRUE : SDL_FALSE);
+      SDL_RenderSetLogicalSize(renderer_, fb_->width, fb_->height);
     }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
