@@ -14,6 +14,9 @@
 
 namespace {
 
+// The report of a file that ends inside a definition.
+constexpr const char* kEndedPrematurely = "File ended prematurely";
+
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...) {
   char buffer[512];
@@ -295,7 +298,7 @@ class LibraryParser {
     bool has_draw = false;
     std::string line;
     while (true) {
-      if (!lines_.NextSignificant(line)) return Fail("File ended prematurely");
+      if (!lines_.NextSignificant(line)) return Fail(kEndedPrematurely);
       std::string_view command = FirstWord(line);
       if (command == "ENDDEF") break;
       if (command == "PINS") {
@@ -396,7 +399,7 @@ class LibraryParser {
     std::string line;
     std::string text;
     for (int i = 0; i < entry.pin_count; ++i) {
-      if (!lines_.NextSignificant(line)) return Fail("File ended prematurely");
+      if (!lines_.NextSignificant(line)) return Fail(kEndedPrematurely);
       if (FirstWord(line) == "ENDPINS")
         return FailAtLine("ENDPINS too soon (not enough pins) in line %d, aborted.");
       if (text.size() + line.size() + 1 > kPinsTextMax)
@@ -404,10 +407,17 @@ class LibraryParser {
       text += line;
       text += '\n';
     }
-    if (!lines_.NextSignificant(line)) return Fail("File ended prematurely");
-    if (FirstWord(line) != "ENDPINS") return FailAtLine("ENDPINS expected in line %d, aborted.");
+    if (!ReadSectionEnd("ENDPINS", "ENDPINS expected in line %d, aborted.")) return false;
     entry.pins_text = std::move(text);
     entry.has_pins = true;
+    return true;
+  }
+
+  // Reads the line that closes a section: its first word must be `word`.
+  bool ReadSectionEnd(std::string_view word, const char* wrong_format) {
+    std::string line;
+    if (!lines_.NextSignificant(line)) return Fail(kEndedPrematurely);
+    if (FirstWord(line) != word) return FailAtLine(wrong_format);
     return true;
   }
 
@@ -416,13 +426,12 @@ class LibraryParser {
     std::vector<int16_t> table;
     NumberList numbers;
     for (int unit = 0; unit < entry.unit_count; ++unit) {
-      if (!lines_.NextSignificant(line)) return Fail("File ended prematurely");
+      if (!lines_.NextSignificant(line)) return Fail(kEndedPrematurely);
       if (!ParseNumbers(SplitWords(line), 0, static_cast<size_t>(entry.pins_per_unit), numbers))
         return FailAtLine("MULTI has less pins than needed in line %d");
-      for (int i = 0; i < entry.pins_per_unit; ++i) table.push_back(static_cast<int16_t>(numbers[static_cast<size_t>(i)]));
+      for (int i = 0; i < entry.pins_per_unit; ++i) table.push_back(static_cast<int16_t>(numbers[i]));
     }
-    if (!lines_.NextSignificant(line)) return Fail("File ended prematurely");
-    if (FirstWord(line) != "ENDMULTI") return FailAtLine("ENDMULTI expected in line %d, aborted.");
+    if (!ReadSectionEnd("ENDMULTI", "ENDMULTI expected in line %d, aborted.")) return false;
     entry.multi_table = std::move(table);
     entry.has_multi = true;
     return true;
@@ -437,7 +446,7 @@ class LibraryParser {
     std::string line;
     while (true) {
       if (!lines_.NextSignificant(line)) {
-        Report("File ended prematurely");
+        Report(kEndedPrematurely);
         return false;  // the definition never reaches ENDDEF
       }
       if (line.compare(0, 7, "ENDDRAW") == 0) break;
@@ -481,7 +490,7 @@ class LibraryParser {
     while (lines_.NextSignificant(line)) {
       if (line.compare(0, 7, "ENDDRAW") == 0) return true;
     }
-    Report("File ended prematurely");
+    Report(kEndedPrematurely);
     return false;
   }
 
