@@ -2,9 +2,13 @@
 // cursor in the active window, and a redraw for a window of no drawing.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <string>
 
 #include "editor/drawing_window.h"
+#include "editor/menus.h"
 #include "editor/editor_state.h"
 #include "editor/options.h"
 #include "kelp/cursor.h"
@@ -124,6 +128,119 @@ TEST_F(DrawingWindowTest, CursorMovedIntoTheWindowOnlyFromOutside) {
 TEST_F(DrawingWindowTest, RedrawOfAWindowWithoutDrawingIsFatal) {
   const int stray = WindowCreate(nullptr, 8, MakeWindowRect(10, 10, 100, 100), 2, 4, nullptr, nullptr, DrawingRedraw);
   EXPECT_EXIT(WindowOpen(stray, true, false), ::testing::ExitedWithCode(5), "KELP_LIB: Wrong Window ID.");
+}
+
+// What a command saw while it ran, for the tests of the menus' frame.
+struct Seen {
+  bgi::viewporttype viewport{};
+  int zoom = 0, pan_x = 0, pan_y = 0;
+  std::string directory;
+  int runs = 0;
+};
+
+Seen& Observed() {
+  static Seen seen;
+  return seen;
+}
+
+void Observe() {
+  Seen& s = Observed();
+  bgi::getviewsettings(&s.viewport);
+  s.zoom = ViewMapping().ViewZoom;
+  s.pan_x = ViewMapping().ViewPanX;
+  s.pan_y = ViewMapping().ViewPanY;
+  char* cwd = getcwd(nullptr, 0);
+  s.directory = cwd ? cwd : "";
+  std::free(cwd);
+  ++s.runs;
+}
+
+CommandResult NewDot() {
+  Observe();
+  return CommandResult{new DrawConnectionStruct, false, false};
+}
+CommandResult ChangedSomething() {
+  Observe();
+  return CommandResult{nullptr, true, false};
+}
+CommandResult ChangedNothing() {
+  Observe();
+  return {};
+}
+
+class MenuFrameTest : public DrawingWindowTest {
+ protected:
+  void TearDown() override {
+    MenuSetCommand(kMenuDraw, 0, nullptr);
+    MenuSetCommand(kMenuModify, 0, nullptr);
+    MenuSetCommand(kMenuModify, 1, nullptr);
+    MenuSetCommand(kMenuLibs, 0, nullptr);
+    Editor().library_directory = ".";
+    FreeStructList(drawing_.objects);
+    DrawingWindowTest::TearDown();
+  }
+};
+
+// A bound Draw entry runs in the window's view, and what it makes is
+// linked at the head of the drawing and marks it modified.
+TEST_F(MenuFrameTest, DrawLinksTheNewObjectInTheWindowsView) {
+  MenuSetCommand(kMenuDraw, 0, NewDot);
+  WindowSetZoom(drawing_.window, -1);
+  WindowSetPan(drawing_.window, 1000, 900);
+  auto* old = new DrawTextStruct;
+  drawing_.objects = old;
+  Observed() = Seen{};
+  MenuCommand(kMenuDraw, 0 - kBoundEntryOffset);
+  ASSERT_EQ(Observed().runs, 1);
+  EXPECT_EQ(Observed().viewport.left, 100);
+  EXPECT_EQ(Observed().viewport.top, 100);
+  EXPECT_EQ(Observed().viewport.right, 500);
+  EXPECT_EQ(Observed().viewport.bottom, 300);
+  EXPECT_EQ(Observed().zoom, -1);
+  EXPECT_EQ(Observed().pan_x, 1000);
+  EXPECT_EQ(Observed().pan_y, 900);
+  ASSERT_NE(drawing_.objects, old);
+  EXPECT_EQ(drawing_.objects->kind, kKindConnection);
+  EXPECT_EQ(drawing_.objects->next, old);
+  EXPECT_EQ(drawing_.modified, 1);
+  EXPECT_EQ(CursorDepth(), 0);
+}
+
+TEST_F(MenuFrameTest, ModifyMarksModifiedOnlyOnAChange) {
+  MenuSetCommand(kMenuModify, 0, ChangedNothing);
+  MenuSetCommand(kMenuModify, 1, ChangedSomething);
+  MenuCommand(kMenuModify, 0 - kBoundEntryOffset);
+  EXPECT_EQ(drawing_.modified, 0);
+  MenuCommand(kMenuModify, 1 - kBoundEntryOffset);
+  EXPECT_EQ(drawing_.modified, 1);
+}
+
+TEST_F(MenuFrameTest, LibsRunInTheLibraryDirectory) {
+  MenuSetCommand(kMenuLibs, 0, ChangedNothing);
+  char* here = getcwd(nullptr, 0);
+  const std::string start = here;
+  std::free(here);
+  Editor().library_directory = "/";
+  MenuCommand(kMenuLibs, 0 - kBoundEntryOffset);
+  EXPECT_EQ(Observed().directory, "/");
+  // One that cannot be entered leaves the command where it is.
+  Editor().library_directory = "/no/such/directory";
+  MenuCommand(kMenuLibs, 0 - kBoundEntryOffset);
+  EXPECT_EQ(Observed().directory, start);
+  here = getcwd(nullptr, 0);
+  EXPECT_EQ(std::string(here), start);
+  std::free(here);
+}
+
+TEST_F(MenuFrameTest, EntriesOutOfRangeAndUnconnectedDoNothing) {
+  Observed() = Seen{};
+  MenuCommand(kMenuDraw, 9 - kBoundEntryOffset);
+  MenuCommand(kMenuDraw, -1 - kBoundEntryOffset);
+  MenuCommand(kMenuDraw, 1 - kBoundEntryOffset);
+  MenuCommand(7, 0 - kBoundEntryOffset);
+  EXPECT_EQ(Observed().runs, 0);
+  EXPECT_EQ(drawing_.objects, nullptr);
+  EXPECT_EQ(drawing_.modified, 0);
 }
 
 }  // namespace
