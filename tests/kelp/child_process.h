@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -107,7 +108,9 @@ class VirtualDisplay {
       if (fs::exists(socket) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
       pid_ = child_process::Start({"Xvfb", ":" + std::to_string(n), "-screen", "0", size, "-nolisten", "tcp"}, {});
       if (pid_ < 0) break;
-      if (WaitForFile(socket, 10)) {
+      // Another test may have taken the same number a moment earlier: the
+      // display is ours only when the server's lock file names our server.
+      if (WaitForFile(socket, 10) && LockedBy(n, pid_)) {
         name_ = ":" + std::to_string(n);
         return true;
       }
@@ -127,6 +130,16 @@ class VirtualDisplay {
   const std::string& Name() const { return name_; }
 
  private:
+  static bool LockedBy(int display, pid_t pid) {
+    for (int i = 0; i < 40; ++i) {
+      std::ifstream lock("/tmp/.X" + std::to_string(display) + "-lock");
+      long owner = 0;
+      if (lock >> owner) return owner == pid;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
   pid_t pid_ = -1;
   std::string name_;
 };
