@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "editor/editor_state.h"
 #include "editor/options.h"
 #include "kelp/cursor.h"
 #include "kelp/graphics.h"
@@ -18,8 +19,8 @@ CursorShape ArrowCursor() {
   return shape;
 }
 
-// Rows a list shows: the largest screen y / 20, at least one.
-int ListHeight(int count) { return std::max(1, std::min<int>(count, ScreenMaxY / 20)); }
+// Rows a list shows: the list height, no more than the items, at least one.
+int ListHeight(int count) { return std::max(1, std::min(count, Editor().list_height)); }
 
 }  // namespace
 

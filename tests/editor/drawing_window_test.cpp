@@ -14,22 +14,12 @@
 #include "kelp/cursor.h"
 #include "kelp/graphics.h"
 #include "kelp/windows.h"
-#include "platform/dos_services.h"
+#include "headless_screen.h"
 
 namespace {
 
-class DrawingWindowTest : public ::testing::Test {
+class DrawingWindowTest : public HeadlessScreenTest {
  protected:
-  static void SetUpTestSuite() {
-    setenv("KELP_DISPLAY", "headless", 1);
-    unsetenv("KELP_INPUT");
-    GraphSetDriver(bgi::VGA);
-    KelpResume();
-    StdoutRestore(GraphDevice().SavedStdout);
-    GraphDevice().SavedStdout = -1;
-  }
-  static void TearDownTestSuite() { KelpSuspend(); }
-
   // One drawing in a window of 400 x 200 pixels at (100, 100), current.
   void SetUp() override {
     EditorStateStruct& e = Editor();

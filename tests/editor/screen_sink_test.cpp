@@ -9,9 +9,9 @@
 #include "editor/options.h"
 #include "editor/screen_sink.h"
 #include "kelp/graphics.h"
-#include "platform/dos_services.h"
 #include "schematic/layers.h"
 #include "schematic/library.h"
+#include "headless_screen.h"
 
 namespace {
 
@@ -19,19 +19,8 @@ namespace {
 // is 4 drawing units.
 constexpr int kCx = 199, kCy = 149;
 
-class ScreenSinkTest : public ::testing::Test {
+class ScreenSinkTest : public HeadlessScreenTest {
  protected:
-  static void SetUpTestSuite() {
-    setenv("KELP_DISPLAY", "headless", 1);
-    unsetenv("KELP_INPUT");
-    GraphSetDriver(bgi::VGA);
-    KelpResume();
-    // Graphics hides standard output; the test's report needs it.
-    StdoutRestore(GraphDevice().SavedStdout);
-    GraphDevice().SavedStdout = -1;
-  }
-  static void TearDownTestSuite() { KelpSuspend(); }
-
   void SetUp() override {
     ViewportSet(100, 100, 499, 399);
     ViewSetZoom(-2);
