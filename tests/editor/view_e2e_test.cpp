@@ -2,6 +2,7 @@
 // their inverses, the scroll-bar click, FullSize, ShowName, the menus.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,39 @@ TEST(ZandelMenus, DisplayZoomOutFromTheMenuBar) {
   ASSERT_EQ(TraceLines(run, "menu").size(), 1u);
   EXPECT_EQ(TraceLines(run, "menu")[0], "menu \"ZoomOut      [+]\" \"ZoomOut      [+]\"" );
   EXPECT_EQ(CompareWithGolden("z.png", "menu_zoom_out.png"), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Two overlapping windows: a.ZDL below, b.ZDL on top and active.
+ZandelRun RunOnTwo(const std::string& script) {
+  CopyExamples();
+  std::filesystem::copy_file("circuit.ZDL", "a.ZDL");
+  std::filesystem::copy_file("circuit.ZDL", "b.ZDL");
+  WriteFile("Zandel.BND", std::string(kBindings) + "NameActive K 107\nPushWindow P 112\nPopWindow O 111\n");
+  return RunZandel({"a.ZDL", "b.ZDL"},
+                   ZandelSetup{"click 40 60\nclick 400 330\nclick 250 200\nclick 620 440\n" + script});
+}
+
+TEST(ZandelWindow, NameActiveChoosesFromTheFileNames) {
+  ScratchDir dir;
+  // The list shows the newest first; the cursor starts on its second row.
+  const ZandelRun run = RunOnTwo("key k\nkey Enter\nkey +\n" + std::string(kCursorAway) + "snapshot s.png\n");
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "list"), (std::vector<std::string>{"list \"File Names\" \"a.ZDL\""}));
+  EXPECT_EQ(CompareWithGolden("s.png", "name_active_first_zoomed.png"), "");
+}
+
+TEST(ZandelWindow, PushThenPopRestoresTheStack) {
+  ScratchDir dir;
+  const ZandelRun run = RunOnTwo(std::string(kCursorAway) + "key a\nsnapshot before.png\nkey p\nclick 500 400\n" +
+                                 kCursorAway + "snapshot pushed.png\nkey o\nclick 500 400\n" + kCursorAway +
+                                 "snapshot popped.png\n");
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(CompareWithGolden("pushed.png", "push_window.png"), "");
+  EXPECT_TRUE(SameImage(LoadSnapshot("before.png"), LoadSnapshot("popped.png")));
 }
 
 }  // namespace
