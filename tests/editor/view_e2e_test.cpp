@@ -183,3 +183,26 @@ TEST(ZandelWindow, PushThenPopRestoresTheStack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ZandelWindow, ResizeThenMove) {
+  ScratchDir dir;
+  CopyExamples();
+  WriteFile("Zandel.BND", std::string(kBindings) + "MoveWindow M 109\nResizeWindow Z 122\n");
+  // New corners (100, 120) and (400, 300); then the window's centre goes to
+  // (420, 330); the root window cannot be moved.
+  const ZandelRun run = RunZandel(
+      {"circuit.ZDL"}, ZandelSetup{"key Space\nkey z\nclick 300 200\nclick 100 120\nclick 400 300\n"
+                                   "key m\nclick 250 210\nclick 420 330\nkey m\nclick 620 40\n" +
+                                   std::string(kCursorAway) + "snapshot s.png\n"});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "message"),
+            (std::vector<std::string>{"message \"Select first window corner\"", "message \"Select window\"",
+                                      "message \"Select first window corner\"",
+                                      "message \"Select second corner position\"", "message \"Select window\"",
+                                      "message \"Select new window position\"", "message \"Select window\""}));
+  EXPECT_EQ(CompareWithGolden("s.png", "resized_and_moved.png"), "");
+}
+
+}  // namespace
