@@ -2,10 +2,12 @@
 # The real window on a virtual X display: the editor starts on the example
 # drawing, xdotool clicks "Display" and then "ZoomOut", and the screenshot
 # must show exactly what the same clicks give on the headless screen: the
-# drawing enlarged twice.
-# Usage: window_xvfb_test.sh ZANDEL EXAMPLES_DIR GOLDEN_DIR
+# drawing enlarged twice.  Then closing the window ends the editor with
+# status 0 (with CLOSE_WINDOW, a program that closes it as a window manager
+# does; "none" leaves this out).
+# Usage: window_xvfb_test.sh ZANDEL EXAMPLES_DIR GOLDEN_DIR [CLOSE_WINDOW]
 set -euo pipefail
-zandel=$1 examples=$2 golden=$3
+zandel=$1 examples=$2 golden=$3 close_window=${4:-none}
 skip=77
 for tool in Xvfb xdotool import compare; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit $skip; }
@@ -42,6 +44,9 @@ for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.
 export DISPLAY=$display
 
 unset KELP_INPUT
+# The system's display and audio libraries keep memory to the end, which
+# the leak checker of a sanitized build would report as ours.
+export ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy
 KELP_DISPLAY=window KELP_TRACE=trace.txt "$zandel" circuit.ZDL 2>errors.txt &
 zandel_pid=$!
 wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Zandel$' | head -1)
@@ -67,3 +72,13 @@ if [ "$differing" != 0 ]; then
   exit 1
 fi
 echo "the window shows the enlarged drawing"
+
+if [ "$close_window" != none ]; then
+  "$close_window" "$wid"
+  status=0
+  timeout 20 tail --pid="$zandel_pid" -f /dev/null || { echo "closing the window did not end the editor"; exit 1; }
+  wait "$zandel_pid" || status=$?
+  zandel_pid=""
+  [ "$status" = 0 ] || { echo "closing the window ended the editor with status $status:"; cat errors.txt; exit 1; }
+  echo "closing the window ended the editor with status 0"
+fi
