@@ -33,6 +33,16 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
+// Gives a new file the owner and group of the file it replaces, as far as
+// the user may: only a privileged user can keep the owner, but a member of
+// the library's group can keep the group, so that the others who share the
+// library through it can still write to it.  What cannot be kept is not an
+// error: the file then belongs to whoever replaced it.
+void KeepOwnership(int fd, const struct stat& st) {
+  if (fchown(fd, st.st_uid, st.st_gid) == 0) return;
+  if (fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0) return;
+}
+
 void SplitDirectory(const std::string& path, std::string& dir, std::string& base) {
   std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) {
@@ -167,10 +177,7 @@ bool ReplacementFile::Commit() {
   if (fd_ < 0) return false;
   struct stat st;
   if (stat(target_.c_str(), &st) == 0) {
-    // The owner can be kept only by a privileged user; the mode always.
-    if (fchown(fd_, st.st_uid, st.st_gid) != 0) {
-      // Not fatal: the file then belongs to whoever replaced it.
-    }
+    KeepOwnership(fd_, st);
     if (fchmod(fd_, st.st_mode & 07777) != 0) return false;
   } else if (fchmod(fd_, NewFileMode()) != 0) {
     return false;

@@ -157,3 +157,39 @@ TEST(ZanshelfFailure, ReplacedLibraryKeepsItsModeAndLink) {
 }
 
 }  // namespace
+
+// A library shared through its group stays in that group when a member of
+// the group (not its owner) adds or deletes a part, so that the others can
+// still write to it.
+TEST(ZanshelfFailure, ReplacedLibraryKeepsTheGroupItIsSharedThrough) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to hand the library to another owner";
+  constexpr gid_t kShared = 4242;  // a group of nobody's, not its own
+  struct Case {
+    std::vector<std::string> args;
+    std::string library;  // afterwards
+  };
+  const std::vector<Case> cases = {
+      {{"-a", "lib", "NEW"}, SampleLibrary() + "DEF NEW U 1 0 0 0\nENDDEF\n"},
+      {{"-d", "lib", "R"}, SampleHead() + Sample7400() + "#\n" + SampleGnd()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    ShelfDir dir;
+    dir.Write("lib.lib", SampleLibrary());
+    dir.Write("NEW.bit", "DEF NEW U 1 0 0 0\nENDDEF\n");
+    const std::string library = dir.work() + "/lib.lib";
+    ASSERT_EQ(chown(library.c_str(), 0, kShared), 0);
+    dir.Chmod("lib.lib", 0664);
+    ShelfRunOptions options;
+    options.unprivileged = true;
+    options.groups = {kShared};
+    ShelfRun run = dir.Run(c.args, options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(dir.Read("lib.lib"), c.library);
+    struct stat st;
+    ASSERT_EQ(stat(library.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, kShared);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+  }
+}

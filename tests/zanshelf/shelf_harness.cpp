@@ -72,7 +72,7 @@ ShelfRun ShelfDir::Run(const std::vector<std::string>& args, const ShelfRunOptio
   pid_t pid = fork();
   if (pid == 0) {
     int in = open(in_path.c_str(), O_RDONLY);
-    int out = open(out_path.c_str(), O_WRONLY);
+    int out = open(options.output_fails ? "/dev/full" : out_path.c_str(), O_WRONLY);
     int err = open(err_path.c_str(), O_WRONLY);
     if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
       _exit(120);
@@ -82,7 +82,9 @@ ShelfRun ShelfDir::Run(const std::vector<std::string>& args, const ShelfRunOptio
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(122);
     }
     if (options.unprivileged && geteuid() == 0) {
-      if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(123);
+      if (setgroups(options.groups.size(), options.groups.data()) != 0 || setgid(kNobody) != 0 ||
+          setuid(kNobody) != 0)
+        _exit(123);
     }
     execv(argv[0], argv.data());
     _exit(124);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <sys/resource.h>
+#include <sys/types.h>
 
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ struct ShelfRunOptions {
   std::string input;                          // standard input (a file, not a terminal)
   rlim_t file_size_limit = RLIM_INFINITY;     // RLIMIT_FSIZE of the run, in bytes
   bool unprivileged = false;                  // run as user nobody when the tests run as root
+  std::vector<gid_t> groups;                  // with unprivileged: nobody's supplementary groups
+  bool output_fails = false;                  // standard output is /dev/full: every write fails
 };
 
 // A scratch directory: the program runs in work/, its standard streams live
