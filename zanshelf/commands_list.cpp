@@ -84,5 +84,11 @@ ShelfStatus ShowParts(const ShelfRequest& request) {
     if (++shown % kNamesPerShowLine == 0) std::fputs("\n", stdout);
   }
   std::fputs("\n", stdout);
+  // The names are what this switch makes: names that never reached the
+  // screen or file (a full disk, a closed output) are a failure.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fputs("Can't write to standard output\n", stderr);
+    return kShelfCannotOpen;
+  }
   return kShelfDone;
 }

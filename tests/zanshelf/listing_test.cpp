@@ -73,6 +73,20 @@ TEST(ZanshelfListing, ShowPutsFourNamesOnALine) {
   }
 }
 
+// Show's names are its result: when they cannot be written, it fails.
+TEST(ZanshelfListing, ShowThatCannotWriteItsNamesFails) {
+  for (int parts : {0, 1, 5}) {
+    SCOPED_TRACE(parts);
+    ShelfDir dir;
+    dir.Write("lib.lib", LibraryOfParts(parts));
+    ShelfRunOptions options;
+    options.output_fails = true;
+    ShelfRun run = dir.Run({"-s", "lib"}, options);
+    EXPECT_EQ(run.status, kStatusCannotOpen);
+    EXPECT_EQ(run.err, "Can't write to standard output\n");
+  }
+}
+
 // Lines of any length are taken whole: a long name is listed whole, and the
 // middle of a long line never counts as the start of a line.
 TEST(ZanshelfListing, LongLinesAreReadWhole) {
