@@ -75,7 +75,9 @@ void InputPumpWhenIdle() {
   if (KeyPushedBack() >= 0) return;
   if (DeviceOn(InputKeyboard) && KeyWaiting()) return;
   if (DeviceOn(InputMouse) && !MouseQueueEmpty()) return;
-  if (JoystickBiosPending()) return;
+  // A stick reading waits to be read only while the joystick is on; with it
+  // off nobody reads it, and waiting for that would stop the script for ever.
+  if (DeviceOn(InputJoystick) && JoystickBiosPending()) return;
   InputFeed();
 }
 

@@ -318,6 +318,23 @@ TEST_F(InputTest, PollButtonLooksOnceWithoutTheCursor) {
   }
 }
 
+// Script lines for a device that is off are passed over: the lines after them
+// still arrive.  Polled a bounded number of times, so that a player stuck on
+// such a line fails here instead of waiting for ever.
+TEST_F(InputTest, LinesForADeviceThatIsOffDoNotStopTheScript) {
+  const char* const scripts[] = {"joy 40 0 0\nkey x", "joy 0 0 both\nkey x", "move 10 10\npress 10 10\nkey x"};
+  for (const char* script : scripts) {
+    SCOPED_TRACE(script);
+    Play(script, InputKeyboard);
+    int code = EventNone, a = 0, b = 0;
+    for (int poll = 0; poll < 100 && code == EventNone; ++poll) code = EventPoll(&a, &b);
+    EXPECT_EQ(code, EventKey);
+    EXPECT_EQ(a, 'x');
+    EXPECT_EQ(CursorX, kCentreX);
+    EXPECT_EQ(CursorY, kCentreY);
+  }
+}
+
 TEST_F(InputTest, FlushDropsQueuedKeysAndMouseEvents) {
   InputSetDevices(InputKeyboard | InputMouse);
   KeyboardBiosPut({'a', 0});
