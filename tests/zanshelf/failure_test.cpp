@@ -125,6 +125,41 @@ TEST(ZanshelfFailure, DeleteWithoutWriteAccessLeavesEverythingAsItWas) {
   }
 }
 
+// A library that cannot be opened for appending stops an add before it says
+// anything, and before the part file is looked at; one that cannot be
+// replaced in its directory stops it after.
+TEST(ZanshelfFailure, AddWithoutWriteAccessLeavesEverythingAsItWas) {
+  struct Case {
+    unsigned dir_mode;
+    unsigned library_mode;
+    bool with_part;
+    std::string out;  // after the banner
+  };
+  const std::string about = "About to add NEW.bit to library lib.lib\n";
+  const std::vector<Case> cases = {
+      {0777, 0444, true, ""},      // read-only library
+      {0777, 0444, false, ""},     // read-only library, and no part file either
+      {0555, 0666, true, about},   // no new file beside it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dir_mode) + " " + std::to_string(c.library_mode));
+    ShelfDir dir;
+    dir.Write("lib.lib", SampleLibrary());
+    dir.Chmod("lib.lib", c.library_mode);
+    if (c.with_part) dir.Write("NEW.bit", "DEF NEW U 1 0 0 0\nENDDEF\n");
+    const std::vector<std::string> before = dir.Files();
+    chmod(dir.work().c_str(), c.dir_mode);
+    ShelfRunOptions options;
+    options.unprivileged = true;
+    ShelfRun run = dir.Run({"-a", "lib", "NEW"}, options);
+    EXPECT_EQ(run.status, kStatusCannotOpen);
+    EXPECT_EQ(run.out, kBannerLine + c.out);
+    EXPECT_EQ(run.err, "Can't open library file lib.lib\n");
+    EXPECT_EQ(dir.Read("lib.lib"), SampleLibrary());
+    EXPECT_EQ(dir.Files(), before);
+  }
+}
+
 TEST(ZanshelfFailure, CreateOverAReadOnlyLibraryIsRefused) {
   ShelfDir dir;
   dir.Write("lib.lib", SampleLibrary());
