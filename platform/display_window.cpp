@@ -9,27 +9,13 @@
 #include <deque>
 
 #include "platform/display.h"
+#include "platform/window_keys.h"
 
 namespace {
 
 constexpr const char* kWindowTitle = "Zandel";
 constexpr int kToneVolume = 2000;  // amplitude of the square wave, out of 32767
 constexpr int kAudioRate = 22050;
-
-// Keys without a character of their own, as the toolkit's key codes.
-struct KeyMapping {
-  SDL_Keycode sdl;
-  int key;
-};
-constexpr KeyMapping kKeyTable[] = {
-    {SDLK_RETURN, 13},          {SDLK_KP_ENTER, 13},          {SDLK_ESCAPE, 27},          {SDLK_BACKSPACE, 8},
-    {SDLK_TAB, 9},              {SDLK_UP, kKeyUp},            {SDLK_DOWN, kKeyDown},      {SDLK_LEFT, kKeyLeft},
-    {SDLK_RIGHT, kKeyRight},    {SDLK_HOME, kKeyHome},        {SDLK_END, kKeyEnd},        {SDLK_PAGEUP, kKeyPgUp},
-    {SDLK_PAGEDOWN, kKeyPgDn},  {SDLK_INSERT, kKeyIns},       {SDLK_DELETE, kKeyDel},     {SDLK_F1, kKeyF1},
-    {SDLK_F2, kKeyF1 + 1},      {SDLK_F3, kKeyF1 + 2},        {SDLK_F4, kKeyF1 + 3},      {SDLK_F5, kKeyF1 + 4},
-    {SDLK_F6, kKeyF1 + 5},      {SDLK_F7, kKeyF1 + 6},        {SDLK_F8, kKeyF1 + 7},      {SDLK_F9, kKeyF1 + 8},
-    {SDLK_F10, kKeyF10},        {SDLK_F11, kKeyF11},          {SDLK_F12, kKeyF12},
-};
 
 class WindowDisplay : public DisplayBackend {
  public:
@@ -167,20 +153,23 @@ class WindowDisplay : public DisplayBackend {
         }
         case SDL_TEXTINPUT: {
           const unsigned char c = static_cast<unsigned char>(e.text.text[0]);
-          if (c >= 32 && c < 127 && e.text.text[1] == 0) PushKey(c);
+          if (c >= 32 && c < 127 && e.text.text[1] == 0 && !text_is_combination_) PushKey(c);
+          text_is_combination_ = false;
           break;
         }
         case SDL_KEYDOWN: KeyDown(e.key.keysym); break;
+        case SDL_KEYUP: text_is_combination_ = false; break;
         default: break;
       }
     }
   }
 
+  // A key with a code of its own (Alt-X, Ctrl-A, F1 ...) is that key alone:
+  // the text the window system may send for it as well is dropped.
   void KeyDown(const SDL_Keysym& sym) {
-    for (const KeyMapping& m : kKeyTable)
-      if (m.sdl == sym.sym) return PushKey(m.key);
-    // Control with a letter gives the control character, as on the PC keyboard.
-    if ((sym.mod & KMOD_CTRL) && sym.sym >= SDLK_a && sym.sym <= SDLK_z) PushKey(sym.sym - SDLK_a + 1);
+    const int key = WindowKeyCode(sym.sym, sym.mod);
+    text_is_combination_ = key != 0;
+    if (key) PushKey(key);
   }
 
   void PushKey(int key) {
@@ -245,6 +234,7 @@ class WindowDisplay : public DisplayBackend {
   int rate_ = kAudioRate;
   uint64_t drawn_generation_ = ~uint64_t{0};
   bool stale_ = true;
+  bool text_is_combination_ = false;  // the last key pressed had its own code
   std::deque<InputEvent> queue_;
 };
 
