@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -427,6 +428,13 @@ bool ReadMoreAtoms() {
 }  // namespace
 
 bool InputScriptOpen(const std::string& path, std::string* error) {
+  // A directory opens as a stream that reads nothing: it would pass for a
+  // script that ran out, and end the program as if it had played.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    *error = "cannot open input script " + path + ": it is a directory";
+    return false;
+  }
   auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
   if (!*file) {
     *error = "cannot open input script " + path;

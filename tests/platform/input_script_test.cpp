@@ -204,11 +204,17 @@ TEST_F(ScriptPlayerTest, SnapshotsAndBadLinesNameTheLine) {
   EXPECT_TRUE(KeyboardBiosWaiting());
 }
 
-TEST(ScriptOpen, MissingFileIsAnError) {
-  std::string error;
-  EXPECT_FALSE(InputScriptOpen("/nonexistent/script.txt", &error));
-  EXPECT_EQ(error, "cannot open input script /nonexistent/script.txt");
-  EXPECT_FALSE(InputScriptActive());
+TEST(ScriptOpen, MissingFileOrDirectoryIsAnError) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/nonexistent/script.txt", "cannot open input script /nonexistent/script.txt"},
+      {"/", "cannot open input script /: it is a directory"},
+  };
+  for (const auto& [path, message] : cases) {
+    std::string error;
+    EXPECT_FALSE(InputScriptOpen(path, &error));
+    EXPECT_EQ(error, message);
+    EXPECT_FALSE(InputScriptActive());
+  }
 }
 
 TEST(ScriptExhausted, EndsWithStatusThreeAndSaysSo) {
