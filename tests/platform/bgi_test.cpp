@@ -115,6 +115,27 @@ TEST_F(Bgi, UserDriversGiveModernScreenSizes) {
   }
 }
 
+int user_mode = 0;
+int DetectUserMode() { return user_mode; }
+
+// The modes the README lists for both user drivers.
+TEST_F(Bgi, EveryUserDriverModeHasItsScreenSize) {
+  const int sizes[][2] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}, {1600, 1200}};
+  for (const char* name : {"ZANVGA256", "ZANVGA16"}) {
+    for (user_mode = 0; user_mode < 5; ++user_mode) {
+      installuserdriver(name, DetectUserMode);
+      int driver = DETECT, mode = 0;
+      initgraph(&driver, &mode, "");
+      ASSERT_EQ(graphresult(), grOk) << name << " mode " << user_mode;
+      EXPECT_EQ(getmaxx() + 1, sizes[user_mode][0]) << name << " mode " << user_mode;
+      EXPECT_EQ(getmaxy() + 1, sizes[user_mode][1]) << name << " mode " << user_mode;
+      EXPECT_EQ(getmaxcolor(), name[6] == '2' ? 255 : 15) << name;
+      closegraph();
+    }
+    installuserdriver(name, Decline);
+  }
+}
+
 TEST_F(Bgi, NoDisplayMeansNoDevice) {
   setenv("KELP_DISPLAY", "", 1);
   unsetenv("DISPLAY");
