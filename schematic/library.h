@@ -17,7 +17,6 @@
 #include "schematic/part_tree.h"
 
 // Limits of the library format.
-constexpr int kLibraryLineMax = 253;       // characters read from a line at a time
 constexpr size_t kPartNameMax = 15;        // a part name, without its leading "~"
 constexpr size_t kPrefixMax = 5;           // a part name prefix
 constexpr size_t kPinsTextMax = 1014;      // all pin names of a part with their newlines

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "schematic/library.h"
+#include "schematic/line_reader.h"
 
 namespace {
 
@@ -27,96 +28,31 @@ std::string Format(const char* format, ...) {
   return buffer;
 }
 
-// Reads the file a line at a time, at most kLibraryLineMax characters at
-// once (a longer line goes on as the next line), dropping the line end and
-// a carriage return before it.  Line numbers count from 1.
-class LineSource {
- public:
-  explicit LineSource(std::FILE* in) : in_(in), buffer_(new char[kBufferSize]) {}
-
-  // The next line, or false at the end of the file.
-  bool Next(std::string& line) {
-    if (!Fill()) return false;
-    const char* begin = buffer_.get() + start_;
-    size_t available = end_ - start_;
-    size_t limit = std::min(available, static_cast<size_t>(kLibraryLineMax));
-    const char* newline = static_cast<const char*>(std::memchr(begin, '\n', limit));
-    size_t length = newline != nullptr ? static_cast<size_t>(newline - begin) : limit;
-    line.assign(begin, length);
-    start_ += length + (newline != nullptr ? 1 : 0);
-    ++number_;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
+// The next line that is neither empty nor a "#" comment.  Lines are read
+// whole, however long: a long pin name or polygon line is one line, not a
+// piece and a bogus line after it.  The view lasts until the next read.
+bool NextSignificant(LineReader& lines, std::string_view& line) {
+  while (lines.Next(&line)) {
+    if (!line.empty() && line[0] != '#') return true;
   }
-
-  // The next line that is neither empty nor a "#" comment.
-  bool NextSignificant(std::string& line) {
-    while (Next(line)) {
-      if (!line.empty() && line[0] != '#') return true;
-    }
-    return false;
-  }
-
-  int number() const { return number_; }
-
- private:
-  // Makes sure the buffer holds a whole line piece, or what is left of the
-  // file; false when nothing is left.
-  bool Fill() {
-    size_t available = end_ - start_;
-    if (available > static_cast<size_t>(kLibraryLineMax) ||
-        (available > 0 && std::memchr(buffer_.get() + start_, '\n', available) != nullptr))
-      return true;
-    if (!at_end_) {
-      std::memmove(buffer_.get(), buffer_.get() + start_, available);
-      start_ = 0;
-      end_ = available;
-      size_t got = std::fread(buffer_.get() + end_, 1, kBufferSize - end_, in_);
-      end_ += got;
-      if (got == 0) at_end_ = true;
-    }
-    return end_ > start_;
-  }
-
-  static constexpr size_t kBufferSize = 1 << 16;
-
-  std::FILE* in_;
-  std::unique_ptr<char[]> buffer_;
-  size_t start_ = 0, end_ = 0;
-  bool at_end_ = false;
-  int number_ = 0;
-};
+  return false;
+}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// The words of one line; a line of at most kLibraryLineMax characters has
-// fewer than 128.  The arrays are left uninitialised: only the first
-// `count` entries are ever read.
-struct WordList {
-  static constexpr size_t kMax = 128;
-  const char* start[kMax];
-  uint8_t length[kMax];
-  size_t count = 0;
-  size_t size() const { return count; }
-  bool empty() const { return count == 0; }
-  std::string_view operator[](size_t i) const { return std::string_view(start[i], length[i]); }
-};
+// The words of one line, views into it.
+using WordList = std::vector<std::string_view>;
 
-WordList SplitWords(std::string_view line) {
-  WordList words;
-  const char* p = line.data();
-  const char* end = p + std::min(line.size(), static_cast<size_t>(UINT8_MAX));
-  while (p < end && words.count < WordList::kMax) {
-    while (p < end && IsBlank(*p)) ++p;
-    const char* word = p;
-    while (p < end && !IsBlank(*p)) ++p;
-    if (p > word) {
-      words.start[words.count] = word;
-      words.length[words.count] = static_cast<uint8_t>(p - word);
-      ++words.count;
-    }
+// Splits `line` into `words`, reusing its storage.
+void SplitWords(std::string_view line, WordList& words) {
+  words.clear();
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && IsBlank(line[i])) ++i;
+    size_t start = i;
+    while (i < line.size() && !IsBlank(line[i])) ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
   }
-  return words;
 }
 
 std::string_view FirstWord(std::string_view line) {
@@ -138,12 +74,13 @@ std::optional<int> ParseNumber(std::string_view word) {
   return value;
 }
 
-// Room for the numbers of any one line.
-using NumberList = std::array<int, 128>;
+// The numbers of one line.
+using NumberList = std::vector<int>;
 
 // The first `count` words of `words` from `from` on, as numbers into `out`.
 bool ParseNumbers(const WordList& words, size_t from, size_t count, NumberList& out) {
-  if (words.size() < from + count || count > out.size()) return false;
+  if (words.size() < from + count) return false;
+  out.resize(count);
   for (size_t i = 0; i < count; ++i) {
     auto value = ParseNumber(words[from + i]);
     if (!value) return false;
@@ -181,10 +118,18 @@ struct GrowBox {
   }
 };
 
+// Storage for the words and numbers of a line, kept from line to line so
+// that reading a library does not allocate for every line.
+struct LineFields {
+  WordList words;
+  NumberList numbers;
+};
+
 // Parses the fields of one DRAW line (after its letter) into `prim`.
-bool ParsePrimitive(char letter, std::string_view fields, LibraryDrawStruct& prim) {
-  WordList words = SplitWords(fields);
-  NumberList n;
+bool ParsePrimitive(char letter, std::string_view fields, LibraryDrawStruct& prim, LineFields& scratch) {
+  WordList& words = scratch.words;
+  NumberList& n = scratch.numbers;
+  SplitWords(fields, words);
   auto scale_all = [&](std::initializer_list<int16_t*> targets, size_t from) {
     size_t i = from;
     for (int16_t* target : targets) {
@@ -267,12 +212,12 @@ class LibraryParser {
   LibraryParser(std::FILE* in, const LibraryReporter& report) : lines_(in), report_(report) {}
 
   LibraryReadResult Run() {
-    std::string line;
-    if (!lines_.NextSignificant(line) || line.compare(0, 10, "ZANDEL-LIB") != 0) {
+    std::string_view line;
+    if (!NextSignificant(lines_, line) || line.substr(0, 10) != "ZANDEL-LIB") {
       Report("File is NOT ZANDEL library!");
       return std::move(result_);
     }
-    while (lines_.NextSignificant(line)) {
+    while (NextSignificant(lines_, line)) {
       if (!ReadDefinition(line)) break;
     }
     BuildTree();
@@ -287,18 +232,19 @@ class LibraryParser {
     Report(message);
     return false;
   }
-  bool FailAtLine(const char* format) { return Fail(Format(format, lines_.number())); }
+  bool FailAtLine(const char* format) { return Fail(Format(format, lines_.line_number())); }
 
-  bool ReadDefinition(const std::string& def_line) {
-    WordList words = SplitWords(def_line);
+  bool ReadDefinition(std::string_view def_line) {
+    SplitWords(def_line, fields_.words);
+    const WordList& words = fields_.words;
     if (words.empty() || words[0] != "DEF") return FailAtLine("DEF command expected in line %d, aborted.");
     auto entry = std::make_unique<LibraryEntryStruct>();
-    if (!ParseDef(words, *entry)) return FailAtLine("Wrong DEF format in line %d, aborted.");
+    if (!ParseDef(words, *entry, fields_.numbers)) return FailAtLine("Wrong DEF format in line %d, aborted.");
 
     bool has_draw = false;
-    std::string line;
+    std::string_view line;
     while (true) {
-      if (!lines_.NextSignificant(line)) return Fail(kEndedPrematurely);
+      if (!NextSignificant(lines_, line)) return Fail(kEndedPrematurely);
       std::string_view command = FirstWord(line);
       if (command == "ENDDEF") break;
       if (command == "PINS") {
@@ -312,7 +258,7 @@ class LibraryParser {
         has_draw = true;
       } else {
         return Fail(Format("Undefined command \"%.*s\" in line %d, aborted.",
-                           static_cast<int>(command.size()), command.data(), lines_.number()));
+                           static_cast<int>(command.size()), command.data(), lines_.line_number()));
       }
     }
 
@@ -365,16 +311,15 @@ class LibraryParser {
     entry.bbox_x2 = entry.bbox_y2 = Clamp16(v);
   }
 
-  static bool ParseDef(const WordList& words, LibraryEntryStruct& entry) {
-    NumberList n;
+  static bool ParseDef(const WordList& words, LibraryEntryStruct& entry, NumberList& n) {
     if (!ParseNumbers(words, 3, 4, n)) return false;
     int pin_count = n[0], unit_count = n[3];
     if (pin_count < 0 || unit_count < 0) return false;
     int pins_per_unit = 0;
     if (unit_count > 0) {
-      NumberList ppu;
-      if (!ParseNumbers(words, 7, 1, ppu) || ppu[0] < 0) return false;
-      pins_per_unit = ppu[0];
+      std::optional<int> per_unit = words.size() > 7 ? ParseNumber(words[7]) : std::nullopt;
+      if (!per_unit || *per_unit < 0) return false;
+      pins_per_unit = *per_unit;
     }
     std::string_view name = words[1];
     entry.show_name = 1;
@@ -396,10 +341,10 @@ class LibraryParser {
   }
 
   bool ReadPins(LibraryEntryStruct& entry) {
-    std::string line;
+    std::string_view line;
     std::string text;
     for (int i = 0; i < entry.pin_count; ++i) {
-      if (!lines_.NextSignificant(line)) return Fail(kEndedPrematurely);
+      if (!NextSignificant(lines_, line)) return Fail(kEndedPrematurely);
       if (FirstWord(line) == "ENDPINS")
         return FailAtLine("ENDPINS too soon (not enough pins) in line %d, aborted.");
       if (text.size() + line.size() + 1 > kPinsTextMax)
@@ -415,19 +360,20 @@ class LibraryParser {
 
   // Reads the line that closes a section: its first word must be `word`.
   bool ReadSectionEnd(std::string_view word, const char* wrong_format) {
-    std::string line;
-    if (!lines_.NextSignificant(line)) return Fail(kEndedPrematurely);
+    std::string_view line;
+    if (!NextSignificant(lines_, line)) return Fail(kEndedPrematurely);
     if (FirstWord(line) != word) return FailAtLine(wrong_format);
     return true;
   }
 
   bool ReadMulti(LibraryEntryStruct& entry) {
-    std::string line;
+    std::string_view line;
     std::vector<int16_t> table;
-    NumberList numbers;
+    NumberList& numbers = fields_.numbers;
     for (int unit = 0; unit < entry.unit_count; ++unit) {
-      if (!lines_.NextSignificant(line)) return Fail(kEndedPrematurely);
-      if (!ParseNumbers(SplitWords(line), 0, static_cast<size_t>(entry.pins_per_unit), numbers))
+      if (!NextSignificant(lines_, line)) return Fail(kEndedPrematurely);
+      SplitWords(line, fields_.words);
+      if (!ParseNumbers(fields_.words, 0, static_cast<size_t>(entry.pins_per_unit), numbers))
         return FailAtLine("MULTI has less pins than needed in line %d");
       for (int i = 0; i < entry.pins_per_unit; ++i) table.push_back(static_cast<int16_t>(numbers[i]));
     }
@@ -443,23 +389,23 @@ class LibraryParser {
     bool faulty = false;
     entry.draw_list.reserve(8);
     size_t read_here = 0;
-    std::string line;
+    std::string_view line;
     while (true) {
-      if (!lines_.NextSignificant(line)) {
+      if (!NextSignificant(lines_, line)) {
         Report(kEndedPrematurely);
         return false;  // the definition never reaches ENDDEF
       }
-      if (line.compare(0, 7, "ENDDRAW") == 0) break;
+      if (line.substr(0, 7) == "ENDDRAW") break;
       char letter = line[0];
       if (!IsDrawLetter(letter)) {
-        Report(Format("Undefined DRAW command in line %d, aborted.", lines_.number()));
+        Report(Format("Undefined DRAW command in line %d, aborted.", lines_.line_number()));
         faulty = true;
         break;
       }
       LibraryDrawStruct prim;
-      std::string_view fields = line.size() > 2 ? std::string_view(line).substr(2) : std::string_view();
-      if (!ParsePrimitive(letter, fields, prim)) {
-        Report(Format("Error in %c DRAW command in line %d, aborted.", letter, lines_.number()));
+      std::string_view fields = line.size() > 2 ? line.substr(2) : std::string_view();
+      if (!ParsePrimitive(letter, fields, prim, fields_)) {
+        Report(Format("Error in %c DRAW command in line %d, aborted.", letter, lines_.line_number()));
         faulty = true;
         if (!SkipToEndDraw()) return false;
         break;
@@ -486,9 +432,9 @@ class LibraryParser {
   }
 
   bool SkipToEndDraw() {
-    std::string line;
-    while (lines_.NextSignificant(line)) {
-      if (line.compare(0, 7, "ENDDRAW") == 0) return true;
+    std::string_view line;
+    while (NextSignificant(lines_, line)) {
+      if (line.substr(0, 7) == "ENDDRAW") return true;
     }
     Report(kEndedPrematurely);
     return false;
@@ -513,7 +459,8 @@ class LibraryParser {
     }
   }
 
-  LineSource lines_;
+  LineReader lines_;
+  LineFields fields_;  // the words and numbers of the line being parsed
   const LibraryReporter& report_;
   LibraryReadResult result_;
   std::vector<PendingPart> pending_;

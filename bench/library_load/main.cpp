@@ -49,12 +49,14 @@ double BestSeconds(Work work) {
   return best;
 }
 
-// The baseline: every line read with the reader's line limit, nothing parsed.
+// The baseline: every line read whole with the C library, nothing parsed.
 size_t ReadLines(const std::string& path) {
   FILE* in = std::fopen(path.c_str(), "r");
-  char line[kLibraryLineMax + 1];
+  char* line = nullptr;
+  size_t capacity = 0;
   size_t lines = 0;
-  while (std::fgets(line, sizeof line, in) != nullptr) ++lines;
+  while (getline(&line, &capacity, in) != -1) ++lines;
+  std::free(line);
   std::fclose(in);
   return lines;
 }

@@ -200,11 +200,27 @@ TEST(LibraryReader, FaultyDrawSectionKeepsItsUnsquaredBox) {
   EXPECT_EQ(x->bbox_y2, 32);
 }
 
-TEST(LibraryReader, LongLinesAreReadInPieces) {
-  // A line of 300 characters is a 253-character line and a second one; the
-  // reader counts both, so the next report names line 4.
-  Loaded loaded = Read(kHeader + "#" + std::string(299, 'x') + "\nnope\n");
-  EXPECT_EQ(loaded.reports, (std::vector<std::string>{"DEF command expected in line 3, aborted."}));
+// A long pin name, a long polygon line and a long comment are each one
+// line: none of them leaves a bogus line behind that corrupts the part, and
+// the line numbers of later reports count each of them once.
+TEST(LibraryReader, LongLinesAreReadWhole) {
+  const std::string long_name = "~" + std::string(299, 'N');
+  std::string polygon = "P 2 100";
+  for (int i = 0; i < 100; ++i) polygon += " " + std::to_string(i) + " " + std::to_string(-i);
+  // The DEF after column 253 would have started a definition of its own.
+  const std::string comment = "#" + std::string(253, 'x') + "DEF X U 0 0 0 0";
+  Loaded loaded = Read(kHeader + comment + "\r\nDEF LONG U 2 0 1 0\nPINS\n" + long_name + "\r\nB\nENDPINS\n" +
+                       "DRAW\n" + polygon + "\nL 2 0 0 4 0\nENDDRAW\nENDDEF\nnope\n");
+  EXPECT_EQ(loaded.reports, (std::vector<std::string>{"DEF command expected in line 13, aborted."}));
+  EXPECT_EQ(loaded.names, (std::vector<std::string>{"LONG"}));
+  const LibraryEntryStruct* part = Part(loaded, "LONG");
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(PinName(*part, 1), long_name);
+  EXPECT_EQ(PinName(*part, 2), "B");
+  ASSERT_EQ(part->draw_list.size(), 2u);
+  ASSERT_EQ(part->draw_list[0].points.size(), 100u);
+  EXPECT_EQ(part->draw_list[0].points[99], (DrawPoint{99 * 16, -99 * 16}));
+  EXPECT_FALSE(part->draw_list[0].fill);
 }
 
 // Library files in a scratch directory, found through the current
