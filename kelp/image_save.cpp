@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "kelp/graphics.h"
@@ -102,11 +104,19 @@ SavedImageStruct* SaveToEms(int x1, int y1, int x2, int y2) {
   KelpFatal("Fail to EMS Map.");
 }
 
+// The file as named from the current directory now: a command that changes
+// directory while a pop-up is open must not lose the way back to its image.
+std::string NameFromHere(const std::string& name) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(name, error);
+  return error ? name : absolute.string();
+}
+
 SavedImageStruct* SaveToDisk(int x1, int y1, int x2, int y2) {
   SavedImageStruct* node = NewNode(x1, y1, x2, y2);
   node->RowBytes = static_cast<int16_t>(bgi::imagesize(x1, 0, x2, 0));
   node->RowCount = static_cast<int16_t>(y2 - y1 + 1);
-  node->FileName = ImageFileName(saveBack.depth);
+  node->FileName = NameFromHere(ImageFileName(saveBack.depth));
   const int fd = ::open(node->FileName.c_str(), O_RDWR | O_CREAT | O_TRUNC, S_IRUSR | S_IWUSR);
   if (fd < 0) KelpFatal("Fail to open image disk file.");
   std::vector<unsigned char> buffer(node->RowBytes);

@@ -34,7 +34,7 @@ struct SavedImageStruct {
   int16_t RowCount = 0;                  // Y2 - Y1 + 1 (EMS and disk)
   int16_t RowsPerPage = 0;               // EMS: rows stored per page
   void* Data = nullptr;                  // memory: the getimage buffer; null when nothing lay on screen
-  std::string FileName;                  // disk: the file holding the rows
+  std::string FileName;                  // disk: the file holding the rows, named from the directory of the save
 };
 
 // Configuration, before any image is saved.

@@ -104,6 +104,23 @@ TEST_F(ImageSaveTest, DiskFilesAreNamedAfterTheDepthAndDeletedOnRestore) {
   EXPECT_EQ(ImageFileName(2), dir_.string() + "/sub-Kelp$Tmp.SMC");
 }
 
+TEST_F(ImageSaveTest, AChangeOfDirectoryWhileAnImageIsSavedStillFindsItsFile) {
+  const fs::path cwd = fs::current_path();
+  fs::create_directories(dir_ / "saved-here");
+  fs::create_directories(dir_ / "elsewhere");
+  fs::current_path(dir_ / "saved-here");
+  SaveBackSetMethod(SaveBackDisk);
+  DrawPattern();
+  const std::vector<uint8_t> original = Screen();
+  ImageSave(40, 40, 200, 120);
+  Scribble(40, 40, 200, 120);
+  fs::current_path(dir_ / "elsewhere");
+  ImageRestore();
+  fs::current_path(cwd);
+  EXPECT_EQ(Screen(), original);
+  EXPECT_FALSE(fs::exists(dir_ / "saved-here" / "Kelp$Tmp.SMA"));
+}
+
 TEST_F(ImageSaveTest, SuspendRestoresTheScreenAndDeletesTheFiles) {
   SaveBackSetPath((dir_.string() + "/").c_str());
   SaveBackSetMethod(SaveBackDisk);
