@@ -70,6 +70,50 @@ TEST_F(ToolkitFatalTest, MisuseEndsTheProgramWithItsText) {
   }
 }
 
+// The disk method's file going wrong between the save and the restore, or
+// the disk refusing the rows: an end with a text, never a screen restored
+// from rows that were not there.
+TEST_F(ToolkitFatalTest, ADiskImageThatCannotBeWrittenOrReadBackEndsTheProgram) {
+  // Forked without a new start, the child works in this test's directory.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const std::string path = dir_.string() + "/";
+  const std::string first = dir_.string() + "/Kelp$Tmp.SMA";
+  struct Case {
+    const char* text;
+    std::function<void()> run;
+  };
+  const Case cases[] = {
+      {"Fail to open image disk file.",
+       [&] {
+         ImageSave(0, 0, 50, 50);
+         std::filesystem::remove(first);
+         ImageRestore();
+       }},
+      {"Fail to read image disk file.",
+       [&] {
+         ImageSave(0, 0, 50, 50);
+         std::filesystem::resize_file(first, 100);
+         ImageRestore();
+       }},
+      {"Fail to write image disk file.",
+       [&] {
+         std::filesystem::create_symlink("/dev/full", first);
+         ImageSave(0, 0, 50, 50);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::filesystem::remove(first);
+    EXPECT_EXIT(
+        {
+          SaveBackSetPath(path.c_str());
+          SaveBackSetMethod(SaveBackDisk);
+          c.run();
+        },
+        ::testing::ExitedWithCode(5), "^KELP_LIB: " + Literal(c.text) + "\n$");
+  }
+}
+
 TEST_F(ToolkitFatalTest, AFatalEndRestoresSavedImagesAndDeletesTheirFiles) {
   // Forked without a new start, the child writes into this test's directory.
   GTEST_FLAG_SET(death_test_style, "fast");
