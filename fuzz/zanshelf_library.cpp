@@ -37,6 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(def.end_line <= lines.size());
     Check(IsDefLineOf(lines[def.first_line].fields, name));
     Check(!def.has_enddef || IsEndDefLine(lines[def.end_line - 1].fields));
+    // A definition ends at its first ENDDEF; one without stops just before
+    // the next DEF line or at the end, never taking a part that follows.
+    for (std::size_t i = def.first_line + 1; i + 1 < def.end_line; ++i)
+      Check(!IsEndDefLine(lines[i].fields) && !IsDefLine(lines[i].fields));
+    if (!def.has_enddef)
+      Check(def.end_line == lines.size() || IsDefLine(lines[def.end_line].fields));
     previous_end = def.end_line;
   }
   return 0;
