@@ -167,6 +167,21 @@ TEST_F(KelpDemo, GoldenSnapshotsOfTheBarMenuTheScrolledListAndTheScrolledLog) {
   }
 }
 
+// The boxes with their buttons "Continue", "Yes" and "No", and the line
+// entry with its text, caret and underline.
+TEST_F(KelpDemo, GoldenSnapshotsOfTheQueryBoxes) {
+  const DemoRun run = Run(
+      "key m\nkey Enter\nsnapshot @/continue.png\nkey c\n"
+      "key m\nkey 2\nkey Enter\nsnapshot @/yes_no.png\nkey n\n"
+      "key m\nkey 2\nkey 2\nkey Enter\ntype Ada\nkey Left\nsnapshot @/entry.png\nkey Enter\n" +
+      kQuit);
+  EXPECT_EQ(run.status, 0) << run.error;
+  for (const char* name : {"continue.png", "yes_no.png", "entry.png"}) {
+    SCOPED_TRACE(name);
+    ExpectGolden(name);
+  }
+}
+
 TEST_F(KelpDemo, WindowsMoveResizeAndAbort) {
   struct Case {
     const char* what;
