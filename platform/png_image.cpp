@@ -57,7 +57,8 @@ bool PngWrite(const Framebuffer& fb, const std::string& path, std::string* error
     png_write_row(png, const_cast<png_bytep>(&image.rgb[static_cast<size_t>(y) * fb.width * 3]));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (std::fflush(file.get()) != 0) {
+  // Closing writes what is still buffered; a full disk may only show here.
+  if (std::fclose(file.release()) != 0) {
     *error = "cannot write " + path;
     return false;
   }

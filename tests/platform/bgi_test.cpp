@@ -269,6 +269,25 @@ TEST_F(Bgi, ImagesRoundTripThroughGetimageAndPutimage) {
   EXPECT_EQ(imagesize_bytes(0, 0, 639, 479), 4u + 640 * 480);
 }
 
+TEST_F(Bgi, SnapshotsThatCannotBeWrittenSaySo) {
+  std::string error;
+  EXPECT_FALSE(GraphSnapshot("/tmp/snapshot.png", &error));  // graphics closed
+  EXPECT_EQ(error, "graphics is not open");
+  Open(VGA, VGAHI);
+  const struct {
+    const char* path;
+    const char* error;
+  } cases[] = {
+      {"/nonexistent-dir/shot.png", "cannot create /nonexistent-dir/shot.png"},
+      {"/dev/full", "cannot write /dev/full"},  // the device is always full
+  };
+  for (const auto& c : cases) {
+    error.clear();
+    EXPECT_FALSE(GraphSnapshot(c.path, &error)) << c.path;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
 TEST_F(Bgi, PaletteTakesSixBitDacValues) {
   Open(VGA, VGAHI);
   setrgbpalette(5, 255, 32, 1);
