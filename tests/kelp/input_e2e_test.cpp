@@ -129,6 +129,38 @@ TEST(InputScriptProgram, FailuresSayWhatAndEndWithTheirStatus) {
   fs::remove_all(dir);
 }
 
+TEST(InputWindow, AScriptPlaysInTheWindowAsItDoesHeadless) {
+  child_process::VirtualDisplay display;
+  std::string why;
+  if (!display.Start("1024x768x24", &why)) GTEST_SKIP() << "no virtual X display: " << why;
+
+  fs::path dir = TempDir("window_script");
+  struct Case {
+    std::string script;
+    int status;
+    std::string log;
+  };
+  const Case cases[] = {
+      {kFlowScript, 0, kFlowLog},
+      // Run out in the window: the same end as headless.
+      {"move 100 50\n", 3, "4 100 50 100 50\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Write(dir / "script.txt", c.script);
+    const pid_t probe = child_process::Start(
+        {INPUT_PROBE, (dir / "log").string()},
+        {"KELP_DISPLAY=window", "DISPLAY=" + display.Name(), "WAYLAND_DISPLAY=",
+         "KELP_INPUT=" + (dir / "script.txt").string(), "KELP_TRACE=", "SDL_AUDIODRIVER=dummy",
+         "ASAN_OPTIONS=detect_leaks=0"},
+        (dir / "err").string());
+    ASSERT_GT(probe, 0);
+    EXPECT_EQ(child_process::WaitAtMost(probe, 60), c.status) << Slurp(dir / "err");
+    EXPECT_EQ(Slurp(dir / "log"), c.log);
+  }
+  fs::remove_all(dir);
+}
+
 TEST(InputWindow, XdotoolInTheWindowGivesTheSameEventsAsTheScript) {
   if (!child_process::OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed (scripts/install-deps.sh installs it)";
   child_process::VirtualDisplay display;
