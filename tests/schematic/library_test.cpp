@@ -64,6 +64,8 @@ TEST(LibraryReader, ReportsWithTheirLineNumbers) {
       {"DEF number too big", kHeader + "DEF X U 99999 0 0 0\n", {"Wrong DEF format in line 2, aborted."}, {}, 0},
       {"undefined section", kHeader + "DEF X U 0 0 0 0\nFOO bar\n",
        {"Undefined command \"FOO\" in line 3, aborted."}, {}, 0},
+      {"undefined section of a long word", kHeader + "DEF X U 0 0 0 0\n" + std::string(600, 'W') + "\n",
+       {"Undefined command \"" + std::string(600, 'W') + "\" in line 3, aborted."}, {}, 0},
       {"MULTI without units", kHeader + "DEF X U 0 0 0 0\nMULTI\n",
        {"MULTI found in DEF with #Units = 0 in line 3, aborted."}, {}, 0},
       {"ENDPINS too soon", kHeader + "DEF X U 3 0 0 0\nPINS\nA\nENDPINS\n",
