@@ -87,9 +87,10 @@ void Pump() {
   bool any = false;
   InputEvent e;
   // The window's events are always taken, so that it stays alive; while a
-  // script plays, the user's own input is left out.
+  // script plays, the user's own input is left out, but closing the window
+  // still does what its owner said, so a demo being watched can be ended.
   while (DisplayPollEvent(&e)) {
-    if (!scripted) any |= DeliverWindowEvent(e);
+    if (!scripted || e.kind == InputEvent::Kind::kQuit) any |= DeliverWindowEvent(e);
   }
   if (scripted) {
     InputScriptFeedOne();

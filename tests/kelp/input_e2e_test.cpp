@@ -161,6 +161,42 @@ TEST(InputWindow, AScriptPlaysInTheWindowAsItDoesHeadless) {
   fs::remove_all(dir);
 }
 
+TEST(InputWindow, ClosingTheWindowEndsAScriptedRun) {
+#ifndef X_CLOSE_WINDOW
+  GTEST_SKIP() << "no helper to close a window (the X11 development files are missing)";
+#else
+  if (!child_process::OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed (scripts/install-deps.sh installs it)";
+  child_process::VirtualDisplay display;
+  std::string why;
+  if (!display.Start("1024x768x24", &why)) GTEST_SKIP() << "no virtual X display: " << why;
+
+  fs::path dir = TempDir("window_close");
+  // Each click waits out the quarter-second debounce in real time: minutes of script.
+  std::string script;
+  for (int i = 0; i < 600; ++i) script += "click 100 50\n";
+  Write(dir / "script.txt", script);
+  const pid_t probe = child_process::Start(
+      {INPUT_PROBE, (dir / "log").string()},
+      {"KELP_DISPLAY=window", "DISPLAY=" + display.Name(), "WAYLAND_DISPLAY=",
+       "KELP_INPUT=" + (dir / "script.txt").string(), "KELP_TRACE=", "SDL_AUDIODRIVER=dummy",
+       "ASAN_OPTIONS=detect_leaks=0"},
+      (dir / "err").string());
+  ASSERT_GT(probe, 0);
+  // The window's id goes to the helper as its argument; the command text is fixed.
+  const pid_t closer = child_process::Start(
+      {"sh", "-c", "exec \"$0\" \"$(xdotool search --sync --onlyvisible --name '^Zandel$' | head -n 1)\"",
+       X_CLOSE_WINDOW},
+      {"DISPLAY=" + display.Name()});
+  ASSERT_GT(closer, 0);
+  EXPECT_EQ(child_process::WaitAtMost(closer, 60), 0);
+  EXPECT_EQ(child_process::WaitAtMost(probe, 20), 0) << Slurp(dir / "err");
+  const std::string log = Slurp(dir / "log");
+  ASSERT_GE(log.size(), 7u);
+  EXPECT_EQ(log.substr(log.size() - 7), "closed\n");
+  fs::remove_all(dir);
+#endif
+}
+
 TEST(InputWindow, XdotoolInTheWindowGivesTheSameEventsAsTheScript) {
   if (!child_process::OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed (scripts/install-deps.sh installs it)";
   child_process::VirtualDisplay display;
