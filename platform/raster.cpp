@@ -248,6 +248,9 @@ void RasterFillPolygon(Framebuffer& fb, const ClipRect& clip_in, const int* xy, 
     const uint8_t row = pen.pattern.rows[y & 7];
     for (size_t k = 0; k + 1 < crossings.size(); k += 2) {
       const double from = std::ceil(crossings[k] - 0.5), to = std::ceil(crossings[k + 1] - 0.5) - 1;
+      // A span beside the clip is dropped here: its ends may lie outside
+      // the range of int, so they are only narrowed once they are clamped.
+      if (to < clip.left || from > clip.right) continue;
       const int left = static_cast<int>(std::max<double>(from, clip.left));
       const int right = static_cast<int>(std::min<double>(to, clip.right));
       for (int x = left; x <= right; ++x) {

@@ -192,6 +192,22 @@ TEST(RasterFillPolygon, FillsPixelCentresInside) {
   EXPECT_EQ(Picture(fb), (Rows{"........", ".2222...", ".2222...", ".2222...", "........", "........"}));
 }
 
+// Spans far off the screen are dropped before they become pixel columns,
+// even at the ends of the coordinate range.
+TEST(RasterFillPolygon, ShapesAtTheEndsOfTheCoordinateRange) {
+  Framebuffer fb(8, 6);
+  FillPen pen;
+  pen.colour = 2;
+  const int far_left[] = {INT32_MIN, 0, INT32_MIN, 4, INT32_MIN, 4, INT32_MIN, 0};  // no width at all
+  const int far_right[] = {INT32_MAX - 1, 0, INT32_MAX - 1, 4, INT32_MAX, 4, INT32_MAX, 0};
+  const int across[] = {INT32_MIN, 1, INT32_MAX, 1, INT32_MAX, 3, INT32_MIN, 3};
+  RasterFillPolygon(fb, ClipWhole(fb), far_left, 4, pen);
+  RasterFillPolygon(fb, ClipWhole(fb), far_right, 4, pen);
+  EXPECT_EQ(Picture(fb), (Rows(6, "........")));
+  RasterFillPolygon(fb, ClipWhole(fb), across, 4, pen);
+  EXPECT_EQ(Picture(fb), (Rows{"........", "22222222", "22222222", "........", "........", "........"}));
+}
+
 TEST(RasterBar, PatternIsAnchoredAtTheScreenOrigin) {
   Framebuffer fb(10, 3);
   FillPen pen;
