@@ -56,6 +56,20 @@ int ButtonConditions(int before, int after) {
 
 // ---- Keyboard BIOS ----
 
+BiosKey BiosKeyOfCode(int code) {
+  constexpr int kExtended = 256;
+  if (code >= kExtended) return {0, static_cast<uint8_t>(code - kExtended)};
+  struct Scan {
+    int code;
+    uint8_t scan;
+  };
+  static const Scan kScans[] = {{13, ScanEnter}, {9, ScanTab}, {27, ScanEsc}, {8, ScanBackspace}, {32, ScanSpace}};
+  for (const Scan& s : kScans) {
+    if (s.code == code) return {static_cast<uint8_t>(code), s.scan};
+  }
+  return {static_cast<uint8_t>(code), 0};
+}
+
 void KeyboardBiosPut(BiosKey key) {
   if (static_cast<int>(keyboard.buffer.size()) < kKeyboardBufferSize) keyboard.buffer.push_back(key);
 }

@@ -44,6 +44,9 @@ enum ScanCode : uint8_t {
 // Keystrokes the buffer holds before it drops further ones.
 constexpr int kKeyboardBufferSize = 64;
 
+// The keystroke of a toolkit key code (1..255 a character, with the scan code
+// of the keys that have one of their own; 256 + scan code an extended key).
+BiosKey BiosKeyOfCode(int code);
 // Appends a keystroke (the keyboard interrupt); dropped when the buffer is full.
 void KeyboardBiosPut(BiosKey key);
 // True when a keystroke waits in the buffer.

@@ -305,19 +305,6 @@ void DefaultBadLine(const std::string& message) {
   std::exit(kScriptBadLineStatus);
 }
 
-BiosKey BiosKeyOf(int code) {
-  if (code >= kExtendedKey) return {0, static_cast<uint8_t>(code - kExtendedKey)};
-  struct Scan {
-    int code;
-    uint8_t scan;
-  };
-  static const Scan kScans[] = {{13, ScanEnter}, {9, ScanTab}, {27, ScanEsc}, {8, ScanBackspace}, {32, ScanSpace}};
-  for (const Scan& s : kScans) {
-    if (s.code == code) return {static_cast<uint8_t>(code), s.scan};
-  }
-  return {static_cast<uint8_t>(code), 0};
-}
-
 ScriptAtom MouseAtom(ScriptAtom::Kind kind, int x, int y, int buttons = 0) {
   ScriptAtom atom;
   atom.kind = kind;
@@ -385,7 +372,7 @@ bool DeliverAtom(const ScriptAtom& atom) {
     case ScriptAtom::MouseRelease:
       return MouseDriverReport(atom.x, atom.y, 0);
     case ScriptAtom::Key:
-      KeyboardBiosPut(BiosKeyOf(atom.key));
+      KeyboardBiosPut(BiosKeyOfCode(atom.key));
       return true;
     case ScriptAtom::Joy:
       JoystickBiosMomentary(kJoystickRawCentre + atom.x, kJoystickRawCentre + atom.y, atom.joy0, atom.joy1);

@@ -31,11 +31,6 @@ int ButtonBit(int button) {
   }
 }
 
-BiosKey BiosKeyOfCode(int key) {
-  if (key >= 256) return {0, static_cast<uint8_t>(key - 256)};
-  return {static_cast<uint8_t>(key), 0};
-}
-
 // Hands one window event to its device; true when it was input.
 bool DeliverWindowEvent(const InputEvent& e) {
   switch (e.kind) {
