@@ -1,5 +1,6 @@
 #include "schematic/part_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -16,8 +17,18 @@ PartPlacement PlacementOf(const DrawLibItemStruct& item) {
   return at;
 }
 
+namespace {
+
+int LimitPlaced(long long value) {
+  return static_cast<int>(std::clamp<long long>(value, -kPlacedCoordinateMax, kPlacedCoordinateMax));
+}
+
+}  // namespace
+
 PlacedPoint PlacePoint(const PartPlacement& at, int u, int v) {
-  return PlacedPoint{at.x + at.t11 * u + at.t12 * v, at.y + at.t21 * u + at.t22 * v};
+  long long x = at.x + static_cast<long long>(at.t11) * u + static_cast<long long>(at.t12) * v;
+  long long y = at.y + static_cast<long long>(at.t21) * u + static_cast<long long>(at.t22) * v;
+  return PlacedPoint{LimitPlaced(x), LimitPlaced(y)};
 }
 
 namespace {

@@ -11,6 +11,11 @@
 #include "schematic/drawing_sink.h"
 #include "schematic/library.h"
 
+// Placed coordinates are kept within plus or minus this: far beyond any
+// sheet, yet differences and sums of them never overflow.  Only a transform
+// whose factors lie outside -1..1 reaches it.
+constexpr int kPlacedCoordinateMax = 1 << 20;
+
 // A point after the transform, in drawing units (not cut to 16 bits).
 struct PlacedPoint {
   int x = 0;

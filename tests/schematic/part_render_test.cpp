@@ -330,6 +330,35 @@ TEST_F(PartFixture, NearestPointAndHitTest) {
   EXPECT_FALSE(PartInBox(box, box_at, -192, 0, -192, 0));
 }
 
+// A drawing file may hold any 16-bit transform.  Far corners of the library
+// frame under the largest factors must not overflow the arithmetic: the
+// points land far off the sheet, and the queries still answer.
+TEST_F(PartFixture, HostileTransformsStayWithinRange) {
+  Load("DEF FAR ~ 1 0 1 0\nPINS\nP\nENDPINS\nDRAW\nL 2 -2048 -2048 -2048 2047\nS 2 -2048 -2048 2047 2047\n"
+       "P 2 2 -2048 -2048 2047 2047\nA 2 -2048 -2048 2047 0 90\nENDDRAW\nENDDEF\n");
+  const LibraryEntryStruct& far = Entry("FAR");
+  for (int t : {-32768, 32767}) {
+    SCOPED_TRACE(t);
+    auto item = Item("FAR", t, t, t, t, t, t);
+    sink_.calls.clear();
+    Draw(item);
+    EXPECT_EQ(sink_.Only("LineTo").size(), 5u);  // the pin and the rectangle's four sides
+    PartPlacement at = PlacementOf(*item);
+    PlacedPoint corner = PlacePoint(at, -32768, -32768);
+    EXPECT_EQ(corner.x, corner.y);
+    EXPECT_EQ(std::abs(corner.x), kPlacedCoordinateMax);
+    PlacedPoint best{0, 0};
+    EXPECT_FALSE(NearestPartPoint(far, at, PlacedPoint{0, 0}, best));
+    EXPECT_FALSE(PartInBox(far, at, -4000, -4000, 4000, 4000));
+    auto entries = PinsOnSegment(far, *item, PlacedPoint{0, 0}, PlacedPoint{1, 0}, false,
+                                 [](PlacedPoint, PlacedPoint, bool, PlacedPoint, PlacedPoint, bool) { return true; });
+    EXPECT_EQ(entries, std::vector<std::string>{"FAR U1 P (Pin 1)"});
+  }
+  // An ordinary transform is not touched by the limit.
+  EXPECT_EQ(PlacePoint(PlacementOf(*Item("FAR", 32767, -32768, -1, 0, 0, -1)), -32768, 32767),
+            (PlacedPoint{65535, -65535}));
+}
+
 TEST_F(PartFixture, PinsOnASegmentBecomeNetEntries) {
   Load("DEF 7404 U 4 0 1 2 2\nPINS\n~CLR\nOUT\n~\nIN\nENDPINS\nMULTI\n1 2\n3 4\nENDMULTI\nDRAW\n"
        "L 2 0 0 -4 0\nL 2 8 0 12 0\nENDDRAW\nENDDEF\n");
