@@ -263,10 +263,10 @@ DrawingReadResult ReadDrawingBody(LineReader& lines, DrawGenericStruct** objects
   if (load_libraries) load_libraries(line.substr(5));
   ReadLayerSection(lines, *layers);
 
-  // New objects go to the head; the list is reversed once at the end, also
-  // after a record error, so that it keeps the file order.
-  DrawGenericStruct* head = *objects;
-  head = ReverseStructList(head);
+  // Objects are linked at the tail, so the list keeps the file order (also
+  // after a record error: what was read before it stays).
+  DrawGenericStruct** tail = objects;
+  while (*tail != nullptr) tail = &(*tail)->next;
   while (lines.Next(&line)) {
     if (line.empty()) continue;
     const RecordKind* kind = FindRecordKind(line[0]);
@@ -279,10 +279,9 @@ DrawingReadResult ReadDrawingBody(LineReader& lines, DrawGenericStruct** objects
       result.line = bad_line;
       break;
     }
-    object->next = head;
-    head = object;
+    *tail = object;
+    tail = &object->next;
   }
-  *objects = ReverseStructList(head);
   return result;
 }
 
@@ -332,90 +331,102 @@ std::string DecodeLibItemName(std::string_view word) {
   return out;
 }
 
-void AppendDrawingRecord(std::string& out, const DrawGenericStruct& object) {
+namespace {
+
+// Room one record takes at most: numbers are 16-bit (6 characters at most)
+// and every field of a line has its separator, so a line of numbers stays
+// within 64 characters; names and texts add their own length.
+constexpr size_t kRecordLineRoom = 64;
+
+size_t RecordRoom(const DrawGenericStruct& object) {
+  switch (object.kind) {
+    case kKindPolyline:
+      return kRecordLineRoom * (1 + static_cast<const DrawPolylineStruct&>(object).points.size());
+    case kKindText:
+      return kRecordLineRoom + static_cast<const DrawTextStruct&>(object).text.size() + 1;
+    case kKindLibItem: {
+      const auto& l = static_cast<const DrawLibItemStruct&>(object);
+      return 3 * kRecordLineRoom + l.chip_name.size() + l.part_name.size() + 2 * kNoName.size();
+    }
+    default:
+      return kRecordLineRoom;
+  }
+}
+
+// A lib item name as stored, padded to `width` ("%-10s" of the encoded name).
+void PutName(TextCursor& out, const std::string& name, int width) {
+  if (name.empty()) {
+    out.Padded(kNoName, width, kPadRight);
+    return;
+  }
+  for (char c : name) out.Char(static_cast<unsigned char>(c) <= ' ' ? '~' : c);
+  if (name.size() < static_cast<size_t>(width)) out.Blanks(width - name.size());
+}
+
+// Numbers of a record line, each as "%-4d" (or the given width) after a
+// separator.
+void PutNumbers(TextCursor& out, std::initializer_list<int> values, int width, char first_separator) {
+  char separator = first_separator;
+  for (int v : values) {
+    out.Char(separator);
+    out.Padded(v, width, kPadRight);
+    separator = ' ';
+  }
+  out.Char('\n');
+}
+
+void PutRecord(TextCursor& out, const DrawGenericStruct& object) {
   switch (object.kind) {
     case kKindPolyline: {
       const auto& p = static_cast<const DrawPolylineStruct&>(object);
       // "P %c %2d %d\n", then "\t%-4d %-4d\n" per point.
-      out += "P ";
-      out += p.width == 1 ? 'L' : 'B';
-      out += ' ';
-      AppendPadded(out, p.layer, 2, kPadLeft);
-      out += ' ';
-      AppendInt(out, p.Count());
-      out += '\n';
-      for (const DrawPoint& pt : p.points) {
-        out += '\t';
-        AppendPadded(out, pt.x, 4, kPadRight);
-        out += ' ';
-        AppendPadded(out, pt.y, 4, kPadRight);
-        out += '\n';
-      }
+      out.Text("P ");
+      out.Char(p.width == 1 ? 'L' : 'B');
+      out.Char(' ');
+      out.Padded(p.layer, 2, kPadLeft);
+      out.Char(' ');
+      out.Int(p.Count());
+      out.Char('\n');
+      for (const DrawPoint& pt : p.points) PutNumbers(out, {pt.x, pt.y}, 4, '\t');
       break;
     }
     case kKindConnection: {
       const auto& c = static_cast<const DrawConnectionStruct&>(object);
       // "C %2d %-4d %-4d\n"
-      out += "C ";
-      AppendPadded(out, c.layer, 2, kPadLeft);
-      out += ' ';
-      AppendPadded(out, c.x, 4, kPadRight);
-      out += ' ';
-      AppendPadded(out, c.y, 4, kPadRight);
-      out += '\n';
+      out.Text("C ");
+      out.Padded(c.layer, 2, kPadLeft);
+      PutNumbers(out, {c.x, c.y}, 4, ' ');
       break;
     }
     case kKindText: {
       const auto& t = static_cast<const DrawTextStruct&>(object);
       // "T %2d %-4d %-4d %-4d[ %-4d]\n%s\n": the size only when 2 or more.
-      out += "T ";
-      AppendPadded(out, t.layer, 2, kPadLeft);
-      for (int v : {static_cast<int>(t.x), static_cast<int>(t.y), static_cast<int>(t.orientation)}) {
-        out += ' ';
-        AppendPadded(out, v, 4, kPadRight);
-      }
-      if (t.size >= 2) {
-        out += ' ';
-        AppendPadded(out, t.size, 4, kPadRight);
-      }
-      out += '\n';
+      out.Text("T ");
+      out.Padded(t.layer, 2, kPadLeft);
+      if (t.size >= 2) PutNumbers(out, {t.x, t.y, t.orientation, t.size}, 4, ' ');
+      else PutNumbers(out, {t.x, t.y, t.orientation}, 4, ' ');
       // A line end inside the text would split the record; the file keeps
       // what the reader can take back, the text up to its first line end.
       std::string_view text = t.text;
-      size_t end = text.find_first_of("\r\n");
-      out.append(text.substr(0, end));
-      out += '\n';
+      out.Text(text.substr(0, text.find_first_of("\r\n")));
+      out.Char('\n');
       break;
     }
     case kKindLibItem: {
       const auto& l = static_cast<const DrawLibItemStruct&>(object);
       // "L %-10s %-10s %c %c %-3d %-3d %-3d %-3d\n"
-      out += "L ";
-      AppendPadded(out, EncodeLibItemName(l.chip_name), 10, kPadRight);
-      out += ' ';
-      AppendPadded(out, EncodeLibItemName(l.part_name), 10, kPadRight);
-      out += ' ';
-      out += l.chip_name_orient == 1 ? 'V' : 'H';
-      out += ' ';
-      out += l.part_name_orient == 1 ? 'V' : 'H';
-      for (int v : {l.chip_name_x, l.chip_name_y, l.part_name_x, l.part_name_y}) {
-        out += ' ';
-        AppendPadded(out, v, 3, kPadRight);
-      }
-      out += "\n\t";
+      out.Text("L ");
+      PutName(out, l.chip_name, 10);
+      out.Char(' ');
+      PutName(out, l.part_name, 10);
+      out.Char(' ');
+      out.Char(l.chip_name_orient == 1 ? 'V' : 'H');
+      out.Char(' ');
+      out.Char(l.part_name_orient == 1 ? 'V' : 'H');
+      PutNumbers(out, {l.chip_name_x, l.chip_name_y, l.part_name_x, l.part_name_y}, 3, ' ');
       // "\t%-4d" x 7: unit, x, y, then the box as x1 y1 x2 y2.
-      const int16_t place[7] = {l.unit, l.x, l.y, l.bbox_x1, l.bbox_y1, l.bbox_x2, l.bbox_y2};
-      for (int i = 0; i < 7; ++i) {
-        if (i > 0) out += ' ';
-        AppendPadded(out, place[i], 4, kPadRight);
-      }
-      out += "\n\t";
-      const int16_t t[4] = {l.transform[0][0], l.transform[0][1], l.transform[1][0], l.transform[1][1]};
-      for (int i = 0; i < 4; ++i) {
-        if (i > 0) out += ' ';
-        AppendPadded(out, t[i], 4, kPadRight);
-      }
-      out += '\n';
+      PutNumbers(out, {l.unit, l.x, l.y, l.bbox_x1, l.bbox_y1, l.bbox_x2, l.bbox_y2}, 4, '\t');
+      PutNumbers(out, {l.transform[0][0], l.transform[0][1], l.transform[1][0], l.transform[1][1]}, 4, '\t');
       break;
     }
     default:
@@ -423,26 +434,49 @@ void AppendDrawingRecord(std::string& out, const DrawGenericStruct& object) {
   }
 }
 
+}  // namespace
+
+void AppendDrawingRecord(std::string& out, const DrawGenericStruct& object) {
+  size_t old = out.size();
+  out.resize(old + RecordRoom(object));
+  TextCursor cursor{out.data() + old};
+  PutRecord(cursor, object);
+  out.resize(static_cast<size_t>(cursor.p - out.data()));
+}
+
 bool WriteDrawing(std::FILE* file, const DrawGenericStruct* objects, const LayerTableStruct& layers,
                   const std::vector<std::string>& library_names) {
-  constexpr size_t kFlushAt = 256 * 1024;
-  std::string out;
-  out.reserve(kFlushAt + 4096);
-  out += kDrawingHeader;
-  out += "\nLIBS:";
+  constexpr size_t kBufferSize = 256 * 1024;
+  std::string head = kDrawingHeader;
+  head += "\nLIBS:";
   for (size_t i = 0; i < library_names.size(); ++i) {
-    if (i > 0) out += ',';
-    out += library_names[i];
+    if (i > 0) head += ',';
+    head += library_names[i];
   }
-  out += '\n';
-  AppendLayerSection(out, layers);
+  head += '\n';
+  AppendLayerSection(head, layers);
+  if (std::fwrite(head.data(), 1, head.size(), file) != head.size()) return false;
+
+  // Records go through one buffer, written out whenever the next record
+  // might not fit; a record larger than the buffer is written on its own.
+  std::vector<char> buffer(kBufferSize);
+  TextCursor cursor{buffer.data()};
+  auto flush = [&] {
+    size_t n = static_cast<size_t>(cursor.p - buffer.data());
+    cursor.p = buffer.data();
+    return std::fwrite(buffer.data(), 1, n, file) == n;
+  };
   for (const DrawGenericStruct* o = objects; o != nullptr; o = o->next) {
-    AppendDrawingRecord(out, *o);
-    if (out.size() >= kFlushAt) {
-      if (std::fwrite(out.data(), 1, out.size(), file) != out.size()) return false;
-      out.clear();
+    size_t room = RecordRoom(*o);
+    if (room > static_cast<size_t>(buffer.data() + buffer.size() - cursor.p) && !flush()) return false;
+    if (room > buffer.size()) {
+      std::string big;
+      AppendDrawingRecord(big, *o);
+      if (std::fwrite(big.data(), 1, big.size(), file) != big.size()) return false;
+      continue;
     }
+    PutRecord(cursor, *o);
   }
-  if (std::fwrite(out.data(), 1, out.size(), file) != out.size()) return false;
+  if (!flush()) return false;
   return std::fflush(file) == 0 && !std::ferror(file);
 }

@@ -1,6 +1,5 @@
 #include "schematic/line_reader.h"
 
-#include <climits>
 #include <cstring>
 
 namespace {
@@ -53,41 +52,4 @@ bool LineReader::Next(std::string_view* line) {
     *line = text;
     return true;
   }
-}
-
-void FieldScanner::SkipSpace() {
-  while (pos_ < text_.size() && IsScanSpace(text_[pos_])) ++pos_;
-}
-
-bool FieldScanner::Int(int* value) {
-  SkipSpace();
-  size_t p = pos_;
-  bool negative = false;
-  if (p < text_.size() && (text_[p] == '-' || text_[p] == '+')) {
-    negative = text_[p] == '-';
-    ++p;
-  }
-  size_t digits_start = p;
-  long long v = 0;
-  while (p < text_.size() && text_[p] >= '0' && text_[p] <= '9') {
-    if (v <= INT_MAX) v = v * 10 + (text_[p] - '0');
-    ++p;
-  }
-  if (p == digits_start) return false;
-  if (negative) v = -v;
-  if (v > INT_MAX) v = INT_MAX;
-  if (v < INT_MIN) v = INT_MIN;
-  *value = static_cast<int>(v);
-  pos_ = p;
-  return true;
-}
-
-bool FieldScanner::Word(std::string_view* word) {
-  SkipSpace();
-  size_t p = pos_;
-  while (p < text_.size() && !IsScanSpace(text_[p])) ++p;
-  if (p == pos_) return false;
-  *word = text_.substr(pos_, p - pos_);
-  pos_ = p;
-  return true;
 }

@@ -33,27 +33,63 @@ class LineReader {
   int line_number_ = 0;
 };
 
+// True for the characters scanf treats as white space.
+inline bool IsScanSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
 // Scans the fields of one line as scanf's "%d" and "%s" did: each skips
 // leading white space; a number is an optional sign and decimal digits.
+// Inline: the readers call these for every field of large files.
 class FieldScanner {
  public:
   explicit FieldScanner(std::string_view text) : text_(text) {}
 
   // A decimal integer; values beyond the int range are clamped to it.
-  bool Int(int* value);
+  bool Int(int* value) {
+    SkipSpace();
+    size_t p = pos_;
+    bool negative = false;
+    if (p < text_.size() && (text_[p] == '-' || text_[p] == '+')) {
+      negative = text_[p] == '-';
+      ++p;
+    }
+    size_t digits_start = p;
+    long long v = 0;
+    while (p < text_.size() && text_[p] >= '0' && text_[p] <= '9') {
+      if (v <= kIntMax) v = v * 10 + (text_[p] - '0');
+      ++p;
+    }
+    if (p == digits_start) return false;
+    if (negative) v = -v;
+    if (v > kIntMax) v = kIntMax;
+    if (v < -kIntMax - 1) v = -kIntMax - 1;
+    *value = static_cast<int>(v);
+    pos_ = p;
+    return true;
+  }
+
   // A run of non-blank characters.
-  bool Word(std::string_view* word);
+  bool Word(std::string_view* word) {
+    SkipSpace();
+    size_t p = pos_;
+    while (p < text_.size() && !IsScanSpace(text_[p])) ++p;
+    if (p == pos_) return false;
+    *word = text_.substr(pos_, p - pos_);
+    pos_ = p;
+    return true;
+  }
+
   // What is left of the line.
   std::string_view Rest() const { return text_.substr(pos_); }
 
  private:
-  void SkipSpace();
+  static constexpr long long kIntMax = 2147483647;
+
+  void SkipSpace() {
+    while (pos_ < text_.size() && IsScanSpace(text_[pos_])) ++pos_;
+  }
 
   std::string_view text_;
   size_t pos_ = 0;
 };
-
-// True for the characters scanf treats as white space.
-inline bool IsScanSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}

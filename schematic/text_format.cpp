@@ -1,38 +1,41 @@
 #include "schematic/text_format.h"
 
-namespace {
-
-// Writes the digits of `value` backwards into the end of `buf`; returns the
-// start.  Works on the magnitude as unsigned, so the most negative value
-// prints too.
-char* FormatLong(long value, char* end) {
+void TextCursor::Padded(long value, int width, PadSide side) {
+  // Digits backwards into a scratch buffer; the magnitude as unsigned, so
+  // the most negative value prints too.
+  char buf[kMaxNumberLength + 1];
+  char* end = buf + sizeof buf;
+  char* start = end;
   unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-  char* p = end;
   do {
-    *--p = static_cast<char>('0' + magnitude % 10);
+    *--start = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
-  if (value < 0) *--p = '-';
-  return p;
+  if (value < 0) *--start = '-';
+  Padded(std::string_view(start, static_cast<size_t>(end - start)), width, side);
+}
+
+namespace {
+
+// Room for one padded item of at most `length` characters.
+template <typename Write>
+void AppendWith(std::string& out, size_t length, int width, Write write) {
+  size_t room = length > static_cast<size_t>(width < 0 ? 0 : width) ? length : static_cast<size_t>(width);
+  size_t old = out.size();
+  out.resize(old + room);
+  TextCursor cursor{out.data() + old};
+  write(cursor);
+  out.resize(static_cast<size_t>(cursor.p - out.data()));
 }
 
 }  // namespace
 
-void AppendPadded(std::string& out, std::string_view text, int width, PadSide side) {
-  size_t pad = width > 0 && text.size() < static_cast<size_t>(width) ? width - text.size() : 0;
-  if (side == kPadLeft) out.append(pad, ' ');
-  out.append(text);
-  if (side == kPadRight) out.append(pad, ' ');
-}
-
 void AppendPadded(std::string& out, long value, int width, PadSide side) {
-  char buf[24];
-  char* start = FormatLong(value, buf + sizeof buf);
-  AppendPadded(out, std::string_view(start, buf + sizeof buf - start), width, side);
+  AppendWith(out, kMaxNumberLength, width, [&](TextCursor& c) { c.Padded(value, width, side); });
 }
 
-void AppendInt(std::string& out, long value) {
-  char buf[24];
-  char* start = FormatLong(value, buf + sizeof buf);
-  out.append(start, buf + sizeof buf - start);
+void AppendPadded(std::string& out, std::string_view text, int width, PadSide side) {
+  AppendWith(out, text.size(), width, [&](TextCursor& c) { c.Padded(text, width, side); });
 }
+
+void AppendInt(std::string& out, long value) { AppendPadded(out, value, 0, kPadRight); }

@@ -1,10 +1,13 @@
 // Times the drawing file reader and writer on a drawing of N objects
 // (1,000,000 by default) and prints each as a ratio to a plain
-// line-by-line read or write of the same bytes in the same run.
+// line-by-line read or write of the same bytes in the same run.  Times are
+// the process's CPU time (user and system), which other work on a shared
+// machine disturbs far less than the wall clock.
 //   drawing_io_bench [N]
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,14 +18,37 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
-double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double CpuNow() {
+  timespec t;
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double Seconds(double start) { return CpuNow() - start; }
+
+double WallNow() {
+  timespec t;
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The least CPU and wall time seen of one operation.
+struct Figure {
+  double cpu = 1e9, wall = 1e9;
+  template <typename Run>
+  void Take(Run run) {
+    double start = WallNow();
+    double c = run();
+    wall = std::min(wall, WallNow() - start);
+    cpu = std::min(cpu, c);
+  }
+};
 
 // Every line of the file, each with its line end, via getline(3).
 double PlainRead(const std::string& path, std::vector<std::string>* lines) {
-  auto start = Clock::now();
+  double start = CpuNow();
   std::FILE* f = std::fopen(path.c_str(), "r");
   char* line = nullptr;
   size_t capacity = 0;
@@ -40,7 +66,7 @@ double PlainRead(const std::string& path, std::vector<std::string>* lines) {
 }
 
 double DrawingRead(const std::string& path, long expected) {
-  auto start = Clock::now();
+  double start = CpuNow();
   std::FILE* f = std::fopen(path.c_str(), "r");
   DrawGenericStruct* objects = nullptr;
   LayerTableStruct layers = CreateLayerTable();
@@ -56,7 +82,7 @@ double DrawingRead(const std::string& path, long expected) {
 }
 
 double PlainWrite(const std::string& path, const std::vector<std::string>& lines) {
-  auto start = Clock::now();
+  double start = CpuNow();
   std::FILE* f = std::fopen(path.c_str(), "w");
   for (const std::string& l : lines) std::fputs(l.c_str(), f);
   std::fclose(f);
@@ -64,7 +90,7 @@ double PlainWrite(const std::string& path, const std::vector<std::string>& lines
 }
 
 double DrawingWrite(const std::string& path, const DrawGenericStruct* objects) {
-  auto start = Clock::now();
+  double start = CpuNow();
   std::FILE* f = std::fopen(path.c_str(), "w");
   if (!WriteDrawing(f, objects, CreateLayerTable(), {"ttl", "cmos"})) std::abort();
   std::fclose(f);
@@ -83,21 +109,23 @@ int main(int argc, char** argv) {
   std::vector<std::string> lines;
   PlainRead(path, &lines);
 
-  double plain_read = 1e9, read = 1e9, plain_write = 1e9, write = 1e9;
+  // Rounds alternate the four operations, so that each sees the machine
+  // in the same state.
+  Figure plain_read, read, plain_write, write;
   for (int round = 0; round < kRounds; ++round) {
-    plain_read = std::min(plain_read, PlainRead(path, nullptr));
-    read = std::min(read, DrawingRead(path, count));
-    plain_write = std::min(plain_write, PlainWrite(copy, lines));
-    write = std::min(write, DrawingWrite(copy, objects));
+    plain_read.Take([&] { return PlainRead(path, nullptr); });
+    read.Take([&] { return DrawingRead(path, count); });
+    plain_write.Take([&] { return PlainWrite(copy, lines); });
+    write.Take([&] { return DrawingWrite(copy, objects); });
   }
   FreeStructList(objects);
   std::remove(path.c_str());
   std::remove(copy.c_str());
 
   std::printf("drawing_io: %ld objects, %zu lines\n", count, lines.size());
-  std::printf("  read:  %.3f s, plain line read  %.3f s, ratio %.2f (target <= 3)\n", read, plain_read,
-              read / plain_read);
-  std::printf("  write: %.3f s, plain line write %.3f s, ratio %.2f (target <= 2)\n", write, plain_write,
-              write / plain_write);
+  std::printf("  read:  CPU %.3f s, plain line read  %.3f s, ratio %.2f (target <= 3); wall ratio %.2f\n", read.cpu,
+              plain_read.cpu, read.cpu / plain_read.cpu, read.wall / plain_read.wall);
+  std::printf("  write: CPU %.3f s, plain line write %.3f s, ratio %.2f (target <= 2); wall ratio %.2f\n", write.cpu,
+              plain_write.cpu, write.cpu / plain_write.cpu, write.wall / plain_write.wall);
   return 0;
 }
