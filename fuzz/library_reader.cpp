@@ -1,6 +1,7 @@
 // Fuzz target: a library file read by the loader, then every part it
-// yields drawn under a few transforms and units, so that the reader and the
-// part rendering both see hostile definitions.
+// yields drawn under a few transforms and units and put through the three
+// geometric queries, so that the reader and the part code all see hostile
+// definitions.
 #include <stdio.h>
 
 #include <cstdint>
@@ -51,14 +52,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LayerTableStruct layers = CreateLayerTable();
   SumSink sink;
   RenderContext context{sink, layers, libraries, {}};
-  const PartPlacement placements[] = {
-      {100, 200, 1, 0, 0, -1, 1}, {0, 0, 0, -1, -1, 0, 2}, {-50, 70, -1, 0, 0, 1, 0}, {9, 9, 0, 1, 1, 0, 5}};
+  // The standard transform, quarter turns and mirrors, units in and out of
+  // the multi table, and the largest factors a drawing file can hold.
+  const PartPlacement placements[] = {{100, 200, 1, 0, 0, -1, 1},   {0, 0, 0, -1, -1, 0, 2},
+                                      {-50, 70, -1, 0, 0, 1, 0},    {9, 9, 0, 1, 1, 0, 5},
+                                      {-32768, 32767, -32768, -32768, 32767, -32768, -32768}};
+  auto touches = [](PlacedPoint a1, PlacedPoint a2, bool, PlacedPoint b1, PlacedPoint b2, bool) {
+    return a1 == b1 || a1 == b2 || a2 == b1 || a2 == b2;
+  };
   PartTreeWalk(library->index, [&](LibraryEntryStruct* entry) {
     for (const PartPlacement& at : placements) {
       DrawLibraryEntry(context, *entry, at);
       PlacedPoint best{0, 0};
       NearestPartPoint(*entry, at, PlacedPoint{10, 10}, best);
       PartInBox(*entry, at, -100, -100, 100, 100);
+      DrawLibItemStruct item;
+      item.chip_name = entry->name;
+      item.part_name = "U1";
+      item.x = static_cast<int16_t>(at.x);
+      item.y = static_cast<int16_t>(at.y);
+      item.transform[0][0] = static_cast<int16_t>(at.t11);
+      item.transform[0][1] = static_cast<int16_t>(at.t12);
+      item.transform[1][0] = static_cast<int16_t>(at.t21);
+      item.transform[1][1] = static_cast<int16_t>(at.t22);
+      item.unit = static_cast<int16_t>(at.unit);
+      for (const std::string& text : PinsOnSegment(*entry, item, best, PlacedPoint{at.x, at.y}, false, touches))
+        sink.sum += static_cast<unsigned>(text.size());
     }
   });
   return static_cast<int>(sink.sum & 0);
