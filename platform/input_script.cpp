@@ -291,9 +291,21 @@ struct ScriptPlayer {
   int lineNumber = 0;
   std::deque<ScriptAtom> atoms;
   InputScriptHooks hooks;
+  // Where the script started playing: a relative snapshot name is taken from
+  // there, wherever the program has changed its directory to since.
+  std::filesystem::path directory;
 };
 
 ScriptPlayer player;
+
+void StartPlaying(std::unique_ptr<std::istream> in, const std::string& name) {
+  player.in = std::move(in);
+  player.name = name;
+  player.lineNumber = 0;
+  player.atoms.clear();
+  std::error_code ec;
+  player.directory = std::filesystem::current_path(ec);
+}
 
 void DefaultExhausted() {
   std::fprintf(stderr, "KELP_INPUT: input script %s exhausted\n", player.name.c_str());
@@ -381,7 +393,7 @@ bool DeliverAtom(const ScriptAtom& atom) {
       std::string error;
       if (!player.hooks.snapshot) {
         std::fprintf(stderr, "KELP_INPUT: snapshot %s: no screen to write\n", atom.file.c_str());
-      } else if (!player.hooks.snapshot(atom.file, &error)) {
+      } else if (!player.hooks.snapshot((player.directory / atom.file).string(), &error)) {
         std::fprintf(stderr, "KELP_INPUT: snapshot %s: %s\n", atom.file.c_str(), error.c_str());
       }
       return true;
@@ -427,18 +439,12 @@ bool InputScriptOpen(const std::string& path, std::string* error) {
     *error = "cannot open input script " + path;
     return false;
   }
-  player.in = std::move(file);
-  player.name = path;
-  player.lineNumber = 0;
-  player.atoms.clear();
+  StartPlaying(std::move(file), path);
   return true;
 }
 
 void InputScriptOpenText(std::string text, const std::string& name) {
-  player.in = std::make_unique<std::istringstream>(std::move(text));
-  player.name = name;
-  player.lineNumber = 0;
-  player.atoms.clear();
+  StartPlaying(std::make_unique<std::istringstream>(std::move(text)), name);
 }
 
 bool InputScriptActive() { return player.in != nullptr; }

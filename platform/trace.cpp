@@ -2,12 +2,29 @@
 // abruptly still leaves every line it wrote.
 #include "platform/trace.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
+
+std::string CurrentDirectory() {
+  char buffer[4096];
+  return getcwd(buffer, sizeof buffer) ? buffer : "";
+}
+
+// A relative trace file is named from where the program started: the editor
+// changes its directory (library commands, the directory command), and the
+// trace must not be scattered over the directories it visits.
+const std::string startDirectory = CurrentDirectory();
+
+std::string AbsolutePath(const std::string& path, const std::string& base) {
+  if (path.empty() || path.front() == '/' || base.empty()) return path;
+  return base + "/" + path;
+}
 
 struct TraceState {
   bool decided = false;  // the file has been chosen (from KELP_TRACE or TraceSetFile)
@@ -20,7 +37,7 @@ TraceState trace;
 void TraceWrite(const std::string& line) {
   if (!trace.decided) {
     const char* env = std::getenv(kTraceVariable);
-    trace.path = env ? env : "";
+    trace.path = AbsolutePath(env ? env : "", startDirectory);
     trace.decided = true;
   }
   if (trace.path.empty()) return;
@@ -87,7 +104,7 @@ void TraceList(std::string_view title, const std::string* choice) {
 }
 
 void TraceSetFile(const std::string& path) {
-  trace.path = path;
+  trace.path = AbsolutePath(path, CurrentDirectory());
   trace.decided = true;
   trace.warned = false;
 }

@@ -18,7 +18,8 @@
 #include <string>
 #include <string_view>
 
-// Where the trace goes: the file named by KELP_TRACE, read at the first line.
+// Where the trace goes: the file named by KELP_TRACE, read at the first line;
+// a relative name is taken from the directory the program started in.
 constexpr const char* kTraceVariable = "KELP_TRACE";
 
 void TraceBeep(int frequency, int milliseconds);
@@ -33,5 +34,6 @@ void TraceList(std::string_view title, const std::string* choice);
 // A text in the trace's quoted form.
 std::string TraceQuote(std::string_view text);
 
-// Sends the trace to `path` from now on (empty: no trace), in place of KELP_TRACE.
+// Sends the trace to `path` from now on (empty: no trace), in place of
+// KELP_TRACE; a relative name is taken from the current directory.
 void TraceSetFile(const std::string& path);

@@ -129,6 +129,27 @@ TEST(InputScriptProgram, FailuresSayWhatAndEndWithTheirStatus) {
   fs::remove_all(dir);
 }
 
+TEST(InputScriptProgram, RelativeTraceAndSnapshotStayWhereTheProgramStarted) {
+  fs::path dir = TempDir("relative");
+  const std::string tag = std::to_string(getpid());
+  const fs::path here = fs::current_path();
+  const std::string trace = "kelp_input_trace_" + tag + ".txt", shot = "kelp_input_shot_" + tag + ".png";
+  // The probe goes to LOG's directory first, as the editor's directory commands do.
+  Write(dir / "s.txt", "key d\nsnapshot " + shot + "\nkey b\nkey q\n");
+  EXPECT_EQ(child_process::Run({INPUT_PROBE, (dir / "log").string()},
+                               {"KELP_DISPLAY=headless", "KELP_INPUT=" + (dir / "s.txt").string(), "KELP_TRACE=" + trace},
+                               (dir / "err").string()),
+            0)
+      << Slurp(dir / "err");
+  EXPECT_EQ(Slurp(here / trace), "beep 440 100\n");
+  EXPECT_TRUE(fs::exists(here / shot));
+  EXPECT_FALSE(fs::exists(dir / trace));
+  EXPECT_FALSE(fs::exists(dir / shot));
+  fs::remove(here / trace);
+  fs::remove(here / shot);
+  fs::remove_all(dir);
+}
+
 TEST(InputWindow, AScriptPlaysInTheWindowAsItDoesHeadless) {
   child_process::VirtualDisplay display;
   std::string why;

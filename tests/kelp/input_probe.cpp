@@ -1,10 +1,14 @@
 // A small program for the end-to-end input tests: opens the toolkit, switches
 // on the keyboard and the mouse, and writes every event that EventGet returns
 // to LOG as "code a b CursorX CursorY" (b is 0 for keys), until the key q.
-// The key b beeps (a trace line) and the key f ends through the fatal path.
+// The key b beeps (a trace line), the key f ends through the fatal path and
+// the key d changes the directory to LOG's, as the editor's commands may.
 // Closing the window writes "closed" and ends with status 0.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "kelp/cursor.h"
 #include "kelp/events.h"
@@ -44,6 +48,7 @@ int main(int argc, char** argv) {
     if (a == 'q') break;
     if (a == 'b') Beep(440, 100);
     if (a == 'f') KelpFatal("probe asked for a fatal end");
+    if (a == 'd' && chdir(std::filesystem::path(argv[1]).parent_path().c_str()) != 0) std::perror("chdir");
   }
   std::fclose(eventLog);
   KelpSuspend();

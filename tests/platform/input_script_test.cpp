@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -196,11 +197,17 @@ TEST_F(ScriptPlayerTest, JoyReadingHoldsUntilThePumpAfterItWasRead) {
 }
 
 TEST_F(ScriptPlayerTest, SnapshotsAndBadLinesNameTheLine) {
-  InputScriptOpenText("snapshot a.png\nbogus\nkey x\n", "demo.txt");
+  // A relative snapshot is named from where the script started, even after
+  // the program has gone to another directory.
+  const std::filesystem::path start = std::filesystem::current_path();
+  InputScriptOpenText("snapshot a.png\nsnapshot /tmp/b.png\nbogus\nkey x\n", "demo.txt");
+  std::filesystem::current_path("/");
   InputScriptFeedOne();
-  EXPECT_EQ(snapshots, std::vector<std::string>{"a.png"});
   InputScriptFeedOne();
-  EXPECT_EQ(badLines, std::vector<std::string>{"demo.txt:2: unknown command \"bogus\""});
+  std::filesystem::current_path(start);
+  EXPECT_EQ(snapshots, (std::vector<std::string>{(start / "a.png").string(), "/tmp/b.png"}));
+  InputScriptFeedOne();
+  EXPECT_EQ(badLines, std::vector<std::string>{"demo.txt:3: unknown command \"bogus\""});
   EXPECT_TRUE(KeyboardBiosWaiting());
 }
 

@@ -52,6 +52,27 @@ TEST(Trace, AppendsOneLinePerEvent) {
   std::filesystem::remove(path);
 }
 
+TEST(Trace, ARelativeFileStaysWhereItWasNamed) {
+  const std::filesystem::path start = std::filesystem::current_path();
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kelp_trace_dirs";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "elsewhere");
+  std::filesystem::current_path(dir);
+  TraceSetFile("trace.txt");
+  TraceBeep(440, 100);
+  std::filesystem::current_path(dir / "elsewhere");  // as the editor's directory commands do
+  TraceBeep(880, 50);
+  TraceSetFile("");
+  std::filesystem::current_path(start);
+
+  std::ifstream in(dir / "trace.txt");
+  std::stringstream all;
+  all << in.rdbuf();
+  EXPECT_EQ(all.str(), "beep 440 100\nbeep 880 50\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere" / "trace.txt"));
+  std::filesystem::remove_all(dir);
+}
+
 TEST(Trace, AnUnwritableFileIsReportedOnce) {
   TraceSetFile("/nonexistent/dir/trace.txt");
   ::testing::internal::CaptureStderr();
