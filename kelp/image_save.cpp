@@ -23,6 +23,10 @@ struct SaveBackState {
   bool allowAsync = true;  // "AllowAsyncEvents" is on unless configured off
   SavedImageStruct* stack[kImageStackSize] = {};
   int depth = 0;
+  // Images that a suspend put back while their pop-ups stayed open (a shell
+  // run by a hot key inside a pop-up): each pop-up's own restore after the
+  // resume finds nothing to put back, the screen having been redrawn.
+  int putBackBySuspend = 0;
   bool hotKeysConnected = false;
 };
 
@@ -48,10 +52,17 @@ bool AsyncAllowed() { return saveBack.allowAsync; }
 // Hot keys and menu-bar clicks look at the stack, and the toolkit's suspend
 // empties it; until the first save it is empty, which is what both assume
 // while unconnected.
+// What the toolkit's suspend runs: every image back on the screen, and the
+// pop-ups that are still open remembered.
+void RestoreAllForSuspend() {
+  saveBack.putBackBySuspend += saveBack.depth;
+  ImageRestoreAll();
+}
+
 void ConnectHotKeys() {
   if (saveBack.hotKeysConnected) return;
   HotKeySetImageState(SavedImageCount, AsyncAllowed);
-  KelpSetImageRestoreAll(ImageRestoreAll);
+  KelpSetImageRestoreAll(RestoreAllForSuspend);
   saveBack.hotKeysConnected = true;
 }
 
@@ -210,6 +221,10 @@ void ImageSave(int x1, int y1, int x2, int y2) {
 }
 
 void ImageRestore() {
+  if (saveBack.depth == 0 && saveBack.putBackBySuspend > 0) {
+    --saveBack.putBackBySuspend;
+    return;
+  }
   if (saveBack.depth == 0) KelpFatal("Save image stack underflow.");
   SavedImageStruct* node = saveBack.stack[--saveBack.depth];
   saveBack.stack[saveBack.depth] = nullptr;
@@ -223,6 +238,11 @@ void ImageRestore() {
 
 void ImageRestoreAll() {
   while (saveBack.depth > 0) ImageRestore();
+}
+
+void ImageSaveReset() {
+  ImageRestoreAll();
+  saveBack.putBackBySuspend = 0;
 }
 
 int ImageDepth() { return saveBack.depth; }

@@ -51,6 +51,9 @@ void ImageSave(int x1, int y1, int x2, int y2);
 void ImageRestore();
 // Restores every saved image, newest first (the toolkit's suspend).
 void ImageRestoreAll();
+// Restores every saved image and forgets the pop-ups that a suspend left
+// open (their closing restores would find nothing to put back).
+void ImageSaveReset();
 // Images saved.
 int ImageDepth();
 // The newest saved image (its first node), or null.

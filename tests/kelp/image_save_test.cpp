@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kelp/hotkeys.h"
+#include "kelp/message.h"
 #include "toolkit_fixture.h"
 
 namespace {
@@ -140,6 +141,30 @@ TEST_F(ImageSaveTest, SuspendRestoresTheScreenAndDeletesTheFiles) {
   EXPECT_FALSE(fs::exists(dir_ / "Kelp$Tmp.SMA"));
   KelpResume();
   if (GraphDevice().SavedStdout >= 0) dup2(GraphDevice().SavedStdout, 1);
+}
+
+// A bound key can shell out while a status message is shown: the suspend
+// puts the screen back and empties the stack, and the message, still open,
+// is erased after the resume.  Its restore has nothing left to put back; a
+// restore beyond it is still an underflow.
+TEST_F(ImageSaveTest, APopUpOpenAcrossASuspendClosesAfterTheResume) {
+  for (int method : {SaveBackMemory, SaveBackDisk}) {
+    SCOPED_TRACE(method);
+    SaveBackSetPath((dir_.string() + "/").c_str());
+    SaveBackSetMethod(method);
+    MessageDraw("Pick Polyline point:", ColorYellow, ColorBlue);
+    KelpSuspend();
+    KelpResume();
+    if (GraphDevice().SavedStdout >= 0) dup2(GraphDevice().SavedStdout, 1);
+    const std::vector<uint8_t> redrawn = Screen();
+    MessageErase();
+    EXPECT_FALSE(MessageShown());
+    EXPECT_EQ(Screen(), redrawn);
+    EXPECT_EQ(ImageDepth(), 0);
+    EXPECT_FALSE(fs::exists(dir_ / "Kelp$Tmp.SMA"));
+  }
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(ImageRestore(), ::testing::ExitedWithCode(5), "Save image stack underflow");
 }
 
 TEST_F(ImageSaveTest, HotKeysWaitWhileImagesAreSavedUnlessAsyncEventsAreAllowed) {

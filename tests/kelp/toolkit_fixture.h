@@ -24,6 +24,7 @@ class ToolkitTest : public InputTest {
     InputTest::SetUp();
     WindowReset();
     LineEditReset();
+    ImageSaveReset();
     SaveBackSetMethod(SaveBackMemory);
     SaveBackSetPath("");
     SaveBackSetAsync(true);
