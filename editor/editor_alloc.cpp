@@ -26,13 +26,9 @@ ExitState& State() {
   return state;
 }
 
-// The toolkit, the break handling and the directory, in the order every end takes.
-void ShutDown() {
-  if (GraphDevice().GraphIsOpen) KelpSuspend();
-  EditorBreakRestore();
-  if (!State().start_directory.empty() && chdir(State().start_directory.c_str()) != 0) {
-    std::fprintf(stderr, "ZANDEL: cannot return to %s\n", State().start_directory.c_str());
-  }
+void ReturnToStartDirectory() {
+  const std::string& home = State().start_directory;
+  if (!home.empty() && chdir(home.c_str()) != 0) std::fprintf(stderr, "ZANDEL: cannot return to %s\n", home.c_str());
 }
 
 void NewFailed() { EditorFatal(kNotEnoughMemory); }
@@ -65,7 +61,9 @@ void EditorBreakRestore() {
 bool EditorBreakInstalled() { return State().break_installed; }
 
 void EditorExit(int status) {
-  ShutDown();
+  if (GraphDevice().GraphIsOpen) KelpSuspend();
+  EditorBreakRestore();
+  ReturnToStartDirectory();
   std::fflush(stderr);
   std::exit(status);
 }
@@ -75,9 +73,7 @@ void EditorFatal(const std::string& message) {
   std::fprintf(stderr, "ZANDEL: %s\n", message.c_str());
   std::fflush(stderr);
   EditorBreakRestore();
-  if (!State().start_directory.empty() && chdir(State().start_directory.c_str()) != 0) {
-    std::fprintf(stderr, "ZANDEL: cannot return to %s\n", State().start_directory.c_str());
-  }
+  ReturnToStartDirectory();
   std::exit(kEditorExitFatal);
 }
 

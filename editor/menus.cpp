@@ -151,14 +151,15 @@ std::string CurrentDirectory() {
   return dir;
 }
 
+// Failures are silent: a library directory that cannot be entered leaves
+// the command where it is.
+bool ChangeDirectoryQuietly(const std::string& path) { return !path.empty() && chdir(path.c_str()) == 0; }
+
 CommandResult RunInLibraryDirectory(EditorCommand command) {
   const std::string back = CurrentDirectory();
-  // A library directory that cannot be entered leaves the command where it is.
-  if (chdir(Editor().library_directory.c_str()) != 0) {
-  }
+  ChangeDirectoryQuietly(Editor().library_directory);
   CommandResult result = command();
-  if (!back.empty() && chdir(back.c_str()) != 0) {
-  }
+  ChangeDirectoryQuietly(back);
   return result;
 }
 
