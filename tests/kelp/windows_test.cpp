@@ -290,6 +290,33 @@ TEST_F(WindowsTest, RedrawAllDrawsOpenWindowsBottomUpInTheirOwnViewport) {
   EXPECT_NE(Pixel(97, 120), ColorLookup(ColorWhite, 1));
 }
 
+TEST_F(WindowsTest, OpeningDrawsTheWholeWindowOnlyTheFrameOfACoveredOneOrNothing) {
+  static int redraws = 0;
+  struct Case {
+    bool covered, redraw, frameOnly;
+    int redraws;
+    bool frameDrawn;
+  };
+  const Case cases[] = {
+      {true, true, false, 1, true},    {true, false, true, 0, true},  {true, false, false, 0, false},
+      {false, false, true, 0, false},  {false, true, true, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.covered) + std::to_string(c.redraw) + std::to_string(c.frameOnly));
+    WindowReset();
+    ScreenReset();
+    redraws = 0;
+    const int id = Plain(100, 100, 300, 300, nullptr, [](int) { ++redraws; });
+    if (c.covered) WindowOpen(Plain(250, 250, 400, 400), false, false);
+    const std::vector<uint8_t> before = Screen();
+    WindowOpen(id, c.redraw, c.frameOnly);
+    EXPECT_EQ(redraws, c.redraws);
+    EXPECT_EQ(Pixel(97, 150) != before[150 * 640 + 97], c.frameDrawn);  // inside the 4-pixel frame
+    EXPECT_EQ(StackIds().back(), id);
+    EXPECT_EQ(WindowCurrent()->Id, id);
+  }
+}
+
 TEST_F(WindowsTest, TitleTextsAreReplacedAndDrawnInTheNameBox) {
   const int id = Plain(100, 100, 400, 300, "Named");
   WindowOpen(id, true, false);
