@@ -276,3 +276,18 @@ TEST(ZandelConfiguration, LibrariesLoadedAtStart) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ZandelStart, WindowNamesAskForTheNamedCorner) {
+  ScratchDir dir;
+  CopyExamples();
+  WriteFile("Zandel.cfg", "Mouse TRUE\nWindowName TRUE\n");
+  const ZandelRun run = RunZandel({"circuit.ZDL"}, ZandelSetup{"key Space\n"});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  // The title is the whole path, with the case the file has.
+  const std::string expected = "message \"Select first \\\"" + dir.path() + "/circuit.ZDL\\\" corner\"";
+  EXPECT_EQ(TraceLines(run, "message"), (std::vector<std::string>{expected}));
+}
+
+}  // namespace
