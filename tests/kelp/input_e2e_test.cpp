@@ -150,6 +150,18 @@ TEST(InputScriptProgram, RelativeTraceAndSnapshotStayWhereTheProgramStarted) {
   fs::remove_all(dir);
 }
 
+// Starts the probe in the real window on `display`, logging to DIR/log, with
+// the input script `script` (empty: the user's own input).
+pid_t StartProbeInWindow(const child_process::VirtualDisplay& display, const fs::path& dir, const std::string& script) {
+  return child_process::Start({INPUT_PROBE, (dir / "log").string()},
+                              {"KELP_DISPLAY=window", "DISPLAY=" + display.Name(), "WAYLAND_DISPLAY=",
+                               "KELP_INPUT=" + script, "KELP_TRACE=",
+                               // The desktop libraries SDL loads keep blocks until exit that are
+                               // not ours; leaks of our own code are caught by the headless runs.
+                               "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"},
+                              (dir / "err").string());
+}
+
 TEST(InputWindow, AScriptPlaysInTheWindowAsItDoesHeadless) {
   child_process::VirtualDisplay display;
   std::string why;
@@ -169,12 +181,7 @@ TEST(InputWindow, AScriptPlaysInTheWindowAsItDoesHeadless) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     Write(dir / "script.txt", c.script);
-    const pid_t probe = child_process::Start(
-        {INPUT_PROBE, (dir / "log").string()},
-        {"KELP_DISPLAY=window", "DISPLAY=" + display.Name(), "WAYLAND_DISPLAY=",
-         "KELP_INPUT=" + (dir / "script.txt").string(), "KELP_TRACE=", "SDL_AUDIODRIVER=dummy",
-         "ASAN_OPTIONS=detect_leaks=0"},
-        (dir / "err").string());
+    const pid_t probe = StartProbeInWindow(display, dir, (dir / "script.txt").string());
     ASSERT_GT(probe, 0);
     EXPECT_EQ(child_process::WaitAtMost(probe, 60), c.status) << Slurp(dir / "err");
     EXPECT_EQ(Slurp(dir / "log"), c.log);
@@ -196,12 +203,7 @@ TEST(InputWindow, ClosingTheWindowEndsAScriptedRun) {
   std::string script;
   for (int i = 0; i < 600; ++i) script += "click 100 50\n";
   Write(dir / "script.txt", script);
-  const pid_t probe = child_process::Start(
-      {INPUT_PROBE, (dir / "log").string()},
-      {"KELP_DISPLAY=window", "DISPLAY=" + display.Name(), "WAYLAND_DISPLAY=",
-       "KELP_INPUT=" + (dir / "script.txt").string(), "KELP_TRACE=", "SDL_AUDIODRIVER=dummy",
-       "ASAN_OPTIONS=detect_leaks=0"},
-      (dir / "err").string());
+  const pid_t probe = StartProbeInWindow(display, dir, (dir / "script.txt").string());
   ASSERT_GT(probe, 0);
   // The window's id goes to the helper as its argument; the command text is fixed.
   const pid_t closer = child_process::Start(
@@ -228,13 +230,7 @@ TEST(InputWindow, XdotoolInTheWindowGivesTheSameEventsAsTheScript) {
 
   fs::path dir = TempDir("window");
   const std::vector<std::string> onDisplay = {"DISPLAY=" + display.Name()};
-  const pid_t probe = child_process::Start(
-      {INPUT_PROBE, (dir / "log").string()},
-      {"KELP_DISPLAY=window", "DISPLAY=" + display.Name(), "WAYLAND_DISPLAY=", "KELP_INPUT=", "KELP_TRACE=",
-       // The desktop libraries SDL loads keep blocks until exit that are not
-       // ours; leaks of our own code are caught by the headless runs.
-       "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"},
-      (dir / "err").string());
+  const pid_t probe = StartProbeInWindow(display, dir, "");
   ASSERT_GT(probe, 0);
   // One xdotool run per step ("type" takes every word after it as text).  The
   // pauses outlast the quarter-second debounce after each button, which
