@@ -245,6 +245,16 @@ TEST_F(KelpDemo, HotKeysInsideAPopUpFollowAllowAsyncEvents) {
   EXPECT_EQ(WithoutBeeps(waiting.trace), (std::vector<std::string>{"menu \"Queries\" none", kQuitTrace}));
 }
 
+TEST_F(KelpDemo, MenuBarClicksInsideAPopUpFollowAllowAsyncEvents) {
+  // The Queries menu from the key, then a click on the File cell.
+  const std::string script = "key m\nclick 80 36\nkey Space\nkey Space\n" + kQuit;
+  const DemoRun async = Run(script);
+  EXPECT_EQ(WithoutBeeps(async.trace),
+            (std::vector<std::string>{"menu \"About\" none", "menu \"Queries\" none", kQuitTrace}));
+  const DemoRun waiting = Run(script, {"-a"});
+  EXPECT_EQ(WithoutBeeps(waiting.trace), (std::vector<std::string>{"menu \"Queries\" none", kQuitTrace}));
+}
+
 TEST_F(KelpDemo, RefusedSaveMethodsAndBadArgumentsEndWithTheirStatus) {
   struct Case {
     std::vector<std::string> args;
