@@ -1,6 +1,7 @@
 // The switches that change files: add, create, delete and extract.
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "zanshelf/commands.h"
@@ -21,8 +22,8 @@ ShelfStatus Fail(ShelfStatus status, const char* format, const std::string& name
 
 // The text a definition is written with on its own: the bytes of its lines,
 // with a line end after the last one when the library ends without one.
-std::string DefinitionText(const std::vector<LibraryLine>& lines, const PartDefinition& def) {
-  std::string text = JoinLines(lines, def.first_line, def.end_line);
+std::string DefinitionText(std::string_view library, const PartDefinition& def) {
+  std::string text(library.substr(def.begin, def.end - def.begin));
   if (!text.empty() && text.back() != '\n') text += '\n';
   return text;
 }
@@ -37,9 +38,10 @@ ShelfStatus AddPart(const ShelfRequest& request) {
   std::string library;
   if (!ReadWholeFile(library_path, library))
     return Fail(kShelfCannotOpen, "Can't open library file %s\n", library_file);
-  std::vector<LibraryLine> lines = SplitLibraryLines(library);
-  for (const LibraryLine& line : lines) {
-    if (IsDefLineOf(line.fields, request.name)) {
+  std::size_t pos = 0;
+  std::string_view line;
+  while (NextLine(library, pos, line)) {
+    if (IsDefLineOf(ScanLine(line), request.name)) {
       std::fprintf(stderr, "%s exists in the library already\n", request.name.c_str());
       std::fputs("Remove old part before installing new\n", stderr);
       return kShelfPartExists;
@@ -89,8 +91,7 @@ ShelfStatus DeletePart(const ShelfRequest& request) {
   std::string library;
   if (!ReadWholeFile(library_path, library))
     return Fail(kShelfCannotOpen, "Can't open file %s\n", library_file);
-  std::vector<LibraryLine> lines = SplitLibraryLines(library);
-  std::vector<PartDefinition> found = FindDefinitions(lines, request.name);
+  std::vector<PartDefinition> found = FindDefinitions(library, request.name);
   if (found.empty()) {
     // The library would be rewritten unchanged: it is left alone.
     std::fprintf(stderr, "%s Not found in library %s\n", request.name.c_str(),
@@ -101,11 +102,11 @@ ShelfStatus DeletePart(const ShelfRequest& request) {
   std::string kept, removed;
   std::size_t next = 0;
   for (const PartDefinition& def : found) {
-    kept += JoinLines(lines, next, def.first_line);
-    removed += DefinitionText(lines, def);
-    next = def.end_line;
+    kept.append(library, next, def.begin - next);
+    removed += DefinitionText(library, def);
+    next = def.end;
   }
-  kept += JoinLines(lines, next, lines.size());
+  kept.append(library, next);
 
   // Order of the steps: the new library is complete on disk before the
   // removed definitions go to N.del, and the rename comes last, so a failure
@@ -131,13 +132,12 @@ ShelfStatus ExtractPart(const ShelfRequest& request) {
   std::string library;
   if (!ReadWholeFile(ResolveFileName(library_file), library))
     return Fail(kShelfCannotOpen, "Can't open %s for reading\n", library_file);
-  std::vector<LibraryLine> lines = SplitLibraryLines(library);
   const std::string part_file = PartFileName(request);
   // Each definition found overwrites N.bit, so the last one stays.
-  for (const PartDefinition& def : FindDefinitions(lines, request.name)) {
+  for (const PartDefinition& def : FindDefinitions(library, request.name)) {
     std::printf("%s found in %s, Unpacking to %s.bit\n", request.name.c_str(),
                 library_file.c_str(), request.name.c_str());
-    if (!WriteWholeFile(ResolveFileName(part_file), DefinitionText(lines, def)))
+    if (!WriteWholeFile(ResolveFileName(part_file), DefinitionText(library, def)))
       return Fail(kShelfCannotOpen, "Cant open %s\n", part_file);
   }
   return kShelfDone;

@@ -1,6 +1,7 @@
 // The switches that report a library's parts: list, map and show.
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "zanshelf/commands.h"
@@ -18,6 +19,17 @@ bool ReadLibrary(const std::string& library_file, std::string& content) {
   if (ReadWholeFile(ResolveFileName(library_file), content)) return true;
   std::fprintf(stderr, "Can't open %s for reading\n", library_file.c_str());
   return false;
+}
+
+// Calls `visit` with the fields of every DEF line, in library order.
+template <typename Visit>
+void ForEachDefLine(std::string_view library, Visit visit) {
+  std::size_t pos = 0;
+  std::string_view line;
+  while (NextLine(library, pos, line)) {
+    LineFields fields = ScanLine(line);
+    if (IsDefLine(fields)) visit(fields);
+  }
 }
 
 void WriteText(std::FILE* stream, const std::string& text) {
@@ -49,8 +61,7 @@ ShelfStatus ListParts(const ShelfRequest& request) {
   std::string library;
   if (!ReadLibrary(library_file, library)) return kShelfCannotOpen;
   std::string list = "Library List From " + library_file + "\n";
-  for (const LibraryLine& line : SplitLibraryLines(library))
-    if (IsDefLine(line.fields)) list += DefPartName(line.fields) + "\n";
+  ForEachDefLine(library, [&](const LineFields& def) { list += DefPartName(def) + "\n"; });
   const std::string list_file = request.name + ".lst";
   if (!WriteWholeFile(ResolveFileName(list_file), list)) return CannotWrite(list_file);
   return kShelfDone;
@@ -66,8 +77,7 @@ ShelfStatus MapParts(const ShelfRequest& request) {
   std::printf("Forming Best Guess Map List From Library %s\n", library_file.c_str());
   std::string text = "#\n# Component -> Part Mapping File\n#\n";
   text += "# Units\tComponent\tPart\n#\n\n";
-  for (const LibraryLine& line : SplitLibraryLines(library))
-    if (IsDefLine(line.fields)) text += MapLine(line.fields);
+  ForEachDefLine(library, [&](const LineFields& def) { text += MapLine(def); });
   if (!map.Write(text) || !map.Close()) return CannotWrite(map_file);
   return kShelfDone;
 }
@@ -77,12 +87,11 @@ ShelfStatus ShowParts(const ShelfRequest& request) {
   std::string library;
   if (!ReadLibrary(library_file, library)) return kShelfCannotOpen;
   int shown = 0;
-  for (const LibraryLine& line : SplitLibraryLines(library)) {
-    if (!IsDefLine(line.fields)) continue;
+  ForEachDefLine(library, [&](const LineFields& def) {
     WriteText(stdout, shown % kNamesPerShowLine == 0 ? library_file + ":\t" : "\t");
-    WriteText(stdout, DefPartName(line.fields));
+    WriteText(stdout, DefPartName(def));
     if (++shown % kNamesPerShowLine == 0) std::fputs("\n", stdout);
-  }
+  });
   std::fputs("\n", stdout);
   // The names are what this switch makes: names that never reached the
   // screen or file (a full disk, a closed output) are a failure.

@@ -63,17 +63,13 @@ LineFields ScanLine(std::string_view line) {
   return fields;
 }
 
-std::vector<LibraryLine> SplitLibraryLines(std::string_view content) {
-  std::vector<LibraryLine> lines;
-  std::size_t start = 0;
-  while (start < content.size()) {
-    std::size_t newline = content.find('\n', start);
-    std::size_t end = newline == std::string_view::npos ? content.size() : newline + 1;
-    std::string_view text = content.substr(start, end - start);
-    lines.push_back({text, ScanLine(text)});
-    start = end;
-  }
-  return lines;
+bool NextLine(std::string_view content, std::size_t& pos, std::string_view& line) {
+  if (pos >= content.size()) return false;
+  std::size_t newline = content.find('\n', pos);
+  std::size_t end = newline == std::string_view::npos ? content.size() : newline + 1;
+  line = content.substr(pos, end - pos);
+  pos = end;
+  return true;
 }
 
 bool IsDefLine(const LineFields& fields) {
@@ -93,39 +89,36 @@ const std::string& DefPartName(const LineFields& fields) {
   return fields.words[kDefNameWord];
 }
 
-PartDefinition DefinitionAt(const std::vector<LibraryLine>& lines, std::size_t first_line) {
+PartDefinition DefinitionAt(std::string_view content, std::size_t begin) {
   PartDefinition def;
-  def.first_line = first_line;
-  std::size_t i = first_line + 1;
-  for (; i < lines.size(); ++i) {
-    if (IsEndDefLine(lines[i].fields)) {
-      def.end_line = i + 1;
+  def.begin = begin;
+  std::size_t pos = begin;
+  std::string_view line;
+  NextLine(content, pos, line);  // the DEF line itself
+  for (std::size_t line_begin = pos; NextLine(content, pos, line); line_begin = pos) {
+    LineFields fields = ScanLine(line);
+    if (IsEndDefLine(fields)) {
+      def.end = pos;
       def.has_enddef = true;
       return def;
     }
-    if (IsDefLine(lines[i].fields)) break;
+    if (IsDefLine(fields)) {
+      def.end = line_begin;
+      return def;
+    }
   }
-  def.end_line = i;
+  def.end = content.size();
   return def;
 }
 
-std::vector<PartDefinition> FindDefinitions(const std::vector<LibraryLine>& lines,
-                                            std::string_view name) {
+std::vector<PartDefinition> FindDefinitions(std::string_view content, std::string_view name) {
   std::vector<PartDefinition> found;
-  std::size_t i = 0;
-  while (i < lines.size()) {
-    if (IsDefLineOf(lines[i].fields, name)) {
-      found.push_back(DefinitionAt(lines, i));
-      i = found.back().end_line;
-    } else {
-      ++i;
-    }
+  std::size_t pos = 0;
+  std::string_view line;
+  for (std::size_t line_begin = pos; NextLine(content, pos, line); line_begin = pos) {
+    if (!IsDefLineOf(ScanLine(line), name)) continue;
+    found.push_back(DefinitionAt(content, line_begin));
+    pos = found.back().end;
   }
   return found;
-}
-
-std::string JoinLines(const std::vector<LibraryLine>& lines, std::size_t first, std::size_t end) {
-  std::string text;
-  for (std::size_t i = first; i < end && i < lines.size(); ++i) text += lines[i].text;
-  return text;
 }

@@ -1,6 +1,8 @@
 // The library as Zanshelf sees it: a sequence of text lines, and part
 // definitions that run from a DEF line to the next ENDDEF line.  Nothing else
-// of the library format is interpreted here.
+// of the library format is interpreted here.  Lines are scanned one at a
+// time and nothing is kept per line, so that a library of any size is
+// worked on in little more than the memory of its text.
 #pragma once
 
 #include <cstddef>
@@ -23,25 +25,21 @@ inline constexpr int kDefNameWord = 1;
 inline constexpr int kDefPinCountNumber = 0;
 inline constexpr int kDefUnitCountNumber = 3;
 
-// One line of a library: its bytes as stored, line end ("\n" or "\r\n")
-// included when the line has one, and its scanned fields.
-struct LibraryLine {
-  std::string_view text;
-  LineFields fields;
-};
-
-// Lines [first_line, end_line) of one part definition.
+// One part definition: the bytes [begin, end) of the library text, which
+// are whole lines.
 struct PartDefinition {
-  std::size_t first_line = 0;   // the DEF line
-  std::size_t end_line = 0;     // one past the last line taken
+  std::size_t begin = 0;        // the first byte of the DEF line
+  std::size_t end = 0;          // one past the last byte of the last line taken
   bool has_enddef = false;      // false: no ENDDEF came before the next DEF or the end
 };
 
 // Splits `line` (its line end may be included) into words and integers.
 LineFields ScanLine(std::string_view line);
 
-// Splits library text into lines; the views point into `content`.
-std::vector<LibraryLine> SplitLibraryLines(std::string_view content);
+// The line of `content` that starts at `pos`, line end ("\n", or "\r\n"
+// written on DOS) included when it has one; `pos` moves past it.  False when
+// `pos` is at the end.
+bool NextLine(std::string_view content, std::size_t& pos, std::string_view& line);
 
 // True when the first word is exactly "DEF" (case matters).
 bool IsDefLine(const LineFields& fields);
@@ -55,15 +53,11 @@ bool IsDefLineOf(const LineFields& fields, std::string_view name);
 // The part name of a DEF line (empty when the line has no second word).
 const std::string& DefPartName(const LineFields& fields);
 
-// The definition whose DEF line is lines[first_line]: up to and including the
+// The definition whose DEF line starts at `begin`: up to and including the
 // next ENDDEF line.  A definition without an ENDDEF ends before the next DEF
 // line, or at the end of the library, so that it never swallows the parts
 // that follow it.
-PartDefinition DefinitionAt(const std::vector<LibraryLine>& lines, std::size_t first_line);
+PartDefinition DefinitionAt(std::string_view content, std::size_t begin);
 
 // Every definition of the part `name`, in library order.
-std::vector<PartDefinition> FindDefinitions(const std::vector<LibraryLine>& lines,
-                                            std::string_view name);
-
-// The bytes of lines [first, end) as stored.
-std::string JoinLines(const std::vector<LibraryLine>& lines, std::size_t first, std::size_t end);
+std::vector<PartDefinition> FindDefinitions(std::string_view content, std::string_view name);

@@ -99,6 +99,28 @@ TEST(ZanshelfListing, LongLinesAreReadWhole) {
   EXPECT_EQ(dir.Read("parts.lst"), "Library List From lib.lib\n" + long_name + "\n");
 }
 
+// A library is scanned a line at a time: one of many short lines takes
+// little more memory than its text, whichever switch reads it.
+TEST(ZanshelfListing, LibraryOfManyLinesIsScannedInLittleMemory) {
+  constexpr int kLines = 2000000;
+  constexpr long kMostKb = 200 * 1024;  // the text is 2 MB; a record per line would be 100s of MB
+  std::string library = SampleHead();
+  library.append(kLines, '\n');
+  library += SampleR();
+  const std::vector<std::vector<std::string>> cases = {
+      {"-s", "lib"}, {"-d", "lib", "R"}, {"-a", "lib", "NEW"}};
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args[0]);
+    ShelfDir dir;
+    dir.Write("lib.lib", library);
+    dir.Write("NEW.bit", "DEF NEW U 1 0 0 0\nENDDEF\n");
+    ShelfRun run = dir.Run(args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_LT(run.max_rss_kb, kMostKb);
+  }
+}
+
 TEST(ZanshelfListing, LibraryIsFoundWithoutRegardToCase) {
   ShelfDir dir;
   dir.Write("Parts.LIB", LibraryOfParts(2));

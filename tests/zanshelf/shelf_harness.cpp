@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,8 +91,10 @@ ShelfRun ShelfDir::Run(const std::vector<std::string>& args, const ShelfRunOptio
     _exit(124);
   }
   int wait_status = 0;
-  waitpid(pid, &wait_status, 0);
+  rusage usage{};
+  wait4(pid, &wait_status, 0, &usage);
   ShelfRun run;
+  run.max_rss_kb = usage.ru_maxrss;
   run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
   run.out = ReadFile(out_path);
   run.err = ReadFile(err_path);

@@ -12,6 +12,7 @@ struct ShelfRun {
   int status = -1;   // exit status as the shell sees it (128 + signal when killed)
   std::string out;   // standard output
   std::string err;   // standard error
+  long max_rss_kb = 0;  // the most memory the run held, in KiB
 };
 
 // How a run is made.
