@@ -29,23 +29,23 @@ enum class ViewportKind {
 // What the frame does with a command's result.
 enum class ResultUse { kNone, kLinkObject, kMarkChanged };
 
-struct EntrySpec {
+struct EntryRow {
   const char* name;
   EditorCommand command;
 };
 
-struct MenuSpec {
+struct MenuRow {
   const char* title;
   int width;  // characters of every entry text
-  std::vector<EntrySpec> entries;
+  std::vector<EntryRow> entries;
   Guard guard;
   ViewportKind viewport;
   bool in_library_directory;  // the Libs commands run in the library directory
   ResultUse result;
 };
 
-std::vector<MenuSpec>& Specs() {
-  static std::vector<MenuSpec> specs = {
+std::vector<MenuRow>& MenuTable() {
+  static std::vector<MenuRow> menus = {
       {"File", 19,
        {{"LoadZDLFile", nullptr}, {"NewZDLFile", nullptr}, {"SaveAllZDL", nullptr}, {"SaveZDLFile", nullptr},
         {"SaveZDLAsOld", nullptr}, {"SaveZDLAsNew", nullptr}, {"SaveNetList", nullptr}, {"CloseZDLFile", nullptr},
@@ -80,7 +80,7 @@ std::vector<MenuSpec>& Specs() {
         {"SetLineWidth", nullptr}},
        Guard::kNone, ViewportKind::kLeaveAlone, false, ResultUse::kNone},
   };
-  return specs;
+  return menus;
 }
 
 // The padded entry texts of each menu: rows of width + 1 characters, the
@@ -94,14 +94,14 @@ EntryTexts& Texts() {
   static EntryTexts texts;
   if (!texts.built) {
     for (int m = 0; m < kMenuCount; ++m) {
-      const MenuSpec& spec = Specs()[m];
-      const size_t stride = static_cast<size_t>(spec.width) + 1;
+      const MenuRow& menu = MenuTable()[m];
+      const size_t stride = static_cast<size_t>(menu.width) + 1;
       std::vector<char>& rows = texts.rows[m];
-      rows.assign(stride * spec.entries.size(), ' ');
-      for (size_t e = 0; e < spec.entries.size(); ++e) {
-        char* row = rows.data() + e * stride;
-        std::memcpy(row, spec.entries[e].name, std::strlen(spec.entries[e].name));
-        row[spec.width] = '\0';
+      rows.assign(stride * menu.entries.size(), ' ');
+      for (size_t e = 0; e < menu.entries.size(); ++e) {
+        char* text = rows.data() + e * stride;
+        std::memcpy(text, menu.entries[e].name, std::strlen(menu.entries[e].name));
+        text[menu.width] = '\0';
       }
     }
     texts.built = true;
@@ -163,9 +163,9 @@ CommandResult RunInLibraryDirectory(EditorCommand command) {
   return result;
 }
 
-void UseResult(const MenuSpec& spec, const CommandResult& result) {
+void UseResult(const MenuRow& row, const CommandResult& result) {
   DrawingWindowStruct* drawing = Editor().current;
-  switch (spec.result) {
+  switch (row.result) {
     case ResultUse::kNone: break;
     case ResultUse::kLinkObject:
       if (result.object && drawing) {
@@ -190,12 +190,12 @@ void MenuBarCell(int cell) {
 
 }  // namespace
 
-const char* MenuTitle(int menu) { return ValidMenu(menu) ? Specs()[menu].title : ""; }
-int MenuEntryCount(int menu) { return ValidMenu(menu) ? static_cast<int>(Specs()[menu].entries.size()) : 0; }
-int MenuEntryWidth(int menu) { return ValidMenu(menu) ? Specs()[menu].width : 0; }
+const char* MenuTitle(int menu) { return ValidMenu(menu) ? MenuTable()[menu].title : ""; }
+int MenuEntryCount(int menu) { return ValidMenu(menu) ? static_cast<int>(MenuTable()[menu].entries.size()) : 0; }
+int MenuEntryWidth(int menu) { return ValidMenu(menu) ? MenuTable()[menu].width : 0; }
 
 const char* MenuEntryName(int menu, int entry) {
-  return ValidEntry(menu, entry) ? Specs()[menu].entries[entry].name : "";
+  return ValidEntry(menu, entry) ? MenuTable()[menu].entries[entry].name : "";
 }
 
 std::string_view MenuEntryText(int menu, int entry) {
@@ -235,26 +235,26 @@ bool MenuFindEntry(std::string_view name, int* menu, int* entry) {
 }
 
 void MenuSetCommand(int menu, int entry, EditorCommand command) {
-  if (ValidEntry(menu, entry)) Specs()[menu].entries[entry].command = command;
+  if (ValidEntry(menu, entry)) MenuTable()[menu].entries[entry].command = command;
 }
 
 void MenuCommand(int menu, int argument) {
   if (!ValidMenu(menu)) return;
-  const MenuSpec& spec = Specs()[menu];
-  if (!GuardHolds(spec.guard)) return;
+  const MenuRow& row = MenuTable()[menu];
+  if (!GuardHolds(row.guard)) return;
   const int entry = argument >= 0 ? ChooseEntry(menu) : argument + kBoundEntryOffset;
 
-  const bool in_window = spec.viewport == ViewportKind::kDrawingWindow;
-  if (spec.viewport == ViewportKind::kScreen) ViewportSet(0, 0, ScreenMaxX, ScreenMaxY);
+  const bool in_window = row.viewport == ViewportKind::kDrawingWindow;
+  if (row.viewport == ViewportKind::kScreen) ViewportSet(0, 0, ScreenMaxX, ScreenMaxY);
   if (in_window) {
     DrawingViewInstall();
     CursorPush();
     CenterCursorInWindow();
   }
-  if (ValidEntry(menu, entry) && spec.entries[entry].command) {
-    EditorCommand command = spec.entries[entry].command;
-    const CommandResult result = spec.in_library_directory ? RunInLibraryDirectory(command) : command();
-    UseResult(spec, result);
+  if (ValidEntry(menu, entry) && row.entries[entry].command) {
+    EditorCommand command = row.entries[entry].command;
+    const CommandResult result = row.in_library_directory ? RunInLibraryDirectory(command) : command();
+    UseResult(row, result);
   }
   if (in_window) CursorPop();
 }
