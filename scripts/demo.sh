@@ -31,12 +31,12 @@ fi
 echo "kelpdemo tour -> out/kelpdemo-*.png, out/kelpdemo-trace.txt"
 rm -f out/kelpdemo-trace.txt
 KELP_DISPLAY=headless KELP_INPUT=kelp/demo/tour.txt KELP_TRACE=out/kelpdemo-trace.txt "$bin/kelpdemo"
-# The editor on the example drawing: in its window when a display is
+# The editor on the example drawings: in its window when a display is
 # present (closing the window ends it); otherwise a short headless session
 # (open, zoom in through the Display menu) leaves snapshots in out/.
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  echo "zandel examples/circuit.ZDL (close its window to finish the demo)"
-  (cd examples && PATH="../$bin:$PATH" "../$bin/zandel" circuit.ZDL) || true
+  echo "zandel examples/*.ZDL (right-click to place each window, close the window to finish)"
+  (cd examples && PATH="../$bin:$PATH" "../$bin/zandel" *.ZDL) || true
 else
   echo "zandel circuit.ZDL headless -> out/zandel-*.png"
   printf 'key Space\nsnapshot ../out/zandel-open.png\nclick 230 15\nclick 230 50\nmove 630 470\nsnapshot ../out/zandel-zoomed.png\n' \
