@@ -9,6 +9,7 @@
 #include "kelp/events.h"
 #include "kelp/graphics.h"
 #include "kelp/memory.h"
+#include "kelp/window_state.h"
 #include "kelp/windows.h"
 
 namespace {
@@ -58,10 +59,13 @@ void TextRedraw(WindowStruct* w, bool newest) {
     size = static_cast<double>(n) / t->Used;
     start = 1 - size;
     if (!newest) {
+      // Only a click in the vertical bar is taken: one in a horizontal bar
+      // stays for the owner's redraw routine.
+      const ScrollRequestState& pending = WindowManager().scroll;
       bool vertical = false;
       double fraction = 0;
-      if (w->VBarPos != ScrollBarNone && WindowScrollRequest(w->Id, &vertical, &fraction) && vertical &&
-          fraction <= 1 - size)
+      if (w->VBarPos != ScrollBarNone && pending.state == ScrollRequestVertical &&
+          WindowScrollRequest(w->Id, &vertical, &fraction) && fraction <= 1 - size)
         start = fraction;
       offset = static_cast<int>(t->Used * (1 - size - start));
     }

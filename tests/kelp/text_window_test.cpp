@@ -91,6 +91,37 @@ TEST_F(TextWindowTest, ThumbShowsTheShareOfLinesAndAClickAtTheTopShowsTheOldest)
   EXPECT_EQ(Pixel(92, 101 + 186), thumb);
 }
 
+struct HorizontalSeen {
+  bool request = false, vertical = true;
+  double fraction = -1;
+};
+HorizontalSeen horizontal;
+
+// The owner's redraw: the text first, then its own use of a horizontal bar.
+void TextThenHorizontal(int id) {
+  WindowTextRedraw(id);
+  horizontal.request = WindowScrollRequest(id, &horizontal.vertical, &horizontal.fraction);
+}
+
+TEST_F(TextWindowTest, AClickInTheHorizontalBarIsLeftToTheOwner) {
+  const int id = WindowCreate("Help", 4, MakeWindowRect(100, 100, 400, 330), ColorGreen, ColorBlack, nullptr,
+                              nullptr, TextThenHorizontal);
+  WindowTextInit(id, false, ColorYellow, 0, ScrollBarBottom, ScrollBarLeft, 100, 40);
+  for (int i = 0; i < 100; ++i) WindowPrintf(id, false, "line %d", i);
+  WindowOpen(id, true, false);
+  horizontal = HorizontalSeen{};
+  // A quarter along the bar below the content (x 100..400, y 331..345).
+  Play("click 175 338\n");
+  EXPECT_EQ(Next(), EventKey);  // the 510 of the first redraw
+  EXPECT_EQ(Next(), EventMoved);
+  EXPECT_EQ(Next(), EventSelect);
+  Drain();
+  EXPECT_TRUE(horizontal.request);
+  EXPECT_FALSE(horizontal.vertical);
+  EXPECT_DOUBLE_EQ(horizontal.fraction, 0.25);
+  EXPECT_EQ(WindowFind(id)->TextRecord->FirstShown, 0);  // the text stays at its newest
+}
+
 TEST_F(TextWindowTest, ShowingALineRaisesACoveredWindow) {
   const int id = TextWindow(20, 40);
   const int cover = WindowCreate(nullptr, 4, MakeWindowRect(300, 300, 500, 450), ColorBlue, ColorWhite, nullptr,
