@@ -46,7 +46,8 @@ class WholeScreen {
   bgi::viewporttype saved_{};
 };
 
-int SavedImageCount() { return saveBack.depth; }
+// Pop-ups open: a suspend put their images back, but they stay open.
+int SavedImageCount() { return saveBack.depth + saveBack.putBackBySuspend; }
 bool AsyncAllowed() { return saveBack.allowAsync; }
 
 // Hot keys and menu-bar clicks look at the stack, and the toolkit's suspend

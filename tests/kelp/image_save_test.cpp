@@ -152,12 +152,15 @@ TEST_F(ImageSaveTest, APopUpOpenAcrossASuspendClosesAfterTheResume) {
     SCOPED_TRACE(method);
     SaveBackSetPath((dir_.string() + "/").c_str());
     SaveBackSetMethod(method);
+    SaveBackSetAsync(false);
     MessageDraw("Pick Polyline point:", ColorYellow, ColorBlue);
     KelpSuspend();
     KelpResume();
     if (GraphDevice().SavedStdout >= 0) dup2(GraphDevice().SavedStdout, 1);
+    EXPECT_TRUE(HotKeysSuspended());  // the message is still open
     const std::vector<uint8_t> redrawn = Screen();
     MessageErase();
+    EXPECT_FALSE(HotKeysSuspended());
     EXPECT_FALSE(MessageShown());
     EXPECT_EQ(Screen(), redrawn);
     EXPECT_EQ(ImageDepth(), 0);
