@@ -72,6 +72,11 @@ void PutWord(uint8_t* at, int value) {
   at[1] = static_cast<uint8_t>((value >> 8) & 0xFF);
 }
 
+// Sizes are 16-bit fields of the descriptors.
+bool ValidSize(int width, int height) {
+  return width >= 0 && height >= 0 && width <= 0xFFFF && height <= 0xFFFF;
+}
+
 bool ValidTable(int bits_per_pixel, std::span<const GifColor> colors) {
   if (bits_per_pixel < 1 || bits_per_pixel > 8) return false;
   return colors.empty() || colors.size() >= (size_t{1} << bits_per_pixel);
@@ -166,7 +171,8 @@ bool GifPutScreenDesc(GifWriterStruct* writer, int width, int height, int color_
     return Fail(kGifErrorScreenTwice);
   }
   if (!IsOpen(writer)) return Fail(kGifErrorNotOpen);
-  if (!ValidTable(bits_per_pixel, colors) || color_resolution < 1 || color_resolution > 8) {
+  if (!ValidTable(bits_per_pixel, colors) || !ValidSize(width, height) || color_resolution < 1 ||
+      color_resolution > 8) {
     return Fail(kGifErrorBadCall);
   }
   GifPrivateStruct& p = *writer->priv;
@@ -198,7 +204,7 @@ bool GifPutImageDesc(GifWriterStruct* writer, int left, int top, int width, int 
   if (!IsOpen(writer)) return Fail(kGifErrorNotOpen);
   GifPrivateStruct& p = *writer->priv;
   if (ImageExpectsPixels(p)) return Fail(kGifErrorImageActive);
-  if (!ValidTable(bits_per_pixel, colors) || width < 0 || height < 0) return Fail(kGifErrorBadCall);
+  if (!ValidTable(bits_per_pixel, colors) || !ValidSize(width, height)) return Fail(kGifErrorBadCall);
   writer->image_left = static_cast<int16_t>(left);
   writer->image_top = static_cast<int16_t>(top);
   writer->image_width = static_cast<int16_t>(width);

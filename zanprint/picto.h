@@ -75,7 +75,8 @@ GifWriter GifOpenHandle(int handle);
 GifWriter GifOpenFileName(const char* file_name, bool test_existence);
 
 // Logical screen descriptor; `colors` empty means no global colour table,
-// otherwise it must hold at least 2 ** bits_per_pixel entries.
+// otherwise it must hold at least 2 ** bits_per_pixel entries.  Sizes run
+// from 0 to 65535, as the format holds them.
 bool GifPutScreenDesc(GifWriterStruct* writer, int width, int height, int color_resolution,
                       int background, int bits_per_pixel, std::span<const GifColor> colors);
 

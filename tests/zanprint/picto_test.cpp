@@ -228,6 +228,24 @@ TEST(PictoTest, MisuseIsRefusedWithItsErrorCode) {
   });
 }
 
+TEST(PictoTest, SizesBeyondSixteenBitsAreRefusedNotCut) {
+  // The descriptors hold 16-bit sizes: a larger one would be written cut
+  // down while the writer went on expecting all of its pixels.
+  const std::vector<uint8_t> file = WithWriter([](GifWriterStruct* w) {
+    EXPECT_FALSE(GifPutScreenDesc(w, 65536, 2, 1, 0, 1, kBlackWhite));
+    EXPECT_EQ(GifLastError(), kGifErrorBadCall);
+    EXPECT_FALSE(GifPutScreenDesc(w, 2, 70000, 1, 0, 1, kBlackWhite));
+    EXPECT_EQ(GifLastError(), kGifErrorBadCall);
+    ASSERT_TRUE(GifPutScreenDesc(w, 65535, 2, 1, 0, 1, kBlackWhite));
+    for (const auto& [width, height] : {std::pair{65536, 1}, {1, 65536}, {70000, 2}}) {
+      EXPECT_FALSE(GifPutImageDesc(w, 0, 0, width, height, false, 1, {})) << width << "x" << height;
+      EXPECT_EQ(GifLastError(), kGifErrorBadCall);
+    }
+  });
+  // Version, the one screen descriptor with its table, the trailer.
+  EXPECT_EQ(file.size(), 6u + 7u + 6u + 1u);
+}
+
 TEST(PictoTest, OpenByNameReportsFailuresAndHonoursTheExistenceTest) {
   EXPECT_FALSE(GifOpenFileName("/nonexistent-dir/x.gif", false));
   EXPECT_EQ(GifLastError(), kGifErrorOpen);
