@@ -49,6 +49,18 @@ const std::string kTwoTriangles = kHeaderAndLayers +
                                   "L TRI        U2         H H 2000 900  2000 1100\n"
                                   "\t1    2000 1000 1936 936  2064 1064\n\t1    0    0    1   \n";
 
+// Sixty lines of varied characters: a GIF larger than the writer's
+// 16384-byte buffer, so that a refused write shows before the close.
+std::string DenseTextDrawing() {
+  std::string drawing = kHeaderAndLayers;
+  for (int row = 0; row < 60; ++row) {
+    std::string text;
+    for (int k = 0; k < 120; ++k) text += static_cast<char>(33 + (row * 7 + k * 13) % 90);
+    drawing += "T 10 2000 " + std::to_string(40 + row * 40) + " 0\n" + text + "\n";
+  }
+  return drawing;
+}
+
 struct RunResult {
   int status = -1;
   std::vector<uint8_t> out;
@@ -275,6 +287,7 @@ TEST_F(ZanprintTest, LastPortSwitchWinsAndNothingReachesStandardOutput) {
 
 TEST_F(ZanprintTest, OutputFailuresAreReportedWithAFailingStatus) {
   Write("demo.ZDL", kDemo);
+  Write("dense.ZDL", DenseTextDrawing());
   const RunResult port = Run({"-2", "demo.ZDL"}, {{"LPT2", "/nonexistent/lp1"}});
   EXPECT_EQ(port.status, 70);
   EXPECT_TRUE(Contains(port.err, "ZANDEL: Failed to open printer port LPT2 (/nonexistent/lp1): "
@@ -291,9 +304,10 @@ TEST_F(ZanprintTest, OutputFailuresAreReportedWithAFailingStatus) {
       {{"-1", "demo.ZDL"}, 70, "ZANDEL: Failed to write to printer port LPT1 (/dev/full): No space left on device\n"},
       {{"-r", "demo.ZDL"}, 70, "ZANDEL: Failed to write to standard output: No space left on device\n"},
       {{"-g", "demo.ZDL"}, 255, "Failed to close gif file.\n"},
+      {{"-g", "dense.ZDL"}, 255, "Failed to write to gif file.\n"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.args[0]);
+    SCOPED_TRACE(c.args[0] + " " + c.args.back());
     const RunResult r = Run(c.args, {{"LPT1", "/dev/full"}}, "/dev/full");
     EXPECT_EQ(r.status, c.status);
     ASSERT_GE(r.err.size(), c.message.size());
