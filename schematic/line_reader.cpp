@@ -34,7 +34,9 @@ bool LineReader::Next(std::string_view* line) {
       end = static_cast<const char*>(nl) - base;
       next_start = end + 1;
     } else {
-      size_t offset = scanned - start_;
+      // No line end up to here: only the bytes still to come need a look,
+      // or a long line would be scanned again for every chunk.
+      size_t offset = buffer_.size() - start_;
       if (Fill()) {
         scanned = start_ + offset;  // Fill moved the unread bytes to the front
         continue;

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -223,6 +224,30 @@ TEST(LibraryReader, LongLinesAreReadWhole) {
   ASSERT_EQ(part->draw_list[0].points.size(), 100u);
   EXPECT_EQ(part->draw_list[0].points[99], (DrawPoint{99 * 16, -99 * 16}));
   EXPECT_FALSE(part->draw_list[0].fill);
+}
+
+// A hostile line of tens of megabytes is read in time proportional to its
+// length, as the same bytes in ordinary lines are: the reader must not scan
+// the line again for every piece of the file it reads.
+TEST(LibraryReader, HugeLineIsReadInLinearTime) {
+  const size_t size = 64 << 20;
+  const std::string comment = "#" + std::string(98, 'x') + "\n";
+  std::string short_lines;
+  short_lines.reserve(size + comment.size());
+  while (short_lines.size() < size) short_lines += comment;
+  auto seconds_to_read = [](const std::string& text, Loaded* loaded) {
+    auto start = std::chrono::steady_clock::now();
+    *loaded = Read(text);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  Loaded plain, huge;
+  double plain_seconds = seconds_to_read(kHeader + short_lines + kResistor, &plain);
+  double huge_seconds = seconds_to_read(kHeader + "#" + std::string(size, 'x') + "\n" + kResistor, &huge);
+  EXPECT_EQ(plain.names, std::vector<std::string>{"R"});
+  EXPECT_TRUE(huge.reports.empty());
+  EXPECT_EQ(huge.names, std::vector<std::string>{"R"});
+  // Linear: about the time of the short lines.  Quadratic: many times it.
+  EXPECT_LT(huge_seconds, 4 * plain_seconds + 0.5) << plain_seconds;
 }
 
 // Library files in a scratch directory, found through the current
