@@ -1,5 +1,7 @@
 #include "schematic/output_program.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -28,6 +30,18 @@ bool RunExitHook() {
 
 void OutOfMemory() { OutputFatal("Not enough memory, exit\n"); }
 
+// Opens a file for reading; a directory, which Linux would open, counts as
+// not opened, as it did on DOS, so that the name with ".ZDL" is tried next.
+std::FILE* OpenDrawingFile(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "r");
+  struct stat info;
+  if (f != nullptr && fstat(fileno(f), &info) == 0 && S_ISDIR(info.st_mode)) {
+    std::fclose(f);
+    return nullptr;
+  }
+  return f;
+}
+
 }  // namespace
 
 void OutputSetExitHook(std::function<bool()> close, std::string failure_message) {
@@ -55,10 +69,10 @@ void OutputUsageAndBanner(const char* usage, const char* banner) {
 }
 
 std::FILE* OutputOpenDrawing(const std::string& name, const char* usage) {
-  if (std::FILE* f = std::fopen(name.c_str(), "r")) return f;
+  if (std::FILE* f = OpenDrawingFile(name)) return f;
   if (name.size() <= kOutputRetryNameMax) {
     if (auto found = ResolveFileCaseless(name + ".ZDL")) {
-      if (std::FILE* f = std::fopen(found->c_str(), "r")) return f;
+      if (std::FILE* f = OpenDrawingFile(*found)) return f;
     }
   }
   std::fputs(usage, stderr);

@@ -183,6 +183,24 @@ TEST_F(ZanprintTest, MissingConfigurationOnlyWarns) {
   EXPECT_EQ(r.out.size(), 1024u * 80u);
 }
 
+TEST_F(ZanprintTest, DirectoryNamedAsTheDrawingIsNotOpened) {
+  // A directory is passed over as the name typed, and the name with ".ZDL"
+  // is tried; a directory is never read as a drawing.
+  Write("demo.ZDL", kDemo);
+  fs::create_directory(dir / "demo");
+  fs::create_directory(dir / "folder.ZDL");
+  const RunResult found = Run({"-r", "demo"});
+  EXPECT_EQ(found.status, 0) << found.err;
+  EXPECT_EQ(found.out, Run({"-r", "demo.ZDL"}).out);
+  for (const char* name : {"folder", "folder.ZDL"}) {
+    SCOPED_TRACE(name);
+    const RunResult r = Run({"-r", name});
+    EXPECT_EQ(r.status, 70);
+    EXPECT_EQ(r.err, kUsage + "ZANDEL: Failed to open ZDL file\n");
+    EXPECT_TRUE(r.out.empty());
+  }
+}
+
 TEST_F(ZanprintTest, EmptyDrawingGivesEmptyOutputsOfEveryKind) {
   Write("empty.ZDL", kHeaderAndLayers);
   const RunResult raw = Run({"-r", "empty.ZDL"});
