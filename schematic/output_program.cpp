@@ -28,7 +28,14 @@ bool RunExitHook() {
   return close ? close() : true;
 }
 
-void OutOfMemory() { OutputFatal("Not enough memory, exit\n"); }
+// Runs when an allocation fails: nothing here may allocate, and a second
+// failure while the trailer is written must not re-enter this handler.
+void OutOfMemory() {
+  std::set_new_handler(nullptr);
+  RunExitHook();
+  std::fputs("ZANDEL: Not enough memory, exit\n\n", stderr);
+  std::exit(kOutputFatalExit);
+}
 
 // Opens a file for reading; a directory, which Linux would open, counts as
 // not opened, as it did on DOS, so that the name with ".ZDL" is tried next.
