@@ -61,19 +61,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DrawStructList(context, objects);
   FreeStructList(objects);
 
+  // Row 0 and column 0 never take ink, whatever was drawn.  Reading only
+  // them keeps each run short, so the fuzzer spends its time drawing.
   std::vector<uint8_t> run;
-  unsigned ink = 0;
-  for (int x = 0; x < canvas.width; ++x) {
-    CanvasReadRun(canvas, x, 0, x, canvas.height, run);
-    ink += run[0];
+  CanvasReadRun(canvas, 0, 0, canvas.width - 1, 0, run);
+  for (uint8_t byte : run) {
+    if (byte != 0) __builtin_trap();
   }
-  // Row 0 and column 0 never take ink, whatever was drawn.
-  for (int i = 0; i < canvas.width; ++i) {
-    if (CanvasGetPixel(canvas, i, 0)) __builtin_trap();
-  }
-  for (int i = 0; i < canvas.height; ++i) {
-    if (CanvasGetPixel(canvas, 0, i)) __builtin_trap();
+  CanvasReadRun(canvas, 0, canvas.height, 0, 0, run);
+  for (uint8_t byte : run) {
+    if (byte != 0) __builtin_trap();
   }
   CanvasClose(canvas);
-  return static_cast<int>(ink & 0);
+  return 0;
 }
