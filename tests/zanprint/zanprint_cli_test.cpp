@@ -234,6 +234,30 @@ bool RawInk(const std::vector<uint8_t>& raw, int x, int y) {
   return raw[static_cast<size_t>(x) * 80 + static_cast<size_t>(y) / 8] & (0x80 >> (y % 8));
 }
 
+// Decodes the GIF with stb_image and compares every pixel with the raw
+// bitmap: ink white, paper black.  The number of ink pixels, or 0 after a
+// failure.
+size_t GifInkMatchingRaw(const std::vector<uint8_t>& gif, const std::vector<uint8_t>& raw) {
+  int w = 0, h = 0;
+  const std::vector<uint32_t> pixels = StbDecodeGif(gif, &w, &h);
+  if (pixels.size() != 1024u * 640u || raw.size() != 1024u * 80u) {
+    ADD_FAILURE() << "GIF of " << w << "x" << h << ", raw of " << raw.size() << " bytes";
+    return 0;
+  }
+  size_t ink = 0;
+  for (int y = 0; y < 640; ++y) {
+    for (int x = 0; x < 1024; ++x) {
+      const uint32_t expected = RawInk(raw, x, y) ? 0xFFFFFF : 0;
+      if (pixels[static_cast<size_t>(y) * 1024 + x] != expected) {
+        ADD_FAILURE() << "pixel " << x << "," << y << " differs";
+        return 0;
+      }
+      ink += expected != 0;
+    }
+  }
+  return ink;
+}
+
 TEST_F(ZanprintTest, GifRawAndEpsonShowTheSameCanvas) {
   Write("demo.ZDL", kDemo);
   const RunResult raw = Run({"-r", "demo.ZDL"});
@@ -250,18 +274,7 @@ TEST_F(ZanprintTest, GifRawAndEpsonShowTheSameCanvas) {
   ASSERT_EQ(gif.status, 0);
   EXPECT_TRUE(Contains(gif.err, "Dumping line [640]:     "));
   EXPECT_EQ(gif.err.substr(gif.err.size() - 8), "\b\b\b\b639 ");
-  int w = 0, h = 0;
-  const std::vector<uint32_t> pixels = StbDecodeGif(gif.out, &w, &h);
-  ASSERT_EQ(pixels.size(), 1024u * 640u);
-  size_t ink = 0;
-  for (int y = 0; y < 640; ++y) {
-    for (int x = 0; x < 1024; ++x) {
-      const uint32_t expected = RawInk(raw.out, x, y) ? 0xFFFFFF : 0;
-      ASSERT_EQ(pixels[static_cast<size_t>(y) * 1024 + x], expected) << x << "," << y;
-      ink += expected != 0;
-    }
-  }
-  EXPECT_GT(ink, 3000u);
+  EXPECT_GT(GifInkMatchingRaw(gif.out, raw.out), 3000u);
 
   for (const char* density : {"", "-d"}) {
     SCOPED_TRACE(density);
@@ -291,6 +304,22 @@ TEST_F(ZanprintTest, GifRawAndEpsonShowTheSameCanvas) {
     }
     EXPECT_EQ(at, s.size());
   }
+}
+
+TEST_F(ZanprintTest, DenseDrawingGifDecodesToItsRawBitmap) {
+  // Enough detail to fill the code table many times over: every clear code
+  // and width change of the real program's GIF must reach the decoder.
+  Write("dense.ZDL", DenseTextDrawing());
+  const RunResult gif = Run({"-g", "dense.ZDL"});
+  const RunResult raw = Run({"-r", "dense.ZDL"});
+  ASSERT_EQ(gif.status, 0) << gif.err;
+  ASSERT_EQ(raw.status, 0) << raw.err;
+  EXPECT_GT(GifInkMatchingRaw(gif.out, raw.out), 50000u);
+  const ParsedGif parsed = ParseGif(gif.out);
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  int clears = 0;
+  for (const GifCodeRecord& r : parsed.codes) clears += r.code == 4;
+  EXPECT_GT(clears, 3);
 }
 
 TEST_F(ZanprintTest, LastPortSwitchWinsAndNothingReachesStandardOutput) {
@@ -410,18 +439,7 @@ TEST_F(ZanprintTest, ExamplesMatchTheirGoldenImages) {
     const RunResult raw = Run({"-r", name});
     ASSERT_EQ(gif.status, 0) << gif.err;
     ASSERT_EQ(raw.status, 0) << raw.err;
-    int w = 0, h = 0;
-    const std::vector<uint32_t> pixels = StbDecodeGif(gif.out, &w, &h);
-    ASSERT_EQ(pixels.size(), 1024u * 640u);
-    size_t ink = 0;
-    for (int y = 0; y < 640; ++y) {
-      for (int x = 0; x < 1024; ++x) {
-        const bool white = pixels[static_cast<size_t>(y) * 1024 + x] == 0xFFFFFF;
-        ASSERT_EQ(white, RawInk(raw.out, x, y)) << x << "," << y;
-        ink += white;
-      }
-    }
-    EXPECT_GT(ink, 1000u);
+    EXPECT_GT(GifInkMatchingRaw(gif.out, raw.out), 1000u);
 
     const fs::path golden = fs::path(GOLDEN_DIR) / (entry.path().stem().string() + ".gif");
     if (update) {
