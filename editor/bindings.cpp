@@ -37,6 +37,12 @@ bool ParseKeyCode(const char* word, int* key) {
   return true;
 }
 
+// Drops what a read left of the current line, up to and with its line end.
+void SkipRestOfLine(std::FILE* file) {
+  for (int c = std::fgetc(file); c != EOF && c != '\n'; c = std::fgetc(file)) {
+  }
+}
+
 // Applies one line; false after writing the line's error message.
 bool ApplyLine(char* line, const std::string& path, int number) {
   char* save = nullptr;
@@ -90,6 +96,9 @@ bool BindingsReadStream(std::FILE* file, const std::string& path) {
   int number = 0;
   while (std::fgets(buffer, sizeof buffer, file)) {
     ++number;
+    // A line longer than one read stays one line: its tail is not read as
+    // a binding of its own, and the line numbers of the messages stay true.
+    if (!std::strchr(buffer, '\n')) SkipRestOfLine(file);
     if (buffer[0] == ';' || buffer[0] == '\n' || buffer[0] == '\r') continue;
     if (!ApplyLine(buffer, path, number)) return false;
   }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ struct BindingCase {
   std::string error;          // the whole of standard error
   std::vector<Bound> table;   // the binding table afterwards
 };
+
+void PrintTo(const BindingCase& c, std::ostream* os) { *os << c.name; }
 
 class BindingsFile : public ::testing::TestWithParam<BindingCase> {};
 
@@ -91,7 +94,15 @@ INSTANTIATE_TEST_SUITE_P(
         BindingCase{"UnknownFunction", "\nZoomy Z 90\n", false,
                     "No such function as \"Zoomy\", binding file \"Zandel.BND\", line 2.\n", {}},
         BindingCase{"NameLongerThanEntry", "ZoomInside Z 90\n", false,
-                    "No such function as \"ZoomInside\", binding file \"Zandel.BND\", line 1.\n", {}}),
+                    "No such function as \"ZoomInside\", binding file \"Zandel.BND\", line 1.\n", {}},
+        // A line longer than one read is still one line: its tail is neither
+        // a binding of its own nor counted again.
+        BindingCase{"LongCommentSkippedWhole", "; " + std::string(100, 'x') + "\nZoomIn Z+ 90\n", true, "",
+                    {{90, kMenuDisplay, 1}}},
+        BindingCase{"LongLineCountsOnce",
+                    "FullSize F 70 " + std::string(90, 'w') + " more\nRedrawAll R 114\nZoomy Z 1\n", false,
+                    "No such function as \"Zoomy\", binding file \"Zandel.BND\", line 3.\n",
+                    {{70, kMenuWindow, 4}, {114, kMenuDisplay, 3}}}),
     [](const ::testing::TestParamInfo<BindingCase>& info) { return std::string(info.param.name); });
 
 TEST(BindingsFile, HundredAndFirstBindingFails) {
