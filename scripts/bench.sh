@@ -13,3 +13,19 @@ echo "== editor: full window redraw at zoom factors 1 and 16"
 
 echo "== graphics device: random lines, bars, texts at 640x480 and 1600x1200; typical redraw at 1024x768"
 "$bin/bench_graphics"
+
+echo "== part libraries: load of 100,000 parts in name and random order against a plain line read"
+"$bin/bench_library_load" 100000
+
+echo "== zanpost: 10,000 against 100,000 placed parts and wires"
+"$bin/bench_zanpost_scale"
+
+echo "== GIF writer against ImageMagick's convert on a 1024x640 one-bit bitmap"
+if [ -x /usr/bin/convert ]; then
+  "$bin/bench_gif_writer" /usr/bin/convert
+else
+  echo "(skipped: ImageMagick's convert is not installed)"
+fi
+
+echo "== zanprint: each output kind on 100,000 generated objects"
+"$bin/bench_zanprint"
