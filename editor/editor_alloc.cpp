@@ -68,9 +68,10 @@ void EditorExit(int status) {
   std::exit(status);
 }
 
-void EditorFatal(const std::string& message) {
+void EditorFatal(std::string_view message) {
   if (GraphDevice().GraphIsOpen) KelpSuspend();
-  std::fprintf(stderr, "ZANDEL: %s\n", message.c_str());
+  // Written without building a string: out of memory ends here too.
+  std::fprintf(stderr, "ZANDEL: %.*s\n", static_cast<int>(message.size()), message.data());
   std::fflush(stderr);
   EditorBreakRestore();
   ReturnToStartDirectory();

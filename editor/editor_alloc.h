@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 // Exit statuses of the editor.
 constexpr int kEditorExitOk = 0;
@@ -36,7 +37,7 @@ bool EditorBreakInstalled();
 
 // The fatal end: toolkit shut down, "ZANDEL: MESSAGE\n" on standard error,
 // break handling restored, back to the start directory, status 70.
-[[noreturn]] void EditorFatal(const std::string& message);
+[[noreturn]] void EditorFatal(std::string_view message);
 
 // A block of `size` bytes (released with std::free).  Out of memory is
 // fatal; afterwards the low-memory warning is checked.
