@@ -18,22 +18,23 @@ namespace {
 
 constexpr const char* kNoDrawingFiles = "No Zandel files found.";
 constexpr const char* kFileListTitle = "ZDL files";
+constexpr const char* kSaveOpenFailed = "Failed to open file";
+constexpr const char* kSaveWriteFailed = "File write operation failed.";
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-std::string NotZandelMessage(const std::string& file_name) {
-  return "\"" + file_name + "\" is NOT Zandel file";
-}
-
-std::string OpenFailedMessage(const std::string& file_name) {
-  return "Failed to open \"" + file_name + "\"";
-}
-
 void Inform(const DrawingFileQueries& q, const std::string& message) {
   if (q.inform) q.inform(message);
+}
+
+// Tells the user why `file_name` could not be read.
+void InformRead(const DrawingFileQueries& q, DrawingReadStatus status, const std::string& file_name) {
+  DrawingReadResult result;
+  result.status = status;
+  Inform(q, EditorReadMessage(result, file_name));
 }
 
 // Offers the drawing files of the current directory; false when there are
@@ -64,10 +65,13 @@ mode_t TargetMode(const std::string& target) {
 // its name, or "" after telling the user what failed.
 std::string WriteTemporary(const std::string& target, const DrawingWindowStruct& drawing,
                            const DrawingFileQueries& q, const std::vector<std::string>& library_names) {
-  std::string temp = target + ".tmpXXXXXX";
+  // In the target's directory, so that the rename stays on one file system;
+  // a short name of its own, since the target's may be as long as a name can be.
+  size_t slash = target.rfind('/');
+  std::string temp = (slash == std::string::npos ? "" : target.substr(0, slash + 1)) + ".zdl-save-XXXXXX";
   int fd = ::mkstemp(temp.data());
   if (fd < 0) {
-    Inform(q, "Failed to open file");
+    Inform(q, kSaveOpenFailed);
     return "";
   }
   ::fchmod(fd, TargetMode(target));
@@ -75,7 +79,7 @@ std::string WriteTemporary(const std::string& target, const DrawingWindowStruct&
   if (file == nullptr) {
     ::close(fd);
     ::unlink(temp.c_str());
-    Inform(q, "Failed to open file");
+    Inform(q, kSaveOpenFailed);
     return "";
   }
   bool ok = WriteDrawing(file, drawing.objects, drawing.layers, library_names);
@@ -83,7 +87,7 @@ std::string WriteTemporary(const std::string& target, const DrawingWindowStruct&
   ok = (std::fclose(file) == 0) && ok;
   if (!ok) {
     ::unlink(temp.c_str());
-    Inform(q, "File write operation failed.");
+    Inform(q, kSaveWriteFailed);
     return "";
   }
   return temp;
@@ -127,13 +131,13 @@ bool ReadDrawingFile(DrawingWindowStruct& drawing, const DrawingFileQueries& que
   const std::string& name = drawing.file_name;
   FilePtr file(std::fopen(name.c_str(), "r"));
   if (!file) {
-    Inform(queries, OpenFailedMessage(name));
+    InformRead(queries, DrawingReadStatus::kCannotOpen, name);
     return false;
   }
   auto lines = std::make_unique<LineReader>(file.get());
   std::string_view header;
   if (!lines->Next(&header) || !IsDrawingHeader(header)) {
-    Inform(queries, NotZandelMessage(name));
+    InformRead(queries, DrawingReadStatus::kNotZandel, name);
     return false;
   }
   DrawingVersion version = ParseDrawingVersion(header);
@@ -150,13 +154,13 @@ bool ReadDrawingFile(DrawingWindowStruct& drawing, const DrawingFileQueries& que
     };
     file.reset(std::fopen(name.c_str(), "r"));
     if (!file) {
-      Inform(queries, OpenFailedMessage(name));
+      InformRead(queries, DrawingReadStatus::kCannotOpen, name);
       remove_status();
       return false;
     }
     lines = std::make_unique<LineReader>(file.get());
     if (!lines->Next(&header) || !IsDrawingHeader(header)) {
-      Inform(queries, NotZandelMessage(name));
+      InformRead(queries, DrawingReadStatus::kNotZandel, name);
       remove_status();
       return false;
     }
@@ -164,7 +168,7 @@ bool ReadDrawingFile(DrawingWindowStruct& drawing, const DrawingFileQueries& que
   }
   DrawingReadResult result = ReadDrawingBody(*lines, &drawing.objects, &drawing.layers, hooks.load_libraries);
   if (result.status == DrawingReadStatus::kNotZandel) {
-    Inform(queries, NotZandelMessage(name));
+    InformRead(queries, DrawingReadStatus::kNotZandel, name);
     return false;
   }
   if (result.status == DrawingReadStatus::kRecordError) Inform(queries, EditorReadMessage(result, name));
@@ -199,7 +203,7 @@ bool SaveDrawingFile(SaveMode mode, DrawingWindowStruct& drawing, const DrawingF
   if (mode != SaveMode::kNewName) MakeBackup(target);
   if (::rename(temp.c_str(), target.c_str()) != 0) {
     ::unlink(temp.c_str());
-    Inform(queries, "File write operation failed.");
+    Inform(queries, kSaveWriteFailed);
     return false;
   }
   if (mode == SaveMode::kNewName) drawing.file_name = target;

@@ -159,6 +159,20 @@ TEST(DrawingSave, NewNameCutsTheExtensionAndBecomesTheFileName) {
   }
 }
 
+TEST(DrawingSave, NameOfTheLongestLengthSaves) {
+  // The temporary file beside the target must not need a longer name than
+  // the target itself.
+  TempDir dir;
+  std::string name = std::string(251, 'n') + ".ZDL";
+  WriteTextFile(name, "old\n");
+  DrawingWindowStruct d;
+  d.file_name = name;
+  FakeUser user;
+  EXPECT_TRUE(SaveDrawingFile(SaveMode::kOwnName, d, user.Queries(), {}));
+  EXPECT_EQ(ReadTextFile(name).substr(0, 6), "Zandel");
+  EXPECT_EQ(ReadTextFile(BackupFileName(name)), "old\n");
+}
+
 TEST(DrawingSave, FailedOpenIsReported) {
   TempDir dir;
   DrawingWindowStruct d;
