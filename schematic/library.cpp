@@ -8,6 +8,25 @@
 
 #include "schematic/file_search.h"
 
+namespace {
+
+// Into 0..360 by whole turns; 0 and 360 stay as they are.
+int WrapAngle(int angle) {
+  if (angle < 0) {
+    angle %= 360;
+    return angle < 0 ? angle + 360 : angle;
+  }
+  return angle > 360 ? (angle - 1) % 360 + 1 : angle;
+}
+
+}  // namespace
+
+void OrderArcAngles(int& start, int& end) {
+  start = WrapAngle(start);
+  end = WrapAngle(end);
+  if (end < start) end += 360;
+}
+
 std::string_view PinName(const LibraryEntryStruct& entry, int n) {
   if (n < 1) return {};
   std::string_view rest(entry.pins_text);

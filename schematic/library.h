@@ -76,6 +76,10 @@ std::string_view PinName(const LibraryEntryStruct& entry, int n);
 // the unit or the position lies outside the table.
 int MultiPinNumber(const LibraryEntryStruct& entry, int unit, int k);
 
+// Brings arc angles into 0..360 by whole turns, then moves the end a turn on
+// when it lies before the start, so that end >= start.
+void OrderArcAngles(int& start, int& end);
+
 // One loaded library.
 struct LibraryStruct {
   std::string name;    // as named in a drawing's library line, without extension

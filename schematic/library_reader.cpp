@@ -103,12 +103,6 @@ std::optional<int16_t> Scale(int library_units) {
 }
 
 // Brings an angle into 0..360.
-int WrapAngle(int angle) {
-  while (angle < 0) angle += 360;
-  while (angle > 360) angle -= 360;
-  return angle;
-}
-
 int16_t Clamp16(int value) {
   return static_cast<int16_t>(value < INT16_MIN ? INT16_MIN : value > INT16_MAX ? INT16_MAX : value);
 }
@@ -150,9 +144,9 @@ bool ParsePrimitive(char letter, std::string_view fields, LibraryDrawStruct& pri
       if (!ParseNumbers(words, 0, 6, n)) return false;
       prim.kind = kDrawArc;
       if (!scale_all({&prim.x1, &prim.y1, &prim.radius}, 1)) return false;
-      int start = WrapAngle(n[4]);
-      int end = WrapAngle(n[5]);
-      if (end < start) end += 360;
+      int start = n[4];
+      int end = n[5];
+      OrderArcAngles(start, end);
       // Stored one degree in at each end; drawing gives the degree back.
       prim.start = static_cast<int16_t>(start + 1);
       prim.end = static_cast<int16_t>(end - 1);

@@ -43,19 +43,6 @@ int TurnAngle(const PartPlacement& at, int degrees) {
   return static_cast<int>(std::atan2(y, x) * 180.0 / std::numbers::pi + 0.5);
 }
 
-int WrapAngle(int angle) {
-  while (angle < 0) angle += 360;
-  while (angle > 360) angle -= 360;
-  return angle;
-}
-
-// Both into 0..360, the end after the start.
-void OrderAngles(int& start, int& end) {
-  start = WrapAngle(start);
-  end = WrapAngle(end);
-  if (end < start) end += 360;
-}
-
 int Manhattan(PlacedPoint a, PlacedPoint b) { return std::abs(a.x - b.x) + std::abs(a.y - b.y); }
 
 // Calls `visit` with every candidate point of the picking queries.
@@ -98,10 +85,10 @@ std::string WithoutTilde(std::string_view name) {
 ArcAngles TransformArcAngles(const PartPlacement& at, int start, int end) {
   int a = TurnAngle(at, start);
   int b = TurnAngle(at, end);
-  OrderAngles(a, b);
+  OrderArcAngles(a, b);
   if (b - a > 180) {  // the transform reversed the arc's direction
     std::swap(a, b);
-    OrderAngles(a, b);
+    OrderArcAngles(a, b);
   }
   return ArcAngles{a - 1, b + 1};
 }
