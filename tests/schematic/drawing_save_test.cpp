@@ -301,6 +301,33 @@ TEST(DrawingRead, OlderVersionIsConvertedFirst) {
                                                  "inform \"old.zdl\" is NOT Zandel file", "status removed"}));
 }
 
+TEST(DrawingRead, WithoutTheConverterAnOlderFileIsReadAsItStands) {
+  TempDir dir;
+  const char* old_path = std::getenv("PATH");
+  std::string saved_path = old_path ? old_path : "";
+  ::setenv("PATH", (dir.path() + "/nothing").c_str(), 1);
+  struct Case {
+    std::string contents;
+    bool ok;
+    int objects;
+    std::string last_log;
+  } cases[] = {
+      {"Zandel ZANDEL PROGRAM Version 2.3\nLIBS:\nZANLAYER 12 0\nZANLAYER END\nC 0 1 1\n", true, 1,
+       "status removed"},
+      {"Zandel ZANDEL PROGRAM Version 1.0\nC 0 1 1\n", false, 0, "inform \"old.zdl\" is NOT Zandel file"},
+  };
+  for (const Case& c : cases) {
+    WriteTextFile("old.zdl", c.contents);
+    DrawingWindowStruct d;
+    d.file_name = "old.zdl";
+    FakeUser user;
+    EXPECT_EQ(ReadDrawingFile(d, user.Queries(), {}), c.ok) << c.contents;
+    EXPECT_EQ(CountStructs(d.objects), c.objects) << c.contents;
+    EXPECT_EQ(user.log.back(), c.last_log) << c.contents;
+  }
+  ::setenv("PATH", saved_path.c_str(), 1);
+}
+
 TEST(DrawingRead, ConverterGetsTheFileNameAsOneArgument) {
   TempDir dir;
   fs::create_directory("bin");
