@@ -190,7 +190,12 @@ void MenuBarCell(int cell) {
 
 }  // namespace
 
-const char* MenuTitle(int menu) { return ValidMenu(menu) ? MenuTable()[menu].title : ""; }
+const char* const* MenuTitles() {
+  static const char* titles[kMenuCount] = {};
+  for (int m = 0; m < kMenuCount; ++m) titles[m] = MenuTable()[m].title;
+  return titles;
+}
+
 int MenuEntryCount(int menu) { return ValidMenu(menu) ? static_cast<int>(MenuTable()[menu].entries.size()) : 0; }
 int MenuEntryWidth(int menu) { return ValidMenu(menu) ? MenuTable()[menu].width : 0; }
 

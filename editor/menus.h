@@ -37,8 +37,8 @@ using EditorCommand = CommandResult (*)();
 constexpr const char* kNoWindows = "No windows to work on.";
 constexpr const char* kNoActiveWindow = "No active window to work on.";
 
-// Menu-bar titles, entry counts and entry widths.
-const char* MenuTitle(int menu);
+// The seven menu-bar titles in menu order, entry counts and entry widths.
+const char* const* MenuTitles();
 int MenuEntryCount(int menu);
 int MenuEntryWidth(int menu);
 // The entry's command name ("ZoomOut").

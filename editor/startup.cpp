@@ -32,8 +32,6 @@ constexpr int kCreditShadow = 2;
 constexpr int kFirstCreditBelow = 50;
 constexpr int kSecondCreditBelow = 100;
 
-const char* const kMenuBarTitles[kMenuCount] = {"File", "Window", "Display", "Libs", "Draw", "Modify", "Status"};
-
 // Darker shade first, displaced by `shadow`, then the text in place.
 void ShadowedText(int x, int y, int shadow, const char* text) {
   const int fore = ZandelOptions().RootForeColor;
@@ -57,7 +55,7 @@ void HandDeviceSettings(const ZandelOptionsStruct& o) {
 
 void CreateRootWindow(const ZandelOptionsStruct& o) {
   EditorStateStruct& e = Editor();
-  MenuBarStruct* bar = MenuBarCreate(kMenuBarTitles, 0, kMenuCount, MenuCommandHandlers(), o.RootFrameColor,
+  MenuBarStruct* bar = MenuBarCreate(MenuTitles(), 0, kMenuCount, MenuCommandHandlers(), o.RootFrameColor,
                                      o.RootBackColor, o.RootForeColor, o.RootXorColor, o.FrameWidth);
   const int fw = o.FrameWidth;
   const int title = TitleHeight("M", fw);

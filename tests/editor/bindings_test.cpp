@@ -150,9 +150,11 @@ TEST(BindingLabels, WrittenAtTheEntryEnd) {
 
 TEST(BindingLabels, EveryEntryPaddedToItsMenuWidth) {
   MenuEntriesReset();
+  const char* const titles[kMenuCount] = {"File", "Window", "Display", "Libs", "Draw", "Modify", "Status"};
   const int widths[kMenuCount] = {19, 21, 16, 20, 18, 19, 20};
   const int counts[kMenuCount] = {13, 12, 4, 6, 9, 8, 9};
   for (int m = 0; m < kMenuCount; ++m) {
+    EXPECT_STREQ(MenuTitles()[m], titles[m]);
     EXPECT_EQ(MenuEntryWidth(m), widths[m]);
     ASSERT_EQ(MenuEntryCount(m), counts[m]);
     for (int e = 0; e < counts[m]; ++e) {

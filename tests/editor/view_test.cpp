@@ -2,6 +2,8 @@
 // scroll-bar thumbs and clicks; and the low-memory warning's timing.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,26 @@ TEST(LowMemoryWarning, OnceInThirtySeconds) {
   EditorCheckLowMemory(state);
   EXPECT_EQ(warnings.size(), 2u);
   EXPECT_TRUE(state.enabled);
+}
+
+// Every block EditorAlloc hands out is followed by the check.
+TEST(LowMemoryWarning, CheckedAfterEveryEditorAlloc) {
+  LowMemoryWarningStruct& state = EditorLowMemoryWarning();
+  const LowMemoryWarningStruct saved = state;
+  std::vector<std::string> warnings;
+  state.last_warning = 0;
+  state.free_bytes = [] { return 1000L; };
+  state.now_seconds = [] { return 500L; };
+  state.warn = [&](const std::string& text) { warnings.push_back(text); };
+  void* block = EditorAlloc(64);
+  void* empty = EditorAlloc(0);
+  ASSERT_NE(block, nullptr);
+  ASSERT_NE(empty, nullptr);
+  std::memset(block, 0xA5, 64);
+  std::free(block);
+  std::free(empty);
+  state = saved;
+  EXPECT_EQ(warnings, (std::vector<std::string>{kLowMemoryWarning}));
 }
 
 // The warning's own allocations come back into the check: they stay silent.
