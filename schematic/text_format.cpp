@@ -37,5 +37,3 @@ void AppendPadded(std::string& out, long value, int width, PadSide side) {
 void AppendPadded(std::string& out, std::string_view text, int width, PadSide side) {
   AppendWith(out, text.size(), width, [&](TextCursor& c) { c.Padded(text, width, side); });
 }
-
-void AppendInt(std::string& out, long value) { AppendPadded(out, value, 0, kPadRight); }

@@ -46,4 +46,3 @@ struct TextCursor {
 // The same, appended to a string.
 void AppendPadded(std::string& out, long value, int width, PadSide side);
 void AppendPadded(std::string& out, std::string_view text, int width, PadSide side);
-void AppendInt(std::string& out, long value);

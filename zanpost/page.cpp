@@ -108,8 +108,6 @@ void ZanpostOpenPage(const std::string& title) {
   OutputSetExitHook(ClosePage, "Failed to write the page to standard output");
 }
 
-bool ZanpostPageOpen() { return Page().open; }
-
 void ZanpostExit(int status) { OutputExit(status); }
 
 void ZanpostFatal(const std::string& message) { OutputFatal(message); }

@@ -36,9 +36,6 @@ const std::string& ZanpostFontName();
 // marks the page open.
 void ZanpostOpenPage(const std::string& title);
 
-// True between ZanpostOpenPage and the trailer.
-bool ZanpostPageOpen();
-
 // Ends the program: the trailer if the page is open, then `status`.  A
 // page that could not be written to standard output is a failure (fatal
 // message, status 70) whatever `status` says.
