@@ -12,6 +12,7 @@
 #include "schematic/layers.h"
 #include "schematic/library.h"
 #include "headless_screen.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -123,6 +124,103 @@ TEST_F(ScreenSinkTest, BusIsAThickLine) {
   SetUp();
   Draw(*Line(kLayerBus, 1), kScreenCopy, ScreenForeColour());
   EXPECT_NE(Pixel(20, 1), static_cast<unsigned>(kColourCyan));
+}
+
+// Lib items on the screen: a part with one pin on the Gate layer, and one
+// without a drawing (the automatic box), each with its names.
+class ScreenLibItemTest : public ScreenSinkTest {
+ protected:
+  void SetUp() override {
+    ScreenSinkTest::SetUp();
+    ScratchDir dir;
+    WriteFile("screen.lib",
+              "ZANDEL-LIB Version 1\n"
+              "DEF PINNED U 1 0 0 0\nPINS\n~\nENDPINS\nDRAW\nL 2 0 0 5 0\nENDDRAW\nENDDEF\n"
+              "DEF BOXED U 2 0 1 0\nPINS\nA\nB\nENDPINS\nENDDEF\n");
+    LibraryHooks hooks;
+    hooks.report = [](const std::string& message) { ADD_FAILURE() << message; };
+    OpenLibrary(libraries_, "screen.lib", "screen", hooks);
+    LayerSetColour(layers_, kLayerGate, kColourCyan);
+    LayerSetColour(layers_, kLayerPin, kColourRed);
+    LayerSetColour(layers_, kLayerPinNum, kColourGreen);
+    LayerSetColour(layers_, kLayerDevice, kColourYellow);
+    LayerSetColour(layers_, kLayerRefDes, kColourMagenta);
+  }
+
+  static std::unique_ptr<DrawLibItemStruct> Item(const char* chip) {
+    auto item = std::make_unique<DrawLibItemStruct>();
+    item->chip_name = chip;
+    item->part_name = "U1";
+    item->chip_name_orient = item->part_name_orient = -1;
+    return item;
+  }
+
+  // Pixels of `colour` in the rectangle of viewport offsets from the origin.
+  static int CountColour(int x1, int y1, int x2, int y2, int colour) {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x) n += Pixel(x, y) == static_cast<unsigned>(colour);
+    return n;
+  }
+};
+
+// The pin runs from the origin to 80 units (20 pixels) right; its outer end
+// gets a circle of 3 pixels in the Pin layer's colour, unless that layer is Off.
+TEST_F(ScreenLibItemTest, PinEndMarkedInThePinColourUnlessPinLayerOff) {
+  const auto item = Item("PINNED");
+  Draw(*item, kScreenCopy, ScreenForeColour());
+  EXPECT_EQ(Pixel(10, 0), static_cast<unsigned>(kColourCyan));
+  EXPECT_EQ(Pixel(20, 3), static_cast<unsigned>(kColourRed));
+  EXPECT_EQ(Pixel(20, -3), static_cast<unsigned>(kColourRed));
+  EXPECT_EQ(Pixel(23, 0), static_cast<unsigned>(kColourRed));
+
+  SetUp();
+  LayerSetMode(layers_, kLayerPin, kLayerModeOff);
+  Draw(*item, kScreenCopy, ScreenForeColour());
+  EXPECT_EQ(Pixel(10, 0), static_cast<unsigned>(kColourCyan));
+  EXPECT_EQ(CountColour(-30, -10, 30, 10, kColourRed), 0);
+  EXPECT_EQ(Pixel(20, 3), static_cast<unsigned>(ScreenBackColour()));
+}
+
+// The automatic box of two pins: a body of 384 by 96 units (96 by 24
+// pixels) and its lines in the graphics layer's colour 9, one pin each side
+// with its end marked; the pin numbers in the PinNum colour, their tops the
+// text height plus 2 pixels below the pin.
+TEST_F(ScreenLibItemTest, AutomaticBoxInColourNineWithPinTexts) {
+  Draw(*Item("BOXED"), kScreenCopy, ScreenForeColour());
+  EXPECT_EQ(Pixel(0, -12), static_cast<unsigned>(kAutoBoxScreenColour));
+  EXPECT_EQ(Pixel(0, 12), static_cast<unsigned>(kAutoBoxScreenColour));
+  EXPECT_EQ(Pixel(-48, 5), static_cast<unsigned>(kAutoBoxScreenColour));
+  EXPECT_EQ(Pixel(-72, 0), static_cast<unsigned>(kAutoBoxScreenColour));
+  EXPECT_EQ(Pixel(72, 0), static_cast<unsigned>(kAutoBoxScreenColour));
+  EXPECT_EQ(Pixel(-96, 3), static_cast<unsigned>(kColourRed));
+  EXPECT_EQ(Pixel(96, 3), static_cast<unsigned>(kColourRed));
+  // Numbers 1 and 2 below the middles of the pins, at pixels x -72 and 72.
+  const int text_height = 8;
+  for (const int x : {-72, 72}) {
+    SCOPED_TRACE(x);
+    EXPECT_EQ(CountColour(x - 8, 1, x + 8, text_height + 1, kColourGreen), 0);
+    EXPECT_GT(CountColour(x - 8, text_height + 2, x + 8, 2 * text_height + 1, kColourGreen), 0);
+    EXPECT_EQ(CountColour(x - 8, 2 * text_height + 2, x + 8, 40, kColourGreen), 0);
+  }
+}
+
+// The chip name takes the Device layer's colour and the part name the
+// RefDes layer's, each drawn in the background colour while its layer is hidden.
+TEST_F(ScreenLibItemTest, NamesInTheirLayersColours) {
+  auto item = Item("PINNED");
+  item->chip_name_orient = item->part_name_orient = 0;
+  item->chip_name_x = 0, item->chip_name_y = 160;   // 40 pixels below the origin
+  item->part_name_x = 0, item->part_name_y = -160;  // 40 pixels above
+  Draw(*item, kScreenCopy, ScreenForeColour());
+  EXPECT_GT(CountColour(-40, 30, 40, 50, kColourYellow), 0);
+  EXPECT_GT(CountColour(-40, -50, 40, -30, kColourMagenta), 0);
+
+  SetUp();
+  LayerSetMode(layers_, kLayerRefDes, kLayerModeOff);
+  Draw(*item, kScreenCopy, ScreenForeColour());
+  EXPECT_GT(CountColour(-40, 30, 40, 50, kColourYellow), 0);
+  EXPECT_EQ(CountColour(-40, -50, 40, -30, kColourMagenta), 0);
 }
 
 }  // namespace
