@@ -165,6 +165,17 @@ TEST(ZandelDispatch, SameAgainBeforeAnyBoundKeyDoesNothing) {
   EXPECT_TRUE(run.trace.empty());
 }
 
+// Bound keys are looked up before their usual meaning: Tab no longer
+// repeats, Enter no longer selects.
+TEST(ZandelDispatch, BoundTabAndEnterRunTheirCommands) {
+  ScratchDir dir;
+  WriteFile("Zandel.BND", "DrawLine T 9\nDrawWire E 13\n");
+  const ZandelRun run = RunZandel({}, ZandelSetup{"key Tab\nkey c\nkey Enter\nkey c\n"});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  const std::string refusal = "query \"No active window to work on.\" \"Continue\"";
+  EXPECT_EQ(run.trace, (std::vector<std::string>{refusal, refusal}));
+}
+
 TEST(ZandelDispatch, MenuPreconditions) {
   ScratchDir dir;
   const ZandelRun run = RunZandel(
