@@ -18,6 +18,8 @@ constexpr int kLibraryNotFoundExit = 1;
 LibraryHooks EditorLibraryHooks() {
   LibraryHooks hooks;
   hooks.report = [](const std::string& message) { EditorInform(message); };
+  // The path stays in the status line while its library is read.
+  hooks.reading = [](const std::string& path) { EditorStatusShow(path); };
   hooks.not_found = [](const std::string& message) {
     // The screen goes back to text first, so that the message is seen.
     if (GraphDevice().GraphIsOpen) KelpSuspend();
@@ -28,4 +30,7 @@ LibraryHooks EditorLibraryHooks() {
   return hooks;
 }
 
-void EditorLoadLibraries(std::string_view names) { LoadLibraryList(Editor().libraries, names, EditorLibraryHooks()); }
+void EditorLoadLibraries(std::string_view names) {
+  LoadLibraryList(Editor().libraries, names, EditorLibraryHooks());
+  EditorStatusRemove();
+}

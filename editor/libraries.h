@@ -9,5 +9,6 @@
 // The library loader's hooks as the editor uses them.
 LibraryHooks EditorLibraryHooks();
 
-// Loads the comma-separated libraries of `names` into the editor's list.
+// Loads the comma-separated libraries of `names` into the editor's list,
+// each one's path shown as the status message while it is read.
 void EditorLoadLibraries(std::string_view names);

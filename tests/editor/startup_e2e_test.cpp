@@ -53,9 +53,11 @@ TEST(ZandelStart, UsageLaterIsAFileName) {
   CopyExamples();
   const ZandelRun run = RunZandel({"circuit.ZDL", "-z"}, ZandelSetup{"key Space\nkey c\n"});
   EXPECT_EQ(run.status, kScriptExhausted);
-  EXPECT_EQ(run.trace, (std::vector<std::string>{"message \"Select first window corner\"",
-                                                 "erase \"Select first window corner\"",
-                                                 "query \"Failed to open \\\"-z\\\"\" \"Continue\""}));
+  std::vector<std::string> expected = ExampleLibraryMessages();
+  for (const char* line : {"message \"Select first window corner\"", "erase \"Select first window corner\"",
+                           "query \"Failed to open \\\"-z\\\"\" \"Continue\""})
+    expected.emplace_back(line);
+  EXPECT_EQ(run.trace, expected);
 }
 
 TEST(ZandelStart, NoFilesShowsTheRootWindowOnce) {
@@ -283,6 +285,9 @@ TEST(ZandelConfiguration, LibrariesLoadedAtStart) {
   const ZandelRun run = RunZandel({"nolibs.ZDL"}, ZandelSetup{"key Space\nmove 600 400\nsnapshot s.png\n"});
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
   EXPECT_TRUE(TraceLines(run, "query").empty());
+  // Each library's path is the status message while it is read.
+  ASSERT_GE(run.trace.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(run.trace.begin(), run.trace.begin() + 4), ExampleLibraryMessages());
   EXPECT_EQ(CompareWithGolden("s.png", "start_one_file.png"), "");
 }
 
@@ -298,7 +303,8 @@ TEST(ZandelStart, WindowNamesAskForTheNamedCorner) {
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
   // The title is the whole path, with the case the file has.
   const std::string expected = "message \"Select first \\\"" + dir.path() + "/circuit.ZDL\\\" corner\"";
-  EXPECT_EQ(TraceLines(run, "message"), (std::vector<std::string>{expected}));
+  EXPECT_EQ(TraceLines(run, "message"),
+            (std::vector<std::string>{ExampleLibraryMessages()[0], ExampleLibraryMessages()[2], expected}));
 }
 
 }  // namespace

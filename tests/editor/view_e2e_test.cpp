@@ -109,7 +109,9 @@ TEST(ZandelWindow, FullSizeTwiceRestoresTheWindow) {
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
   EXPECT_TRUE(SameImage(LoadSnapshot("a.png"), LoadSnapshot("b.png")));
   EXPECT_EQ(CompareWithGolden("full.png", "full_size.png"), "");
-  EXPECT_EQ(TraceLines(run, "message"), (std::vector<std::string>{"message \"Select first window corner\"",
+  EXPECT_EQ(TraceLines(run, "message"), (std::vector<std::string>{ExampleLibraryMessages()[0],
+                                                                   ExampleLibraryMessages()[2],
+                                                                   "message \"Select first window corner\"",
                                                                    "message \"Select second corner position\"",
                                                                    "message \"Select window\"",
                                                                    "message \"Select window\""}));
@@ -198,7 +200,8 @@ TEST(ZandelWindow, ResizeThenMove) {
                                    std::string(kCursorAway) + "snapshot s.png\n"});
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
   EXPECT_EQ(TraceLines(run, "message"),
-            (std::vector<std::string>{"message \"Select first window corner\"", "message \"Select window\"",
+            (std::vector<std::string>{ExampleLibraryMessages()[0], ExampleLibraryMessages()[2],
+                                      "message \"Select first window corner\"", "message \"Select window\"",
                                       "message \"Select first window corner\"",
                                       "message \"Select second corner position\"", "message \"Select window\"",
                                       "message \"Select new window position\"", "message \"Select window\""}));

@@ -120,6 +120,12 @@ unsigned PixelAt(const RgbImage& image, int x, int y) {
   return (image.rgb[i] << 16) | (image.rgb[i + 1] << 8) | image.rgb[i + 2];
 }
 
+const std::vector<std::string>& ExampleLibraryMessages() {
+  static const std::vector<std::string> lines = {"message \"parts.lib\"", "erase \"parts.lib\"",
+                                                 "message \"logic.lib\"", "erase \"logic.lib\""};
+  return lines;
+}
+
 std::vector<std::string> TraceLines(const ZandelRun& run, const std::string& prefix) {
   std::vector<std::string> found;
   for (const std::string& line : run.trace)

@@ -44,5 +44,8 @@ std::string CompareWithGolden(const std::string& path, const std::string& name);
 // The RGB value of one pixel.
 unsigned PixelAt(const RgbImage& image, int x, int y);
 
+// The status messages of the example drawing's libraries while they are read.
+const std::vector<std::string>& ExampleLibraryMessages();
+
 // The trace lines that begin with `prefix`.
 std::vector<std::string> TraceLines(const ZandelRun& run, const std::string& prefix);
