@@ -119,7 +119,11 @@ bool CanvasOpen(CanvasStruct& canvas, int width, int height) {
   const int rows = (height + 7) / 8 * 8;
   const int stride = (height + 127) / 128 * 128 / 8;
   const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(stride);
+  // The program's out-of-memory handler would end the run with its own
+  // message; a canvas that cannot be had is the caller's to report.
+  const std::new_handler handler = std::set_new_handler(nullptr);
   std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[bytes]);
+  std::set_new_handler(handler);
   if (!pixels) return false;
   std::memset(pixels.get(), 0, bytes);
   canvas.width = width;

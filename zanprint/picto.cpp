@@ -47,6 +47,16 @@ bool Fail(int code) {
   return false;
 }
 
+// Keeps the program's out-of-memory handler out of the writer's own
+// allocations while it lives, so that their failure comes back as a result.
+struct QuietAllocation {
+  QuietAllocation() : saved(std::set_new_handler(nullptr)) {}
+  ~QuietAllocation() { std::set_new_handler(saved); }
+  QuietAllocation(const QuietAllocation&) = delete;
+  QuietAllocation& operator=(const QuietAllocation&) = delete;
+  std::new_handler saved;
+};
+
 bool StreamFlush(GifStreamStruct& stream) {
   size_t done = 0;
   while (done < stream.used) {
@@ -122,6 +132,8 @@ bool GifStreamWrite(GifStreamStruct& stream, const uint8_t* bytes, size_t count)
 
 GifWriter GifOpenHandle(int handle) {
   // Linux handles have no text mode: every handle is untranslated already.
+  // A failed allocation is error 7, not the program's out-of-memory handler.
+  const QuietAllocation quiet;
   GifWriter writer(new (std::nothrow) GifWriterStruct);
   if (!writer) {
     GifSetError(kGifErrorNoMemory);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "canvas_pixels.h"
+#include "failing_allocation.h"
 
 #include "platform/font8x8.h"
 #include "zanprint/canvas.h"
@@ -61,6 +62,18 @@ TEST(CanvasOpenTest, RefusedSizesLeaveNothingOpen) {
     CanvasPutPixel(canvas, 1, 1);  // drawing on a closed canvas does nothing
     EXPECT_EQ(CanvasGetPixel(canvas, 1, 1), 0);
   }
+}
+
+TEST(CanvasOpenTest, NoMemoryIsReportedToTheCallerNotToTheMemoryHandler) {
+  // The program's out-of-memory handler would end the run with "Not enough
+  // memory"; the canvas must come back refused so that its own message and
+  // status are given.
+  CanvasStruct canvas;
+  FailingAllocation failing;
+  EXPECT_FALSE(CanvasOpen(canvas, kCanvasWidth, kCanvasHeight));
+  EXPECT_EQ(failing.HandlerCalls(), 0);
+  EXPECT_FALSE(canvas.open);
+  EXPECT_EQ(canvas.pixels, nullptr);
 }
 
 TEST_F(CanvasTest, RowZeroAndColumnZeroNeverTakeInk) {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "failing_allocation.h"
 #include "gif_reader.h"
 #include "zanprint/picto.h"
 
@@ -244,6 +245,19 @@ TEST(PictoTest, SizesBeyondSixteenBitsAreRefusedNotCut) {
   });
   // Version, the one screen descriptor with its table, the trailer.
   EXPECT_EQ(file.size(), 6u + 7u + 6u + 1u);
+}
+
+TEST(PictoTest, NoMemoryIsErrorSevenNotTheMemoryHandler) {
+  const int handle = open("/dev/null", O_WRONLY);
+  ASSERT_GE(handle, 0);
+  {
+    FailingAllocation failing;
+    EXPECT_FALSE(GifOpenHandle(handle));
+    EXPECT_EQ(failing.HandlerCalls(), 0);
+  }
+  EXPECT_EQ(GifLastError(), kGifErrorNoMemory);
+  // The handle stays the caller's.
+  EXPECT_EQ(close(handle), 0);
 }
 
 TEST(PictoTest, OpenByNameReportsFailuresAndHonoursTheExistenceTest) {
