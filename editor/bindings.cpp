@@ -44,14 +44,14 @@ void SkipRestOfLine(std::FILE* file) {
 }
 
 // Applies one line; false after writing the line's error message.
-bool ApplyLine(char* line, const std::string& path, int number) {
+bool ApplyLine(char* line, const std::string& path, int number, std::FILE* errors) {
   char* save = nullptr;
   const char* name = strtok_r(line, kWordSeparators, &save);
   const char* label = name ? strtok_r(nullptr, kWordSeparators, &save) : nullptr;
   const char* code = label ? strtok_r(nullptr, kWordSeparators, &save) : nullptr;
   int key = 0;
   if (!code || !ParseKeyCode(code, &key)) {
-    std::fprintf(stderr, "Wrong format, binding file \"%s\", line %d.\n", path.c_str(), number);
+    std::fprintf(errors, "Wrong format, binding file \"%s\", line %d.\n", path.c_str(), number);
     return false;
   }
   const std::string_view function(name);
@@ -63,7 +63,7 @@ bool ApplyLine(char* line, const std::string& path, int number) {
   BindingTable& table = Bindings();
   int menu = 0, entry = 0;
   if (static_cast<int>(table.entries.size()) >= kBindingTableSize || !MenuFindEntry(function, &menu, &entry)) {
-    std::fprintf(stderr, "No such function as \"%s\", binding file \"%s\", line %d.\n", name, path.c_str(), number);
+    std::fprintf(errors, "No such function as \"%s\", binding file \"%s\", line %d.\n", name, path.c_str(), number);
     return false;
   }
   table.entries.push_back(KeyBinding{static_cast<int16_t>(key), static_cast<int16_t>(menu),
@@ -86,12 +86,12 @@ bool BindingsRead(const std::string& program_name) {
   if (!found) return true;
   std::FILE* file = std::fopen(found->c_str(), "r");
   if (!file) return true;
-  const bool ok = BindingsReadStream(file, *found);
+  const bool ok = BindingsReadStream(file, *found, stderr);
   std::fclose(file);
   return ok;
 }
 
-bool BindingsReadStream(std::FILE* file, const std::string& path) {
+bool BindingsReadStream(std::FILE* file, const std::string& path, std::FILE* errors) {
   char buffer[kBindingLineBuffer];
   int number = 0;
   while (std::fgets(buffer, sizeof buffer, file)) {
@@ -100,7 +100,7 @@ bool BindingsReadStream(std::FILE* file, const std::string& path) {
     // a binding of its own, and the line numbers of the messages stay true.
     if (!std::strchr(buffer, '\n')) SkipRestOfLine(file);
     if (buffer[0] == ';' || buffer[0] == '\n' || buffer[0] == '\r') continue;
-    if (!ApplyLine(buffer, path, number)) return false;
+    if (!ApplyLine(buffer, path, number, errors)) return false;
   }
   return true;
 }

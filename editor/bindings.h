@@ -36,8 +36,9 @@ BindingTable& Bindings();
 // standard error and gives false.
 bool BindingsRead(const std::string& program_name);
 
-// Reads bindings from an open file; `path` names it in the messages.
-bool BindingsReadStream(std::FILE* file, const std::string& path);
+// Reads bindings from an open file; `path` names it in the messages, which
+// go to `errors`.
+bool BindingsReadStream(std::FILE* file, const std::string& path, std::FILE* errors);
 
 // The handler of every bound key: remembers the key and runs the first
 // binding's entry.

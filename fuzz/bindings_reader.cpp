@@ -12,11 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MenuEntriesReset();
   std::FILE* in = fmemopen(const_cast<uint8_t*>(data), size, "r");
   if (!in) return 0;
-  // Messages about bad lines are expected; keep them off the fuzzer's output.
-  std::FILE* errors = std::freopen("/dev/null", "w", stderr);
-  BindingsReadStream(in, "fuzz.BND");
+  // Messages about bad lines are expected; they go nowhere, while the
+  // fuzzer's own reports keep standard error.
+  static std::FILE* const errors = std::fopen("/dev/null", "w");
+  BindingsReadStream(in, "fuzz.BND", errors ? errors : stderr);
   std::fclose(in);
-  (void)errors;
   for (int m = 0; m < kMenuCount; ++m)
     for (int e = 0; e < MenuEntryCount(m); ++e) (void)MenuEntryText(m, e);
   return 0;
