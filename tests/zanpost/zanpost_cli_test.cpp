@@ -237,25 +237,27 @@ TEST_F(ZanpostCli, ConfigurationErrorEndsWithStatus99BeforeThePage) {
 TEST_F(ZanpostCli, FatalErrorsAfterThePrologStillCloseThePage) {
   struct Case {
     std::string drawing, message;
+    int status;
   } cases[] = {
-      {"Zandel\nnot libs\n", "ZANDEL: Given file is NOT Zandel file\n"},
-      {kEmptyDrawing + "C 0 1 1\nP L 0 3\n1 2\n3 4\n", "ZANDEL: Zandel file polyline struct error at line 9, aborted\n"},
-      {kEmptyDrawing + "L a b Q H 1 2 3 4\n", "ZANDEL: Zandel file lib item struct error at line 5, aborted\n"},
+      {"Zandel\nnot libs\n", "ZANDEL: Given file is NOT Zandel file\n", 70},
+      {kEmptyDrawing + "C 0 1 1\nP L 0 3\n1 2\n3 4\n", "ZANDEL: Zandel file polyline struct error at line 9, aborted\n",
+       70},
+      {kEmptyDrawing + "T 0 1 2\nx\n", "ZANDEL: Zandel file text struct error at line 5, aborted\n", 70},
+      {kEmptyDrawing + "C 0 1\n", "ZANDEL: Zandel file connection struct error at line 5, aborted\n", 70},
+      {kEmptyDrawing + "L a b Q H 1 2 3 4\n", "ZANDEL: Zandel file lib item struct error at line 5, aborted\n", 70},
       {"Zandel ZANDEL PROGRAM Version 2.4\nLIBS:nosuchlib\n",
-       "ZANDEL: Libraries not found in search path, and ZDLLIB not set\n"},
+       "ZANDEL: Libraries not found in search path, and ZDLLIB not set\n", 1},
   };
   for (const Case& c : cases) {
     Write("bad.ZDL", c.drawing);
     RunResult run = Zanpost({"bad.ZDL"});
-    EXPECT_NE(run.status, 0) << c.message;
+    EXPECT_EQ(run.status, c.status) << c.message;
     EXPECT_EQ(run.err, kNoConfig + c.message);
     EXPECT_EQ(NormaliseDate(run.out).rfind(Prolog("bad.ZDL", "Times-Roman"), 0), 0u) << c.message;
     EXPECT_TRUE(run.out.size() > kTrailer.size() &&
                 run.out.compare(run.out.size() - kTrailer.size(), kTrailer.size(), kTrailer) == 0)
         << c.message;
   }
-  Write("bad.ZDL", "Zandel\nnot libs\n");
-  EXPECT_EQ(Zanpost({"bad.ZDL"}).status, 70);
 }
 
 TEST_F(ZanpostCli, LibrariesOptionReachesTheLoader) {
