@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -223,6 +225,12 @@ void CenterCursorInWindow() {
     CursorX = x, CursorY = y;
 }
 
+void DrawingWindowPanBy(int id, int dx, int dy) {
+  int px = 0, py = 0;
+  WindowGetPan(id, &px, &py);
+  WindowSetPan(id, std::clamp(px + dx, INT16_MIN, INT16_MAX), std::clamp(py + dy, INT16_MIN, INT16_MAX));
+}
+
 void AutoPanSetPolylineEnd(const int* xy) {
   AutoPanState& s = AutoPan();
   s.polyline = xy != nullptr;
@@ -248,7 +256,7 @@ void AutoPanHook() {
   }
   const bool shown = CursorIsVisible();
   if (shown) CursorHide();
-  WindowPanBy(e.current_window, dx, dy);
+  DrawingWindowPanBy(e.current_window, dx, dy);
   WindowRedraw(WindowFind(e.current_window));
   DrawingViewInstall();
   CursorX = cx, CursorY = cy;

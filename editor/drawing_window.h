@@ -58,6 +58,10 @@ void DrawingViewInstall();
 // Moves the cursor to the centre of the current window when it lies outside.
 void CenterCursorInWindow();
 
+// Moves a window's pan point by (dx, dy) drawing units; it stops at the
+// limits of a 16-bit coordinate instead of wrapping round.
+void DrawingWindowPanBy(int id, int dx, int dy);
+
 // Idle hook of interactive picking: pans when the cursor left the window.
 void AutoPanHook();
 // Where a polyline being entered ends (drawing units), for the rubber band

@@ -31,7 +31,7 @@ void KeepCurrentRect() {
 CommandResult PanCurrent(int dx, int dy) {
   const int id = Editor().current_window;
   if (id < 0) return {};
-  WindowPanBy(id, dx, dy);
+  DrawingWindowPanBy(id, dx, dy);
   RedrawWindow(id);
   return {};
 }

@@ -4,10 +4,12 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "editor/drawing_window.h"
+#include "editor/view_commands.h"
 #include "editor/menus.h"
 #include "editor/editor_state.h"
 #include "editor/options.h"
@@ -93,6 +95,30 @@ TEST_F(DrawingWindowTest, AutoPanKeepsTheRubberBandOnTheLastPoint) {
   EXPECT_EQ(CursorGetShape()->AnchorY, 200);
   AutoPanSetPolylineEnd(nullptr);
   CursorPop();
+}
+
+// The pan point is a 16-bit drawing coordinate: panning far off the sheet
+// stops at its limit instead of wrapping round to the other side.
+TEST_F(DrawingWindowTest, PanStopsAtTheCoordinateLimits) {
+  // Half of 400 by 200 pixels at 64 units a pixel: 12800 and 6400 units a pan.
+  WindowSetZoom(drawing_.window, kZoomMin);
+  for (int i = 0; i < 8; ++i) PanWindowRight(), PanWindowDown();
+  int px = 0, py = 0;
+  WindowGetPan(drawing_.window, &px, &py);
+  EXPECT_EQ(px, INT16_MAX);
+  EXPECT_EQ(py, INT16_MAX);
+  for (int i = 0; i < 16; ++i) PanWindowLeft(), PanWindowUp();
+  WindowGetPan(drawing_.window, &px, &py);
+  EXPECT_EQ(px, INT16_MIN);
+  EXPECT_EQ(py, INT16_MIN);
+
+  ZandelOptions().AutoPan = 1;
+  WindowSetPan(drawing_.window, 32000, 0);
+  DrawingViewInstall();
+  CursorX = 520, CursorY = 200;
+  AutoPanHook();
+  WindowGetPan(drawing_.window, &px, &py);
+  EXPECT_EQ(px, INT16_MAX);
 }
 
 TEST_F(DrawingWindowTest, AutoPanOffDoesNothing) {
