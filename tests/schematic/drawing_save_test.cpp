@@ -301,6 +301,26 @@ TEST(DrawingRead, OlderVersionIsConvertedFirst) {
                                                  "inform \"old.zdl\" is NOT Zandel file", "status removed"}));
 }
 
+TEST(DrawingRead, CurrentFileWrittenOnDosIsNotConverted) {
+  TempDir dir;
+  WriteTextFile("dos.zdl", "Zandel ZANDEL PROGRAM Version 2.4\r\nLIBS:ttl\r\nZANLAYER 12  0\r\nZANLAYER END\r\n"
+                           "T 10 1 2 0\r\nhello\r\n");
+  DrawingWindowStruct d;
+  d.file_name = "dos.zdl";
+  FakeUser user;
+  DrawingReadHooks hooks;
+  int conversions = 0;
+  hooks.convert = [&](const std::string&) { return ++conversions > 0; };
+  std::string libs;
+  hooks.load_libraries = [&](std::string_view l) { libs = std::string(l); };
+  ASSERT_TRUE(ReadDrawingFile(d, user.Queries(), hooks));
+  EXPECT_EQ(conversions, 0);
+  EXPECT_TRUE(user.log.empty());
+  EXPECT_EQ(libs, "ttl");
+  ASSERT_EQ(CountStructs(d.objects), 1);
+  EXPECT_EQ(static_cast<DrawTextStruct*>(d.objects)->text, "hello");
+}
+
 TEST(DrawingRead, WithoutTheConverterAnOlderFileIsReadAsItStands) {
   TempDir dir;
   const char* old_path = std::getenv("PATH");
