@@ -137,25 +137,6 @@ TEST(ConfigFile, ErrorMessages) {
   EXPECT_STREQ(ConfigErrorMessage(kConfigNoSuchOption), "No such set up option.\n");
 }
 
-// Runs with PATH pointing at `path` only, restoring it afterwards.
-class PathOverride {
- public:
-  explicit PathOverride(const std::string& path) {
-    const char* old = std::getenv("PATH");
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    ::setenv("PATH", path.c_str(), 1);
-  }
-  ~PathOverride() {
-    if (had_) ::setenv("PATH", old_.c_str(), 1);
-    else ::unsetenv("PATH");
-  }
-
- private:
-  bool had_;
-  std::string old_;
-};
-
 TEST(ConfigFile, MissingFileWarnsAndKeepsDefaults) {
   TempDir dir;
   PathOverride path(dir.path() + "/nowhere");

@@ -323,9 +323,7 @@ TEST(DrawingRead, CurrentFileWrittenOnDosIsNotConverted) {
 
 TEST(DrawingRead, WithoutTheConverterAnOlderFileIsReadAsItStands) {
   TempDir dir;
-  const char* old_path = std::getenv("PATH");
-  std::string saved_path = old_path ? old_path : "";
-  ::setenv("PATH", (dir.path() + "/nothing").c_str(), 1);
+  PathOverride path(dir.path() + "/nothing");
   struct Case {
     std::string contents;
     bool ok;
@@ -345,7 +343,6 @@ TEST(DrawingRead, WithoutTheConverterAnOlderFileIsReadAsItStands) {
     EXPECT_EQ(CountStructs(d.objects), c.objects) << c.contents;
     EXPECT_EQ(user.log.back(), c.last_log) << c.contents;
   }
-  ::setenv("PATH", saved_path.c_str(), 1);
 }
 
 TEST(DrawingRead, ConverterGetsTheFileNameAsOneArgument) {
@@ -354,20 +351,17 @@ TEST(DrawingRead, ConverterGetsTheFileNameAsOneArgument) {
   // A stand-in converter that records its arguments, one per line.
   WriteTextFile("bin/conv", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> \"${0%/*}/args\"; done\n");
   fs::permissions("bin/conv", fs::perms::owner_all);
-  const char* old_path = std::getenv("PATH");
-  std::string saved_path = old_path ? old_path : "";
-  ::setenv("PATH", (dir.path() + "/bin").c_str(), 1);
   std::string hostile = "a b;touch pwned $(touch pwned2).zdl";
-  bool ran = RunDrawingConverter(hostile);
-  ::setenv("PATH", saved_path.c_str(), 1);
-  EXPECT_TRUE(ran);
+  {
+    PathOverride path(dir.path() + "/bin");
+    EXPECT_TRUE(RunDrawingConverter(hostile));
+  }
   EXPECT_EQ(ReadTextFile("bin/args"), hostile + "\n");
   EXPECT_FALSE(fs::exists("pwned"));
   EXPECT_FALSE(fs::exists("pwned2"));
 
-  ::setenv("PATH", (dir.path() + "/nothing").c_str(), 1);
+  PathOverride path(dir.path() + "/nothing");
   EXPECT_FALSE(RunDrawingConverter("x.zdl"));  // no converter: nothing runs
-  ::setenv("PATH", saved_path.c_str(), 1);
 }
 
 TEST(DrawingModel, ClearDrawingAsksFirst) {

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,26 +13,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs with PATH set to `path` (or unset), restoring it afterwards.
-class PathOverride {
- public:
-  explicit PathOverride(const char* path) {
-    const char* old = std::getenv("PATH");
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    if (path != nullptr) ::setenv("PATH", path, 1);
-    else ::unsetenv("PATH");
-  }
-  ~PathOverride() {
-    if (had_) ::setenv("PATH", old_.c_str(), 1);
-    else ::unsetenv("PATH");
-  }
-
- private:
-  bool had_;
-  std::string old_;
-};
 
 TEST(FileSearch, CutExtension) {
   struct Case {

@@ -31,6 +31,29 @@ class TempDir {
   std::filesystem::path old_;
 };
 
+// Runs with PATH set to `path` (unset for nullptr), restoring it afterwards.
+class PathOverride {
+ public:
+  explicit PathOverride(const char* path) {
+    const char* old = std::getenv("PATH");
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    if (path != nullptr) ::setenv("PATH", path, 1);
+    else ::unsetenv("PATH");
+  }
+  explicit PathOverride(const std::string& path) : PathOverride(path.c_str()) {}
+  ~PathOverride() {
+    if (had_) ::setenv("PATH", old_.c_str(), 1);
+    else ::unsetenv("PATH");
+  }
+  PathOverride(const PathOverride&) = delete;
+  PathOverride& operator=(const PathOverride&) = delete;
+
+ private:
+  bool had_;
+  std::string old_;
+};
+
 inline void WriteTextFile(const std::string& name, const std::string& text) {
   std::ofstream(name, std::ios::binary) << text;
 }
