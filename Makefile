@@ -1,13 +1,15 @@
 # The two set-up commands of the README: `make demo` and `make test`.
 JOBS ?= 2
 
-.PHONY: deps build build-test demo test bench clean
+PREFIX ?= /usr/local
+
+.PHONY: deps build build-test demo test bench install clean
 
 deps:
 	./scripts/install-deps.sh
 
 build: deps
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZS_SANITIZE=OFF
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZS_SANITIZE=OFF -DZS_TESTS=OFF
 	cmake --build build -j$(JOBS)
 
 build-test: deps
@@ -22,6 +24,9 @@ test: build-test
 
 bench: build
 	./scripts/bench.sh build
+
+install: build
+	cmake --install build --prefix $(PREFIX)
 
 clean:
 	rm -rf build build-test out
