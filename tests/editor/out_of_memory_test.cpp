@@ -1,6 +1,6 @@
 // Out of memory in the editor: when every allocation fails, `new` still
 // ends the program through the fatal path, with its message and status 70.
-// This binary replaces the global allocation so that it can fail on demand.
+// The binary links the failing allocation of tests/common.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,24 +8,7 @@
 
 #include "editor/editor_alloc.h"
 #include "kelp/graphics.h"
-
-namespace {
-
-bool fail_allocations = false;
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  for (;;) {
-    if (!fail_allocations)
-      if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-    const std::new_handler handler = std::get_new_handler();
-    if (!handler) throw std::bad_alloc();
-    handler();
-  }
-}
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+#include "tests/common/failing_new.h"
 
 namespace {
 
@@ -35,7 +18,7 @@ TEST(EditorOutOfMemory, NewEndsThroughTheFatalPath) {
   EXPECT_EXIT(
       {
         EditorInstallNewHandler();
-        fail_allocations = true;
+        FailAllAllocations();
         delete new int(1);
       },
       ::testing::ExitedWithCode(70), "^ZANDEL: Not enough memory, exit\n\n$");
@@ -50,7 +33,7 @@ TEST(EditorOutOfMemory, NewWithTheScreenOpen) {
         GraphSetDriver(bgi::VGA);
         KelpResume();
         EditorInstallNewHandler();
-        fail_allocations = true;
+        FailAllAllocations();
         delete new int(1);
       },
       ::testing::ExitedWithCode(70), "^ZANDEL: Not enough memory, exit\n\n$");

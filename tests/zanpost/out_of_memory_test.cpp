@@ -1,7 +1,7 @@
 // Out of memory in zanpost: when every allocation fails once the page is
 // open, `new` still ends the program through the fatal path: the page is
-// closed with its trailer, then the message, status 70.  This binary
-// replaces the global allocation so that it can fail on demand.
+// closed with its trailer, then the message, status 70.  The binary links
+// the failing allocation of tests/common.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -15,24 +15,7 @@
 
 #include "schematic/output_program.h"
 #include "zanpost/page.h"
-
-namespace {
-
-bool fail_allocations = false;
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  for (;;) {
-    if (!fail_allocations)
-      if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-    const std::new_handler handler = std::get_new_handler();
-    if (!handler) throw std::bad_alloc();
-    handler();
-  }
-}
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+#include "tests/common/failing_new.h"
 
 namespace {
 
@@ -47,7 +30,7 @@ TEST(ZanpostOutOfMemory, NewClosesThePageAndEndsThroughTheFatalPath) {
         if (std::freopen(page_file.c_str(), "w", stdout) == nullptr) std::abort();
         OutputInstallMemoryHandler();
         ZanpostOpenPage("d.ZDL");
-        fail_allocations = true;
+        FailAllAllocations();
         delete new int(1);
       },
       ::testing::ExitedWithCode(70), "^ZANDEL: Not enough memory, exit\n\n$");
