@@ -26,6 +26,21 @@ if command -v gs >/dev/null 2>&1; then
     gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=png16m -dEPSCrop -r100 -sOutputFile="$png" "$eps"
   done
 fi
+# The library manager on a copy of the example library: list it, move one
+# part into a library of its own, and show both.
+echo "zanshelf on a copy of examples/logic.lib -> out/shelf/"
+rm -rf out/shelf && mkdir -p out/shelf && cp examples/logic.lib out/shelf/
+part=$(awk '$1 == "DEF" { print $2; exit }' out/shelf/logic.lib)
+(
+  cd out/shelf
+  "../../$bin/zanshelf" -l logic logic
+  "../../$bin/zanshelf" -c mine
+  "../../$bin/zanshelf" -e logic "$part"
+  "../../$bin/zanshelf" -d logic "$part"
+  "../../$bin/zanshelf" -a mine "$part"
+  "../../$bin/zanshelf" -s logic
+  "../../$bin/zanshelf" -s mine
+) > out/shelf/zanshelf.log
 # The toolkit's demonstration program plays its tour headless: snapshots and
 # the trace of what the user would have seen go to out/.
 echo "kelpdemo tour -> out/kelpdemo-*.png, out/kelpdemo-trace.txt"
