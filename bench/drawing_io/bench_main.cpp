@@ -26,29 +26,41 @@ double CpuNow() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-double Seconds(double start) { return CpuNow() - start; }
-
 double WallNow() {
   timespec t;
   ::clock_gettime(CLOCK_MONOTONIC, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// CPU and wall time of one span, started together and stopped together, so
+// that checking and freeing the result afterwards counts in neither.
+struct Span {
+  double cpu = 0, wall = 0;
+};
+
+class Stopwatch {
+ public:
+  Stopwatch() : cpu_(CpuNow()), wall_(WallNow()) {}
+  Span Stop() const { return Span{CpuNow() - cpu_, WallNow() - wall_}; }
+
+ private:
+  double cpu_, wall_;
+};
+
 // The least CPU and wall time seen of one operation.
 struct Figure {
   double cpu = 1e9, wall = 1e9;
   template <typename Run>
   void Take(Run run) {
-    double start = WallNow();
-    double c = run();
-    wall = std::min(wall, WallNow() - start);
-    cpu = std::min(cpu, c);
+    Span s = run();
+    wall = std::min(wall, s.wall);
+    cpu = std::min(cpu, s.cpu);
   }
 };
 
 // Every line of the file, each with its line end, via getline(3).
-double PlainRead(const std::string& path, std::vector<std::string>* lines) {
-  double start = CpuNow();
+Span PlainRead(const std::string& path, std::vector<std::string>* lines) {
+  Stopwatch watch;
   std::FILE* f = std::fopen(path.c_str(), "r");
   char* line = nullptr;
   size_t capacity = 0;
@@ -60,19 +72,19 @@ double PlainRead(const std::string& path, std::vector<std::string>* lines) {
   }
   std::free(line);
   std::fclose(f);
-  double t = Seconds(start);
+  Span t = watch.Stop();
   if (bytes == 0) std::abort();
   return t;
 }
 
-double DrawingRead(const std::string& path, long expected) {
-  double start = CpuNow();
+Span DrawingRead(const std::string& path, long expected) {
+  Stopwatch watch;
   std::FILE* f = std::fopen(path.c_str(), "r");
   DrawGenericStruct* objects = nullptr;
   LayerTableStruct layers = CreateLayerTable();
   DrawingReadResult r = ReadDrawing(f, &objects, &layers, nullptr);
   std::fclose(f);
-  double t = Seconds(start);
+  Span t = watch.Stop();
   if (r.status != DrawingReadStatus::kOk || CountStructs(objects) != expected) {
     std::fprintf(stderr, "drawing_io_bench: the drawing did not read back\n");
     std::exit(1);
@@ -81,20 +93,20 @@ double DrawingRead(const std::string& path, long expected) {
   return t;
 }
 
-double PlainWrite(const std::string& path, const std::vector<std::string>& lines) {
-  double start = CpuNow();
+Span PlainWrite(const std::string& path, const std::vector<std::string>& lines) {
+  Stopwatch watch;
   std::FILE* f = std::fopen(path.c_str(), "w");
   for (const std::string& l : lines) std::fputs(l.c_str(), f);
   std::fclose(f);
-  return Seconds(start);
+  return watch.Stop();
 }
 
-double DrawingWrite(const std::string& path, const DrawGenericStruct* objects) {
-  double start = CpuNow();
+Span DrawingWrite(const std::string& path, const DrawGenericStruct* objects) {
+  Stopwatch watch;
   std::FILE* f = std::fopen(path.c_str(), "w");
   if (!WriteDrawing(f, objects, CreateLayerTable(), {"ttl", "cmos"})) std::abort();
   std::fclose(f);
-  return Seconds(start);
+  return watch.Stop();
 }
 
 }  // namespace
