@@ -12,7 +12,7 @@
 #include "editor/bindings.h"
 #include "editor/menus.h"
 #include "kelp/hotkeys.h"
-#include "scratch_dir.h"
+#include "tests/common/temp_dir.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ namespace {
 bool ReadBindings(const std::string& text, std::string* errors) {
   BindingsReset();
   MenuEntriesReset();
-  ScratchDir dir;
+  TempDir dir;
   WriteFile("Zandel.BND", text);
   setenv("PATH", "/nonexistent", 1);
   std::fflush(stderr);
@@ -114,7 +114,7 @@ TEST(BindingsFile, HundredAndFirstBindingFails) {
 
 TEST(BindingsFile, MissingFileIsNoError) {
   BindingsReset();
-  ScratchDir dir;
+  TempDir dir;
   setenv("PATH", "/nonexistent", 1);
   EXPECT_TRUE(BindingsRead("Zandel"));
   EXPECT_TRUE(Bindings().entries.empty());
@@ -122,7 +122,7 @@ TEST(BindingsFile, MissingFileIsNoError) {
 
 TEST(BindingsFile, FoundAlongPathAndNamedByItsPath) {
   BindingsReset();
-  ScratchDir dir;
+  TempDir dir;
   std::filesystem::create_directory("bin");
   WriteFile("bin/Zandel.BND", "Nothing N 1\n");
   setenv("PATH", (dir.path() + "/bin").c_str(), 1);

@@ -10,7 +10,7 @@
 
 #include "editor/editor_alloc.h"
 #include "kelp/graphics.h"
-#include "scratch_dir.h"
+#include "tests/common/temp_dir.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ void StartAndWander(const std::string& elsewhere) {
 }
 
 TEST(EditorEnds, FatalClosesTheScreenAndReturnsHome) {
-  ScratchDir dir;
+  TempDir dir;
   ReportPath() = dir.path() + "/report.txt";
   EXPECT_EXIT(
       {
@@ -54,7 +54,7 @@ TEST(EditorEnds, FatalClosesTheScreenAndReturnsHome) {
 }
 
 TEST(EditorEnds, ExitClosesTheScreenAndReturnsHome) {
-  ScratchDir dir;
+  TempDir dir;
   ReportPath() = dir.path() + "/report.txt";
   EXPECT_EXIT(
       {

@@ -12,7 +12,7 @@
 #include "schematic/layers.h"
 #include "schematic/library.h"
 #include "headless_screen.h"
-#include "scratch_dir.h"
+#include "tests/common/temp_dir.h"
 
 namespace {
 
@@ -132,7 +132,7 @@ class ScreenLibItemTest : public ScreenSinkTest {
  protected:
   void SetUp() override {
     ScreenSinkTest::SetUp();
-    ScratchDir dir;
+    TempDir dir;
     WriteFile("screen.lib",
               "ZANDEL-LIB Version 1\n"
               "DEF PINNED U 1 0 0 0\nPINS\n~\nENDPINS\nDRAW\nL 2 0 0 5 0\nENDDRAW\nENDDEF\n"

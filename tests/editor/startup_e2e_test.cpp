@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "scratch_dir.h"
+#include "tests/common/temp_dir.h"
 #include "zandel_run.h"
 
 namespace {
@@ -35,7 +35,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 TEST(ZandelStart, UsageFirstEndsBeforeGraphics) {
-  ScratchDir dir;
+  TempDir dir;
   CopyExamples();
   // No input script: had the screen been opened, the run would end otherwise.
   const ZandelRun run = RunZandel({"-z", "circuit.ZDL"}, ZandelSetup{""});
@@ -49,7 +49,7 @@ TEST(ZandelStart, UsageFirstEndsBeforeGraphics) {
 }
 
 TEST(ZandelStart, UsageLaterIsAFileName) {
-  ScratchDir dir;
+  TempDir dir;
   CopyExamples();
   const ZandelRun run = RunZandel({"circuit.ZDL", "-z"}, ZandelSetup{"key Space\nkey c\n"});
   EXPECT_EQ(run.status, kScriptExhausted);
@@ -61,7 +61,7 @@ TEST(ZandelStart, UsageLaterIsAFileName) {
 }
 
 TEST(ZandelStart, NoFilesShowsTheRootWindowOnce) {
-  ScratchDir dir;
+  TempDir dir;
   const ZandelRun run = RunZandel({}, ZandelSetup{"move 630 470\nsnapshot start.png\nclick 230 15\nkey c\nmove 630 470\nsnapshot after.png\n"});
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
   EXPECT_EQ(CompareWithGolden("start.png", "start_no_files.png"), "");
@@ -71,7 +71,7 @@ TEST(ZandelStart, NoFilesShowsTheRootWindowOnce) {
 }
 
 TEST(ZandelStart, RedrawAllForgetsTheName) {
-  ScratchDir dir;
+  TempDir dir;
   CopyExamples();
   // The window covers the name; after RedrawAll and closing nothing, the
   // root window is drawn plain where the drawing window is not.
@@ -83,7 +83,7 @@ TEST(ZandelStart, RedrawAllForgetsTheName) {
 }
 
 TEST(ZandelStart, OneFileFillsTheDrawingArea) {
-  ScratchDir dir;
+  TempDir dir;
   CopyExamples();
   const ZandelRun run = RunZandel({"circuit.ZDL"}, ZandelSetup{"key Space\nmove 600 400\nsnapshot one.png\n"});
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
@@ -91,7 +91,7 @@ TEST(ZandelStart, OneFileFillsTheDrawingArea) {
 }
 
 TEST(ZandelStart, SecondFileOnTopAndActive) {
-  ScratchDir dir;
+  TempDir dir;
   CopyExamples();
   WriteFile("Zandel.cfg", "Mouse TRUE\nPsvFrameColor 3\nPsvBackColor 1\n");
   WriteFile("Zandel.BND", "ZoomOut + 43\n");
@@ -105,7 +105,7 @@ TEST(ZandelStart, SecondFileOnTopAndActive) {
 }
 
 TEST(ZandelStart, MissingConfigurationRunsWithDefaults) {
-  ScratchDir dir;
+  TempDir dir;
   ZandelSetup setup{"move 10 10\n"};
   setup.shipped_files = false;
   const ZandelRun run = RunZandel({}, setup);
@@ -114,7 +114,7 @@ TEST(ZandelStart, MissingConfigurationRunsWithDefaults) {
 }
 
 TEST(ZandelStart, ConfigurationErrorEndsWith99) {
-  ScratchDir dir;
+  TempDir dir;
   WriteFile("Zandel.cfg", "Mouse TRUE\nSnapDistance many\n");
   const ZandelRun run = RunZandel({}, ZandelSetup{""});
   EXPECT_EQ(run.status, kConfigErrorStatus);
@@ -132,7 +132,7 @@ TEST(ZandelStart, BindingsErrorsEndWithMinusOne) {
       {"; keys\nZoomIn Z+ F1\n", "Wrong format, binding file \"Zandel.BND\", line 2.\n"},
   };
   for (const auto& c : cases) {
-    ScratchDir dir;
+    TempDir dir;
     WriteFile("Zandel.BND", c.file);
     const ZandelRun run = RunZandel({}, ZandelSetup{""});
     EXPECT_EQ(run.status, kUsageStatus) << c.file;
@@ -142,7 +142,7 @@ TEST(ZandelStart, BindingsErrorsEndWithMinusOne) {
 }
 
 TEST(ZandelStart, NoBindingsFileMeansNoBoundKeys) {
-  ScratchDir dir;
+  TempDir dir;
   ZandelSetup setup{"key 9\nkey +\nkey 315\nmove 10 10\n"};
   setup.shipped_files = false;
   const ZandelRun run = RunZandel({}, setup);
@@ -151,7 +151,7 @@ TEST(ZandelStart, NoBindingsFileMeansNoBoundKeys) {
 }
 
 TEST(ZandelDispatch, BoundDrawKeyWithoutDrawingThenSameAgain) {
-  ScratchDir dir;
+  TempDir dir;
   WriteFile("Zandel.BND", "DrawLine W 119\n");
   const ZandelRun run = RunZandel({}, ZandelSetup{"key w\nkey c\nkey Tab\nkey c\n"});
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
@@ -160,7 +160,7 @@ TEST(ZandelDispatch, BoundDrawKeyWithoutDrawingThenSameAgain) {
 }
 
 TEST(ZandelDispatch, SameAgainBeforeAnyBoundKeyDoesNothing) {
-  ScratchDir dir;
+  TempDir dir;
   WriteFile("Zandel.BND", "DrawLine W 119\n");
   const ZandelRun run = RunZandel({}, ZandelSetup{"key Tab\nclick 320 240 both\nmove 20 20\n"});
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
@@ -170,7 +170,7 @@ TEST(ZandelDispatch, SameAgainBeforeAnyBoundKeyDoesNothing) {
 // Bound keys are looked up before their usual meaning: Tab no longer
 // repeats, Enter no longer selects.
 TEST(ZandelDispatch, BoundTabAndEnterRunTheirCommands) {
-  ScratchDir dir;
+  TempDir dir;
   WriteFile("Zandel.BND", "DrawLine T 9\nDrawWire E 13\n");
   const ZandelRun run = RunZandel({}, ZandelSetup{"key Tab\nkey c\nkey Enter\nkey c\n"});
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
@@ -179,7 +179,7 @@ TEST(ZandelDispatch, BoundTabAndEnterRunTheirCommands) {
 }
 
 TEST(ZandelDispatch, MenuPreconditions) {
-  ScratchDir dir;
+  TempDir dir;
   const ZandelRun run = RunZandel(
       {}, ZandelSetup{"click 140 15\nkey c\nclick 230 15\nkey c\nclick 410 15\nkey c\nclick 500 15\nkey c\n"
                       "click 320 15\nkey Space\n"});
@@ -198,7 +198,7 @@ TEST(ZandelDispatch, MenuPreconditions) {
 namespace {
 
 TEST(ZandelDrawing, MissingPartIsReportedAndSkipped) {
-  ScratchDir dir;
+  TempDir dir;
   CopyExamples();
   // The example's first 31 lines (header, libraries, layers), then one part
   // that no library defines.
@@ -222,7 +222,7 @@ namespace {
 // Ctrl-C while the editor waits for input changes nothing: the script goes
 // on afterwards and the run ends as scripts do.
 TEST(ZandelSignals, InterruptIsIgnored) {
-  ScratchDir dir;
+  TempDir dir;
   ASSERT_EQ(mkfifo("input.fifo", 0600), 0);
   const pid_t pid = StartZandel({}, ZandelSetup{}, "input.fifo");
   std::FILE* input = std::fopen("input.fifo", "w");
@@ -244,7 +244,7 @@ TEST(ZandelSignals, InterruptIsIgnored) {
 namespace {
 
 TEST(ZandelConfiguration, DeviceSettingsReachTheToolkit) {
-  ScratchDir dir;
+  TempDir dir;
   // GraphDriver comes after SVGANameMode: the user driver only with 999.
   const struct {
     const char* config;
@@ -265,7 +265,7 @@ TEST(ZandelConfiguration, DeviceSettingsReachTheToolkit) {
 }
 
 TEST(ZandelConfiguration, LibraryOnNoSearchPathEndsWithOne) {
-  ScratchDir dir;
+  TempDir dir;
   WriteFile("Zandel.cfg", "Libraries \"nosuchlib\"\n");
   const ZandelRun run = RunZandel({}, ZandelSetup{"move 10 10\n"});
   EXPECT_EQ(run.status, 1);
@@ -274,7 +274,7 @@ TEST(ZandelConfiguration, LibraryOnNoSearchPathEndsWithOne) {
 }
 
 TEST(ZandelConfiguration, LibrariesLoadedAtStart) {
-  ScratchDir dir;
+  TempDir dir;
   CopyExamples();
   // Without the configuration's libraries the drawing's parts are missing
   // (its own library line is emptied); with them it draws as usual.
@@ -296,7 +296,7 @@ TEST(ZandelConfiguration, LibrariesLoadedAtStart) {
 namespace {
 
 TEST(ZandelStart, WindowNamesAskForTheNamedCorner) {
-  ScratchDir dir;
+  TempDir dir;
   CopyExamples();
   WriteFile("Zandel.cfg", "Mouse TRUE\nWindowName TRUE\n");
   const ZandelRun run = RunZandel({"circuit.ZDL"}, ZandelSetup{"key Space\n"});

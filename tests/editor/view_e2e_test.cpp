@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "scratch_dir.h"
+#include "tests/common/temp_dir.h"
 #include "zandel_run.h"
 
 namespace {
@@ -34,7 +34,7 @@ std::string Repeat(const std::string& line, int n) {
 }
 
 TEST(ZandelZoom, FourStepsEachWayThenOutOfRange) {
-  ScratchDir dir;
+  TempDir dir;
   const ZandelRun run = RunOnExample(Repeat("key +\n", 5) + "key c\nkey 0\n" + Repeat("key -\n", 5) + "key c\n");
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
   const std::string refusal = "query \"Zoom value is out of range\" \"Continue\"";
@@ -42,7 +42,7 @@ TEST(ZandelZoom, FourStepsEachWayThenOutOfRange) {
 }
 
 TEST(ZandelZoom, ZoomKeepsThePanPoint) {
-  ScratchDir dir;
+  TempDir dir;
   const ZandelRun run = RunOnExample(std::string(kCursorAway) + "snapshot a.png\nkey +\nkey +\nsnapshot big.png\n" +
                                      "key -\nkey -\nsnapshot b.png\nkey +\nkey 0\nsnapshot c.png\n");
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
@@ -58,7 +58,7 @@ TEST(ZandelPan, EachPanUndoneByItsInverse) {
     const char* back;
   } pairs[] = {{"u", "d"}, {"d", "u"}, {"l", "r"}, {"r", "l"}};
   for (const auto& p : pairs) {
-    ScratchDir dir;
+    TempDir dir;
     const ZandelRun run = RunOnExample(std::string(kCursorAway) + "snapshot a.png\nkey " + p.there +
                                        "\nsnapshot moved.png\nkey " + p.back + "\nsnapshot b.png\n");
     EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
@@ -68,7 +68,7 @@ TEST(ZandelPan, EachPanUndoneByItsInverse) {
 }
 
 TEST(ZandelPan, HalfAWindowUpShowsTheSheetTop) {
-  ScratchDir dir;
+  TempDir dir;
   const ZandelRun run = RunOnExample(std::string(kCursorAway) + "key u\nsnapshot up.png\n");
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
   EXPECT_EQ(CompareWithGolden("up.png", "pan_up.png"), "");
@@ -85,7 +85,7 @@ int ThumbStartColumn(const RgbImage& image) {
 }
 
 TEST(ZandelScrollBar, ThumbAndClickOnAHalfSheetWindow) {
-  ScratchDir dir;
+  TempDir dir;
   // A click at the bar's right end asks for pan x 3000: the thumb then
   // starts at half the bar instead of a quarter.  A click at its left end
   // asks for 1000, where the thumb starts at the bar's start.
@@ -101,7 +101,7 @@ TEST(ZandelScrollBar, ThumbAndClickOnAHalfSheetWindow) {
 }
 
 TEST(ZandelWindow, FullSizeTwiceRestoresTheWindow) {
-  ScratchDir dir;
+  TempDir dir;
   // RedrawAll first: the root window's name is gone, as after the second FullSize.
   const ZandelRun run = RunOnExample("key a\n" + std::string(kCursorAway) + "snapshot a.png\nkey f\nclick 300 200\n" +
                                      kCursorAway + "snapshot full.png\nkey f\nclick 300 200\n" + kCursorAway +
@@ -118,7 +118,7 @@ TEST(ZandelWindow, FullSizeTwiceRestoresTheWindow) {
 }
 
 TEST(ZandelWindow, FullSizeOfTheRootWindowDoesNothing) {
-  ScratchDir dir;
+  TempDir dir;
   const ZandelRun run = RunOnExample(std::string(kCursorAway) + "snapshot a.png\nkey f\nclick 620 460\n" +
                                      kCursorAway + "snapshot b.png\nkey f\nkey Space\nsnapshot c.png\n");
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
@@ -128,7 +128,7 @@ TEST(ZandelWindow, FullSizeOfTheRootWindowDoesNothing) {
 
 TEST(ZandelWindow, ShowNameOnAndOff) {
   // The title shows the whole path: a directory of a known name.
-  ScratchDir dir("/tmp/zandel_show_name_test");
+  TempDir dir("/tmp/zandel_show_name_test");
   const ZandelRun run = RunOnExample(std::string(kCursorAway) + "snapshot a.png\nkey s\nkey n\n" + kCursorAway +
                                      "snapshot same.png\nkey s\nkey y\n" + kCursorAway + "snapshot named.png\n" +
                                      "key s\nkey n\n" + kCursorAway + "snapshot unnamed.png\n");
@@ -143,7 +143,7 @@ TEST(ZandelWindow, ShowNameOnAndOff) {
 }
 
 TEST(ZandelMenus, DisplayZoomOutFromTheMenuBar) {
-  ScratchDir dir;
+  TempDir dir;
   const ZandelRun run = RunOnExample("click 230 15\nclick 230 50\n" + std::string(kCursorAway) + "snapshot z.png\n");
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
   ASSERT_EQ(TraceLines(run, "menu").size(), 1u);
@@ -166,7 +166,7 @@ ZandelRun RunOnTwo(const std::string& script) {
 }
 
 TEST(ZandelWindow, NameActiveChoosesFromTheFileNames) {
-  ScratchDir dir;
+  TempDir dir;
   // The list shows the newest first; the cursor starts on its second row.
   const ZandelRun run = RunOnTwo("key k\nkey Enter\nkey +\n" + std::string(kCursorAway) + "snapshot s.png\n");
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
@@ -175,7 +175,7 @@ TEST(ZandelWindow, NameActiveChoosesFromTheFileNames) {
 }
 
 TEST(ZandelWindow, PushThenPopRestoresTheStack) {
-  ScratchDir dir;
+  TempDir dir;
   const ZandelRun run = RunOnTwo(std::string(kCursorAway) + "key a\nsnapshot before.png\nkey p\nclick 500 400\n" +
                                  kCursorAway + "snapshot pushed.png\nkey o\nclick 500 400\n" + kCursorAway +
                                  "snapshot popped.png\n");
@@ -189,7 +189,7 @@ TEST(ZandelWindow, PushThenPopRestoresTheStack) {
 namespace {
 
 TEST(ZandelWindow, ResizeThenMove) {
-  ScratchDir dir;
+  TempDir dir;
   CopyExamples();
   WriteFile("Zandel.BND", std::string(kBindings) + "MoveWindow M 109\nResizeWindow Z 122\n");
   // New corners (100, 120) and (400, 300); then the window's centre goes to

@@ -150,15 +150,15 @@ TEST(ConfigFile, MissingFileWarnsAndKeepsDefaults) {
 TEST(ConfigFile, FoundInCurrentDirectoryBeforePath) {
   TempDir dir;
   std::filesystem::create_directory("bin");
-  WriteTextFile("bin/tool.cfg", "Number 2\n");
+  WriteFile("bin/tool.cfg", "Number 2\n");
   PathOverride path(dir.path() + "/bin");
   Options o;
   ConfigReadFile("tool", o.table, 5);
   EXPECT_EQ(o.number, 2);  // along PATH
-  WriteTextFile("tool.cfg", "Number 1\n");
+  WriteFile("tool.cfg", "Number 1\n");
   ConfigReadFile("tool", o.table, 5);
   EXPECT_EQ(o.number, 1);  // the current directory first
-  WriteTextFile("TOOL.CFG", "Number 3\n");
+  WriteFile("TOOL.CFG", "Number 3\n");
   std::filesystem::remove("tool.cfg");
   ConfigReadFile("tool", o.table, 5);
   EXPECT_EQ(o.number, 3);  // a name differing only in case
@@ -167,7 +167,7 @@ TEST(ConfigFile, FoundInCurrentDirectoryBeforePath) {
 TEST(ConfigFileDeathTest, MalformedLineEndsWithStatus99) {
   TempDir dir;
   PathOverride path(dir.path());
-  WriteTextFile("tool.cfg", "; one\n\n; three\n\nFontName Helvetica\n");
+  WriteFile("tool.cfg", "; one\n\n; three\n\nFontName Helvetica\n");
   Options o;
   std::string expected = "^Config\\. file error \\[" + dir.path() + "/tool\\.cfg line 5\\]: " +
                          "String \\(within \"\\) type expected\\.\n$";

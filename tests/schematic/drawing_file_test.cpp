@@ -50,7 +50,7 @@ std::string WriteText(const DrawGenericStruct* objects, const LayerTableStruct& 
   std::FILE* f = std::fopen("out.zdl", "w");
   EXPECT_TRUE(WriteDrawing(f, objects, layers, libs));
   std::fclose(f);
-  return ReadTextFile("out.zdl");
+  return ReadFile("out.zdl");
 }
 
 std::string RecordText(const DrawGenericStruct& object) {

@@ -69,15 +69,15 @@ TEST(DrawingSave, OwnNameKeepsTheOldFileAsBak) {
                {"x.long_ext", "x.long_ext.bak"}};
   for (const Case& c : cases) {
     TempDir dir;
-    WriteTextFile(c.name, "old contents\n");
+    WriteFile(c.name, "old contents\n");
     DrawingWindowStruct d;
     d.file_name = c.name;
     AddDot(d, 5);
     FakeUser user;
     ASSERT_TRUE(SaveDrawingFile(SaveMode::kOwnName, d, user.Queries(), {"ttl"})) << c.name;
     EXPECT_EQ(user.log, std::vector<std::string>{"ask Save as \"" + c.name + "\"?"});
-    EXPECT_EQ(ReadTextFile(c.backup), "old contents\n") << c.name;
-    std::string saved = ReadTextFile(c.name);
+    EXPECT_EQ(ReadFile(c.backup), "old contents\n") << c.name;
+    std::string saved = ReadFile(c.name);
     EXPECT_EQ(saved.substr(0, 40), "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:t");
     EXPECT_NE(saved.find("\nC  0 5    0   \n"), std::string::npos);
     EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2) << "no temporary left";
@@ -86,13 +86,13 @@ TEST(DrawingSave, OwnNameKeepsTheOldFileAsBak) {
 
 TEST(DrawingSave, AnsweringNoWritesNothing) {
   TempDir dir;
-  WriteTextFile("a.zdl", "old\n");
+  WriteFile("a.zdl", "old\n");
   DrawingWindowStruct d;
   d.file_name = "a.zdl";
   FakeUser user;
   user.say_yes = false;
   EXPECT_FALSE(SaveDrawingFile(SaveMode::kOwnName, d, user.Queries(), {}));
-  EXPECT_EQ(ReadTextFile("a.zdl"), "old\n");
+  EXPECT_EQ(ReadFile("a.zdl"), "old\n");
   EXPECT_FALSE(fs::exists("a.bak"));
 }
 
@@ -108,21 +108,21 @@ TEST(DrawingSave, NewFileGetsNoBackupAndUsualPermissions) {
   struct stat st;
   ASSERT_EQ(::stat("fresh.ZDL", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
-  EXPECT_EQ(ReadTextFile("fresh.ZDL").substr(0, 55), kEmptyDrawing.substr(0, 55));
+  EXPECT_EQ(ReadFile("fresh.ZDL").substr(0, 55), kEmptyDrawing.substr(0, 55));
 }
 
 TEST(DrawingSave, ChooseFileOffersSortedDrawingsAndKeepsTheName) {
   TempDir dir;
-  WriteTextFile("b.ZDL", "old b\n");
-  WriteTextFile("a.zdl", "old a\n");
-  WriteTextFile("notes.txt", "x\n");
+  WriteFile("b.ZDL", "old b\n");
+  WriteFile("a.zdl", "old a\n");
+  WriteFile("notes.txt", "x\n");
   DrawingWindowStruct d;
   d.file_name = "mine.zdl";
   FakeUser user;
   user.pick = "b.ZDL";
   EXPECT_TRUE(SaveDrawingFile(SaveMode::kChooseFile, d, user.Queries(), {}));
   EXPECT_EQ(user.log, (std::vector<std::string>{"choose ZDL files: a.zdl b.ZDL", "ask Save as \"b.ZDL\"?"}));
-  EXPECT_EQ(ReadTextFile("b.bak"), "old b\n");
+  EXPECT_EQ(ReadFile("b.bak"), "old b\n");
   EXPECT_EQ(d.file_name, "mine.zdl");
   EXPECT_FALSE(fs::exists("mine.zdl"));
 }
@@ -134,11 +134,11 @@ TEST(DrawingSave, ChooseFileWithoutDrawingsOrCancelled) {
   FakeUser user;
   EXPECT_FALSE(SaveDrawingFile(SaveMode::kChooseFile, d, user.Queries(), {}));
   EXPECT_EQ(user.log, std::vector<std::string>{"inform No Zandel files found."});
-  WriteTextFile("a.zdl", "old\n");
+  WriteFile("a.zdl", "old\n");
   FakeUser cancelling;
   cancelling.cancel = true;
   EXPECT_FALSE(SaveDrawingFile(SaveMode::kChooseFile, d, cancelling.Queries(), {}));
-  EXPECT_EQ(ReadTextFile("a.zdl"), "old\n");
+  EXPECT_EQ(ReadFile("a.zdl"), "old\n");
 }
 
 TEST(DrawingSave, NewNameCutsTheExtensionAndBecomesTheFileName) {
@@ -147,14 +147,14 @@ TEST(DrawingSave, NewNameCutsTheExtensionAndBecomesTheFileName) {
   } cases[] = {{"circuit.txt", "circuit.ZDL"}, {"circuit", "circuit.ZDL"}, {"v1.2.sch", "v1.2.ZDL"}};
   for (const Case& c : cases) {
     TempDir dir;
-    WriteTextFile(c.target, "overwritten\n");
+    WriteFile(c.target, "overwritten\n");
     DrawingWindowStruct d;  // no name: mode 2 whatever is asked
     FakeUser user;
     user.typed = c.typed;
     EXPECT_TRUE(SaveDrawingFile(SaveMode::kOwnName, d, user.Queries(), {}));
     EXPECT_EQ(user.log, std::vector<std::string>{"query Zandel file to save to: [.ZDL] 254"});
     EXPECT_EQ(d.file_name, c.target);
-    EXPECT_EQ(ReadTextFile(c.target).substr(0, 6), "Zandel");
+    EXPECT_EQ(ReadFile(c.target).substr(0, 6), "Zandel");
     EXPECT_FALSE(fs::exists(BackupFileName(c.target)));
   }
 }
@@ -164,13 +164,13 @@ TEST(DrawingSave, NameOfTheLongestLengthSaves) {
   // the target itself.
   TempDir dir;
   std::string name = std::string(251, 'n') + ".ZDL";
-  WriteTextFile(name, "old\n");
+  WriteFile(name, "old\n");
   DrawingWindowStruct d;
   d.file_name = name;
   FakeUser user;
   EXPECT_TRUE(SaveDrawingFile(SaveMode::kOwnName, d, user.Queries(), {}));
-  EXPECT_EQ(ReadTextFile(name).substr(0, 6), "Zandel");
-  EXPECT_EQ(ReadTextFile(BackupFileName(name)), "old\n");
+  EXPECT_EQ(ReadFile(name).substr(0, 6), "Zandel");
+  EXPECT_EQ(ReadFile(BackupFileName(name)), "old\n");
 }
 
 TEST(DrawingSave, FailedOpenIsReported) {
@@ -184,7 +184,7 @@ TEST(DrawingSave, FailedOpenIsReported) {
 
 TEST(DrawingSave, FailedWriteLeavesTheGoodFileInPlace) {
   TempDir dir;
-  WriteTextFile("a.zdl", "good old drawing\n");
+  WriteFile("a.zdl", "good old drawing\n");
   DrawingWindowStruct d;
   d.file_name = "a.zdl";
   for (int i = 0; i < 20000; ++i) AddDot(d, i);
@@ -201,7 +201,7 @@ TEST(DrawingSave, FailedWriteLeavesTheGoodFileInPlace) {
   ::signal(SIGXFSZ, old_handler);
   EXPECT_FALSE(saved);
   EXPECT_EQ(user.log.back(), "inform File write operation failed.");
-  EXPECT_EQ(ReadTextFile("a.zdl"), "good old drawing\n");
+  EXPECT_EQ(ReadFile("a.zdl"), "good old drawing\n");
   EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1) << "no temporary left";
 }
 
@@ -233,8 +233,8 @@ TEST(DrawingRead, EmptyNameOffersTheDrawingFiles) {
   EXPECT_FALSE(ReadDrawingFile(d, user.Queries(), {}));
   EXPECT_EQ(user.log, std::vector<std::string>{"inform No Zandel files found."});
 
-  WriteTextFile("z.ZDL", kEmptyDrawing + "C 0 9 9\n");
-  WriteTextFile("B.zdl", kEmptyDrawing);
+  WriteFile("z.ZDL", kEmptyDrawing + "C 0 9 9\n");
+  WriteFile("B.zdl", kEmptyDrawing);
   FakeUser chooser;
   chooser.pick = "z.ZDL";
   EXPECT_TRUE(ReadDrawingFile(d, chooser.Queries(), {}));
@@ -259,7 +259,7 @@ TEST(DrawingRead, ProblemsAreReportedWithTheirMessages) {
   };
   for (const Case& c : cases) {
     TempDir dir;
-    if (!c.contents.empty()) WriteTextFile(c.name, c.contents);
+    if (!c.contents.empty()) WriteFile(c.name, c.contents);
     DrawingWindowStruct d;
     d.file_name = c.name;
     FakeUser user;
@@ -270,7 +270,7 @@ TEST(DrawingRead, ProblemsAreReportedWithTheirMessages) {
 
 TEST(DrawingRead, OlderVersionIsConvertedFirst) {
   TempDir dir;
-  WriteTextFile("old.zdl", "Zandel ZANDEL PROGRAM Version 2.3\nold format\n");
+  WriteFile("old.zdl", "Zandel ZANDEL PROGRAM Version 2.3\nold format\n");
   DrawingWindowStruct d;
   d.file_name = "old.zdl";
   FakeUser user;
@@ -278,7 +278,7 @@ TEST(DrawingRead, OlderVersionIsConvertedFirst) {
   std::vector<std::string> converted;
   hooks.convert = [&](const std::string& name) {
     converted.push_back(name);
-    WriteTextFile(name, kEmptyDrawing + "C 0 3 3\n");
+    WriteFile(name, kEmptyDrawing + "C 0 3 3\n");
     return true;
   };
   ASSERT_TRUE(ReadDrawingFile(d, user.Queries(), hooks));
@@ -288,12 +288,12 @@ TEST(DrawingRead, OlderVersionIsConvertedFirst) {
   EXPECT_EQ(CountStructs(d.objects), 1);
 
   // A converter that leaves the file unreadable.
-  WriteTextFile("old.zdl", "Zandel ZANDEL PROGRAM Version 1.0\n");
+  WriteFile("old.zdl", "Zandel ZANDEL PROGRAM Version 1.0\n");
   DrawingWindowStruct d2;
   d2.file_name = "old.zdl";
   FakeUser user2;
   hooks.convert = [](const std::string& name) {
-    WriteTextFile(name, "garbage\n");
+    WriteFile(name, "garbage\n");
     return true;
   };
   EXPECT_FALSE(ReadDrawingFile(d2, user2.Queries(), hooks));
@@ -303,7 +303,7 @@ TEST(DrawingRead, OlderVersionIsConvertedFirst) {
 
 TEST(DrawingRead, CurrentFileWrittenOnDosIsNotConverted) {
   TempDir dir;
-  WriteTextFile("dos.zdl", "Zandel ZANDEL PROGRAM Version 2.4\r\nLIBS:ttl\r\nZANLAYER 12  0\r\nZANLAYER END\r\n"
+  WriteFile("dos.zdl", "Zandel ZANDEL PROGRAM Version 2.4\r\nLIBS:ttl\r\nZANLAYER 12  0\r\nZANLAYER END\r\n"
                            "T 10 1 2 0\r\nhello\r\n");
   DrawingWindowStruct d;
   d.file_name = "dos.zdl";
@@ -335,7 +335,7 @@ TEST(DrawingRead, WithoutTheConverterAnOlderFileIsReadAsItStands) {
       {"Zandel ZANDEL PROGRAM Version 1.0\nC 0 1 1\n", false, 0, "inform \"old.zdl\" is NOT Zandel file"},
   };
   for (const Case& c : cases) {
-    WriteTextFile("old.zdl", c.contents);
+    WriteFile("old.zdl", c.contents);
     DrawingWindowStruct d;
     d.file_name = "old.zdl";
     FakeUser user;
@@ -349,14 +349,14 @@ TEST(DrawingRead, ConverterGetsTheFileNameAsOneArgument) {
   TempDir dir;
   fs::create_directory("bin");
   // A stand-in converter that records its arguments, one per line.
-  WriteTextFile("bin/conv", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> \"${0%/*}/args\"; done\n");
+  WriteFile("bin/conv", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> \"${0%/*}/args\"; done\n");
   fs::permissions("bin/conv", fs::perms::owner_all);
   std::string hostile = "a b;touch pwned $(touch pwned2).zdl";
   {
     PathOverride path(dir.path() + "/bin");
     EXPECT_TRUE(RunDrawingConverter(hostile));
   }
-  EXPECT_EQ(ReadTextFile("bin/args"), hostile + "\n");
+  EXPECT_EQ(ReadFile("bin/args"), hostile + "\n");
   EXPECT_FALSE(fs::exists("pwned"));
   EXPECT_FALSE(fs::exists("pwned2"));
 

@@ -52,10 +52,10 @@ TEST(FileSearch, WildcardsMatchWithoutRegardToCase) {
 TEST(FileSearch, ResolveTakesTheExactNameElseOneDifferingInCase) {
   TempDir dir;
   fs::create_directory("sub");
-  WriteTextFile("Parts.LIB", "x");
-  WriteTextFile("sub/DEMO.ZDL", "x");
-  WriteTextFile("exact.zdl", "x");
-  WriteTextFile("EXACT.ZDL", "x");
+  WriteFile("Parts.LIB", "x");
+  WriteFile("sub/DEMO.ZDL", "x");
+  WriteFile("exact.zdl", "x");
+  WriteFile("EXACT.ZDL", "x");
   fs::create_directory("folder.lib");
   struct Case {
     const char* path;
@@ -87,13 +87,13 @@ TEST(FileSearch, CurrentDirectoryThenPathInOrder) {
   TempDir dir;
   fs::create_directories("one");
   fs::create_directories("two");
-  WriteTextFile("two/tool.cfg", "2");
+  WriteFile("two/tool.cfg", "2");
   std::string path = dir.path() + "/one:" + dir.path() + "/two";
   PathOverride env(path.c_str());
   EXPECT_EQ(SearchCurrentDirAndPath("tool.cfg"), dir.path() + "/two/tool.cfg");
-  WriteTextFile("one/TOOL.CFG", "1");
+  WriteFile("one/TOOL.CFG", "1");
   EXPECT_EQ(SearchCurrentDirAndPath("tool.cfg"), dir.path() + "/one/TOOL.CFG");
-  WriteTextFile("tool.cfg", "0");
+  WriteFile("tool.cfg", "0");
   EXPECT_EQ(SearchCurrentDirAndPath("tool.cfg"), "tool.cfg");
   // A name with a directory in it is not looked for along PATH.
   EXPECT_FALSE(SearchCurrentDirAndPath("x/tool.cfg"));

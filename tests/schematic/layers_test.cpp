@@ -148,7 +148,7 @@ TEST(LayerSection, NewTableWritesTheStandardSection) {
   std::FILE* f = std::fopen("s.txt", "w");
   EXPECT_TRUE(WriteLayerSection(f, CreateLayerTable()));
   std::fclose(f);
-  EXPECT_EQ(ReadTextFile("s.txt"), expected);
+  EXPECT_EQ(ReadFile("s.txt"), expected);
 }
 
 TEST(LayerSection, ReadingACountMakesLayersExist) {

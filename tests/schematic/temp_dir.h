@@ -1,35 +1,14 @@
-// A fresh temporary directory that a test works in: made and entered in the
-// constructor, left and removed in the destructor.
+// Helpers of the drawing core's tests: the shared temporary directory, a
+// scoped PATH and an in-memory FILE*.
 #pragma once
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/zs_test_XXXXXX";
-    path_ = ::mkdtemp(pattern);
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
-  }
-  ~TempDir() {
-    std::filesystem::current_path(old_);
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-  std::filesystem::path old_;
-};
+#include "tests/common/temp_dir.h"
 
 // Runs with PATH set to `path` (unset for nullptr), restoring it afterwards.
 class PathOverride {
@@ -53,17 +32,6 @@ class PathOverride {
   bool had_;
   std::string old_;
 };
-
-inline void WriteTextFile(const std::string& name, const std::string& text) {
-  std::ofstream(name, std::ios::binary) << text;
-}
-
-inline std::string ReadTextFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // An in-memory file holding `text`, for the readers that take a FILE*.
 class MemoryFile {

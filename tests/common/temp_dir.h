@@ -1,5 +1,5 @@
-// A scratch directory a test works in: made and entered on construction,
-// left and removed on destruction.
+// A temporary directory that a test works in: made and entered on
+// construction, left and removed on destruction.
 #pragma once
 
 #include <unistd.h>
@@ -10,29 +10,29 @@
 #include <sstream>
 #include <string>
 
-class ScratchDir {
+class TempDir {
  public:
-  ScratchDir() {
-    char pattern[] = "/tmp/zandel_test_XXXXXX";
+  TempDir() {
+    char pattern[] = "/tmp/zs_test_XXXXXX";
     path_ = ::mkdtemp(pattern);
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(path_);
   }
   // A directory of a fixed name, for runs whose screen shows the path.
-  explicit ScratchDir(const std::string& fixed) : path_(fixed) {
+  explicit TempDir(const std::string& fixed) : path_(fixed) {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
     std::filesystem::create_directories(path_);
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(path_);
   }
-  ~ScratchDir() {
+  ~TempDir() {
     std::filesystem::current_path(old_);
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
   }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
   const std::string& path() const { return path_; }
 
  private:
