@@ -1,8 +1,6 @@
 // Writes one 1024 x 640 one-bit bitmap, drawn like a schematic, as a GIF
 // with Picto and with ImageMagick's convert (from a PBM copy), in one run,
 // and prints the time and size ratios.  Usage: bench_gif_writer [convert]
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/run_program.h"
 #include "zanprint/canvas.h"
 #include "zanprint/picto.h"
 
@@ -73,21 +72,6 @@ bool WritePbm(const CanvasStruct& canvas, const std::string& path) {
     std::fwrite(run.data(), 1, run.size(), f);
   }
   return std::fclose(f) == 0;
-}
-
-// Runs `program` with its arguments, without a shell; true on status 0.
-bool RunProgram(const std::vector<std::string>& args) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace

@@ -1,9 +1,7 @@
 // Times the real zanpost on drawings of 10,000 and 100,000 placed parts,
 // each with a wire, and prints how the time grows (linear growth gives 10).
 // Usage: bench_zanpost_scale
-#include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +10,8 @@
 #include <fstream>
 #include <random>
 #include <string>
+
+#include "../common/run_program.h"
 
 namespace {
 
@@ -64,19 +64,8 @@ Timing RunZanpost(const fs::path& dir, const std::string& drawing) {
   Timing best;
   for (int run = 0; run < kRuns; ++run) {
     auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(120);
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      dup2(null, 2);
-      execl(ZANPOST_BIN, ZANPOST_BIN, drawing.c_str(), static_cast<char*>(nullptr));
-      _exit(121);
-    }
-    int status = 0;
     struct rusage usage {};
-    wait4(pid, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (!RunProgram({ZANPOST_BIN, drawing}, {.dir = dir.c_str(), .quiet = true, .usage = &usage})) {
       std::fprintf(stderr, "zanpost failed on %s\n", drawing.c_str());
       return Timing{-1, -1};
     }

@@ -1,8 +1,6 @@
 // Times the real zanprint on a large drawing for each output kind: Epson
 // single and double density, GIF and raw.  Usage: bench_zanprint [drawing]
 // Without a drawing, one of 100,000 objects of every kind is generated first.
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/run_program.h"
 #include "generate.h"
 #include "schematic/drawing.h"
 #include "schematic/drawing_file.h"
@@ -46,21 +45,9 @@ bool WriteLargeDrawing(const fs::path& dir) {
 
 // Runs zanprint in `dir` with its output and messages to /dev/null.
 bool RunZanprint(const std::vector<std::string>& args, const fs::path& dir) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    dup2(null, STDERR_FILENO);
-    std::vector<char*> argv{const_cast<char*>(ZANPRINT_BIN)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(ZANPRINT_BIN, argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  std::vector<std::string> argv{ZANPRINT_BIN};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunProgram(argv, {.dir = dir.c_str(), .quiet = true});
 }
 
 }  // namespace
