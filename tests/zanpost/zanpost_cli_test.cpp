@@ -1,8 +1,6 @@
 // The real zanpost binary: command line, exit statuses, configuration file,
 // the ".ZDL" retry, the page prolog and trailer on every exit once the
 // prolog is out, and a failed write to standard output.
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +11,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "../common/run_program.h"
 
 namespace {
 
@@ -52,10 +52,7 @@ std::string Prolog(const std::string& title, const std::string& font) {
 
 const std::string kTrailer = "showpage\ngrestore\n";
 
-struct RunResult {
-  int status = -1;
-  std::string out, err;
-};
+using RunResult = ProgramRun;
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -79,30 +76,10 @@ class ZanpostCli : public testing::Test {
   // Standard output goes to `stdout_path` when given.
   RunResult Zanpost(const std::vector<std::string>& args, const std::string& path = "",
               const std::string& stdout_path = "") {
-    fs::path out_file = stdout_path.empty() ? dir_ / ".out" : fs::path(stdout_path);
-    fs::path err_file = dir_ / ".err";
-    std::string path_value = "PATH=" + (path.empty() ? (dir_ / "nowhere").string() : path);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      if (::chdir(dir_.c_str()) != 0) ::_exit(120);
-      int out = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(out, 1);
-      ::dup2(err, 2);
-      std::vector<char*> argv{const_cast<char*>(ZANPOST_BIN)};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      char* envp[] = {path_value.data(), nullptr};
-      ::execve(ZANPOST_BIN, argv.data(), envp);
-      ::_exit(121);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    RunResult run;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (stdout_path.empty()) run.out = ReadFile(out_file);
-    run.err = ReadFile(err_file);
-    return run;
+    ProgramRunOptions options;
+    options.stdout_path = stdout_path;
+    options.env = {{"PATH=" + (path.empty() ? (dir_ / "nowhere").string() : path)}};
+    return RunProgramIn(dir_, ZANPOST_BIN, args, options);
   }
 
   fs::path dir_;

@@ -1,10 +1,6 @@
 // The real zanpost binary on small fixture drawings and libraries, on the
 // bundled examples against golden pages, and every example page through
 // Ghostscript.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,15 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include "../common/run_program.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using RunResult = ProgramRun;
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -36,32 +30,11 @@ std::string ReadFile(const fs::path& path) {
 // takes part); collects its status and both outputs.
 RunResult RunProgram(const fs::path& dir, const std::string& program, const std::vector<std::string>& args,
               std::map<std::string, std::string> env = {}) {
-  const fs::path out_file = dir / ".stdout", err_file = dir / ".stderr";
   env.emplace("PATH", (dir / "no-such-dir").string());
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(120);
-    int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(out, 1);
-    dup2(err, 2);
-    std::vector<std::string> env_text;
-    for (const auto& [name, value] : env) env_text.push_back(name + "=" + value);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())}, envp;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (std::string& e : env_text) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    execve(program.c_str(), argv.data(), envp.data());
-    _exit(121);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  RunResult result;
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = ReadFile(out_file);
-  result.err = ReadFile(err_file);
-  return result;
+  ProgramRunOptions options;
+  options.env.emplace();
+  for (const auto& [name, value] : env) options.env->push_back(name + "=" + value);
+  return RunProgramIn(dir, program, args, options);
 }
 
 // The page without its volatile creation date.

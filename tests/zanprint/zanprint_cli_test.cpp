@@ -1,7 +1,5 @@
 // The real zanprint binary: switches, exit statuses, messages, and the three
 // outputs checked against each other and against an independent GIF decoder.
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../common/run_program.h"
 #include "gif_reader.h"
 
 namespace {
@@ -86,33 +85,19 @@ class ZanprintTest : public ::testing::Test {
   // `stdout_path` when given, else to a file that is read back.
   RunResult Run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {},
                 const std::string& stdout_path = "") {
-    const fs::path out_file = dir / ".stdout", err_file = dir / ".stderr";
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(120);
+    ProgramRunOptions options;
+    options.stdout_path = stdout_path;
+    options.prepare = [&env] {
       setenv("PATH", "/usr/bin:/bin", 1);
       unsetenv("ZDLLIB");
       for (const char* port : {"LPT1", "LPT2", "LPT3"}) unsetenv(port);
       for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-      const std::string out_target = stdout_path.empty() ? out_file.string() : stdout_path;
-      const int out = open(out_target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (out < 0 || err < 0) _exit(121);
-      dup2(out, STDOUT_FILENO);
-      dup2(err, STDERR_FILENO);
-      std::vector<char*> argv{const_cast<char*>(ZANPRINT_BIN)};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(ZANPRINT_BIN, argv.data());
-      _exit(122);
-    }
-    int wait_status = 0;
-    waitpid(pid, &wait_status, 0);
+    };
+    const ProgramRun run = RunProgramIn(dir, ZANPRINT_BIN, args, options);
     RunResult result;
-    result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-    if (stdout_path.empty()) result.out = ReadFileBytes(out_file.string());
-    const std::vector<uint8_t> err = ReadFileBytes(err_file.string());
-    result.err.assign(err.begin(), err.end());
+    result.status = run.status;
+    result.out.assign(run.out.begin(), run.out.end());
+    result.err = run.err;
     return result;
   }
 
