@@ -56,6 +56,8 @@ int main(int argc, char** argv) {
   const fs::path dir = fs::temp_directory_path() / ("bench_zanprint_" + std::to_string(getpid()));
   fs::create_directories(dir);
   const std::string drawing = argc > 1 ? fs::absolute(argv[1]).string() : (dir / "large.ZDL").string();
+  // A drawing given runs beside its own libraries; its output goes nowhere.
+  const fs::path run_dir = argc > 1 ? fs::path(drawing).parent_path() : dir;
   if (argc <= 1 && !WriteLargeDrawing(dir)) {
     std::fprintf(stderr, "cannot write the drawing\n");
     return 1;
@@ -70,7 +72,7 @@ int main(int argc, char** argv) {
     args.push_back(drawing);
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kRuns; ++i) {
-      if (!RunZanprint(args, dir)) {
+      if (!RunZanprint(args, run_dir)) {
         std::fprintf(stderr, "zanprint %s failed\n", k.kind);
         return 1;
       }
