@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/directory.h"
 #include "editor/drawing_window.h"
 #include "editor/editor_state.h"
 #include "editor/editor_ui.h"
@@ -144,13 +145,6 @@ int ChooseEntry(int menu) {
   MenuStruct* popup = Menus().menus[menu];
   if (!popup) return -1;
   return MenuRun(popup, PlaceBelowBarCell) == 1 ? popup->Chosen : -1;
-}
-
-std::string CurrentDirectory() {
-  char* cwd = getcwd(nullptr, 0);
-  std::string dir = cwd ? cwd : "";
-  std::free(cwd);
-  return dir;
 }
 
 // Failures are silent: a library directory that cannot be entered leaves
