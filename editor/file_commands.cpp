@@ -1,8 +1,11 @@
 #include "editor/file_commands.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "editor/directory.h"
 #include "editor/drawing_window.h"
 #include "editor/editor_alloc.h"
 #include "editor/editor_state.h"
@@ -163,6 +166,27 @@ CommandResult ClearAll() {
   if (!drawing || !ClearDrawing(*drawing, EditorAskYesNo)) return {};
   drawing->modified = 1;
   DrawingRefresh(*drawing);
+  return {};
+}
+
+CommandResult Directory() {
+  // Every file, as "*.*" took them on DOS, names without an extension too.
+  std::vector<std::string> names = DirectoryList("*", ".");
+  if (names.empty()) return {};
+  std::sort(names.begin(), names.end());
+  EditorChooseFromList(kDirectoryTitle, names);
+  return {};
+}
+
+CommandResult ChangeDir() {
+  CursorPutAway cursor;
+  std::string now = CurrentDirectory();
+  if (now.size() > static_cast<size_t>(kDirectoryMax)) now.resize(kDirectoryMax);
+  std::vector<char> prompt(now.size() + 32);
+  std::snprintf(prompt.data(), prompt.size(), kNewDirPrompt, now.c_str());
+  std::string answer;
+  if (!EditorAskString(prompt.data(), now, kDirectoryMax, &answer)) return {};
+  if (ChangeDirectory(&answer) != kChangeDirectoryDone) ErrorBeep();
   return {};
 }
 

@@ -52,7 +52,7 @@ std::vector<MenuRow>& MenuTable() {
        {{"LoadZDLFile", LoadZDLFile}, {"NewZDLFile", NewZDLFile}, {"SaveAllZDL", SaveAllZDL},
         {"SaveZDLFile", SaveZDLFile}, {"SaveZDLAsOld", SaveZDLAsOld}, {"SaveZDLAsNew", SaveZDLAsNew},
         {"SaveNetList", nullptr}, {"CloseZDLFile", CloseZDLFile}, {"ClearAll", ClearAll},
-        {"Directory", nullptr}, {"ChangeDir", nullptr}, {"ShellToDos", ShellToDos},
+        {"Directory", Directory}, {"ChangeDir", ChangeDir}, {"ShellToDos", ShellToDos},
         {"ExitZandel", ExitZandel}},
        Guard::kNone, ViewportKind::kScreen, false, ResultUse::kNone},
       {"Window", 21,

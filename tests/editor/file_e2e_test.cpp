@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -288,6 +289,131 @@ TEST(ZandelFileExit, FromTheFileMenu) {
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.trace, (std::vector<std::string>{"menu \"LoadZDLFile     [L]\" \"ExitZandel      [Q]\"",
                                                  Query("Exit ZANDEL", "Yes")}));
+}
+
+}  // namespace
+
+namespace {
+
+// Files whose ascending character order differs from any creation order:
+// capitals before small letters, "x10" before "x9", names without a dot.
+const std::vector<std::string>& TwentyFiveNames() {
+  static const std::vector<std::string> names = {
+      "x9",      "x10",     "b.txt",   "B.txt",   "a.ZDL",   "Makefile", "zz.last", "m.lib",  "c.c",
+      "C.cpp",   "d1",      "D2.doc",  "e.bak",   "f.net",   "g.h",      "H.hpp",   "i.ini",  "j.json",
+      "K",       "l.log",   "n.md",    "o.out",   "p.py",    "q.q",      "r.rs"};
+  return names;
+}
+
+TEST(ZandelFileDirectory, ListsTwentyFiveFilesSorted) {
+  TempDir dir;
+  std::filesystem::create_directory("work");
+  for (const std::string& name : TwentyFiveNames()) WriteFile("work/" + name, "x");
+  std::filesystem::create_directory("work/subdir");
+  std::vector<std::string> sorted = TwentyFiveNames();
+  std::sort(sorted.begin(), sorted.end());
+  // Into "work" (its directory and hidden files are not listed), then the
+  // list: the first row, and after a click on the scroll strip that shows
+  // items from the third on, the last row.
+  WriteFile("work/.hidden", "x");
+  const ZandelRun run = RunFiles({}, std::string(kChangeDir) + "key Esc\ntype work\nkey Enter\n" + kDirectory +
+                                         "move 320 106\nsnapshot list.png\nclick 320 106\n" + kDirectory +
+                                         "click 272 117\nclick 320 370\n");
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "list"), (std::vector<std::string>{"list \"Directory\" " + Quoted(sorted.front()),
+                                                               "list \"Directory\" " + Quoted(sorted.back())}));
+  EXPECT_EQ(CompareWithGolden("list.png", "file_directory_25.png"), "");
+}
+
+TEST(ZandelFileDirectory, ChangeDirRefusalsBeepAndChangeNothing) {
+  TempDir dir;
+  std::filesystem::create_directory("empty");
+  const std::string answer_with = "key Esc\ntype ";
+  const ZandelRun run = RunFiles({}, std::string(kChangeDir) + answer_with + "missing\nkey Enter\n" + kChangeDir +
+                                         answer_with + "Q:\nkey Enter\n" + kChangeDir + answer_with +
+                                         "empty\nkey Enter\n" + kDirectory + kChangeDir + "key Enter\n");
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  const std::string home = dir.path(), empty = dir.path() + "/empty";
+  std::vector<std::string> questions_and_beeps;
+  for (const std::string& line : run.trace)
+    if (line.rfind("query", 0) == 0 || line.rfind("beep", 0) == 0 || line.rfind("list", 0) == 0)
+      questions_and_beeps.push_back(line);
+  EXPECT_EQ(questions_and_beeps,
+            (std::vector<std::string>{Query("New dir (" + home + "):", "missing"), "beep 1400 100", "beep 400 100",
+                                      Query("New dir (" + home + "):", "Q:"), "beep 1400 100", "beep 400 100",
+                                      Query("New dir (" + home + "):", "empty"),
+                                      Query("New dir (" + empty + "):", empty)}));
+}
+
+// A drawing opened before a change of directory is still saved where it came from.
+TEST(ZandelFileDirectory, SaveAfterChangeDirKeepsTheDrawingsPlace) {
+  TempDir dir;
+  CopyExamples();
+  std::filesystem::create_directory("elsewhere");
+  const ZandelRun run =
+      RunFiles({"circuit.ZDL"}, std::string(kWholeArea) + kChangeDir + "key Esc\ntype elsewhere\nkey Enter\n" +
+                                    kClear + "click 320 240\nkey y\n" + kSave + "key y\n");
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "query").back(), Query(SaveAsQuestion(dir.path() + "/circuit.ZDL"), "Yes"));
+  EXPECT_TRUE(HasNoObjects("circuit.ZDL"));
+  EXPECT_TRUE(std::filesystem::is_empty("elsewhere"));
+}
+
+// A command processor that says how many arguments it was given.
+void WriteCommandProcessor(const std::string& name, const std::string& output) {
+  WriteFile(name, "#!/bin/sh\necho \"$#\" > " + output + "\n");
+  std::filesystem::permissions(name, std::filesystem::perms::owner_all);
+}
+
+TEST(ZandelFileShell, RunsTheCommandProcessorAndRestoresTheScreen) {
+  TempDir dir;
+  CopyExamples();
+  WriteCommandProcessor("comspec.sh", "comspec.txt");
+  WriteCommandProcessor("shell.sh", "shell.txt");
+  // The drawing is changed first: the shell offers to save it.
+  const std::string look = "move 630 470\nsnapshot ";
+  const ZandelRun run = RunFiles(
+      {"circuit.ZDL"},
+      std::string(kWholeArea) + kClear + "click 320 240\nkey y\n" + kRedrawAll + look + "before.png\n" + kShell +
+          "key n\n" + look + "after.png\n",
+      {"COMSPEC=" + dir.path() + "/comspec.sh", "SHELL=" + dir.path() + "/shell.sh"});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "query"), (std::vector<std::string>{Query("Clear old data?", "Yes"),
+                                                                Query("Not all files are saved, save first?", "No")}));
+  EXPECT_EQ(ReadFile("comspec.txt"), "0\n");
+  EXPECT_FALSE(std::filesystem::exists("shell.txt"));
+  EXPECT_TRUE(SameImage(LoadSnapshot("before.png"), LoadSnapshot("after.png")));
+}
+
+TEST(ZandelFileShell, FailuresAreReportedOnTheRestoredScreen) {
+  TempDir dir;
+  CopyExamples();
+  WriteCommandProcessor("shell.sh", "shell.txt");
+  WriteFile("plain.txt", "not a program");
+  const struct {
+    std::vector<std::string> environment;
+    std::string message;  // empty: SHELL ran
+  } cases[] = {
+      {{"COMSPEC", "SHELL"}, "No COMSPEC environment variable, cannt escape to system"},
+      {{"COMSPEC=", "SHELL"}, "No COMSPEC environment variable, cannt escape to system"},
+      {{"COMSPEC=" + dir.path() + "/no/such/command"}, "No command processor found in COMSPEC path specified."},
+      {{"COMSPEC=" + dir.path() + "/plain.txt"}, "No command processor found in COMSPEC path specified."},
+      {{"COMSPEC", "SHELL=" + dir.path() + "/shell.sh"}, ""},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove("shell.txt");
+    const std::string look = "move 630 470\nsnapshot ";
+    const ZandelRun run = RunFiles({"circuit.ZDL"},
+                                   std::string(kWholeArea) + kRedrawAll + look + "before.png\n" + kShell +
+                                       (c.message.empty() ? "" : "key c\n") + look + "after.png\n",
+                                   c.environment);
+    EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+    const std::vector<std::string> expected =
+        c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{Query(c.message, "Continue")};
+    EXPECT_EQ(TraceLines(run, "query"), expected) << c.environment.front();
+    EXPECT_EQ(std::filesystem::exists("shell.txt"), c.message.empty()) << c.environment.front();
+    EXPECT_TRUE(SameImage(LoadSnapshot("before.png"), LoadSnapshot("after.png"))) << c.environment.front();
+  }
 }
 
 }  // namespace
