@@ -17,6 +17,7 @@
 #include "kelp/graphics.h"
 #include "kelp/hotkeys.h"
 #include "kelp/windows.h"
+#include "platform/input_script.h"
 
 namespace {
 
@@ -222,6 +223,9 @@ void EditorWindowCloseRequested() {
   // so does closing it while pop-ups hold the commands that wait.
   static bool asking = false;
   if (asking) return;
+  // While a script plays the user's keys are left out and could answer
+  // nothing: with nothing to lose, the watcher's close ends the session.
+  if (InputScriptActive() && !AnyDrawingModified()) EditorExit(kEditorExitOk);
   if (HotKeysSuspended()) {
     Beep(1000, 100);
     return;
