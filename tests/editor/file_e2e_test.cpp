@@ -217,6 +217,14 @@ TEST(ZandelFileLoad, LoadOffersTheDrawingFiles) {
   EXPECT_EQ(TraceLines(run, "query"), (std::vector<std::string>{Query("Active file has not been modified", "Continue")}));
 }
 
+TEST(ZandelFileLoad, NoDrawingFilesNoWindow) {
+  TempDir dir;
+  const ZandelRun run = RunFiles({}, "key 351\nkey c\n" + std::string(kSave) + "key c\n");
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "query"), (std::vector<std::string>{Query("No Zandel files found.", "Continue"),
+                                                                Query("No active window to save.", "Continue")}));
+}
+
 TEST(ZandelFileClose, ClosingTheCurrentMakesTheOtherCurrentThenNone) {
   TempDir dir;
   CopyDrawingAs({"a.ZDL", "b.ZDL"});

@@ -110,3 +110,16 @@ query "Exit ZANDEL" "Yes"'
   [ -s circuit.bak ] && ! grep -q '^L ' circuit.ZDL || { echo "the cleared drawing was not saved"; exit 1; }
   echo "closing the window asked first, saved the drawing and ended the editor with status 0"
 fi
+
+# ShellToDos closes the window for the command processor and opens it again
+# showing what it showed (a script drives it; the snapshots are the screen).
+printf '#!/bin/sh\necho "$#" > shell_ran.txt\n' > shell.sh
+chmod +x shell.sh
+printf 'ShellToDos SH 349\nExitZandel Q 350\nRedrawAll R 352\n' > Zandel.BND
+printf 'key Space\nkey 352\nmove 630 470\nsnapshot before_shell.png\nkey 349\nmove 630 470\nsnapshot after_shell.png\nkey 350\nkey y\n' > shell_script.txt
+status=0
+COMSPEC="$work/shell.sh" KELP_DISPLAY=window KELP_INPUT=shell_script.txt timeout 60 "$zandel" circuit.ZDL 2>errors.txt || status=$?
+[ "$status" = 0 ] || { echo "the session with the shell ended with status $status:"; cat errors.txt; exit 1; }
+[ "$(cat shell_ran.txt 2>/dev/null)" = 0 ] || { echo "the command processor did not run without arguments"; exit 1; }
+cmp -s before_shell.png after_shell.png || { echo "the screen after the shell differs from the screen before it"; exit 1; }
+echo "the window came back after the shell as it was"
