@@ -159,6 +159,22 @@ TEST(ZandelFileSave, SaveAsNewRetitlesTheWindow) {
   EXPECT_TRUE(SameImage(LoadSnapshot("renamed.png"), LoadSnapshot("opened.png")));
 }
 
+// With names on, the title shows the drawing as saved ("O", not "M"): the
+// screen after the save is that of the saved file opened afresh.
+TEST(ZandelFileSave, TitleShowsTheDrawingSaved) {
+  for (const char* save : {kSave, kSaveAll}) {
+    TempDir dir;
+    CopyExamples();
+    WriteFile("Zandel.cfg", "Mouse TRUE\nWindowName TRUE\n");
+    const std::string look = "move 630 470\nsnapshot ";
+    const ZandelRun saved = RunFiles({"circuit.ZDL"}, std::string(kWholeArea) + kClear + "click 320 240\nkey y\n" +
+                                                          save + "key y\n" + look + "saved.png\n");
+    EXPECT_EQ(saved.status, kScriptExhausted) << saved.errors;
+    const ZandelRun opened = RunFiles({"circuit.ZDL"}, std::string(kWholeArea) + look + "opened.png\n");
+    EXPECT_TRUE(SameImage(LoadSnapshot("saved.png"), LoadSnapshot("opened.png"))) << save;
+  }
+}
+
 TEST(ZandelFileSave, SaveAsOldWritesTheChosenFileAndKeepsTheName) {
   TempDir dir;
   CopyDrawingAs({"other.ZDL"});
