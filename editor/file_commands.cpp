@@ -41,19 +41,24 @@ DrawingWindowStruct* DrawingToSave() {
   return drawing;
 }
 
-// Keeps the cursor out of the way of a command that types a text: a bound
-// key runs its command while the wait it interrupted shows the cursor, and
-// the line editor shows it again for every key.
+// Keeps the cursor out of the way of a command: a bound key runs its
+// command while the wait it interrupted shows the cursor, and the line
+// editor shows it again for every key.  For a text to type (`aside`) it
+// waits in the screen's corner, not over the centred entry line; it comes
+// back where it was afterwards.
 class CursorPutAway {
  public:
-  CursorPutAway() { CursorPush(); }
+  explicit CursorPutAway(bool aside = false) {
+    CursorPush();
+    if (aside) CursorX = ScreenMaxX, CursorY = ScreenMaxY;
+  }
   ~CursorPutAway() { CursorPop(); }
   CursorPutAway(const CursorPutAway&) = delete;
   CursorPutAway& operator=(const CursorPutAway&) = delete;
 };
 
 CommandResult SaveCurrentAs(SaveMode mode) {
-  CursorPutAway cursor;
+  CursorPutAway cursor(mode == SaveMode::kNewName);
   if (DrawingWindowStruct* drawing = DrawingToSave()) {
     if (EditorSaveDrawing(*drawing, mode)) ShowSavedStatus(*drawing);
   }
@@ -180,7 +185,7 @@ CommandResult Directory() {
 }
 
 CommandResult ChangeDir() {
-  CursorPutAway cursor;
+  CursorPutAway cursor(true);
   std::string now = CurrentDirectory();
   if (now.size() > static_cast<size_t>(kDirectoryMax)) now.resize(kDirectoryMax);
   std::vector<char> prompt(now.size() + 32);
