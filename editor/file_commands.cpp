@@ -18,6 +18,7 @@
 #include "kelp/hotkeys.h"
 #include "kelp/windows.h"
 #include "platform/input_script.h"
+#include "schematic/file_search.h"
 
 namespace {
 
@@ -101,7 +102,15 @@ void OfferToSaveAll() {
 }  // namespace
 
 bool EditorSaveDrawing(DrawingWindowStruct& drawing, SaveMode mode) {
-  if (!SaveDrawingFile(mode, drawing, EditorFileQueries(), LoadedLibraryNames())) return false;
+  DrawingFileQueries queries = EditorFileQueries();
+  // An answer that is only an extension (the offered ".ZDL" taken as it
+  // stands) names no drawing: it would be saved as the hidden file ".ZDL".
+  // It is taken as no answer, as an empty one is.
+  queries.ask_string = [ask = queries.ask_string](const std::string& prompt, const std::string& initial,
+                                                  int max_length, std::string* answer) {
+    return ask(prompt, initial, max_length, answer) && !CutExtension(*answer).empty();
+  };
+  if (!SaveDrawingFile(mode, drawing, queries, LoadedLibraryNames())) return false;
   drawing.modified = 0;
   if (mode != SaveMode::kOwnName) {
     // The window references the name, which the assignment may move: it

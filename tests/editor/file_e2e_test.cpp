@@ -175,6 +175,24 @@ TEST(ZandelFileSave, TitleShowsTheDrawingSaved) {
   }
 }
 
+// The offered ".ZDL" taken as it stands, or an emptied line, names no
+// file: nothing is written and the drawing stays as it was.
+TEST(ZandelFileSave, SaveAsNewWithoutANameSavesNothing) {
+  TempDir dir;
+  CopyExamples();
+  const ZandelRun run = RunFiles({"circuit.ZDL"}, std::string(kWholeArea) + kSaveAsNew + "key Enter\n" +
+                                                      kSaveAsNew + "key Esc\nkey Enter\n" + kSave + "key c\n");
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "query"),
+            (std::vector<std::string>{Query("Zandel file to save to:", ".ZDL"), Query("Zandel file to save to:", ""),
+                                      Query("Active file has not been modified", "Continue")}));
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) files.push_back(entry.path().filename());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"Zandel.BND", "circuit.ZDL", "errors.txt", "logic.lib", "parts.lib",
+                                             "script.txt", "trace.txt"}));
+}
+
 TEST(ZandelFileSave, SaveAsOldWritesTheChosenFileAndKeepsTheName) {
   TempDir dir;
   CopyDrawingAs({"other.ZDL"});
