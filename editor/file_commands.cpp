@@ -1,5 +1,7 @@
 #include "editor/file_commands.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -21,6 +23,9 @@
 #include "schematic/file_search.h"
 
 namespace {
+
+// What a save under a new name puts after the name typed.
+constexpr const char* kDrawingExtension = ".ZDL";
 
 // The loaded libraries' names in list order: the "LIBS:" line of a save.
 std::vector<std::string> LoadedLibraryNames() {
@@ -105,10 +110,17 @@ bool EditorSaveDrawing(DrawingWindowStruct& drawing, SaveMode mode) {
   DrawingFileQueries queries = EditorFileQueries();
   // An answer that is only an extension (the offered ".ZDL" taken as it
   // stands) names no drawing: it would be saved as the hidden file ".ZDL".
-  // It is taken as no answer, as an empty one is.
-  queries.ask_string = [ask = queries.ask_string](const std::string& prompt, const std::string& initial,
-                                                  int max_length, std::string* answer) {
-    return ask(prompt, initial, max_length, answer) && !CutExtension(*answer).empty();
+  // It is taken as no answer, as an empty one is.  A name that is taken
+  // already is asked about as a save over it is, instead of being replaced
+  // unseen (a new name keeps no backup).
+  queries.ask_string = [ask = queries.ask_string, yes_no = queries.yes_no](
+                           const std::string& prompt, const std::string& initial, int max_length,
+                           std::string* answer) {
+    if (!ask(prompt, initial, max_length, answer)) return false;
+    const std::string name = CutExtension(*answer);
+    if (name.empty()) return false;
+    const std::string target = name + kDrawingExtension;
+    return access(target.c_str(), F_OK) != 0 || yes_no("Save as \"" + target + "\"?");
   };
   if (!SaveDrawingFile(mode, drawing, queries, LoadedLibraryNames())) return false;
   drawing.modified = 0;

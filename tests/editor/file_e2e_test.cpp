@@ -193,6 +193,24 @@ TEST(ZandelFileSave, SaveAsNewWithoutANameSavesNothing) {
                                              "script.txt", "trace.txt"}));
 }
 
+// A new name that is taken already is asked about before the file is replaced.
+TEST(ZandelFileSave, SaveAsNewOverAnExistingFileAsksFirst) {
+  TempDir dir;
+  CopyDrawingAs({"other.ZDL"});
+  const std::string before = ReadFile("other.ZDL");
+  const std::string as_other = std::string(kSaveAsNew) + "key Home\ntype other\nkey Enter\n";
+  const ZandelRun run = RunFiles({"circuit.ZDL"}, std::string(kWholeArea) + kClear + "click 320 240\nkey y\n" +
+                                                      as_other + "key n\n" + kSave + "key n\n" + as_other + "key y\n");
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  const std::string typed = Query("Zandel file to save to:", "other.ZDL");
+  EXPECT_EQ(TraceLines(run, "query"),
+            (std::vector<std::string>{Query("Clear old data?", "Yes"), typed, Query(SaveAsQuestion("other.ZDL"), "No"),
+                                      Query(SaveAsQuestion(dir.path() + "/circuit.ZDL"), "No"), typed,
+                                      Query(SaveAsQuestion("other.ZDL"), "Yes")}));
+  EXPECT_TRUE(HasNoObjects("other.ZDL"));
+  EXPECT_EQ(ReadFile("circuit.ZDL"), before);
+}
+
 TEST(ZandelFileSave, SaveAsOldWritesTheChosenFileAndKeepsTheName) {
   TempDir dir;
   CopyDrawingAs({"other.ZDL"});
@@ -218,11 +236,12 @@ TEST(ZandelFileSave, FailedSaveKeepsModified) {
   std::filesystem::create_directory("sub.ZDL");
   WriteFile("sub.ZDL/keep", "x");
   const ZandelRun run = RunFiles({"circuit.ZDL"}, std::string(kWholeArea) + kClear + "click 320 240\nkey y\n" +
-                                                      kSaveAsNew + "key Home\ntype sub\nkey Enter\nkey c\n" + kSave +
+                                                      kSaveAsNew + "key Home\ntype sub\nkey Enter\nkey y\nkey c\n" + kSave +
                                                       "key n\n");
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
   EXPECT_EQ(TraceLines(run, "query"),
             (std::vector<std::string>{Query("Clear old data?", "Yes"), Query("Zandel file to save to:", "sub.ZDL"),
+                                      Query(SaveAsQuestion("sub.ZDL"), "Yes"),
                                       Query("File write operation failed.", "Continue"),
                                       Query(SaveAsQuestion(dir.path() + "/circuit.ZDL"), "No")}));
   for (const auto& entry : std::filesystem::directory_iterator("."))
