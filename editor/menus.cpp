@@ -10,6 +10,7 @@
 #include "editor/drawing_window.h"
 #include "editor/editor_state.h"
 #include "editor/editor_ui.h"
+#include "editor/netlist_command.h"
 #include "editor/options.h"
 #include "editor/view_commands.h"
 #include "kelp/cursor.h"
@@ -48,7 +49,7 @@ std::vector<MenuRow>& MenuTable() {
   static std::vector<MenuRow> menus = {
       {"File", 19,
        {{"LoadZDLFile", nullptr}, {"NewZDLFile", nullptr}, {"SaveAllZDL", nullptr}, {"SaveZDLFile", nullptr},
-        {"SaveZDLAsOld", nullptr}, {"SaveZDLAsNew", nullptr}, {"SaveNetList", nullptr}, {"CloseZDLFile", nullptr},
+        {"SaveZDLAsOld", nullptr}, {"SaveZDLAsNew", nullptr}, {"SaveNetList", SaveNetList}, {"CloseZDLFile", nullptr},
         {"ClearAll", nullptr}, {"Directory", nullptr}, {"ChangeDir", nullptr}, {"ShellToDos", nullptr},
         {"ExitZandel", nullptr}},
        Guard::kNone, ViewportKind::kScreen, false, ResultUse::kNone},

@@ -20,10 +20,11 @@ class AtomicFile {
   // place.  False with the reason (the system's words) in `error`; the
   // target is then as it was.
   bool Commit(std::string_view text, std::string* error);
-
- private:
+  // Removes the temporary file, leaving the target as it was (also done on
+  // destruction; programs that end through exit call it themselves).
   void Discard();
 
+ private:
   std::string target_;
   std::string temp_;
   int fd_ = -1;
