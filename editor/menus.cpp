@@ -12,6 +12,7 @@
 #include "editor/editor_state.h"
 #include "editor/editor_ui.h"
 #include "editor/file_commands.h"
+#include "editor/netlist_command.h"
 #include "editor/options.h"
 #include "editor/view_commands.h"
 #include "kelp/cursor.h"
@@ -51,7 +52,7 @@ std::vector<MenuRow>& MenuTable() {
       {"File", 19,
        {{"LoadZDLFile", LoadZDLFile}, {"NewZDLFile", NewZDLFile}, {"SaveAllZDL", SaveAllZDL},
         {"SaveZDLFile", SaveZDLFile}, {"SaveZDLAsOld", SaveZDLAsOld}, {"SaveZDLAsNew", SaveZDLAsNew},
-        {"SaveNetList", nullptr}, {"CloseZDLFile", CloseZDLFile}, {"ClearAll", ClearAll},
+        {"SaveNetList", SaveNetList}, {"CloseZDLFile", CloseZDLFile}, {"ClearAll", ClearAll},
         {"Directory", Directory}, {"ChangeDir", ChangeDir}, {"ShellToDos", ShellToDos},
         {"ExitZandel", ExitZandel}},
        Guard::kNone, ViewportKind::kScreen, false, ResultUse::kNone},

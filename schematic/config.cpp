@@ -161,6 +161,23 @@ void ConfigReadFile(const char* program_name, ConfigOptionStruct* table, int cou
   }
 }
 
+void ConfigReadForeignFile(const char* program_name, ConfigOptionStruct* table, int count) {
+  std::optional<std::string> found = SearchCurrentDirAndPath(ConfigFileName(program_name));
+  std::FILE* file = found ? std::fopen(found->c_str(), "r") : nullptr;
+  if (file == nullptr) return;
+  LineReader lines(file);
+  std::string_view line;
+  while (lines.Next(&line)) {
+    ConfigError error = ConfigApplyLine(line, table, count);
+    if (error == kConfigOk || error == kConfigNoSuchOption) continue;
+    std::fclose(file);
+    std::fprintf(stderr, "Config. file error [%s line %d]: ", AbsolutePath(*found).c_str(), lines.line_number());
+    std::fputs(ConfigErrorMessage(error), stderr);
+    std::exit(kConfigErrorExit);
+  }
+  std::fclose(file);
+}
+
 void ConfigPrintDefaults(const ConfigOptionStruct* table, int count) {
   std::fputs("\nCurrent defaults:\n\n", stderr);
   for (int i = 0; i < count; ++i) {

@@ -68,5 +68,12 @@ ConfigError ConfigApplyLine(std::string_view line, ConfigOptionStruct* table, in
 // there and ends the program with status 99.
 void ConfigReadFile(const char* program_name, ConfigOptionStruct* table, int count);
 
+// Reads the options of `table` from another program's configuration file
+// (the net lister reads the editor's), found as that program finds it:
+// lines naming options outside the table are skipped, and a missing file is
+// no warning.  A malformed line of a table option ends the program as
+// ConfigReadFile does.
+void ConfigReadForeignFile(const char* program_name, ConfigOptionStruct* table, int count);
+
 // Writes the current value of every option to standard error.
 void ConfigPrintDefaults(const ConfigOptionStruct* table, int count);

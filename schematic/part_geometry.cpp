@@ -164,30 +164,52 @@ bool PartInBox(const LibraryEntryStruct& entry, const PartPlacement& at, int x1,
   return hit;
 }
 
+std::string NetEntryText(const DrawLibItemStruct& item, const PinLabel& label) {
+  std::string text = WithoutTilde(item.chip_name) + " " + WithoutTilde(item.part_name) + " " + label.name +
+                     " (Pin " + std::to_string(label.number) + ")";
+  if (text.size() > kNetEntryMax) text.resize(kNetEntryMax);
+  return text;
+}
+
+namespace {
+
+// Calls `visit` with the body end, the outer end and the label of every
+// pin, in drawing order.
+template <typename Visit>
+void ForEachPin(const LibraryEntryStruct& entry, const PartPlacement& at, Visit visit) {
+  int k = 0;
+  if (entry.draw_list.empty()) {
+    AutoBoxStruct box = AutoBoxSize(entry, DrawingSink::kAutoBoxMinWidth);
+    for (const AutoBoxPin& pin : AutoBoxPins(entry, box))
+      visit(PlacePoint(at, pin.body_u, pin.body_v), PlacePoint(at, pin.outer_u, pin.outer_v),
+            PinLabelAt(entry, at.unit, ++k));
+    return;
+  }
+  for (const LibraryDrawStruct& prim : entry.draw_list) {
+    if (prim.kind == kDrawPin)
+      visit(PlacePoint(at, prim.x1, prim.y1), PlacePoint(at, prim.x2, prim.y2), PinLabelAt(entry, at.unit, ++k));
+  }
+}
+
+}  // namespace
+
+std::vector<PlacedPinStruct> PlacedPins(const LibraryEntryStruct& entry, const DrawLibItemStruct& item) {
+  std::vector<PlacedPinStruct> pins;
+  ForEachPin(entry, PlacementOf(item), [&](PlacedPoint body, PlacedPoint outer, const PinLabel& label) {
+    pins.push_back(PlacedPinStruct{body, outer, NetEntryText(item, label)});
+  });
+  return pins;
+}
+
 std::vector<std::string> PinsOnSegment(const LibraryEntryStruct& entry, const DrawLibItemStruct& item,
                                        PlacedPoint s1, PlacedPoint s2, bool bus,
                                        const SegmentTouchTest& touches,
                                        const std::function<void(PlacedPoint, PlacedPoint)>& highlight) {
-  PartPlacement at = PlacementOf(item);
   std::vector<std::string> entries;
-  int k = 0;
-  auto test_pin = [&](PlacedPoint body, PlacedPoint outer) {
-    PinLabel label = PinLabelAt(entry, at.unit, ++k);
+  ForEachPin(entry, PlacementOf(item), [&](PlacedPoint body, PlacedPoint outer, const PinLabel& label) {
     if (!touches(body, outer, false, s1, s2, bus)) return;
-    std::string text = WithoutTilde(item.chip_name) + " " + WithoutTilde(item.part_name) + " " +
-                       label.name + " (Pin " + std::to_string(label.number) + ")";
-    if (text.size() > kNetEntryMax) text.resize(kNetEntryMax);
-    entries.push_back(std::move(text));
+    entries.push_back(NetEntryText(item, label));
     if (highlight) highlight(body, outer);
-  };
-  if (entry.draw_list.empty()) {
-    AutoBoxStruct box = AutoBoxSize(entry, DrawingSink::kAutoBoxMinWidth);
-    for (const AutoBoxPin& pin : AutoBoxPins(entry, box))
-      test_pin(PlacePoint(at, pin.body_u, pin.body_v), PlacePoint(at, pin.outer_u, pin.outer_v));
-  } else {
-    for (const LibraryDrawStruct& prim : entry.draw_list) {
-      if (prim.kind == kDrawPin) test_pin(PlacePoint(at, prim.x1, prim.y1), PlacePoint(at, prim.x2, prim.y2));
-    }
-  }
+  });
   return entries;
 }

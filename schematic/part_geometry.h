@@ -108,6 +108,21 @@ using SegmentTouchTest = std::function<bool(PlacedPoint a1, PlacedPoint a2, bool
 // Longest net list entry text, characters.
 constexpr size_t kNetEntryMax = 80;
 
+// One pin of a placed part as the net list sees it.
+struct PlacedPinStruct {
+  PlacedPoint body;   // the end at the part's body
+  PlacedPoint outer;  // the end where wires connect
+  std::string entry;  // "%s %s %s (Pin %d)": chip name, part name, pin name, pin number
+};
+
+// The net list entry of one pin: each name without a leading "~", cut to
+// 80 characters.
+std::string NetEntryText(const DrawLibItemStruct& item, const PinLabel& label);
+
+// Every pin of `item` (drawn from `entry`) in drawing order, DRAW pins and
+// automatic box pins alike, whatever their layer.
+std::vector<PlacedPinStruct> PlacedPins(const LibraryEntryStruct& entry, const DrawLibItemStruct& item);
+
 // The pins of `item` (drawn from `entry`) that touch the wire segment from
 // s1 to s2, as net list entries "%s %s %s (Pin %d)": chip name, part name,
 // pin name, pin number, each name without a leading "~", cut to 80

@@ -20,6 +20,9 @@ echo "== part libraries: load of 100,000 parts in name and random order against 
 echo "== zanpost: 10,000 against 100,000 placed parts and wires"
 "$bin/bench_zanpost_scale"
 
+echo "== net list: 1,000 to 100,000 wires with a part every ten; against the pairwise flood at 2,000 and 5,000"
+"$bin/bench_netlist"
+
 echo "== GIF writer against ImageMagick's convert on a 1024x640 one-bit bitmap"
 if [ -x /usr/bin/convert ]; then
   "$bin/bench_gif_writer" /usr/bin/convert

@@ -15,6 +15,8 @@ for zdl in *.ZDL; do
   "../$bin/zanprint" -g "$zdl" > "../out/$base.gif" 2> "$log"
   "../$bin/zanprint" -r "$zdl" > "../out/$base.raw" 2>> "$log"
   "../$bin/zanprint" -d "$zdl" > "../out/$base.epson" 2>> "$log"
+  echo "zannet $zdl -> out/$base.NET"
+  "../$bin/zannet" -o "../out/$base.NET" "$zdl"
 done
 cd ..
 # Where Ghostscript is present, each page is also rendered to PNG so that a

@@ -1,0 +1,84 @@
+#include "editor/netlist_command.h"
+
+#include <cstdio>
+#include <string>
+
+#include "editor/drawing_window.h"
+#include "editor/editor_state.h"
+#include "editor/editor_ui.h"
+#include "editor/options.h"
+#include "editor/screen_sink.h"
+#include "kelp/cursor.h"
+#include "kelp/graphics.h"
+#include "kelp/windows.h"
+#include "schematic/atomic_file.h"
+#include "schematic/netlist.h"
+#include "schematic/render.h"
+
+namespace {
+
+constexpr const char* kNoDrawingToSave = "No active window to save.";
+constexpr const char* kFileNamePrompt = "File name to save NET LIST:";
+constexpr const char* kOpenFailed = "Failed to open file";
+constexpr int kNetFileNameMax = 254;
+
+std::string ProgressText(int percent) {
+  char text[40];
+  std::snprintf(text, sizeof text, "Net List - %d%% done.", percent);
+  return text;
+}
+
+}  // namespace
+
+CommandResult SaveNetList() {
+  EditorStateStruct& e = Editor();
+  DrawingWindowStruct* drawing = e.current;
+  if (!drawing) {
+    EditorInform(kNoDrawingToSave);
+    return {};
+  }
+  // A bound key runs the command while the cursor is shown; the questions
+  // and the highlight want it out of the way, and it comes back as it was.
+  CursorPush();
+  struct CursorBack {
+    ~CursorBack() { CursorPop(); }
+  } cursor_back;
+  if (drawing->window >= 0) WindowOpen(drawing->window, true, false);
+
+  std::string name;
+  if (!EditorAskString(kFileNamePrompt, NetListFileName(drawing->file_name), kNetFileNameMax, &name)) return {};
+  AtomicFile file;
+  if (!file.Open(name)) {
+    EditorInform(kOpenFailed);
+    return {};
+  }
+
+  // Each net is drawn in the highlight colour as it is found, in the
+  // drawing's window; the next redraw takes the highlight away.  A part no
+  // library defines has no pins; the window's redraw has reported it.
+  ViewportPush();
+  DrawingViewInstall();
+  std::string text;
+  {
+    ScreenStyle style = ScreenStyleFor(kScreenCopy, ScreenForeColour());
+    style.colour = style.highlight_colour;
+    ScreenSink sink(drawing->layers, style);
+    sink.SetHighlighted(true);
+    RenderContext context{sink, drawing->layers, e.libraries, {}};
+    NetListHooks hooks;
+    hooks.progress = [](int percent) { EditorStatusShow(ProgressText(percent)); };
+    hooks.wire = [&](const DrawPolylineStruct& polyline) { DrawStruct(context, polyline); };
+    hooks.pin = [&](PlacedPoint body, PlacedPoint outer) {
+      sink.UseLayer(kLayerPin, true);
+      sink.MoveTo(body.x, body.y);
+      sink.LineTo(outer.x, outer.y);
+    };
+    text = BuildNetList(drawing->objects, e.libraries, ZandelOptions().SnapDistance, hooks);
+  }
+  EditorStatusRemove();
+  ViewportPop();
+
+  std::string error;
+  if (!file.Commit(text, &error)) EditorInform("Failed to write " + name + ": " + error);
+  return {};
+}

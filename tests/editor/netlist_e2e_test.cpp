@@ -1,0 +1,125 @@
+// SaveNetList in the real editor: its refusal without a drawing, the file
+// name question, the progress, a file that cannot be opened or written,
+// and the same file as zannet writes for every example drawing.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/common/run_program.h"
+#include "tests/common/temp_dir.h"
+#include "zandel_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kScriptExhausted = 3;
+// SaveNetList on F5; the window is placed at (60, 60) - (590, 300).
+const char* const kBindings = "SaveNetList NET 319\n";
+const char* const kPlaceWindow = "click 60 60\nclick 590 300\n";
+const std::string kPrompt = "File name to save NET LIST:";
+
+ZandelRun RunWithBindings(const std::vector<std::string>& args, const std::string& script) {
+  WriteFile("Zandel.BND", kBindings);
+  return RunZandel(args, ZandelSetup{script});
+}
+
+std::vector<std::string> DirectoryNames() {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(".")) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(ZandelNetList, WithoutADrawingThereIsNothingToSave) {
+  TempDir dir;
+  const ZandelRun run = RunWithBindings({}, "key F5\nkey c\n");
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "query"), std::vector<std::string>{"query \"No active window to save.\" \"Continue\""});
+}
+
+TEST(ZandelNetList, EveryExampleGivesTheFileZannetWrites) {
+  for (const char* drawing : {"circuit", "demo", "transforms"}) {
+    TempDir dir;
+    for (const auto& e : fs::directory_iterator(ExamplesDir())) fs::copy_file(e.path(), e.path().filename());
+    const ZandelRun run =
+        RunWithBindings({std::string(drawing) + ".ZDL"}, std::string(kPlaceWindow) + "key F5\nkey Enter\n");
+    EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+    const std::string net_file = dir.path() + "/" + drawing + ".NET";
+    EXPECT_EQ(TraceLines(run, "query"), std::vector<std::string>{"query \"" + kPrompt + "\" \"" + net_file + "\""});
+    // The progress starts at 0 and is taken away at the end.
+    std::vector<std::string> progress;
+    for (const std::string& line : run.trace)
+      if (line.find(" \"Net List - ") != std::string::npos) progress.push_back(line);
+    ASSERT_FALSE(progress.empty()) << drawing;
+    EXPECT_EQ(progress.front(), "message \"Net List - 0% done.\"");
+    EXPECT_EQ(progress.back().rfind("erase \"Net List - ", 0), 0u) << progress.back();
+
+    ProgramRunOptions options;
+    options.env = std::vector<std::string>{"PATH=/usr/bin:/bin"};
+    const ProgramRun zannet = RunProgramIn(fs::current_path(), ZANNET_BIN, {drawing}, options);
+    EXPECT_EQ(zannet.status, 0) << zannet.err;
+    EXPECT_EQ(ReadFile(net_file), zannet.out) << drawing;
+    if (std::string(drawing) != "transforms") {
+      EXPECT_NE(zannet.out.find("Connection:"), std::string::npos);
+    }
+  }
+}
+
+TEST(ZandelNetList, AFileThatCannotBeOpened) {
+  TempDir dir;
+  CopyExamples();
+  const ZandelRun run =
+      RunWithBindings({"circuit.ZDL"}, std::string(kPlaceWindow) + "key F5\nkey Esc\ntype nosuchdir/x.NET\n"
+                                                                   "key Enter\nkey c\n");
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "query"),
+            (std::vector<std::string>{"query \"" + kPrompt + "\" \"nosuchdir/x.NET\"",
+                                      "query \"Failed to open file\" \"Continue\""}));
+  EXPECT_TRUE(TraceLines(run, "message \"Net List").empty());
+}
+
+// A drawing of 500 resistors, each with a wire on its top pin: a net list
+// of some 23,000 characters.
+std::string ManyResistors() {
+  std::string text = "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:parts\nZANLAYER 0 0\nZANLAYER END\n";
+  for (int i = 0; i < 500; ++i) {
+    const int x = 100 + (i % 50) * 80, y = 300 + (i / 50) * 400;
+    text += "L R R" + std::to_string(i) + " H H 0 0 0 0\n\t1 " + std::to_string(x) + " " + std::to_string(y) +
+            " 0 0 0 0\n\t1 0 0 -1\n";
+    text += "P L 0 2\n\t" + std::to_string(x) + " " + std::to_string(y - 144) + "\n\t" + std::to_string(x + 40) +
+            " " + std::to_string(y - 144) + "\n";
+  }
+  return text;
+}
+
+// A file size limit below the net list stands in for a full disk; the
+// editor's trace stays below it.
+TEST(ZandelNetList, AFullDiskSaysSoAndLeavesNoFile) {
+  TempDir dir;
+  CopyExamples();
+  WriteFile("big.ZDL", ManyResistors());
+  WriteFile("big.NET", "old\n");
+  rlimit old_limit{};
+  getrlimit(RLIMIT_FSIZE, &old_limit);
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{12000, old_limit.rlim_max};
+  setrlimit(RLIMIT_FSIZE, &limit);
+  const ZandelRun run = RunWithBindings({"big.ZDL"}, std::string(kPlaceWindow) + "key F5\nkey Enter\nkey c\n");
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  const std::string net_file = dir.path() + "/big.NET";
+  EXPECT_EQ(TraceLines(run, "query"),
+            (std::vector<std::string>{"query \"" + kPrompt + "\" \"" + net_file + "\"",
+                                      "query \"Failed to write " + net_file + ": File too large\" \"Continue\""}));
+  EXPECT_EQ(ReadFile("big.NET"), "old\n");
+  for (const std::string& name : DirectoryNames()) EXPECT_EQ(name.find(".zdl-write"), std::string::npos) << name;
+}
+
+}  // namespace

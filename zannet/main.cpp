@@ -1,0 +1,145 @@
+// Zannet: writes the net list of one drawing file, the same that the
+// editor's SaveNetList writes, to standard output or to a file.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "schematic/atomic_file.h"
+#include "schematic/config.h"
+#include "schematic/drawing.h"
+#include "schematic/drawing_file.h"
+#include "schematic/layers.h"
+#include "schematic/library.h"
+#include "schematic/netlist.h"
+#include "schematic/output_program.h"
+
+namespace {
+
+constexpr const char* kUsage = "Usage: zannet [-g SnapStep] [-o NetFile] [-z] ZandelFile.ZDL\n";
+constexpr const char* kBanner =
+    "Zannet - Zandel drawing to net list, version 2.4\n"
+    "Built " __DATE__ "\n";
+// Without -g and without SnapDistance in Zandel.cfg, as in the editor.
+constexpr int kDefaultSnap = 16;
+
+struct Arguments {
+  std::optional<int> snap;  // -g
+  std::string output;       // -o; empty: standard output
+  std::string drawing;
+};
+
+[[noreturn]] void UsageFatal(const std::string& message) {
+  std::fputs(kUsage, stderr);
+  OutputFatal(message);
+}
+
+// A snap step: a whole number from 0 to 32767.
+std::optional<int> ParseSnap(const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || errno != 0 || v < 0 || v > 32767) return std::nullopt;
+  return static_cast<int>(v);
+}
+
+Arguments ParseArguments(int argc, char** argv) {
+  Arguments args;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "-z") OutputUsageAndBanner(kUsage, kBanner);
+    if (arg == "-g" || arg == "-o") {
+      if (i + 1 >= argc) UsageFatal("Option " + arg + " needs a value.");
+      const char* value = argv[++i];
+      if (arg == "-o") {
+        args.output = value;
+      } else if (!(args.snap = ParseSnap(value))) {
+        UsageFatal(std::string("Bad snap step \"") + value + "\".");
+      }
+      continue;
+    }
+    if (!arg.empty() && arg[0] == '-') UsageFatal("Unknown option \"" + arg + "\".");
+    if (!args.drawing.empty()) UsageFatal("Only one ZDL file at a time.");
+    args.drawing = arg;
+  }
+  if (args.drawing.empty()) UsageFatal("No ZDL file specified.");
+  return args;
+}
+
+// What zannet takes from the editor's configuration file, found where the
+// editor finds it: the snap step and the libraries loaded at start-up.
+// Options for the editor's screen and devices are none of its business; a
+// malformed value of one of these two ends the run as the editor would.
+struct EditorSettings {
+  int16_t snap = kDefaultSnap;
+  std::string libraries;
+};
+
+EditorSettings ReadEditorSettings() {
+  EditorSettings settings;
+  ConfigOptionStruct table[] = {
+      {"SnapDistance", &settings.snap, CONFIG_INTEGER},
+      {"Libraries", &settings.libraries, CONFIG_STRING},
+  };
+  ConfigReadForeignFile("Zandel", table, 2);
+  return settings;
+}
+
+struct ZannetDrawing {
+  ZannetDrawing() : layers(CreateLayerTable()) {}
+  ~ZannetDrawing() { FreeStructList(objects); }
+  DrawGenericStruct* objects = nullptr;
+  LayerTableStruct layers;
+  LibraryList libraries;
+};
+
+void WriteStandardOutput(const std::string& text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+    OutputFatal(std::string("Failed to write the net list: ") + std::strerror(errno));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  OutputInstallMemoryHandler();
+  EditorSettings settings = ReadEditorSettings();
+  Arguments args = ParseArguments(argc, argv);
+  const int snap = args.snap.value_or(settings.snap);
+
+  std::FILE* file = OutputOpenDrawing(args.drawing, kUsage);
+  AtomicFile output;
+  if (!args.output.empty() && !output.Open(args.output)) {
+    std::fclose(file);
+    OutputFatal("Failed to open file " + args.output);
+  }
+  // Every fatal path ends through exit: the half-built file goes with it.
+  OutputSetExitHook([&output] {
+    output.Discard();
+    return true;
+  }, "");
+
+  ZannetDrawing drawing;
+  LibraryHooks hooks = OutputLibraryHooks();
+  if (!settings.libraries.empty()) LoadLibraryList(drawing.libraries, settings.libraries, hooks);
+  DrawingReadResult result =
+      ReadDrawing(file, &drawing.objects, &drawing.layers,
+                  [&](std::string_view names) { LoadLibraryList(drawing.libraries, names, hooks); });
+  std::fclose(file);
+  if (result.status != DrawingReadStatus::kOk) OutputFatal(OutputReadMessage(result));
+
+  NetListHooks net_hooks;
+  net_hooks.missing_part = [](const std::string& chip_name) {
+    OutputFatal("Failed to find part \"" + chip_name + "\" in library");
+  };
+  const std::string text = BuildNetList(drawing.objects, drawing.libraries, snap, net_hooks);
+
+  if (args.output.empty()) {
+    WriteStandardOutput(text);
+  } else {
+    std::string error;
+    if (!output.Commit(text, &error)) OutputFatal("Failed to write " + args.output + ": " + error);
+  }
+  return 0;
+}
