@@ -4,6 +4,7 @@
 
 #include "editor/draw_pick.h"
 #include "editor/editor_state.h"
+#include "editor/layer_dialog.h"
 
 namespace {
 
@@ -33,5 +34,29 @@ CommandResult DrawConnect() {
 CommandResult DrawText() {
   CommandResult result;
   result.object = PickText();
+  return result;
+}
+
+CommandResult ChangeLayer() {
+  LayerDialog(Editor().current->layers);
+  CommandResult result;
+  result.refresh = true;
+  return result;
+}
+
+CommandResult TglOneColor() {
+  LayerToggleSingleColour(Editor().current->layers);
+  CommandResult result;
+  result.refresh = true;
+  return result;
+}
+
+CommandResult SetOneColor() {
+  CommandResult result;
+  const int colour = ChooseLayerColour();
+  if (colour >= 0) {
+    LayerSetSingleColour(Editor().current->layers, static_cast<int16_t>(colour));
+    result.refresh = true;
+  }
   return result;
 }
