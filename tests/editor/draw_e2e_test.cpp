@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "schematic/drawing_file.h"
+#include "tests/common/run_program.h"
 #include "tests/common/temp_dir.h"
 #include "zandel_run.h"
 
@@ -28,7 +31,9 @@ const char* const kBindings =
     "DrawText T 116\nDrawWire W 119\nDrawConnect D 100\nDrawLine L 108\nDrawBus B 98\nChangeLayer A 97\n"
     "TglOneColor O 111\nSetOneColor K 107\nShowName S 115\nRedrawAll R 114\nHelp F1 315\nGetMemoryFree M 109\n"
     "GetZoomFactor Z 122\nSetDrawText X 120\nSetTextSize E 101\nSetAutoPan P 112\nSetHVLines V 118\n"
-    "SetSnapFactor F 102\nSetLineWidth I 105\nZoomIn + 43\n";
+    "SetSnapFactor F 102\nSetLineWidth I 105\nZoomIn + 43\nSaveZDLFile S2 342\n";
+// Saves the drawing under its name.
+const char* const kSave = "key 342\nkey y\n";
 
 ZandelRun RunOnEmptyDrawing(const std::string& script, bool shipped_files = true) {
   WriteFile("empty.ZDL", "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:\n");
@@ -386,6 +391,135 @@ TEST(ZandelHelp, MissingOrBadHelpFileCannotBeOpened) {
               (std::vector<std::string>{"query \"Can not open help file\" \"Continue\""}))
         << (text ? text : "(none)");
   }
+}
+
+// Everything a session drew, as the drawing reader reads the saved file.
+struct SavedDrawing {
+  LayerTableStruct layers = CreateLayerTable();
+  std::vector<const DrawGenericStruct*> objects;  // in file order
+  DrawGenericStruct* head = nullptr;
+  ~SavedDrawing() { FreeStructList(head); }
+};
+
+bool ReadSaved(const std::string& path, SavedDrawing* saved) {
+  std::FILE* file = std::fopen(path.c_str(), "r");
+  if (!file) return false;
+  const DrawingReadResult result = ReadDrawing(file, &saved->head, &saved->layers, nullptr);
+  std::fclose(file);
+  for (const DrawGenericStruct* o = saved->head; o; o = o->next) saved->objects.push_back(o);
+  return result.status == DrawingReadStatus::kOk;
+}
+
+const DrawPolylineStruct& Polyline(const DrawGenericStruct* o) { return *static_cast<const DrawPolylineStruct*>(o); }
+
+size_t Count(const std::string& text, const std::string& word) {
+  size_t n = 0;
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+  return n;
+}
+
+TEST(ZandelDrawSaved, EverythingDrawnReachesTheFileAndZanpost) {
+  TempDir dir;
+  // A new layer SIG in red, made active; Bus turned off.
+  const std::string dialog =
+      "key a\n" + ClickAt(LayerRowY(15, 1)) + "key Esc\ntype SIG\nkey Enter\n" + ClickAt(MenuEntryY(8, 1)) +
+      ClickAt(LayerRowY(16, 15)) + ClickAt(MenuEntryY(4, 1)) + ClickAt(MenuEntryY(4, 3)) + ClickAt(LayerRowY(16, 3)) +
+      ClickAt(MenuEntryY(4, 1)) + ClickAt(MenuEntryY(4, 0)) + ClickAt(LayerRowY(16, 0));
+  std::vector<std::pair<int, int>> zigzag;
+  for (int i = 0; i < 25; ++i) zigzag.emplace_back(60 + 20 * i, i % 2 ? 420 : 360);
+  const ZandelRun run = RunOnEmptyDrawing(
+      dialog + "key w\n" + Clicks({{100, 100}, {200, 150}, {232, 300}}) + "key Tab\n" +  // the wire
+      "key d\nclick 300 200\n" +                                                      // the dot
+      "key t\ntype HELLO\nkey Enter\nkey n\nclick 400 200\n" +                         // a vertical text
+      "key b\n" + Clicks({{100, 60}, {300, 60}}) + "key Tab\n" +                       // a bus
+      "key l\n" + Clicks({{100, 80}, {300, 80}}) + "key Tab\n" +                       // a line
+      "key w\nclick 500 100\nkey Space\nkey Space\n" +                                 // abandoned
+      "key v\nkey n\nkey l\n" + Clicks(zigzag) + "key Tab\n" + kSave);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+
+  SavedDrawing saved;
+  ASSERT_TRUE(ReadSaved("empty.ZDL", &saved));
+  EXPECT_EQ(saved.layers.last_layer, 13);
+  EXPECT_EQ(saved.layers.active_layer, 13);
+  EXPECT_STREQ(saved.layers.names[13], "SIG");
+  EXPECT_EQ(saved.layers.modes[13], kLayerModeUse);
+  EXPECT_EQ(saved.layers.colours[13], kColourRed);
+  EXPECT_EQ(saved.layers.modes[kLayerBus], kLayerModeOff);
+
+  // Newest first: the 25-point line, the line, the bus, the text, the dot, the wire.
+  ASSERT_EQ(saved.objects.size(), 6u);
+  for (const DrawGenericStruct* o : saved.objects) {
+    if (o->kind != kKindPolyline) continue;
+    for (const DrawPoint& p : Polyline(o).points) {
+      EXPECT_EQ(p.x % 16, 0);
+      EXPECT_EQ(p.y % 16, 0);
+    }
+  }
+  // The wire: on Wire whatever the active layer, horizontal then vertical.
+  ASSERT_EQ(saved.objects[5]->kind, kKindPolyline);
+  const DrawPolylineStruct& wire = Polyline(saved.objects[5]);
+  EXPECT_EQ(wire.layer, kLayerWire);
+  EXPECT_EQ(wire.width, 1);
+  ASSERT_EQ(wire.Count(), 3);
+  const DrawPoint o = wire.points[0];  // screen (100, 100); 4 units a pixel
+  EXPECT_EQ(wire.points[1], (DrawPoint{int16_t(o.x + 400), o.y}));
+  EXPECT_EQ(wire.points[2], (DrawPoint{int16_t(o.x + 400), int16_t(o.y + 800)}));
+  // The dot at screen (300, 200), on Wire.
+  ASSERT_EQ(saved.objects[4]->kind, kKindConnection);
+  const auto& dot = *static_cast<const DrawConnectionStruct*>(saved.objects[4]);
+  EXPECT_EQ(dot.layer, kLayerWire);
+  EXPECT_EQ(dot.x, o.x + 800);
+  EXPECT_EQ(dot.y, o.y + 400);
+  // The vertical text on the active layer.
+  ASSERT_EQ(saved.objects[3]->kind, kKindText);
+  const auto& text = *static_cast<const DrawTextStruct*>(saved.objects[3]);
+  EXPECT_EQ(text.text, "HELLO");
+  EXPECT_EQ(text.orientation, 1);
+  EXPECT_EQ(text.layer, 13);
+  EXPECT_EQ(text.size, 1);
+  EXPECT_EQ(text.x, o.x + 1200);
+  EXPECT_EQ(text.y, o.y + 400);
+  // The bus and the line on the active layer.
+  const DrawPolylineStruct& bus = Polyline(saved.objects[2]);
+  EXPECT_EQ(bus.layer, 13);
+  EXPECT_EQ(bus.width, 3);
+  EXPECT_EQ(bus.points, (std::vector<DrawPoint>{{o.x, int16_t(o.y - 160)}, {int16_t(o.x + 800), int16_t(o.y - 160)}}));
+  const DrawPolylineStruct& line = Polyline(saved.objects[1]);
+  EXPECT_EQ(line.layer, 13);
+  EXPECT_EQ(line.width, 1);
+  EXPECT_EQ(line.Count(), 2);
+  // 25 points, the diagonals kept once HVLines is off.
+  const DrawPolylineStruct& zig = Polyline(saved.objects[0]);
+  ASSERT_EQ(zig.Count(), 25);
+  for (int i = 0; i < 25; ++i) {
+    EXPECT_EQ(zig.points[static_cast<size_t>(i)].x, o.x - 160 + 80 * i) << i;
+    EXPECT_EQ(zig.points[static_cast<size_t>(i)].y, o.y + (i % 2 ? 1280 : 1040)) << i;
+  }
+
+  // Zanpost draws the same objects: every segment (a bus as three lines),
+  // the text turned, the dot, at the device points of the file's points.
+  const ProgramRun post = RunProgramIn(".", ZANPOST_BIN, {"empty.ZDL"});
+  EXPECT_EQ(post.status, 0) << post.err;
+  EXPECT_EQ(Count(post.out, " line\n"), 2u + 3u + 1u + 24u);
+  EXPECT_EQ(Count(post.out, "(HELLO)"), 1u);
+  EXPECT_EQ(Count(post.out, "-90 rotate show"), 1u);
+  EXPECT_EQ(Count(post.out, "closepath fill"), 1u);
+  char first[64];
+  std::snprintf(first, sizeof first, "%d %d %d %d line\n", o.x / 4, o.y / 4, (o.x + 400) / 4, o.y / 4);
+  EXPECT_EQ(Count(post.out, first), 1u) << first;
+}
+
+TEST(ZandelDrawSaved, WideWireIsSavedAsABusRecord) {
+  TempDir dir;
+  const ZandelRun run = RunOnEmptyDrawing("key i\nkey Esc\ntype 2\nkey Enter\nkey c\nkey w\n" +
+                                          Clicks({{100, 100}, {200, 100}}) + "key Tab\n" + kSave);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "query \"Lines wider than 1 are saved as buses (width 3)\" \"Continue\"").size(), 1u);
+  SavedDrawing saved;
+  ASSERT_TRUE(ReadSaved("empty.ZDL", &saved));
+  ASSERT_EQ(saved.objects.size(), 1u);
+  EXPECT_EQ(Polyline(saved.objects[0]).layer, kLayerWire);
+  EXPECT_EQ(Polyline(saved.objects[0]).width, 3);
 }
 
 }  // namespace
