@@ -2,7 +2,8 @@
 # A wire drawn in the real window on a virtual X display: xdotool presses the
 # shipped DrawWire key (F4), clicks three points and ends the wire with Tab.
 # The screenshot must show exactly what the same input gives on the headless
-# screen, and the trace the wire's entry from start to end.
+# screen; then the shipped SaveZDLFile key (F2) saves, and the file must
+# hold the wire: three snapped points, horizontal then vertical.
 # Usage: draw_wire_xvfb_test.sh ZANDEL
 set -euo pipefail
 zandel=$1
@@ -77,3 +78,19 @@ if [ "$differing" != 0 ]; then
   exit 1
 fi
 echo "the window shows the wire"
+
+xdotool key F2; sleep 0.5                   # SaveZDLFile: "Save as ...?"
+xdotool key y; sleep 1
+wire=$(awk '/^P /{n = $4; print; next} n > 0 {print; n--}' wire.ZDL | tr -s ' \t' ' ')
+read -r _ width layer count <<<"$(head -1 <<<"$wire")"
+if [ "$width" != L ] || [ "$layer" != 0 ] || [ "$count" != 3 ]; then
+  echo "the saved file holds no wire of three points:"; cat wire.ZDL trace.txt errors.txt; exit 1
+fi
+read -r x0 y0 <<<"$(sed -n 2p <<<"$wire")"
+read -r x1 y1 <<<"$(sed -n 3p <<<"$wire")"
+read -r x2 y2 <<<"$(sed -n 4p <<<"$wire")"
+if [ "$y1" != "$y0" ] || [ "$x2" != "$x1" ] || [ $((x1 - x0)) != 800 ] || [ $((y2 - y1)) != 800 ] ||
+   [ $((x0 % 16)) != 0 ] || [ $((y0 % 16)) != 0 ]; then
+  echo "the saved wire is not the one drawn:"; echo "$wire"; exit 1
+fi
+echo "the saved file holds the wire"
