@@ -31,11 +31,13 @@ void EditorInform(const std::string& text) {
                 &arrow, PlaceScreenCentre);
 }
 
-bool EditorAskYesNo(const std::string& question) {
+bool EditorAskYesNo(const std::string& question) { return EditorAskYesNoAt(question, PlaceScreenCentre); }
+
+bool EditorAskYesNoAt(const std::string& question, int where) {
   const ZandelOptionsStruct& o = ZandelOptions();
   const CursorShape arrow = ArrowCursor();
   return QueryYesNo(question.c_str(), o.PopUpFrameColor, o.PopUpBackColor, o.PopUpForeColor, o.PopUpXorColor,
-                    o.FrameWidth, &arrow, PlaceScreenCentre) == 1;
+                    o.FrameWidth, &arrow, where) == 1;
 }
 
 int EditorChooseFromList(const std::string& title, const std::vector<std::string>& items) {
@@ -55,8 +57,12 @@ bool EditorAskString(const std::string& prompt, const std::string& initial, int 
   const ZandelOptionsStruct& o = ZandelOptions();
   std::vector<char> buffer(static_cast<size_t>(std::max(max_length, 1)) + 2, '\0');
   std::copy_n(initial.begin(), std::min<size_t>(initial.size(), static_cast<size_t>(max_length)), buffer.begin());
+  // The line edit waits for keys with the cursor hidden; a command run from
+  // a bound key may ask while the cursor is still shown.
+  CursorPush();
   QueryString(prompt.c_str(), buffer.data(), max_length, o.PopUpFrameColor, o.PopUpBackColor, o.PopUpForeColor,
               o.FrameWidth, PlaceScreenCentre);
+  CursorPop();
   *answer = buffer.data();
   return !answer->empty();
 }

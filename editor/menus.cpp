@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "editor/directory.h"
+#include "editor/draw_commands.h"
 #include "editor/drawing_window.h"
 #include "editor/editor_state.h"
 #include "editor/editor_ui.h"
 #include "editor/file_commands.h"
 #include "editor/netlist_command.h"
 #include "editor/options.h"
+#include "editor/status_commands.h"
 #include "editor/view_commands.h"
 #include "kelp/cursor.h"
 #include "kelp/graphics.h"
@@ -70,18 +72,18 @@ std::vector<MenuRow>& MenuTable() {
         {"DirLibrary", nullptr}, {"ChDirLibrary", nullptr}},
        Guard::kNone, ViewportKind::kScreen, true, ResultUse::kNone},
       {"Draw", 18,
-       {{"DrawLine", nullptr}, {"DrawWire", nullptr}, {"DrawBus", nullptr}, {"DrawConnect", nullptr},
-        {"DrawText", nullptr}, {"DrawLibItem", nullptr}, {"ChangeLayer", nullptr}, {"TglOneColor", nullptr},
-        {"SetOneColor", nullptr}},
+       {{"DrawLine", DrawLine}, {"DrawWire", DrawWire}, {"DrawBus", DrawBus}, {"DrawConnect", DrawConnect},
+        {"DrawText", DrawText}, {"DrawLibItem", nullptr}, {"ChangeLayer", ChangeLayer},
+        {"TglOneColor", TglOneColor}, {"SetOneColor", SetOneColor}},
        Guard::kCurrentDrawing, ViewportKind::kDrawingWindow, false, ResultUse::kLinkObject},
       {"Modify", 19,
        {{"ModifyMove", nullptr}, {"ModifyCopy", nullptr}, {"EditLibItem", nullptr}, {"ModifyDelete", nullptr},
         {"ModifyUnDel", nullptr}, {"ModifyCut", nullptr}, {"ModifyPaste", nullptr}, {"ModifyDrop", nullptr}},
        Guard::kCurrentDrawing, ViewportKind::kDrawingWindow, false, ResultUse::kMarkChanged},
       {"Status", 20,
-       {{"Help", nullptr}, {"GetMemoryFree", nullptr}, {"GetZoomFactor", nullptr}, {"SetDrawText", nullptr},
-        {"SetTextSize", nullptr}, {"SetAutoPan", nullptr}, {"SetHVLines", nullptr}, {"SetSnapFactor", nullptr},
-        {"SetLineWidth", nullptr}},
+       {{"Help", Help}, {"GetMemoryFree", GetMemoryFree}, {"GetZoomFactor", GetZoomFactor},
+        {"SetDrawText", SetDrawText}, {"SetTextSize", SetTextSize}, {"SetAutoPan", SetAutoPan},
+        {"SetHVLines", SetHVLines}, {"SetSnapFactor", SetSnapFactor}, {"SetLineWidth", SetLineWidth}},
        Guard::kNone, ViewportKind::kLeaveAlone, false, ResultUse::kNone},
   };
   return menus;
