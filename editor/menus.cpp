@@ -11,7 +11,9 @@
 #include "editor/drawing_window.h"
 #include "editor/editor_state.h"
 #include "editor/editor_ui.h"
+#include "editor/library_commands.h"
 #include "editor/options.h"
+#include "editor/part_placement.h"
 #include "editor/view_commands.h"
 #include "kelp/cursor.h"
 #include "kelp/graphics.h"
@@ -63,12 +65,12 @@ std::vector<MenuRow>& MenuTable() {
        {{"ZoomOut", ZoomOut}, {"ZoomIn", ZoomIn}, {"ZoomReset", ZoomReset}, {"RedrawAll", RedrawAll}},
        Guard::kCurrentDrawing, ViewportKind::kScreen, false, ResultUse::kNone},
       {"Libs", 20,
-       {{"LoadLibrary", nullptr}, {"LoadLibByName", nullptr}, {"FreeLibrary", nullptr}, {"ViewLibrary", nullptr},
-        {"DirLibrary", nullptr}, {"ChDirLibrary", nullptr}},
+       {{"LoadLibrary", LoadLibrary}, {"LoadLibByName", LoadLibByName}, {"FreeLibrary", FreeLibrary},
+        {"ViewLibrary", ViewLibrary}, {"DirLibrary", DirLibrary}, {"ChDirLibrary", ChDirLibrary}},
        Guard::kNone, ViewportKind::kScreen, true, ResultUse::kNone},
       {"Draw", 18,
        {{"DrawLine", nullptr}, {"DrawWire", nullptr}, {"DrawBus", nullptr}, {"DrawConnect", nullptr},
-        {"DrawText", nullptr}, {"DrawLibItem", nullptr}, {"ChangeLayer", nullptr}, {"TglOneColor", nullptr},
+        {"DrawText", nullptr}, {"DrawLibItem", DrawLibItemCommand}, {"ChangeLayer", nullptr}, {"TglOneColor", nullptr},
         {"SetOneColor", nullptr}},
        Guard::kCurrentDrawing, ViewportKind::kDrawingWindow, false, ResultUse::kLinkObject},
       {"Modify", 19,

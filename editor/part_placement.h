@@ -59,6 +59,9 @@ void PreviewPoint(int* x, int* y);
 // screen back.  One preview at a time.
 void PreviewDraw(const LibraryEntryStruct& entry, const int16_t t[2][2], int unit);
 void PreviewErase();
+// The screen goes back and the part is drawn again, to stay there until the
+// screen is redrawn.
+void PreviewKeep();
 bool PreviewShown();
 
 // Draw menu entry DrawLibItem: asks for the part and places it; returns the
