@@ -10,6 +10,7 @@
 #include "editor/editor_state.h"
 #include "editor/editor_ui.h"
 #include "editor/options.h"
+#include "editor/place_text.h"
 #include "editor/screen_sink.h"
 #include "kelp/cursor.h"
 #include "kelp/events.h"
@@ -129,6 +130,17 @@ void DrawOutlineCursor(int x, int y) {
 // The placement hint of the yes/no questions: the screen half away from the item.
 int SideAwayFrom(const DrawLibItemStruct& item) {
   return ViewToScreenX(item.x) > ScreenMaxX / 2 ? PlaceLeftHalf : PlaceRightHalf;
+}
+
+// Places one of the item's names from the item's position; false when the
+// user cancelled.
+bool PlaceName(const std::string& text, const DrawLibItemStruct& item, int16_t* orient, int16_t* nx, int16_t* ny) {
+  int orientation = 0, x = item.x, y = item.y;
+  if (!PlaceText(text.c_str(), &orientation, 1, &x, &y, SideAwayFrom(item))) return false;
+  *orient = static_cast<int16_t>(orientation);
+  *nx = Clamp16(x);
+  *ny = Clamp16(y);
+  return true;
 }
 
 // The unit of a multi-unit chip: asked until the answer is 1..count; an
@@ -369,6 +381,19 @@ CommandResult DrawLibItemCommand() {
     FreeStruct(item);
     return CommandResult{};
   };
+
+  if (entry->show_name && EditorAskYesNoAt(kShowChipNameQuestion, SideAwayFrom(*item))) {
+    if (!PlaceName(item->chip_name, *item, &item->chip_name_orient, &item->chip_name_x, &item->chip_name_y))
+      return cancel();
+  }
+  if (!entry->prefix.empty() && EditorAskYesNoAt(kShowPartNameQuestion, SideAwayFrom(*item))) {
+    std::string reference;
+    if (EditorAskString(kReferencePrompt, entry->prefix, kReferenceNameMax, &reference)) {
+      item->part_name = ReferenceName(reference, unit, ZandelOptions().SubName && entry->unit_count > 1);
+      if (!PlaceName(item->part_name, *item, &item->part_name_orient, &item->part_name_x, &item->part_name_y))
+        return cancel();
+    }
+  }
 
   DrawItem(*item, ScreenForeColour());
   Unlink(item);
