@@ -152,10 +152,15 @@ int ChooseEntry(int menu) {
 // the command where it is.
 bool ChangeDirectoryQuietly(const std::string& path) { return !path.empty() && chdir(path.c_str()) == 0; }
 
+// A bound key may start a Libs command while the cursor is shown (the key
+// is read inside a wait); its queries wait for events themselves, so the
+// cursor is put away for the command and brought back afterwards.
 CommandResult RunInLibraryDirectory(EditorCommand command) {
   const std::string back = CurrentDirectory();
   ChangeDirectoryQuietly(Editor().library_directory);
+  CursorPush();
   CommandResult result = command();
+  CursorPop();
   ChangeDirectoryQuietly(back);
   return result;
 }
