@@ -339,4 +339,19 @@ TEST(ZandelLibraryDirectory, ChangedRelativeListedAndKept) {
   EXPECT_TRUE(fs::exists("saved.ZDL"));
 }
 
+TEST(ZandelViewLibrary, ChosenPartAtThePreviewPointThePreviousErased) {
+  TempDir dir;
+  // "parts" (second of two), then R, then NPN (rows 15 and 12 of 23), then
+  // both lists cancelled: NPN stays at three quarters across, half down.
+  const ZandelRun run = RunOnEmptyDrawing(std::string(kCursorAway) + "key F6\n" + ListRow(1, 2) + ListRow(15, 23) +
+                                          ListRow(12, 23) + "key Space\nkey Space\n" + kCursorAway +
+                                          "snapshot after.png\n");
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "list"),
+            (std::vector<std::string>{"list \"View Libs\" \"parts\"", "list \"ViewLib\" \"R\"",
+                                      "list \"ViewLib\" \"NPN\"", "list \"ViewLib\" none",
+                                      "list \"View Libs\" none"}));
+  EXPECT_EQ(CompareWithGolden("after.png", "view_library_npn.png"), "");
+}
+
 }  // namespace
