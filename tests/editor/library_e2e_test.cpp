@@ -306,6 +306,7 @@ TEST(ZandelFreeLibrary, ItemsStayAndShowTheMissingPart) {
 TEST(ZandelLoadLibByName, LoadsLikeALibraryLineAndReportsAMissingOne) {
   TempDir dir;
   CopyExampleLibraries();
+  WriteFile("Zandel.cfg", "Mouse TRUE\n");  // no libraries at start-up
   const ZandelRun run = RunOnEmptyDrawing("key F9\ntype parts,nosuch\nkey Enter\nkey Enter\n" + std::string(kPlaceR), "");
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
   EXPECT_EQ(TraceLines(run, "query"),
@@ -313,6 +314,7 @@ TEST(ZandelLoadLibByName, LoadsLikeALibraryLineAndReportsAMissingOne) {
                                       "query \"Libraries not found in search path, and ZDLLIB not set\" \"Continue\"",
                                       "query \"Library part name:\" \"r\"", "query \"Display chip name?\" \"No\"",
                                       "query \"Display part name?\" \"No\""}));
+  EXPECT_EQ(TraceLines(run, "message \"parts.lib\"").size(), 1u);
   SavedDrawing saved;
   EXPECT_EQ(saved.Items().size(), 1u);
 }
@@ -337,6 +339,25 @@ TEST(ZandelLibraryDirectory, ChangedRelativeListedAndKept) {
             (std::vector<std::string>{"list \"Directory\" \"b.lib\"", "list \"Directory\" \"A.LIB\""}));
   // The editor's own directory stayed: the drawing was written there.
   EXPECT_TRUE(fs::exists("saved.ZDL"));
+}
+
+// A new user's directory holds no library: the shipped Zandel.cfg loads the
+// example libraries from beside the program, and the shipped F5 places R.
+TEST(ZandelShippedFiles, FirstF5FindsTheExampleParts) {
+  TempDir dir;
+  WriteFile("new.ZDL", "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:\n");
+  ZandelSetup setup;
+  setup.script = std::string(kPlaceWindow) + kPlaceR;
+  setup.program = ZANDEL_SAVING_BIN;
+  const ZandelRun run = RunZandel({"new.ZDL"}, setup);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  const std::string bin = fs::path(ZANDEL_BIN).parent_path().string();
+  EXPECT_EQ(run.shipped_libraries,
+            (std::vector<std::string>{"message \"" + bin + "/parts.lib\"", "erase \"" + bin + "/parts.lib\"",
+                                      "message \"" + bin + "/logic.lib\"", "erase \"" + bin + "/logic.lib\""}));
+  SavedDrawing saved;
+  ASSERT_EQ(saved.Items().size(), 1u);
+  EXPECT_EQ(saved.Items()[0]->chip_name, "R");
 }
 
 TEST(ZandelViewLibrary, ChosenPartAtThePreviewPointThePreviousErased) {

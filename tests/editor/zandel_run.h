@@ -14,13 +14,17 @@ struct ZandelRun {
   int status = -1;           // exit status as the shell sees it (-1 is 255)
   std::string errors;        // standard error
   std::vector<std::string> trace;  // the lines of KELP_TRACE
+  // The status messages of the shipped libraries (Zandel.cfg's "Libraries",
+  // found beside the binary) while they are read at start-up: kept apart
+  // from `trace`, which every test reads as its own session.
+  std::vector<std::string> shipped_libraries;
 };
 
 struct ZandelSetup {
   std::string script;        // input lines; empty: no KELP_INPUT at all
   bool shipped_files = true; // the build's bin directory is on PATH (Zandel.cfg, Zandel.BND)
   bool headless = true;
-  std::string program;       // the editor binary; empty: zandel
+  std::string program = {};  // the editor binary; empty: zandel
 };
 
 // Runs the editor with `args` in the current directory.
