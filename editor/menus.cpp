@@ -10,6 +10,7 @@
 #include "editor/drawing_window.h"
 #include "editor/editor_state.h"
 #include "editor/editor_ui.h"
+#include "editor/modify_commands.h"
 #include "editor/options.h"
 #include "editor/view_commands.h"
 #include "kelp/cursor.h"
@@ -71,8 +72,8 @@ std::vector<MenuRow>& MenuTable() {
         {"SetOneColor", nullptr}},
        Guard::kCurrentDrawing, ViewportKind::kDrawingWindow, false, ResultUse::kLinkObject},
       {"Modify", 19,
-       {{"ModifyMove", nullptr}, {"ModifyCopy", nullptr}, {"EditLibItem", nullptr}, {"ModifyDelete", nullptr},
-        {"ModifyUnDel", nullptr}, {"ModifyCut", nullptr}, {"ModifyPaste", nullptr}, {"ModifyDrop", nullptr}},
+       {{"ModifyMove", ModifyMove}, {"ModifyCopy", ModifyCopy}, {"EditLibItem", nullptr}, {"ModifyDelete", ModifyDelete},
+        {"ModifyUnDel", ModifyUnDel}, {"ModifyCut", ModifyCut}, {"ModifyPaste", ModifyPaste}, {"ModifyDrop", ModifyDrop}},
        Guard::kCurrentDrawing, ViewportKind::kDrawingWindow, false, ResultUse::kMarkChanged},
       {"Status", 20,
        {{"Help", nullptr}, {"GetMemoryFree", nullptr}, {"GetZoomFactor", nullptr}, {"SetDrawText", nullptr},
