@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "editor/directory.h"
 #include "editor/drawing_window.h"
 #include "editor/editor_state.h"
 #include "editor/editor_ui.h"
+#include "editor/file_commands.h"
 #include "editor/modify_commands.h"
 #include "editor/options.h"
 #include "editor/view_commands.h"
@@ -48,10 +50,11 @@ struct MenuRow {
 std::vector<MenuRow>& MenuTable() {
   static std::vector<MenuRow> menus = {
       {"File", 19,
-       {{"LoadZDLFile", nullptr}, {"NewZDLFile", nullptr}, {"SaveAllZDL", nullptr}, {"SaveZDLFile", nullptr},
-        {"SaveZDLAsOld", nullptr}, {"SaveZDLAsNew", nullptr}, {"SaveNetList", nullptr}, {"CloseZDLFile", nullptr},
-        {"ClearAll", nullptr}, {"Directory", nullptr}, {"ChangeDir", nullptr}, {"ShellToDos", nullptr},
-        {"ExitZandel", nullptr}},
+       {{"LoadZDLFile", LoadZDLFile}, {"NewZDLFile", NewZDLFile}, {"SaveAllZDL", SaveAllZDL},
+        {"SaveZDLFile", SaveZDLFile}, {"SaveZDLAsOld", SaveZDLAsOld}, {"SaveZDLAsNew", SaveZDLAsNew},
+        {"SaveNetList", nullptr}, {"CloseZDLFile", CloseZDLFile}, {"ClearAll", ClearAll},
+        {"Directory", nullptr}, {"ChangeDir", nullptr}, {"ShellToDos", ShellToDos},
+        {"ExitZandel", ExitZandel}},
        Guard::kNone, ViewportKind::kScreen, false, ResultUse::kNone},
       {"Window", 21,
        {{"PopWindow", PopWindow}, {"PushWindow", PushWindow}, {"MoveWindow", MoveWindow},
@@ -143,13 +146,6 @@ int ChooseEntry(int menu) {
   MenuStruct* popup = Menus().menus[menu];
   if (!popup) return -1;
   return MenuRun(popup, PlaceBelowBarCell) == 1 ? popup->Chosen : -1;
-}
-
-std::string CurrentDirectory() {
-  char* cwd = getcwd(nullptr, 0);
-  std::string dir = cwd ? cwd : "";
-  std::free(cwd);
-  return dir;
 }
 
 // Failures are silent: a library directory that cannot be entered leaves

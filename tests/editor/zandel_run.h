@@ -20,6 +20,8 @@ struct ZandelSetup {
   std::string script;        // input lines; empty: no KELP_INPUT at all
   bool shipped_files = true; // the build's bin directory is on PATH (Zandel.cfg, Zandel.BND)
   bool headless = true;
+  // Changes to the program's environment: "NAME=VALUE" sets, "NAME" unsets.
+  std::vector<std::string> environment = {};
 };
 
 // Runs the editor with `args` in the current directory.
