@@ -31,11 +31,13 @@ void EditorInform(const std::string& text) {
                 &arrow, PlaceScreenCentre);
 }
 
-bool EditorAskYesNo(const std::string& question) {
+bool EditorAskYesNo(const std::string& question) { return EditorAskYesNoAt(question, PlaceScreenCentre); }
+
+bool EditorAskYesNoAt(const std::string& question, int where) {
   const ZandelOptionsStruct& o = ZandelOptions();
   const CursorShape arrow = ArrowCursor();
   return QueryYesNo(question.c_str(), o.PopUpFrameColor, o.PopUpBackColor, o.PopUpForeColor, o.PopUpXorColor,
-                    o.FrameWidth, &arrow, PlaceScreenCentre) == 1;
+                    o.FrameWidth, &arrow, where) == 1;
 }
 
 int EditorChooseFromList(const std::string& title, const std::vector<std::string>& items) {

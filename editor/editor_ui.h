@@ -10,6 +10,9 @@
 void EditorInform(const std::string& text);
 // A yes/no question; true for yes.
 bool EditorAskYesNo(const std::string& question);
+// The same placed at `where` (0 the screen's centre, -1 / -2 its left or
+// right half, a window id that window's centre).
+bool EditorAskYesNoAt(const std::string& question, int where);
 // A list selection titled `title`; the index chosen, or -1.
 int EditorChooseFromList(const std::string& title, const std::vector<std::string>& items);
 // A one-line answer of up to `max_length` characters starting from

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/directory.h"
+#include "editor/draw_commands.h"
 #include "editor/drawing_window.h"
 #include "editor/editor_state.h"
 #include "editor/editor_ui.h"
@@ -70,8 +71,8 @@ std::vector<MenuRow>& MenuTable() {
         {"DirLibrary", nullptr}, {"ChDirLibrary", nullptr}},
        Guard::kNone, ViewportKind::kScreen, true, ResultUse::kNone},
       {"Draw", 18,
-       {{"DrawLine", nullptr}, {"DrawWire", nullptr}, {"DrawBus", nullptr}, {"DrawConnect", nullptr},
-        {"DrawText", nullptr}, {"DrawLibItem", nullptr}, {"ChangeLayer", nullptr}, {"TglOneColor", nullptr},
+       {{"DrawLine", DrawLine}, {"DrawWire", DrawWire}, {"DrawBus", DrawBus}, {"DrawConnect", DrawConnect},
+        {"DrawText", DrawText}, {"DrawLibItem", nullptr}, {"ChangeLayer", nullptr}, {"TglOneColor", nullptr},
         {"SetOneColor", nullptr}},
        Guard::kCurrentDrawing, ViewportKind::kDrawingWindow, false, ResultUse::kLinkObject},
       {"Modify", 19,

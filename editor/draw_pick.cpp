@@ -1,0 +1,200 @@
+#include "editor/draw_pick.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "editor/drawing_window.h"
+#include "editor/editor_state.h"
+#include "editor/editor_ui.h"
+#include "editor/options.h"
+#include "editor/place_text.h"
+#include "editor/screen_sink.h"
+#include "kelp/cursor.h"
+#include "kelp/events.h"
+#include "kelp/graphics.h"
+
+namespace {
+
+int16_t ToCoordinate(int v) { return static_cast<int16_t>(std::clamp(v, INT16_MIN, INT16_MAX)); }
+
+// The snapped drawing position of a screen pixel in the current view.
+void SnappedPosition(int sx, int sy, int* x, int* y) {
+  *x = ToCoordinate(SnapToGrid(ScreenToViewX(sx)));
+  *y = ToCoordinate(SnapToGrid(ScreenToViewY(sy)));
+}
+
+void DrawObject(const DrawGenericStruct& object, bool erase) {
+  const EditorStateStruct& e = Editor();
+  DrawStructOnScreen(e.current->layers, e.libraries, object, kScreenCopy,
+                     erase ? ScreenBackColour() : ScreenForeColour());
+}
+
+void SelectCrossHair(bool orthogonal) {
+  CursorShape shape;
+  shape.Kind = CursorCrossHair;
+  shape.Orthogonal = orthogonal ? 1 : 0;
+  CursorSetShape(&shape);
+}
+
+void SelectRubberLine(int anchor_x, int anchor_y, bool orthogonal) {
+  CursorShape shape;
+  shape.Kind = CursorRubberLine;
+  shape.AnchorX = ToCoordinate(anchor_x);
+  shape.AnchorY = ToCoordinate(anchor_y);
+  shape.Orthogonal = orthogonal ? 1 : 0;
+  CursorSetShape(&shape);
+}
+
+// The end a pan re-anchors the rubber band to.
+void TellAutoPan(const DrawPolylineStruct& polyline) {
+  static int end[2];
+  if (polyline.points.empty()) {
+    AutoPanSetPolylineEnd(nullptr);
+    return;
+  }
+  end[0] = polyline.points.back().x;
+  end[1] = polyline.points.back().y;
+  AutoPanSetPolylineEnd(end);
+}
+
+}  // namespace
+
+void PolylineAppend(DrawPolylineStruct& polyline, int x, int y) {
+  std::vector<DrawPoint>& points = polyline.points;
+  if (points.capacity() == 0) points.reserve(kPolylineFirstRoom);
+  if (points.size() == points.capacity()) points.reserve(points.capacity() * 2);
+  points.push_back(DrawPoint{ToCoordinate(x), ToCoordinate(y)});
+}
+
+void ApplyHVRule(int lx, int ly, int* x, int* y) {
+  if (std::abs(*x - lx) < std::abs(*y - ly))
+    *x = lx;
+  else
+    *y = ly;
+}
+
+int PickPolyline(DrawPolylineStruct& polyline, bool wire) {
+  EditorStateStruct& e = Editor();
+  DrawingWindowStruct& drawing = *e.current;
+  const bool hv = ZandelOptions().HVLines != 0;
+  polyline.points.clear();
+  polyline.points.reserve(kPolylineFirstRoom);
+  polyline.layer = static_cast<uint8_t>(wire ? int{kLayerWire} : int{drawing.layers.active_layer});
+  // Linked while it is entered, so that a redraw in between shows it.
+  polyline.next = drawing.objects;
+  drawing.objects = &polyline;
+
+  CursorPush();
+  SelectCrossHair(hv);
+  EditorStatusShow(kPickPolylineMessage);
+  CenterCursorInWindow();
+  EventSetIdleHandler(AutoPanHook);
+  TellAutoPan(polyline);
+
+  bool done = false;
+  while (!done) {
+    int sx = 0, sy = 0;
+    const int event = EventWaitButton(&sx, &sy);
+    int anchor_x = sx, anchor_y = sy;
+    int x = 0, y = 0;
+    SnappedPosition(sx, sy, &x, &y);
+    if (!polyline.points.empty() && hv) ApplyHVRule(polyline.points.back().x, polyline.points.back().y, &x, &y);
+    switch (event) {
+      case EventSelect:
+        if (!polyline.points.empty() && polyline.points.back() == DrawPoint{ToCoordinate(x), ToCoordinate(y)}) {
+          done = true;
+          break;
+        }
+        PolylineAppend(polyline, x, y);
+        anchor_x = ViewToScreenX(x), anchor_y = ViewToScreenY(y);
+        break;
+      case EventAbort:
+        if (polyline.points.empty()) {
+          done = true;
+          break;
+        }
+        DrawObject(polyline, true);
+        polyline.points.pop_back();
+        if (!polyline.points.empty()) {
+          DrawObject(polyline, false);
+          anchor_x = ViewToScreenX(polyline.points.back().x), anchor_y = ViewToScreenY(polyline.points.back().y);
+        }
+        break;
+      default:  // the third button
+        done = true;
+        break;
+    }
+    TellAutoPan(polyline);
+    if (done) break;
+    if (polyline.points.empty()) {
+      SelectCrossHair(hv);
+    } else {
+      SelectRubberLine(anchor_x, anchor_y, hv);
+      DrawObject(polyline, false);
+    }
+  }
+
+  AutoPanSetPolylineEnd(nullptr);
+  EventSetIdleHandler(nullptr);
+  EditorStatusRemove();
+  CursorPop();
+  // Unlinked again: the caller links the finished polyline for good.  A
+  // command run from a bound key in between may have redrawn or changed
+  // the list, so it is looked for rather than assumed at the head.
+  for (DrawGenericStruct** link = &drawing.objects; *link; link = &(*link)->next) {
+    if (*link == &polyline) {
+      *link = polyline.next;
+      break;
+    }
+  }
+  polyline.next = nullptr;
+  if (polyline.points.size() > 1) return 1;
+  polyline.points.clear();
+  polyline.points.shrink_to_fit();
+  return 0;
+}
+
+DrawConnectionStruct* PickConnection() {
+  auto* connection = new DrawConnectionStruct;
+  EditorStatusShow(kPickConnectionMessage);
+  CursorPush();
+  SelectCrossHair(false);
+  CenterCursorInWindow();
+  EventSetIdleHandler(AutoPanHook);
+  int sx = 0, sy = 0;
+  const int event = EventWaitButton(&sx, &sy);
+  EventSetIdleHandler(nullptr);
+  if (event == EventSelect) {
+    int x = 0, y = 0;
+    connection->layer = kLayerWire;
+    SnappedPosition(sx, sy, &x, &y);
+    connection->x = ToCoordinate(x);
+    connection->y = ToCoordinate(y);
+    DrawObject(*connection, false);
+  } else {
+    delete connection;
+    connection = nullptr;
+  }
+  EditorStatusRemove();
+  CursorPop();
+  return connection;
+}
+
+DrawTextStruct* PickText() {
+  const int size = Editor().text_scale;
+  std::string answer;
+  if (!EditorAskString(kTextQuestion, "", kTextAnswerMax, &answer)) return nullptr;
+  int orientation = 0, x = -1, y = -1;
+  if (!PlaceText(answer.c_str(), &orientation, size, &x, &y, 0)) return nullptr;
+  auto* text = new DrawTextStruct;
+  text->size = static_cast<int16_t>(std::max(size, 1));
+  text->orientation = static_cast<int16_t>(orientation);
+  text->x = ToCoordinate(x);
+  text->y = ToCoordinate(y);
+  text->layer = static_cast<uint8_t>(Editor().current->layers.active_layer);
+  text->text = answer;
+  DrawObject(*text, false);
+  return text;
+}

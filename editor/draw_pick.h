@@ -1,0 +1,36 @@
+// Entering new objects point by point: polylines with a rubber band from
+// the last point, junction dots, and texts typed and then placed.  Every
+// point is the snapped drawing position of a select.
+#pragma once
+
+#include "schematic/drawing.h"
+
+// The status messages while points are picked.
+constexpr const char* kPickPolylineMessage = "Pick Polyline point:";
+constexpr const char* kPickConnectionMessage = "Pick Connection point:";
+// The question for a new text, and how long the answer may be.
+constexpr const char* kTextQuestion = "Text:";
+constexpr int kTextAnswerMax = 254;
+// Points a new polyline has room for; the room doubles whenever it is full.
+constexpr int kPolylineFirstRoom = 5;
+
+// Lets the user enter the points of `polyline` in the current drawing: on
+// the Wire layer when `wire`, else on the active layer.  Select adds a
+// point (the same point twice ends), abort drops the last one (with none
+// left it ends), the third button ends.  1 when the polyline got at least
+// two points; else 0 with its points released.
+int PickPolyline(DrawPolylineStruct& polyline, bool wire);
+
+// A new junction dot where the user selects, drawn; null when aborted.
+DrawConnectionStruct* PickConnection();
+
+// A new text: asked for, then placed (PlaceText) on the active layer and
+// drawn; null when the answer was empty or the placing aborted.
+DrawTextStruct* PickText();
+
+// Appends a point, doubling the room when it is full (5, 10, 20, ...).
+void PolylineAppend(DrawPolylineStruct& polyline, int x, int y);
+
+// The horizontal-and-vertical rule for a point that follows (lx, ly): the
+// nearer axis wins, equal distances give a horizontal segment.
+void ApplyHVRule(int lx, int ly, int* x, int* y);
