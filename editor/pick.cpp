@@ -40,10 +40,10 @@ TextCellStruct CurrentTextCell() {
   return cell;
 }
 
-TextBoxStruct TextBoxWith(const TextCellStruct& cell, const DrawTextStruct& text) {
+TextExtentStruct TextExtentWith(const TextCellStruct& cell, const DrawTextStruct& text) {
   int across = static_cast<int>(std::strlen(text.text.c_str())) * cell.width, down = cell.height;
   if (text.orientation != kTextHorizontal) std::swap(across, down);
-  return TextBoxStruct{text.x - across / 2, text.y - down / 2, text.x + across / 2, text.y + down / 2};
+  return TextExtentStruct{text.x - across / 2, text.y - down / 2, text.x + across / 2, text.y + down / 2};
 }
 
 bool Inside(const BoxCornersStruct& b, int x, int y) { return x >= b.x1 && x <= b.x2 && y >= b.y1 && y <= b.y2; }
@@ -80,7 +80,7 @@ void NearestOnPolyline(NearestStruct& n, const DrawPolylineStruct& line) {
 }
 
 void NearestOnText(NearestStruct& n, const DrawTextStruct& text, const TextCellStruct& cell) {
-  const TextBoxStruct b = TextBoxWith(cell, text);
+  const TextExtentStruct b = TextExtentWith(cell, text);
   const bool across = n.px >= b.left && n.px <= b.right, down = n.py >= b.top && n.py <= b.bottom;
   int d = kPickTextOutside;
   if (across)
@@ -167,7 +167,7 @@ DrawGenericStruct* RubberBoxSelect(int x0, int y0, int sx, int sy) {
 
 }  // namespace
 
-TextBoxStruct TextBoxOf(const DrawTextStruct& text) { return TextBoxWith(CurrentTextCell(), text); }
+TextExtentStruct TextExtentOf(const DrawTextStruct& text) { return TextExtentWith(CurrentTextCell(), text); }
 
 DrawGenericStruct* FindNearestStruct(int* x, int* y, bool lib_items_only, const PickScopeStruct& scope,
                                      const DrawGenericStruct* excluded) {
@@ -217,7 +217,7 @@ bool StructInBox(const BoxCornersStruct& box, const DrawGenericStruct& object, c
       return Inside(box, c.x, c.y);
     }
     case kKindText: {
-      const TextBoxStruct t = TextBoxOf(static_cast<const DrawTextStruct&>(object));
+      const TextExtentStruct t = TextExtentOf(static_cast<const DrawTextStruct&>(object));
       return Inside(box, t.left, t.top) || Inside(box, t.right, t.bottom);
     }
     case kKindLibItem: {
@@ -240,7 +240,7 @@ DrawGenericStruct* SelectInBox(const BoxCornersStruct& box, const DrawGenericStr
   for (const DrawGenericStruct* o = objects; o; o = o->next) {
     bool in = false;
     if (o->kind == kKindText) {
-      const TextBoxStruct t = TextBoxWith(cell, *static_cast<const DrawTextStruct*>(o));
+      const TextExtentStruct t = TextExtentWith(cell, *static_cast<const DrawTextStruct*>(o));
       in = Inside(box, t.left, t.top) || Inside(box, t.right, t.bottom);
     } else {
       in = StructInBox(box, *o, libraries);

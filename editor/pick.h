@@ -22,10 +22,10 @@ struct BoxCornersStruct {
 
 // A text's extent in drawing units as the screen shows a size-1 text at
 // the current zoom, centred on its position.
-struct TextBoxStruct {
+struct TextExtentStruct {
   int left = 0, top = 0, right = 0, bottom = 0;
 };
-TextBoxStruct TextBoxOf(const DrawTextStruct& text);
+TextExtentStruct TextExtentOf(const DrawTextStruct& text);
 
 // What a search walks: a drawing's objects and the libraries its lib items
 // are drawn from.

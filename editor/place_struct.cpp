@@ -7,9 +7,11 @@
 #include "editor/editor_state.h"
 #include "editor/editor_ui.h"
 #include "editor/options.h"
+#include "editor/place_text.h"
 #include "kelp/cursor.h"
 #include "kelp/events.h"
 #include "kelp/graphics.h"
+#include "kelp/menus.h"
 
 namespace {
 
@@ -196,6 +198,17 @@ int PlaceStruct(DrawGenericStruct* item, const BoxCornersStruct& corners) {
         auto* c = static_cast<DrawConnectionStruct*>(item);
         MoveCursorToDrawing(c->x, c->y);
         placed = PlaceConnection(*c);
+        break;
+      }
+      case kKindText: {
+        auto* t = static_cast<DrawTextStruct*>(item);
+        MoveCursorToDrawing(t->x, t->y);
+        int orientation = t->orientation, x = t->x, y = t->y;
+        placed = PlaceText(t->text.c_str(), &orientation, t->size, &x, &y, PlaceScreenCentre);
+        if (placed) {
+          t->x = static_cast<int16_t>(x), t->y = static_cast<int16_t>(y);
+          t->orientation = static_cast<int16_t>(orientation);
+        }
         break;
       }
       default:

@@ -112,7 +112,7 @@ TEST_F(PickTest, VerticalTextHasItsBoxTurned) {
   DrawGenericStruct* text = Add(Text("HELLO", 2000, 1000, 1));
   int x = 2000, y = 1070;  // 80 units below the middle: inside the upright text
   EXPECT_EQ(Find(&x, &y), text);
-  TextBoxStruct box = TextBoxOf(*static_cast<DrawTextStruct*>(text));
+  TextExtentStruct box = TextExtentOf(*static_cast<DrawTextStruct*>(text));
   EXPECT_EQ(box.left, 1984);
   EXPECT_EQ(box.right, 2016);
   EXPECT_EQ(box.top, 920);
