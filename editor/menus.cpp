@@ -13,8 +13,10 @@
 #include "editor/editor_state.h"
 #include "editor/editor_ui.h"
 #include "editor/file_commands.h"
+#include "editor/library_commands.h"
 #include "editor/modify_commands.h"
 #include "editor/options.h"
+#include "editor/part_placement.h"
 #include "editor/view_commands.h"
 #include "kelp/cursor.h"
 #include "kelp/graphics.h"
@@ -67,12 +69,12 @@ std::vector<MenuRow>& MenuTable() {
        {{"ZoomOut", ZoomOut}, {"ZoomIn", ZoomIn}, {"ZoomReset", ZoomReset}, {"RedrawAll", RedrawAll}},
        Guard::kCurrentDrawing, ViewportKind::kScreen, false, ResultUse::kNone},
       {"Libs", 20,
-       {{"LoadLibrary", nullptr}, {"LoadLibByName", nullptr}, {"FreeLibrary", nullptr}, {"ViewLibrary", nullptr},
-        {"DirLibrary", nullptr}, {"ChDirLibrary", nullptr}},
+       {{"LoadLibrary", LoadLibrary}, {"LoadLibByName", LoadLibByName}, {"FreeLibrary", FreeLibrary},
+        {"ViewLibrary", ViewLibrary}, {"DirLibrary", DirLibrary}, {"ChDirLibrary", ChDirLibrary}},
        Guard::kNone, ViewportKind::kScreen, true, ResultUse::kNone},
       {"Draw", 18,
        {{"DrawLine", DrawLine}, {"DrawWire", DrawWire}, {"DrawBus", DrawBus}, {"DrawConnect", DrawConnect},
-        {"DrawText", DrawText}, {"DrawLibItem", nullptr}, {"ChangeLayer", nullptr}, {"TglOneColor", nullptr},
+        {"DrawText", DrawText}, {"DrawLibItem", DrawLibItemCommand}, {"ChangeLayer", nullptr}, {"TglOneColor", nullptr},
         {"SetOneColor", nullptr}},
        Guard::kCurrentDrawing, ViewportKind::kDrawingWindow, false, ResultUse::kLinkObject},
       {"Modify", 19,
@@ -153,10 +155,15 @@ int ChooseEntry(int menu) {
 // the command where it is.
 bool ChangeDirectoryQuietly(const std::string& path) { return !path.empty() && chdir(path.c_str()) == 0; }
 
+// A bound key may start a Libs command while the cursor is shown (the key
+// is read inside a wait); its queries wait for events themselves, so the
+// cursor is put away for the command and brought back afterwards.
 CommandResult RunInLibraryDirectory(EditorCommand command) {
   const std::string back = CurrentDirectory();
   ChangeDirectoryQuietly(Editor().library_directory);
+  CursorPush();
   CommandResult result = command();
+  CursorPop();
   ChangeDirectoryQuietly(back);
   return result;
 }

@@ -33,6 +33,7 @@ ZandelRun RunZandel(const std::vector<std::string>& args, const ZandelSetup& set
 pid_t StartZandel(const std::vector<std::string>& args, const ZandelSetup& setup, const std::string& script) {
   std::filesystem::remove("trace.txt");
   const std::string bin_dir = std::filesystem::path(ZANDEL_BIN).parent_path().string();
+  const std::string program = setup.program.empty() ? ZANDEL_BIN : setup.program;
   const char* path = std::getenv("PATH");
   const std::string base_path = path ? path : "/usr/bin:/bin";
   const pid_t pid = fork();
@@ -57,10 +58,10 @@ pid_t StartZandel(const std::vector<std::string>& args, const ZandelSetup& setup
         setenv(change.substr(0, equals).c_str(), change.substr(equals + 1).c_str(), 1);
     }
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(ZANDEL_BIN));
+    argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(ZANDEL_BIN, argv.data());
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   return pid;

@@ -1,0 +1,177 @@
+#include "editor/library_commands.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editor/directory.h"
+#include "editor/drawing_window.h"
+#include "editor/editor_state.h"
+#include "editor/editor_ui.h"
+#include "editor/libraries.h"
+#include "editor/part_placement.h"
+#include "kelp/graphics.h"
+#include "kelp/windows.h"
+
+namespace {
+
+// Thrown by the loader's hook when a library typed by the user is on no
+// search path: the command reports it instead of ending the program.
+struct LibraryNotFound {
+  std::string message;
+};
+
+std::vector<std::string> LoadedLibraryNames(const std::vector<LibraryStruct*>& libraries) {
+  std::vector<std::string> names;
+  names.reserve(libraries.size());
+  for (const LibraryStruct* library : libraries) names.push_back(library->name);
+  return names;
+}
+
+// The loaded library the user picks from a list titled `title`, or null.
+LibraryStruct* ChooseLoadedLibrary(const char* title) {
+  const std::vector<LibraryStruct*> libraries = ListLibraries(Editor().libraries);
+  const int chosen = EditorChooseFromList(title, LoadedLibraryNames(libraries));
+  return chosen < 0 ? nullptr : libraries[chosen];
+}
+
+// The library files of the current directory, sorted.
+std::vector<std::string> SortedLibraryFiles() {
+  std::vector<std::string> files = DirectoryList("*.lib", ".");
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Browses one library: its parts in a list, each chosen one drawn at the
+// preview point; the last one stays on the screen.
+void BrowseLibrary(const LibraryStruct& library) {
+  if (library.part_count == 0) {
+    EditorInform(kLibraryIsEmpty);
+    return;
+  }
+  const std::vector<std::string> names = LibraryPartNames(library);
+  const int16_t standard[2][2] = {{1, 0}, {0, -1}};
+  for (;;) {
+    const int chosen = EditorChooseFromList(kViewLibTitle, names);
+    if (chosen < 0) break;
+    const LibraryEntryStruct* entry = FindPart(Editor().libraries, names[chosen]);
+    LibraryEntryStruct key;
+    key.name = names[chosen];
+    // The part of this library, even when a newer library has one of the same name.
+    if (const LibraryEntryStruct* own = PartTreeFind(library.index, key)) entry = own;
+    if (entry) PreviewDraw(*entry, standard, 1);
+  }
+  PreviewKeep();
+}
+
+}  // namespace
+
+std::vector<std::string> LibraryPartNames(const LibraryStruct& library) {
+  std::vector<std::string> names;
+  const size_t limit = static_cast<size_t>(std::max(library.part_count, 0));
+  names.reserve(std::min<size_t>(limit, static_cast<size_t>(PartTreeSize(library.index))));
+  for (const LibraryEntryStruct* entry : library.index.items) {
+    if (names.size() >= limit) break;
+    names.push_back(entry->name);
+  }
+  return names;
+}
+
+CommandResult LoadLibrary() {
+  const std::vector<std::string> files = SortedLibraryFiles();
+  if (files.empty()) {
+    EditorInform(kNoLibrariesFound);
+    return {};
+  }
+  const int chosen = EditorChooseFromList(kLoadLibTitle, files);
+  if (chosen < 0) return {};
+  const std::string& file = files[chosen];
+  const std::string name = file.substr(0, file.find('.'));
+  LibraryList& libraries = Editor().libraries;
+  LibraryStruct* loaded = FindLibrary(libraries, name);
+  if (loaded && !EditorAskYesNo(kOverwriteLibraryQuestion)) return {};
+
+  // The new library is read aside first: when it cannot be read whole, the
+  // one it would replace stays loaded.
+  LibraryList fresh;
+  bool faulty = false;
+  LibraryHooks hooks = EditorLibraryHooks();
+  const LibraryReporter report = hooks.report;
+  hooks.report = [&faulty, &report](const std::string& message) {
+    faulty = true;
+    report(message);
+  };
+  OpenLibrary(fresh, file, name, hooks);
+  if (!fresh.head || (loaded && faulty)) return {};
+  if (loaded) ::FreeLibrary(libraries, loaded);
+  LibraryStruct* library = fresh.head;
+  fresh.head = nullptr;
+  library->next = libraries.head;
+  libraries.head = library;
+  return {};
+}
+
+CommandResult LoadLibByName() {
+  std::string answer;
+  if (!EditorAskString(kLibrariesToLoadPrompt, "", kLibraryAnswerMax, &answer)) return {};
+  LibraryHooks hooks = EditorLibraryHooks();
+  hooks.not_found = [](const std::string& message) { throw LibraryNotFound{message}; };
+  // One name at a time, so that a name on no search path leaves the others loaded.
+  std::string_view names = answer;
+  while (!names.empty()) {
+    const size_t comma = names.find(',');
+    const std::string_view name = names.substr(0, comma);
+    names = comma == std::string_view::npos ? std::string_view() : names.substr(comma + 1);
+    try {
+      LoadLibraryList(Editor().libraries, name, hooks);
+      EditorStatusRemove();
+    } catch (const LibraryNotFound& failure) {
+      EditorStatusRemove();
+      EditorInform(failure.message);
+    }
+  }
+  return {};
+}
+
+CommandResult FreeLibrary() {
+  if (CountLibraries(Editor().libraries) == 0) {
+    EditorInform(kNoLibrariesLoaded);
+    return {};
+  }
+  if (LibraryStruct* library = ChooseLoadedLibrary(kFreeLibTitle)) ::FreeLibrary(Editor().libraries, library);
+  return {};
+}
+
+CommandResult ViewLibrary() {
+  const EditorStateStruct& e = Editor();
+  if (CountLibraries(e.libraries) == 0) {
+    EditorInform(kNoLibrariesLoaded);
+    return {};
+  }
+  // Parts are shown at the current window's scale, on the whole screen.
+  const WindowStruct* window = e.current_window >= 0 ? WindowFind(e.current_window) : nullptr;
+  ViewSetZoom(window ? window->Zoom : kZoomNew);
+  while (const LibraryStruct* library = ChooseLoadedLibrary(kViewLibsTitle)) BrowseLibrary(*library);
+  return {};
+}
+
+CommandResult DirLibrary() {
+  const std::vector<std::string> files = SortedLibraryFiles();
+  if (!files.empty()) EditorChooseFromList(kDirectoryTitle, files);
+  return {};
+}
+
+CommandResult ChDirLibrary() {
+  std::string& directory = Editor().library_directory;
+  char prompt[kLibraryAnswerMax + 32];
+  std::snprintf(prompt, sizeof prompt, kLibraryDirectoryPromptFormat, directory.c_str());
+  std::string answer;
+  EditorAskString(prompt, directory, kLibraryAnswerMax, &answer);
+  if (ChangeDirectory(&answer) == kChangeDirectoryDone)
+    directory = answer;
+  else
+    ErrorBeep();
+  return {};
+}

@@ -1,0 +1,401 @@
+#include "editor/part_placement.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "editor/drawing_window.h"
+#include "editor/editor_state.h"
+#include "editor/editor_ui.h"
+#include "editor/options.h"
+#include "editor/place_text.h"
+#include "editor/screen_sink.h"
+#include "kelp/cursor.h"
+#include "kelp/events.h"
+#include "kelp/graphics.h"
+#include "kelp/image_save.h"
+#include "kelp/menus.h"
+#include "kelp/windows.h"
+#include "schematic/part_render.h"
+
+namespace {
+
+// The transform every part starts with: the library's y turned upward.
+constexpr int16_t kStandardTransform[2][2] = {{1, 0}, {0, -1}};
+
+// Coefficients p q r s of each entry, while placing and on a placed item.
+struct Coefficients {
+  int p, q, r, s;
+};
+constexpr Coefficients kPlacing[] = {{1, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, -1, 0}, {0, -1, 1, 0}, {-1, 0, 0, 1}, {1, 0, 0, -1}};
+constexpr Coefficients kPlaced[] = {{1, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, -1, 0}, {0, -1, 1, 0}, {1, 0, 0, -1}, {-1, 0, 0, 1}};
+
+const char* const kTransformItems[] = {"PlaceIt", "", "RotateR", "RotateL", "MirrorX", "MirrorY"};
+
+// The "Transform" menu, made on first use and kept.
+MenuStruct* TransformMenu() {
+  static MenuStruct* menu = nullptr;
+  if (!menu) {
+    const ZandelOptionsStruct& o = ZandelOptions();
+    CursorShape arrow;
+    arrow.Kind = CursorArrow;
+    menu = MenuCreate(kTransformTitle, kTransformItems, 0, static_cast<int>(std::size(kTransformItems)),
+                      o.PopUpFrameColor, o.PopUpBackColor, o.PopUpForeColor, o.PopUpXorColor, o.FrameWidth, &arrow);
+  }
+  return menu;
+}
+
+// The layers parts are drawn with: the current drawing's, else the standard ones.
+const LayerTableStruct& DrawingLayers() {
+  static const LayerTableStruct standard = CreateLayerTable(ZandelLayerColours(ZandelOptions()));
+  const DrawingWindowStruct* d = Editor().current;
+  return d ? d->layers : standard;
+}
+
+void DrawItem(const DrawLibItemStruct& item, int colour) {
+  DrawStructOnScreen(DrawingLayers(), Editor().libraries, item, kScreenCopy, colour);
+}
+
+// Takes `item` out of the current drawing's list, wherever it stands.
+void Unlink(DrawLibItemStruct* item) {
+  DrawingWindowStruct* d = Editor().current;
+  if (!d) return;
+  for (DrawGenericStruct** link = &d->objects; *link; link = &(*link)->next) {
+    if (*link == item) {
+      *link = item->next;
+      break;
+    }
+  }
+  item->next = nullptr;
+}
+
+int16_t Clamp16(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
+
+// ---- The preview ----
+
+struct PreviewState {
+  bool shown = false;
+  const LibraryEntryStruct* entry = nullptr;
+  int16_t t[2][2] = {{1, 0}, {0, -1}};
+  int unit = 1;
+};
+
+PreviewState& Preview() {
+  static PreviewState state;
+  return state;
+}
+
+void DrawPreviewPart() {
+  const PreviewState& p = Preview();
+  ViewportPush();
+  ViewportSet(0, 0, ScreenMaxX, ScreenMaxY);
+  int x = 0, y = 0;
+  PreviewPoint(&x, &y);
+  ScreenSink sink(DrawingLayers(), ScreenStyleFor(kScreenCopy, ScreenForeColour()));
+  RenderContext context{sink, DrawingLayers(), Editor().libraries, {}};
+  PartPlacement at;
+  at.x = x, at.y = y;
+  at.t11 = p.t[0][0], at.t12 = p.t[0][1], at.t21 = p.t[1][0], at.t22 = p.t[1][1];
+  at.unit = p.unit;
+  DrawLibraryEntry(context, *p.entry, at);
+  ViewportPop();
+}
+
+// ---- The outline cursor ----
+
+struct OutlineState {
+  std::vector<OutlineSegment> outline;
+  int16_t t[2][2] = {{1, 0}, {0, -1}};
+};
+
+OutlineState& Outline() {
+  static OutlineState state;
+  return state;
+}
+
+// The cursor of placement: the part's outline at the snapped point under
+// the cursor, in the highlight colour, clipped to the current window.
+void DrawOutlineCursor(int x, int y) {
+  ViewportPush();
+  DrawingViewInstall();
+  const int px = SnapToGrid(ScreenToViewX(x)), py = SnapToGrid(ScreenToViewY(y));
+  SetColor(ColorLookup(ZandelOptions().HighLightColor, 0));
+  bgi::setlinestyle(bgi::SOLID_LINE, 0, bgi::NORM_WIDTH);
+  DrawPartOutline(Outline().outline, px, py, Outline().t);
+  ViewportPop();
+}
+
+// The placement hint of the yes/no questions: the screen half away from the item.
+int SideAwayFrom(const DrawLibItemStruct& item) {
+  return ViewToScreenX(item.x) > ScreenMaxX / 2 ? PlaceLeftHalf : PlaceRightHalf;
+}
+
+// Places one of the item's names from the item's position; false when the
+// user cancelled.
+bool PlaceName(const std::string& text, const DrawLibItemStruct& item, int16_t* orient, int16_t* nx, int16_t* ny) {
+  int orientation = 0, x = item.x, y = item.y;
+  if (!PlaceText(text.c_str(), &orientation, 1, &x, &y, SideAwayFrom(item))) return false;
+  *orient = static_cast<int16_t>(orientation);
+  *nx = Clamp16(x);
+  *ny = Clamp16(y);
+  return true;
+}
+
+// The unit of a multi-unit chip: asked until the answer is 1..count; an
+// empty answer gives 0 (cancel).
+int AskUnit(int count) {
+  char prompt[96];
+  std::snprintf(prompt, sizeof prompt, kUnitPromptFormat, count, count);
+  for (;;) {
+    std::string answer;
+    if (!EditorAskString(prompt, "1", 10, &answer)) return 0;
+    const char* text = answer.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long unit = std::strtol(text, &end, 10);
+    if (end != text && errno == 0 && unit >= 1 && unit <= count) return static_cast<int>(unit);
+  }
+}
+
+// The last part name typed, offered again by the next placement.
+std::string& LastPartName() {
+  static std::string name;
+  return name;
+}
+
+}  // namespace
+
+void TransformApply(int16_t t[2][2], int entry, bool placed) {
+  if (entry < 0 || entry >= static_cast<int>(std::size(kPlacing))) return;
+  const Coefficients& c = placed ? kPlaced[entry] : kPlacing[entry];
+  const int t11 = t[0][0], t12 = t[0][1], t21 = t[1][0], t22 = t[1][1];
+  t[0][0] = static_cast<int16_t>(t11 * c.p + t12 * c.r);
+  t[0][1] = static_cast<int16_t>(t11 * c.q + t12 * c.s);
+  t[1][0] = static_cast<int16_t>(t21 * c.p + t22 * c.r);
+  t[1][1] = static_cast<int16_t>(t21 * c.q + t22 * c.s);
+}
+
+std::string ReferenceName(const std::string& answer, int unit, bool with_unit) {
+  std::string suffix;
+  if (with_unit) suffix = " (" + std::to_string(unit) + ")";
+  const size_t room = kReferenceNameMax - std::min<size_t>(suffix.size(), kReferenceNameMax);
+  return answer.substr(0, room) + suffix;
+}
+
+void PreviewPoint(int* x, int* y) {
+  *x = ScreenToViewX(ScreenMaxX * 3 / 4);
+  *y = ScreenToViewY(ScreenMaxY / 2);
+}
+
+void PreviewDraw(const LibraryEntryStruct& entry, const int16_t t[2][2], int unit) {
+  PreviewState& p = Preview();
+  if (p.shown) PreviewErase();
+  p.entry = &entry;
+  std::copy(&t[0][0], &t[0][0] + 4, &p.t[0][0]);
+  p.unit = unit;
+  // The whole screen goes back when the preview is erased: the part may
+  // stand over any window, and names may reach beyond its box.
+  ImageSave(0, 0, ScreenMaxX, ScreenMaxY);
+  p.shown = true;
+  DrawPreviewPart();
+}
+
+void PreviewErase() {
+  PreviewState& p = Preview();
+  if (!p.shown) return;
+  ImageRestore();
+  p.shown = false;
+}
+
+void PreviewKeep() {
+  PreviewState& p = Preview();
+  if (!p.shown) return;
+  PreviewErase();
+  DrawPreviewPart();
+}
+
+bool PreviewShown() { return Preview().shown; }
+
+std::vector<OutlineSegment> PartOutline(const LibraryEntryStruct& entry) {
+  std::vector<OutlineSegment> out;
+  auto add = [&out](int u1, int v1, int u2, int v2) {
+    out.push_back({Clamp16(u1), Clamp16(v1), Clamp16(u2), Clamp16(v2)});
+  };
+  if (entry.draw_list.empty()) {
+    const AutoBoxStruct box = AutoBoxSize(entry, DrawingSink::kAutoBoxMinWidth);
+    const int w = box.width / 2, h = box.height / 2;
+    add(-w, -h, -w, h), add(-w, h, w, h), add(w, h, w, -h), add(w, -h, -w, -h);
+    for (const AutoBoxPin& pin : AutoBoxPins(entry, box)) add(pin.body_u, pin.body_v, pin.outer_u, pin.outer_v);
+    return out;
+  }
+  for (const LibraryDrawStruct& d : entry.draw_list) {
+    switch (d.kind) {
+      case kDrawRect:
+        add(d.x1, d.y1, d.x1, d.y2), add(d.x1, d.y2, d.x2, d.y2), add(d.x2, d.y2, d.x2, d.y1),
+            add(d.x2, d.y1, d.x1, d.y1);
+        break;
+      case kDrawPin: add(d.x1, d.y1, d.x2, d.y2); break;
+      case kDrawPolygon:
+        for (size_t i = 1; i < d.points.size(); ++i)
+          add(d.points[i - 1].x, d.points[i - 1].y, d.points[i].x, d.points[i].y);
+        break;
+      default: break;  // arcs, circles and texts are left out
+    }
+  }
+  return out;
+}
+
+void DrawPartOutline(const std::vector<OutlineSegment>& outline, int x, int y, const int16_t t[2][2]) {
+  const int t11 = t[0][0], t12 = t[0][1], t21 = t[1][0], t22 = t[1][1];
+  for (const OutlineSegment& s : outline) {
+    ViewMoveTo(x + t11 * s.u1 + t12 * s.v1, y + t21 * s.u1 + t22 * s.v1);
+    ViewLineTo(x + t11 * s.u2 + t12 * s.v2, y + t21 * s.u2 + t22 * s.v2);
+  }
+}
+
+int LibItemPlacePosition(DrawLibItemStruct* item) {
+  EditorStateStruct& e = Editor();
+  if (!item || e.current_window < 0) return 0;
+  const LibraryEntryStruct* entry = FindPart(e.libraries, item->chip_name);
+  DrawingViewInstall();
+  int start_x = item->x, start_y = item->y;
+  if (item->x == kNotPlaced) {
+    const WindowRect r = WindowGetRect(e.current_window);
+    start_x = SnapToGrid(ScreenToViewX((r.X1 + r.X2) / 2));
+    start_y = SnapToGrid(ScreenToViewY((r.Y1 + r.Y2) / 2));
+  }
+  OutlineState& o = Outline();
+  o.outline = entry ? PartOutline(*entry) : std::vector<OutlineSegment>();
+  std::copy(&item->transform[0][0], &item->transform[0][0] + 4, &o.t[0][0]);
+
+  CursorPush();
+  CursorShape shape;
+  shape.Kind = CursorUserDrawn;
+  shape.DrawProc = DrawOutlineCursor;
+  CursorSetShape(&shape);
+  CursorX = std::clamp(ViewToScreenX(start_x), 0, static_cast<int>(ScreenMaxX));
+  CursorY = std::clamp(ViewToScreenY(start_y), 0, static_cast<int>(ScreenMaxY));
+  char message[96];
+  std::snprintf(message, sizeof message, kPlacePartFormat, item->chip_name.c_str());
+  EditorStatusShow(message);
+  CenterCursorInWindow();
+  EventSetIdleHandler(AutoPanHook);
+  int event = EventNone, a = 0, b = 0;
+  do {
+    event = EventGet(&a, &b);
+  } while (event != EventSelect && event != EventAbort && event != EventThird);
+  const int pick_x = CursorX, pick_y = CursorY;
+  EventSetIdleHandler(nullptr);
+  EditorStatusRemove();
+  CursorPop();
+  DrawingViewInstall();
+  if (event != EventSelect) return 0;
+
+  const int x = SnapToGrid(ScreenToViewX(pick_x)), y = SnapToGrid(ScreenToViewY(pick_y));
+  if (item->x != kNotPlaced) {
+    // The names go with the part.
+    const int dx = x - item->x, dy = y - item->y;
+    item->chip_name_x = Clamp16(item->chip_name_x + dx), item->chip_name_y = Clamp16(item->chip_name_y + dy);
+    item->part_name_x = Clamp16(item->part_name_x + dx), item->part_name_y = Clamp16(item->part_name_y + dy);
+  }
+  if (entry) {
+    item->bbox_x1 = Clamp16(x + entry->bbox_x1), item->bbox_x2 = Clamp16(x + entry->bbox_x2);
+    item->bbox_y1 = Clamp16(y + entry->bbox_y1), item->bbox_y2 = Clamp16(y + entry->bbox_y2);
+  } else if (item->x != kNotPlaced) {
+    const int dx = x - item->x, dy = y - item->y;
+    item->bbox_x1 = Clamp16(item->bbox_x1 + dx), item->bbox_x2 = Clamp16(item->bbox_x2 + dx);
+    item->bbox_y1 = Clamp16(item->bbox_y1 + dy), item->bbox_y2 = Clamp16(item->bbox_y2 + dy);
+  }
+  item->x = Clamp16(x);
+  item->y = Clamp16(y);
+  return 1;
+}
+
+bool LibItemTransform(DrawLibItemStruct* item, int where) {
+  if (!item) return false;
+  MenuStruct* menu = TransformMenu();
+  bool changed = false;
+  while (MenuRun(menu, where) == 1 && menu->Chosen != kTransformPlaceIt) {
+    if (menu->Chosen < kTransformRotateR) continue;
+    DrawItem(*item, ScreenBackColour());
+    TransformApply(item->transform, menu->Chosen, true);
+    DrawItem(*item, ScreenForeColour());
+    changed = true;
+  }
+  return changed;
+}
+
+CommandResult DrawLibItemCommand() {
+  EditorStateStruct& e = Editor();
+  std::string answer;
+  if (!EditorAskString(kPartNamePrompt, LastPartName(), kLibraryPartNameMax, &answer)) return {};
+  LastPartName() = answer;
+  for (char& c : answer) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const LibraryEntryStruct* entry = FindPart(e.libraries, answer);
+  if (!entry) {
+    EditorInform(MissingPartMessage(answer));
+    return {};
+  }
+
+  int unit = 1;
+  if (entry->unit_count > 1) {
+    unit = AskUnit(entry->unit_count);
+    if (unit == 0) return {};
+  }
+
+  int16_t t[2][2] = {{kStandardTransform[0][0], kStandardTransform[0][1]},
+                     {kStandardTransform[1][0], kStandardTransform[1][1]}};
+  MenuStruct* menu = TransformMenu();
+  for (;;) {
+    PreviewDraw(*entry, t, unit);
+    // The menu stands on the left half, clear of the preview on the right.
+    const int run = MenuRun(menu, PlaceLeftHalf);
+    PreviewErase();
+    if (run != 1) return {};
+    if (menu->Chosen == kTransformPlaceIt) break;
+    TransformApply(t, menu->Chosen, false);
+  }
+
+  auto* item = new DrawLibItemStruct;
+  item->unit = static_cast<int16_t>(unit);
+  item->chip_name = answer;
+  item->chip_name_orient = item->part_name_orient = -1;
+  std::copy(&t[0][0], &t[0][0] + 4, &item->transform[0][0]);
+  item->x = item->y = kNotPlaced;
+  if (!LibItemPlacePosition(item)) {
+    FreeStruct(item);
+    return {};
+  }
+
+  // While its names are placed the item belongs to the drawing, so that a
+  // redraw shows it.
+  DrawingWindowStruct* drawing = e.current;
+  DrawItem(*item, ScreenForeColour());
+  item->next = drawing->objects;
+  drawing->objects = item;
+  auto cancel = [&]() {
+    Unlink(item);
+    DrawItem(*item, ScreenBackColour());
+    FreeStruct(item);
+    return CommandResult{};
+  };
+
+  if (entry->show_name && EditorAskYesNoAt(kShowChipNameQuestion, SideAwayFrom(*item))) {
+    if (!PlaceName(item->chip_name, *item, &item->chip_name_orient, &item->chip_name_x, &item->chip_name_y))
+      return cancel();
+  }
+  if (!entry->prefix.empty() && EditorAskYesNoAt(kShowPartNameQuestion, SideAwayFrom(*item))) {
+    std::string reference;
+    if (EditorAskString(kReferencePrompt, entry->prefix, kReferenceNameMax, &reference)) {
+      item->part_name = ReferenceName(reference, unit, ZandelOptions().SubName && entry->unit_count > 1);
+      if (!PlaceName(item->part_name, *item, &item->part_name_orient, &item->part_name_x, &item->part_name_y))
+        return cancel();
+    }
+  }
+
+  DrawItem(*item, ScreenForeColour());
+  Unlink(item);
+  return CommandResult{item};
+}

@@ -1,0 +1,357 @@
+// The Libs menu and part placement in the real editor, driven by input
+// scripts: the flows on the trace, the placed items in the drawing written
+// when the script ends (zandel_saving), and the screen on snapshots.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "schematic/drawing_file.h"
+#include "schematic/library.h"
+#include "tests/common/temp_dir.h"
+#include "zandel_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kScriptExhausted = 3;
+
+// The drawing window from (60, 60) to (590, 400) on the 640x480 screen.  A
+// pick at screen (x, y) is the drawing point (1900 + 4 (x - 300), 1160 +
+// 4 (y - 200)) before snapping to 16: (303, 200) lies at (1912, 1160) and
+// snaps up to (1920, 1168); (302, 199) lies at (1908, 1156) and snaps down
+// to (1904, 1152).
+const char* const kPlaceWindow = "click 60 60\nclick 590 400\n";
+const char* const kCursorAway = "move 630 470\n";
+const char* const kPickUp = "click 303 200\n";
+constexpr int kPickUpX = 1920, kPickUpY = 1168;
+
+// Bound keys win even while a text is typed: the commands go on function keys.
+const char* const kBindings =
+    "DirLibrary F2 316\nChDirLibrary F3 317\nDrawLibItem F5 319\nViewLibrary F6 320\nLoadLibrary F7 321\n"
+    "FreeLibrary F8 322\nLoadLibByName F9 323\nRedrawAll F10 324\n";
+
+// A click on an entry of the "Transform" menu, which stands on the left half.
+std::string Transform(int entry) { return "click 160 " + std::to_string(207 + 12 * entry) + "\n"; }
+const int kPlaceIt = 0, kEmptyLine = 1, kRotateR = 2, kRotateL = 3, kMirrorX = 4, kMirrorY = 5;
+
+// A click on row `row` of a list of `count` items centred on the screen
+// (at most 24 rows are shown).
+std::string ListRow(int row, int count) {
+  const int rows = std::min(count, 24);
+  const int top = 240 - (rows * 12 + 16) / 2 + 8;
+  return "click 320 " + std::to_string(top + 12 * row + 5) + "\n";
+}
+
+void CopyExampleLibraries() {
+  for (const char* name : {"parts.lib", "logic.lib"})
+    fs::copy_file(ExamplesDir() + "/" + name, name, fs::copy_options::overwrite_existing);
+}
+
+// The editor on a drawing with no objects whose libraries are `libs`.
+ZandelRun RunOnEmptyDrawing(const std::string& script, const std::string& libs = "parts,logic") {
+  WriteFile("empty.ZDL", "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:" + libs + "\n");
+  if (!fs::exists("parts.lib")) CopyExampleLibraries();
+  WriteFile("Zandel.BND", kBindings);
+  ZandelSetup setup;
+  setup.script = std::string(kPlaceWindow) + script;
+  setup.program = ZANDEL_SAVING_BIN;
+  return RunZandel({"empty.ZDL"}, setup);
+}
+
+// The objects of the drawing the session left, in file order.
+struct SavedDrawing {
+  SavedDrawing() {
+    std::FILE* file = std::fopen("saved.ZDL", "r");
+    if (!file) return;
+    LayerTableStruct layers = CreateLayerTable();
+    ReadDrawing(file, &objects, &layers, nullptr);
+    std::fclose(file);
+  }
+  ~SavedDrawing() { FreeStructList(objects); }
+  SavedDrawing(const SavedDrawing&) = delete;
+  SavedDrawing& operator=(const SavedDrawing&) = delete;
+  std::vector<const DrawLibItemStruct*> Items() const {
+    std::vector<const DrawLibItemStruct*> items;
+    for (const DrawGenericStruct* o = objects; o; o = o->next)
+      if (o->kind == kKindLibItem) items.push_back(static_cast<const DrawLibItemStruct*>(o));
+    return items;
+  }
+  DrawGenericStruct* objects = nullptr;
+};
+
+// The definition of `part` in the library file `path`.
+struct Definition {
+  explicit Definition(const std::string& path, const std::string& part) {
+    OpenLibrary(libraries, path, "lib", LibraryHooks{});
+    entry = FindPart(libraries, part);
+  }
+  LibraryList libraries;
+  const LibraryEntryStruct* entry = nullptr;
+};
+
+std::vector<std::string> Transform4(const DrawLibItemStruct& item) {
+  return {std::to_string(item.transform[0][0]), std::to_string(item.transform[0][1]),
+          std::to_string(item.transform[1][0]), std::to_string(item.transform[1][1])};
+}
+
+std::vector<std::string> WithoutWindowPlacing(const std::vector<std::string>& trace) {
+  std::vector<std::string> lines;
+  for (const std::string& line : trace)
+    if (line.find("corner") == std::string::npos && line.find(".lib\"") == std::string::npos) lines.push_back(line);
+  return lines;
+}
+
+const std::string kAskGnd = "key F5\ntype gnd\nkey Enter\n";
+
+TEST(ZandelDrawLibItem, TransformMenuTurnsAndMirrorsThePart) {
+  const struct {
+    std::string clicks;
+    std::vector<std::string> transform;
+  } cases[] = {
+      {Transform(kRotateR), {"0", "1", "1", "0"}},
+      {Transform(kEmptyLine) + Transform(kRotateR) + Transform(kEmptyLine), {"0", "1", "1", "0"}},
+      {Transform(kRotateR) + Transform(kRotateR) + Transform(kRotateR) + Transform(kRotateR), {"1", "0", "0", "-1"}},
+      {Transform(kRotateL), {"0", "-1", "-1", "0"}},
+      {Transform(kMirrorX), {"-1", "0", "0", "-1"}},
+      {Transform(kMirrorY), {"1", "0", "0", "1"}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const ZandelRun run = RunOnEmptyDrawing(kAskGnd + c.clicks + Transform(kPlaceIt) + kPickUp);
+    EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+    SavedDrawing saved;
+    ASSERT_EQ(saved.Items().size(), 1u) << c.clicks;
+    const DrawLibItemStruct& item = *saved.Items()[0];
+    EXPECT_EQ(Transform4(item), c.transform) << c.clicks;
+    // GND hides its chip name and has no part name prefix: nothing more is asked.
+    EXPECT_EQ(item.chip_name, "GND");
+    EXPECT_EQ(item.part_name, "");
+    EXPECT_EQ(item.unit, 1);
+    EXPECT_EQ(TraceLines(run, "query").size(), 1u) << c.clicks;
+  }
+}
+
+TEST(ZandelDrawLibItem, PickIsSnappedAndTheBoxFollowsTheDefinition) {
+  const struct {
+    const char* pick;
+    int x, y;
+  } cases[] = {{kPickUp, kPickUpX, kPickUpY}, {"click 302 199\n", 1904, 1152}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    const ZandelRun run = RunOnEmptyDrawing(kAskGnd + Transform(kPlaceIt) + c.pick);
+    EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+    SavedDrawing saved;
+    ASSERT_EQ(saved.Items().size(), 1u);
+    const DrawLibItemStruct& item = *saved.Items()[0];
+    EXPECT_EQ(item.x, c.x);
+    EXPECT_EQ(item.y, c.y);
+    const Definition gnd("parts.lib", "GND");
+    ASSERT_NE(gnd.entry, nullptr);
+    EXPECT_EQ(item.bbox_x1, c.x + gnd.entry->bbox_x1);
+    EXPECT_EQ(item.bbox_x2, c.x + gnd.entry->bbox_x2);
+    EXPECT_EQ(item.bbox_y1, c.y + gnd.entry->bbox_y1);
+    EXPECT_EQ(item.bbox_y2, c.y + gnd.entry->bbox_y2);
+    EXPECT_EQ(WithoutWindowPlacing(run.trace),
+              (std::vector<std::string>{"query \"Library part name:\" \"gnd\"", "menu \"Transform\" \"PlaceIt\"",
+                                        "message \"Place part \\\"GND\\\"\"", "erase \"Place part \\\"GND\\\"\""}));
+  }
+}
+
+TEST(ZandelDrawLibItem, UnitAskedUntilInRangeAndPartNameWithUnit) {
+  TempDir dir;
+  const std::string unit = "key Backspace\ntype 5\nkey Enter\nkey Backspace\ntype x\nkey Enter\n"
+                           "key Backspace\ntype 2\nkey Enter\n";
+  // No chip name; the part name U7 placed horizontally at (320, 260).
+  const std::string names = "key n\nkey y\ntype 7\nkey Enter\nkey y\nclick 320 260\n";
+  const ZandelRun run =
+      RunOnEmptyDrawing("key F5\ntype 7400\nkey Enter\n" + unit + Transform(kPlaceIt) + kPickUp + names);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  const std::string ask = "query \"This chip has 4 multiple units. Which one (1-4):\" ";
+  EXPECT_EQ(TraceLines(run, "query"),
+            (std::vector<std::string>{"query \"Library part name:\" \"7400\"", ask + "\"5\"", ask + "\"x\"",
+                                      ask + "\"2\"", "query \"Display chip name?\" \"No\"",
+                                      "query \"Display part name?\" \"Yes\"", "query \"Part name:\" \"U7\"",
+                                      "query \"Horizonal?\" \"Yes\""}));
+  SavedDrawing saved;
+  ASSERT_EQ(saved.Items().size(), 1u);
+  const DrawLibItemStruct& item = *saved.Items()[0];
+  EXPECT_EQ(item.unit, 2);
+  EXPECT_EQ(item.part_name, "U7 (2)");
+  EXPECT_EQ(item.part_name_orient, 0);
+  // (320, 260) lies at (1980, 1400).
+  EXPECT_EQ(item.part_name_x, 1984);
+  EXPECT_EQ(item.part_name_y, 1408);
+  EXPECT_EQ(item.x, kPickUpX);
+  EXPECT_EQ(item.y, kPickUpY);
+}
+
+TEST(ZandelDrawLibItem, ChipNamePlacedVertically) {
+  TempDir dir;
+  const ZandelRun run = RunOnEmptyDrawing("key F5\ntype r\nkey Enter\n" + Transform(kPlaceIt) + kPickUp +
+                                          "key y\nkey n\nclick 302 199\nkey n\n");
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  SavedDrawing saved;
+  ASSERT_EQ(saved.Items().size(), 1u);
+  const DrawLibItemStruct& item = *saved.Items()[0];
+  EXPECT_EQ(item.chip_name, "R");
+  EXPECT_EQ(item.chip_name_orient, 1);
+  EXPECT_EQ(item.chip_name_x, 1904);
+  EXPECT_EQ(item.chip_name_y, 1152);
+  EXPECT_EQ(TraceLines(run, "query \"Display part name?\""), std::vector<std::string>{"query \"Display part name?\" \"No\""});
+}
+
+// Every way out before the end leaves the drawing and the screen as they were.
+TEST(ZandelDrawLibItem, CancellingAtAnyStepChangesNothing) {
+  const std::string place_r = "key F5\ntype r\nkey Enter\n" + Transform(kPlaceIt) + kPickUp;
+  const struct {
+    std::string script;
+    std::string last_query;  // the last query of the trace
+  } cases[] = {
+      {"key F5\nkey Enter\n", "query \"Library part name:\" \"\""},
+      {"key F5\ntype nope\nkey Enter\nkey Enter\n", "query \"Failed to find part \\\"NOPE\\\" in library\" \"Continue\""},
+      {"key F5\ntype 7400\nkey Enter\nkey Backspace\nkey Enter\n",
+       "query \"This chip has 4 multiple units. Which one (1-4):\" \"\""},
+      {kAskGnd + "key Space\n", "query \"Library part name:\" \"gnd\""},
+      {kAskGnd + Transform(kRotateR) + "click 160 207 right\n", "query \"Library part name:\" \"gnd\""},
+      {kAskGnd + Transform(kPlaceIt) + "key Space\n", "query \"Library part name:\" \"gnd\""},
+      {place_r + "key y\nkey y\nkey Space\n", "query \"Horizonal?\" \"Yes\""},
+      {place_r + "key n\nkey y\nkey Enter\nkey y\nclick 300 240 right\n", "query \"Horizonal?\" \"Yes\""},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const ZandelRun run = RunOnEmptyDrawing(std::string(kCursorAway) + "snapshot before.png\n" + c.script +
+                                            kCursorAway + "snapshot after.png\n");
+    EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+    SavedDrawing saved;
+    EXPECT_EQ(saved.Items().size(), 0u) << c.script;
+    EXPECT_TRUE(SameImage(LoadSnapshot("before.png"), LoadSnapshot("after.png"))) << c.script;
+    const std::vector<std::string> queries = TraceLines(run, "query");
+    ASSERT_FALSE(queries.empty());
+    EXPECT_EQ(queries.back(), c.last_query) << c.script;
+  }
+}
+
+// ---- The Libs menu ----
+
+// A library holding a resistor R with longer pins than the example's.
+const char* const kLongR =
+    "ZANDEL-LIB Version 1\nDEF R R 2 0 0 0\nPINS\n~\n~\nENDPINS\nDRAW\nS 2 -2 -5 2 5\nL 12 0 5 0 12\n"
+    "L 12 0 -5 0 -12\nENDDRAW\nENDDEF\n";
+const char* const kPlaceR = "key F5\ntype r\nkey Enter\nclick 160 207\nclick 303 200\nkey n\nkey n\n";
+
+TEST(ZandelLoadLibrary, SameNameAsksBeforeReplacing) {
+  const struct {
+    const char* answer;
+    int half_box;  // of the R placed afterwards
+  } cases[] = {{"n", 9 * 16}, {"y", 12 * 16}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    fs::create_directory("libdir");
+    WriteFile("libdir/parts.lib", kLongR);
+    WriteFile("Zandel.cfg", "Mouse TRUE\nLibrariesPath \"libdir\"\n");
+    const ZandelRun run =
+        RunOnEmptyDrawing("key F7\n" + ListRow(0, 1) + "key " + c.answer + "\n" + kPlaceR, "parts");
+    EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+    EXPECT_EQ(TraceLines(run, "list"), std::vector<std::string>{"list \"Load Lib\" \"parts.lib\""});
+    EXPECT_EQ(TraceLines(run, "query \"Library by that name exists, overwrite?\"").size(), 1u);
+    SavedDrawing saved;
+    ASSERT_EQ(saved.Items().size(), 1u) << c.answer;
+    EXPECT_EQ(saved.Items()[0]->bbox_y2 - saved.Items()[0]->y, c.half_box) << c.answer;
+  }
+}
+
+TEST(ZandelLoadLibrary, FaultyReplacementKeepsTheLoadedLibrary) {
+  TempDir dir;
+  fs::create_directory("libdir");
+  WriteFile("libdir/parts.lib", "ZANDEL-LIB Version 1\nDEF R R 2 0 0 0\nPINS\n~\n~\nENDPINS\nDRAW\nENDDRAW\nENDDEF\n");
+  WriteFile("Zandel.cfg", "Mouse TRUE\nLibrariesPath \"libdir\"\n");
+  const ZandelRun run = RunOnEmptyDrawing("key F7\n" + ListRow(0, 1) + "key y\nkey Enter\n" + kPlaceR, "parts");
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "query \"Empty DRAW section in line 8, aborted.\"").size(), 1u);
+  SavedDrawing saved;
+  ASSERT_EQ(saved.Items().size(), 1u);
+  EXPECT_EQ(saved.Items()[0]->bbox_y2 - saved.Items()[0]->y, 9 * 16);
+}
+
+TEST(ZandelLibs, MessagesWithoutLibraries) {
+  TempDir dir;
+  fs::create_directory("libdir");
+  WriteFile("Zandel.cfg", "Mouse TRUE\nLibrariesPath \"libdir\"\n");
+  const ZandelRun run = RunOnEmptyDrawing("key F7\nkey Enter\nkey F8\nkey Enter\nkey F6\nkey Enter\n", "");
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "query"),
+            (std::vector<std::string>{"query \"No libraries found\" \"Continue\"",
+                                      "query \"No libraries are loaded\" \"Continue\"",
+                                      "query \"No libraries are loaded\" \"Continue\""}));
+}
+
+TEST(ZandelFreeLibrary, ItemsStayAndShowTheMissingPart) {
+  TempDir dir;
+  // GND placed, then "parts" (the older of two, second in the list) freed and the window redrawn.
+  const ZandelRun run =
+      RunOnEmptyDrawing(kAskGnd + "click 160 207\n" + kPickUp + "key F8\n" + ListRow(1, 2) + "key F10\nkey Enter\n");
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "list"), std::vector<std::string>{"list \"Free Lib\" \"parts\""});
+  EXPECT_EQ(TraceLines(run, "query \"Failed to find part \\\"GND\\\" in library\" \"Continue\"").size(), 1u);
+  SavedDrawing saved;
+  ASSERT_EQ(saved.Items().size(), 1u);
+  EXPECT_EQ(saved.Items()[0]->chip_name, "GND");
+}
+
+TEST(ZandelLoadLibByName, LoadsLikeALibraryLineAndReportsAMissingOne) {
+  TempDir dir;
+  CopyExampleLibraries();
+  const ZandelRun run = RunOnEmptyDrawing("key F9\ntype parts,nosuch\nkey Enter\nkey Enter\n" + std::string(kPlaceR), "");
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "query"),
+            (std::vector<std::string>{"query \"New library(ies) to load:\" \"parts,nosuch\"",
+                                      "query \"Libraries not found in search path, and ZDLLIB not set\" \"Continue\"",
+                                      "query \"Library part name:\" \"r\"", "query \"Display chip name?\" \"No\"",
+                                      "query \"Display part name?\" \"No\""}));
+  SavedDrawing saved;
+  EXPECT_EQ(saved.Items().size(), 1u);
+}
+
+TEST(ZandelLibraryDirectory, ChangedRelativeListedAndKept) {
+  TempDir dir;
+  fs::create_directory("libdir");
+  WriteFile("libdir/b.lib", "");
+  WriteFile("libdir/A.LIB", "");
+  WriteFile("libdir/notes.txt", "");
+  // Into libdir (relative), its list, then a directory that does not exist.
+  const ZandelRun run = RunOnEmptyDrawing(
+      "key F3\nkey Backspace\ntype libdir\nkey Enter\nkey F2\n" + ListRow(1, 2) +
+      "key F3\ntype /nosuch\nkey Enter\nkey F2\n" + ListRow(0, 2));
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  const std::string full = fs::current_path().string() + "/libdir";
+  EXPECT_EQ(TraceLines(run, "query"),
+            (std::vector<std::string>{"query \"New lib dir (.):\" \"libdir\"",
+                                      "query \"New lib dir (" + full + "):\" \"" + full + "/nosuch\""}));
+  EXPECT_EQ(TraceLines(run, "beep"), (std::vector<std::string>{"beep 1400 100", "beep 400 100"}));
+  EXPECT_EQ(TraceLines(run, "list"),
+            (std::vector<std::string>{"list \"Directory\" \"b.lib\"", "list \"Directory\" \"A.LIB\""}));
+  // The editor's own directory stayed: the drawing was written there.
+  EXPECT_TRUE(fs::exists("saved.ZDL"));
+}
+
+TEST(ZandelViewLibrary, ChosenPartAtThePreviewPointThePreviousErased) {
+  TempDir dir;
+  // "parts" (second of two), then R, then NPN (rows 15 and 12 of 23), then
+  // both lists cancelled: NPN stays at three quarters across, half down.
+  const ZandelRun run = RunOnEmptyDrawing(std::string(kCursorAway) + "key F6\n" + ListRow(1, 2) + ListRow(15, 23) +
+                                          ListRow(12, 23) + "key Space\nkey Space\n" + kCursorAway +
+                                          "snapshot after.png\n");
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "list"),
+            (std::vector<std::string>{"list \"View Libs\" \"parts\"", "list \"ViewLib\" \"R\"",
+                                      "list \"ViewLib\" \"NPN\"", "list \"ViewLib\" none",
+                                      "list \"View Libs\" none"}));
+  EXPECT_EQ(CompareWithGolden("after.png", "view_library_npn.png"), "");
+}
+
+}  // namespace
