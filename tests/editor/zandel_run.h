@@ -22,7 +22,7 @@ struct ZandelSetup {
   bool headless = true;
   // Changes to the program's environment: "NAME=VALUE" sets, "NAME" unsets.
   std::vector<std::string> environment = {};
-  std::string program;       // the editor binary; empty: zandel
+  std::string program = {};  // the editor binary; empty: zandel
 };
 
 // Runs the editor with `args` in the current directory.
