@@ -13,27 +13,10 @@
 
 namespace {
 
-// A Modify command reached through a bound key while another one waits
-// for the user would pull the item being worked on from under it (a drop
-// frees the item being placed): only one runs at a time.
-class ModifyRunning {
- public:
-  ModifyRunning() : first_(!Running()) { Running() = true; }
-  ~ModifyRunning() {
-    if (first_) Running() = false;
-  }
-  ModifyRunning(const ModifyRunning&) = delete;
-  ModifyRunning& operator=(const ModifyRunning&) = delete;
-  // False for a command started inside another.
-  explicit operator bool() const { return first_; }
-
- private:
-  static bool& Running() {
-    static bool running = false;
-    return running;
-  }
-  bool first_;
-};
+bool& ModifyIsRunning() {
+  static bool running = false;
+  return running;
+}
 
 void DrawItem(const DrawingWindowStruct& drawing, const DrawGenericStruct* item, int colour) {
   const LibraryList& libraries = Editor().libraries;
@@ -82,6 +65,12 @@ CommandResult Changed(bool changed) {
 DrawingWindowStruct* Current() { return Editor().current; }
 
 }  // namespace
+
+ModifyRunning::ModifyRunning() : first_(!ModifyIsRunning()) { ModifyIsRunning() = true; }
+
+ModifyRunning::~ModifyRunning() {
+  if (first_) ModifyIsRunning() = false;
+}
 
 void DeleteItem(DrawingWindowStruct& drawing, DrawGenericStruct* item, const BoxCornersStruct& corners) {
   CursorPush();

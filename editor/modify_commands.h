@@ -16,8 +16,32 @@ constexpr const char* kNothingToUndelete = "No struct to undelete";
 constexpr const char* kNothingToPaste = "No struct to paste";
 constexpr const char* kNothingToDrop = "No struct to drop";
 constexpr const char* kDroppingTop = "Dropping top of stack";
+// EditLibItem's menu, question and messages.
+constexpr const char* kModifyLibItemTitle = "Modify Lib Item";
+constexpr const char* kNewPartNamePrompt = "Enter new part name:";
+constexpr int kNewPartNameMax = 80;
+constexpr const char* kChipNameNotDrawable = "Chip name is NOT drawable for this item";
+constexpr const char* kNoPartName = "Picked item has no part name";
+constexpr const char* kNoChipName = "Picked item has no chip name";
 // Milliseconds "Dropping top of stack" stays up.
 constexpr int kDropMessageMs = 200;
+
+// Held by every Modify command while it runs.  A Modify command reached
+// through a bound key while another one waits for the user would pull the
+// item being worked on from under it (a drop frees the item being placed):
+// only one runs at a time, the inner one does nothing.
+class ModifyRunning {
+ public:
+  ModifyRunning();
+  ~ModifyRunning();
+  ModifyRunning(const ModifyRunning&) = delete;
+  ModifyRunning& operator=(const ModifyRunning&) = delete;
+  // False for a command started inside another.
+  explicit operator bool() const { return first_; }
+
+ private:
+  bool first_;
+};
 
 CommandResult ModifyMove();
 CommandResult ModifyCopy();

@@ -7,6 +7,7 @@
 #include "editor/editor_state.h"
 #include "editor/editor_ui.h"
 #include "editor/options.h"
+#include "editor/part_placement.h"
 #include "editor/place_text.h"
 #include "kelp/cursor.h"
 #include "kelp/events.h"
@@ -209,6 +210,12 @@ int PlaceStruct(DrawGenericStruct* item, const BoxCornersStruct& corners) {
           t->x = static_cast<int16_t>(x), t->y = static_cast<int16_t>(y);
           t->orientation = static_cast<int16_t>(orientation);
         }
+        break;
+      }
+      case kKindLibItem: {
+        auto* part = static_cast<DrawLibItemStruct*>(item);
+        MoveCursorToDrawing(part->x, part->y);
+        placed = LibItemPlacePosition(part);
         break;
       }
       default:
