@@ -24,11 +24,13 @@ int ListHeight(int count) { return std::max(1, std::min(count, Editor().list_hei
 
 }  // namespace
 
-void EditorInform(const std::string& text) {
+void EditorInform(const std::string& text) { EditorInformAt(text, PlaceScreenCentre); }
+
+void EditorInformAt(const std::string& text, int where) {
   const ZandelOptionsStruct& o = ZandelOptions();
   const CursorShape arrow = ArrowCursor();
   QueryContinue(text.c_str(), o.PopUpFrameColor, o.PopUpBackColor, o.PopUpForeColor, o.PopUpXorColor, o.FrameWidth,
-                &arrow, PlaceScreenCentre);
+                &arrow, where);
 }
 
 bool EditorAskYesNo(const std::string& question) { return EditorAskYesNoAt(question, PlaceScreenCentre); }
@@ -54,6 +56,11 @@ int EditorChooseFromList(const std::string& title, const std::vector<std::string
 }
 
 bool EditorAskString(const std::string& prompt, const std::string& initial, int max_length, std::string* answer) {
+  return EditorAskStringAt(prompt, initial, max_length, answer, PlaceScreenCentre);
+}
+
+bool EditorAskStringAt(const std::string& prompt, const std::string& initial, int max_length, std::string* answer,
+                       int where) {
   const ZandelOptionsStruct& o = ZandelOptions();
   std::vector<char> buffer(static_cast<size_t>(std::max(max_length, 1)) + 2, '\0');
   std::copy_n(initial.begin(), std::min<size_t>(initial.size(), static_cast<size_t>(max_length)), buffer.begin());
@@ -61,7 +68,7 @@ bool EditorAskString(const std::string& prompt, const std::string& initial, int 
   // a bound key may ask while the cursor is still shown.
   CursorPush();
   QueryString(prompt.c_str(), buffer.data(), max_length, o.PopUpFrameColor, o.PopUpBackColor, o.PopUpForeColor,
-              o.FrameWidth, PlaceScreenCentre);
+              o.FrameWidth, where);
   CursorPop();
   *answer = buffer.data();
   return !answer->empty();

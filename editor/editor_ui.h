@@ -8,6 +8,8 @@
 
 // A message the user acknowledges with "Continue".
 void EditorInform(const std::string& text);
+// The same placed at `where`, as EditorAskYesNoAt.
+void EditorInformAt(const std::string& text, int where);
 // A yes/no question; true for yes.
 bool EditorAskYesNo(const std::string& question);
 // The same placed at `where` (0 the screen's centre, -1 / -2 its left or
@@ -18,6 +20,9 @@ int EditorChooseFromList(const std::string& title, const std::vector<std::string
 // A one-line answer of up to `max_length` characters starting from
 // `initial`; false when the answer is empty.
 bool EditorAskString(const std::string& prompt, const std::string& initial, int max_length, std::string* answer);
+// The same placed at `where`, as EditorAskYesNoAt.
+bool EditorAskStringAt(const std::string& prompt, const std::string& initial, int max_length, std::string* answer,
+                       int where);
 // The one-line status message in the screen's top-left corner, and its removal.
 void EditorStatusShow(const std::string& text);
 void EditorStatusRemove();

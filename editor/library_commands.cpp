@@ -159,7 +159,7 @@ CommandResult ViewLibrary() {
 
 CommandResult DirLibrary() {
   const std::vector<std::string> files = SortedLibraryFiles();
-  if (!files.empty()) EditorChooseFromList(kDirectoryTitle, files);
+  if (!files.empty()) EditorChooseFromList(kLibraryDirectoryTitle, files);
   return {};
 }
 

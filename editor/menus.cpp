@@ -14,6 +14,7 @@
 #include "editor/editor_ui.h"
 #include "editor/file_commands.h"
 #include "editor/library_commands.h"
+#include "editor/modify_commands.h"
 #include "editor/netlist_command.h"
 #include "editor/options.h"
 #include "editor/part_placement.h"
@@ -79,8 +80,8 @@ std::vector<MenuRow>& MenuTable() {
         {"TglOneColor", TglOneColor}, {"SetOneColor", SetOneColor}},
        Guard::kCurrentDrawing, ViewportKind::kDrawingWindow, false, ResultUse::kLinkObject},
       {"Modify", 19,
-       {{"ModifyMove", nullptr}, {"ModifyCopy", nullptr}, {"EditLibItem", nullptr}, {"ModifyDelete", nullptr},
-        {"ModifyUnDel", nullptr}, {"ModifyCut", nullptr}, {"ModifyPaste", nullptr}, {"ModifyDrop", nullptr}},
+       {{"ModifyMove", ModifyMove}, {"ModifyCopy", ModifyCopy}, {"EditLibItem", EditLibItem}, {"ModifyDelete", ModifyDelete},
+        {"ModifyUnDel", ModifyUnDel}, {"ModifyCut", ModifyCut}, {"ModifyPaste", ModifyPaste}, {"ModifyDrop", ModifyDrop}},
        Guard::kCurrentDrawing, ViewportKind::kDrawingWindow, false, ResultUse::kMarkChanged},
       {"Status", 20,
        {{"Help", Help}, {"GetMemoryFree", GetMemoryFree}, {"GetZoomFactor", GetZoomFactor},

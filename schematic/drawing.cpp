@@ -2,6 +2,28 @@
 
 void FreeStruct(DrawGenericStruct* object) { delete object; }
 
+namespace {
+
+template <class Kind>
+DrawGenericStruct* CopyOf(const DrawGenericStruct& object) {
+  auto* copy = new Kind(static_cast<const Kind&>(object));
+  copy->next = nullptr;
+  return copy;
+}
+
+}  // namespace
+
+DrawGenericStruct* CopyStruct(const DrawGenericStruct& object) {
+  switch (object.kind) {
+    case kKindPolyline: return CopyOf<DrawPolylineStruct>(object);
+    case kKindConnection: return CopyOf<DrawConnectionStruct>(object);
+    case kKindText: return CopyOf<DrawTextStruct>(object);
+    case kKindLibItem: return CopyOf<DrawLibItemStruct>(object);
+    case kKindBoxRef: return CopyOf<DrawBoxRefStruct>(object);
+    default: return nullptr;
+  }
+}
+
 void FreeStructList(DrawGenericStruct* head) {
   while (head != nullptr) {
     DrawGenericStruct* next = head->next;

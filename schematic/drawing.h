@@ -52,11 +52,14 @@ struct DrawPoint {
 struct DrawGenericStruct {
   explicit DrawGenericStruct(DrawKind k) : kind(k) {}
   virtual ~DrawGenericStruct() = default;
-  DrawGenericStruct(const DrawGenericStruct&) = delete;
   DrawGenericStruct& operator=(const DrawGenericStruct&) = delete;
 
   int16_t kind;                       // a DrawKind
   DrawGenericStruct* next = nullptr;  // next object of the same list, or null
+
+ protected:
+  // Only a whole object is copied (CopyStruct), never a head alone.
+  DrawGenericStruct(const DrawGenericStruct&) = default;
 };
 
 // Kind 0: a wire, bus or graphic line.
@@ -111,6 +114,11 @@ struct DrawBoxRefStruct : DrawGenericStruct {
 
 // Frees one object with everything it owns.
 void FreeStruct(DrawGenericStruct* object);
+
+// A deep copy of one object: a polyline with its points, a text with its
+// string, a lib item with its names; a selection entry points at the same
+// object as its source.  The copy is in no list (its next is null).
+DrawGenericStruct* CopyStruct(const DrawGenericStruct& object);
 
 // Frees every object of a list; `head` is left dangling, callers reset it.
 void FreeStructList(DrawGenericStruct* head);

@@ -1,0 +1,197 @@
+// EditLibItem: the "Modify Lib Item" menu on a placed part, which stays
+// highlighted meanwhile: its part name typed again, its chip name shown or
+// hidden, either name placed anew, and the part turned or mirrored.
+#include <iterator>
+#include <string>
+
+#include "editor/editor_state.h"
+#include "editor/editor_ui.h"
+#include "editor/modify_commands.h"
+#include "editor/options.h"
+#include "editor/part_placement.h"
+#include "editor/pick.h"
+#include "editor/place_text.h"
+#include "editor/screen_sink.h"
+#include "kelp/cursor.h"
+#include "kelp/graphics.h"
+#include "kelp/menus.h"
+#include "schematic/part_render.h"
+#include "schematic/render.h"
+
+namespace {
+
+enum EditEntry : int {
+  kEditDone = 0,
+  kEditNothing = 1,  // the empty line
+  kEditPartName = 2,
+  kEditChipName = 3,
+  kEditReposPartName = 4,
+  kEditReposChipName = 5,
+  kEditRePosLibItem = 6,
+};
+
+const char* const kEditEntries[] = {"Done", "", "EditPartName", "Un/DrawChipName", "ReposPartName", "ReposChipName",
+                                    "RePosLibItem"};
+
+MenuStruct* EditMenu() {
+  static MenuStruct* menu = nullptr;
+  if (!menu) {
+    const ZandelOptionsStruct& o = ZandelOptions();
+    CursorShape arrow;
+    arrow.Kind = CursorArrow;
+    menu = MenuCreate(kModifyLibItemTitle, kEditEntries, 0, static_cast<int>(std::size(kEditEntries)),
+                      o.PopUpFrameColor, o.PopUpBackColor, o.PopUpForeColor, o.PopUpXorColor, o.FrameWidth, &arrow);
+  }
+  return menu;
+}
+
+bool InList(const DrawGenericStruct* list, const DrawGenericStruct* object) {
+  for (; list; list = list->next)
+    if (list == object) return true;
+  return false;
+}
+
+// The part being edited, with where its queries go.
+struct EditedItem {
+  DrawingWindowStruct& drawing;
+  DrawLibItemStruct& item;
+  int side;  // a BoxPlacement clear of the item
+
+  void DrawName(const std::string& text, int x, int y, int orientation, int layer, bool erase) const {
+    if (orientation < 0 || text.empty()) return;
+    ScreenSink sink(drawing.layers, ScreenStyleFor(kScreenCopy, erase ? ScreenBackColour() : ScreenForeColour()));
+    RenderContext context{sink, drawing.layers, Editor().libraries, {}};
+    sink.UseLayer(layer, LayerModeShown(context, layer));
+    DrawStyledText(sink, x, y, text, orientation, 1, kJustHCenter, kJustVCenter);
+  }
+  void DrawPartName(bool erase) const {
+    DrawName(item.part_name, item.part_name_x, item.part_name_y, item.part_name_orient, kLayerRefDes, erase);
+  }
+  void DrawChipName(bool erase) const {
+    DrawName(item.chip_name, item.chip_name_x, item.chip_name_y, item.chip_name_orient, kLayerDevice, erase);
+  }
+
+  bool ChipNameDrawable() const {
+    return PartShowsName(Editor().libraries, item.chip_name,
+                         [this](const std::string& message) { EditorInformAt(message, side); });
+  }
+
+  // Places `text` again from (*x, *y); true with the new position and
+  // orientation when the user put it down.
+  bool Place(const std::string& text, int16_t* x, int16_t* y, int16_t* orientation) const {
+    int px = *x, py = *y, o = *orientation < 0 ? 0 : *orientation;
+    if (!PlaceText(text.c_str(), &o, 1, &px, &py, side)) return false;
+    *x = static_cast<int16_t>(px), *y = static_cast<int16_t>(py), *orientation = static_cast<int16_t>(o);
+    return true;
+  }
+
+  bool EditPartName() {
+    const std::string old = std::move(item.part_name);
+    item.part_name.clear();
+    std::string answer;
+    EditorAskStringAt(kNewPartNamePrompt, old, kNewPartNameMax, &answer, side);
+    if (!old.empty()) DrawName(old, item.part_name_x, item.part_name_y, item.part_name_orient, kLayerRefDes, true);
+    if (answer.empty()) {
+      item.part_name_orient = -1;
+      return true;
+    }
+    item.part_name = answer;
+    if (old.empty()) item.part_name_x = item.x, item.part_name_y = item.y;
+    if (item.part_name_orient == -1) Place(answer, &item.part_name_x, &item.part_name_y, &item.part_name_orient);
+    DrawPartName(false);
+    return true;
+  }
+
+  bool ToggleChipName() {
+    if (item.chip_name.empty() || !ChipNameDrawable()) {
+      EditorInformAt(kChipNameNotDrawable, side);
+      return false;
+    }
+    if (item.chip_name_orient == -1) {
+      item.chip_name_x = item.x, item.chip_name_y = item.y;
+      if (Place(item.chip_name, &item.chip_name_x, &item.chip_name_y, &item.chip_name_orient)) DrawChipName(false);
+    } else {
+      DrawChipName(true);
+      item.chip_name_orient = -1;
+    }
+    return true;
+  }
+
+  // Erases a shown name, lets the user place it again, and shows it where
+  // it now stands (where it stood when the placing was aborted).
+  bool Reposition(const std::string& text, int16_t* x, int16_t* y, int16_t* orientation, int layer) {
+    DrawName(text, *x, *y, *orientation, layer, true);
+    const int16_t old = *orientation;
+    *orientation = -1;
+    int16_t chosen = old;
+    const bool placed = Place(text, x, y, &chosen);
+    *orientation = placed ? chosen : old;
+    DrawName(text, *x, *y, *orientation, layer, false);
+    return placed;
+  }
+
+  bool RepositionPartName() {
+    if (item.part_name_orient == -1 || item.part_name.empty()) {
+      EditorInformAt(kNoPartName, side);
+      return false;
+    }
+    return Reposition(item.part_name, &item.part_name_x, &item.part_name_y, &item.part_name_orient, kLayerRefDes);
+  }
+
+  bool RepositionChipName() {
+    if (item.chip_name_orient == -1 || item.chip_name.empty() || !ChipNameDrawable()) {
+      EditorInformAt(kNoChipName, side);
+      return false;
+    }
+    return Reposition(item.chip_name, &item.chip_name_x, &item.chip_name_y, &item.chip_name_orient, kLayerDevice);
+  }
+
+  bool Run(int entry) {
+    switch (entry) {
+      case kEditPartName: return EditPartName();
+      case kEditChipName: return ToggleChipName();
+      case kEditReposPartName: return RepositionPartName();
+      case kEditReposChipName: return RepositionChipName();
+      case kEditRePosLibItem: return LibItemTransform(&item, side);
+      default: return false;
+    }
+  }
+};
+
+}  // namespace
+
+CommandResult EditLibItem() {
+  ModifyRunning running;
+  if (!running) return {};
+  MenuStruct* menu = EditMenu();
+  DrawGenericStruct* picked = PickStruct(kPickLibItemToEdit, true);
+  if (IsBox(picked)) {
+    BoxFreeEntries(picked);
+    return {};
+  }
+  DrawingWindowStruct* drawing = Editor().current;
+  if (!picked || picked->kind != kKindLibItem || !drawing) return {};
+
+  auto& item = *static_cast<DrawLibItemStruct*>(picked);
+  EditedItem edited{*drawing, item, ViewToScreenX(item.x) >= (ScreenMaxX + 1) / 2 ? PlaceLeftHalf : PlaceRightHalf};
+  const LibraryList& libraries = Editor().libraries;
+  SetMarkedStruct(&item);
+  DrawStructOnScreen(drawing->layers, libraries, item, kScreenCopy, ScreenForeColour());
+  // Any step that changed the part counts, not only the last one chosen:
+  // a rename followed by a transform left alone is still a change to save.
+  bool changed = false;
+  while (MenuRun(menu, edited.side) == 1 && menu->Chosen != kEditDone) {
+    changed = edited.Run(menu->Chosen) || changed;
+    // A bound command in a wait may have closed the drawing or deleted the
+    // part: then there is nothing left to edit.
+    if (Editor().current != drawing || !InList(drawing->objects, &item)) {
+      SetMarkedStruct(nullptr);
+      return {};
+    }
+  }
+  SetMarkedStruct(nullptr);
+  DrawStructOnScreen(drawing->layers, libraries, item, kScreenCopy, ScreenForeColour());
+  CommandResult result;
+  result.changed = changed;
+  return result;
+}

@@ -1,0 +1,177 @@
+// The Modify menu in the real editor, on a fixture drawing of known
+// coordinates: what each command leaves in the saved file, its prompts and
+// messages, and that every saved file reads back in zanpost.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/common/run_program.h"
+#include "tests/common/temp_dir.h"
+#include "zandel_run.h"
+
+namespace {
+
+constexpr int kScriptExhausted = 3;
+
+const char* const kBindings =
+    "ModifyMove M 109\nModifyCopy C 99\nEditLibItem E 101\nModifyDelete D 100\nModifyUnDel U 117\n"
+    "ModifyCut X 120\nModifyPaste P 112\nModifyDrop R 114\nSaveZDLFile S 115\nSaveAllZDL A 97\n"
+    "NameActive K 107\nZoomOut + 43\n";
+
+// The window keeps the whole drawing area: drawing point (2000, 1280) is
+// pixel (327, 246), four units a pixel.
+const char* const kWholeArea = "key Space\n";
+
+std::string At(int x, int y) { return std::to_string(327 + (x - 2000) / 4) + " " + std::to_string(246 + (y - 1280) / 4); }
+std::string Click(int x, int y) { return "click " + At(x, y) + "\n"; }
+
+const char* const kSelect = "key Enter\n";
+const char* const kAbort = "key Space\n";
+const char* const kThird = "key Tab\n";
+const char* const kSaveYes = "key s\nkey y\n";
+
+// The fixture's records, in file order.
+const std::vector<std::string> kWire = {"P L 0 2", "1600 1280", "2400 1280"};
+const std::vector<std::string> kEndDot = {"C 0 2400 1280"};
+const std::vector<std::string> kDot = {"C 0 2000 1600"};
+const std::vector<std::string> kText = {"T 10 2000 1000 0", "HELLO"};
+const std::vector<std::string> kPart = {"L R R1 V V 1290 800 1500 800", "1 1400 800 1256 656 1544 944", "1 0 0 -1"};
+
+std::vector<std::string> Join(const std::vector<std::vector<std::string>>& records) {
+  std::vector<std::string> lines;
+  for (const auto& r : records) lines.insert(lines.end(), r.begin(), r.end());
+  return lines;
+}
+
+std::string Dot(int x, int y) { return "C 0 " + std::to_string(x) + " " + std::to_string(y); }
+
+std::string Header() {
+  std::string layers = ReadFile(ExamplesDir() + "/circuit.ZDL");
+  layers = layers.substr(layers.find("ZANLAYER "));
+  layers = layers.substr(0, layers.find("ZANLAYER END") + 13);
+  return "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:parts\n" + layers;
+}
+
+void WriteDrawing(const std::string& name, const std::vector<std::string>& records) {
+  std::string text = Header();
+  for (const std::string& line : records) text += line + "\n";
+  WriteFile(name, text);
+}
+
+void WriteFixture(const std::string& name = "fix.ZDL") { WriteDrawing(name, Join({kWire, kEndDot, kDot, kText, kPart})); }
+
+// The object records of a saved drawing, blanks collapsed.
+std::vector<std::string> Records(const std::string& name) {
+  std::istringstream in(ReadFile(name));
+  std::vector<std::string> lines;
+  bool body = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!body) {
+      body = line.rfind("ZANLAYER END", 0) == 0;
+      continue;
+    }
+    std::istringstream words(line);
+    std::string word, collapsed;
+    while (words >> word) collapsed += (collapsed.empty() ? "" : " ") + word;
+    lines.push_back(collapsed);
+  }
+  return lines;
+}
+
+// The saved drawing is read by the PostScript converter without a complaint.
+void ExpectReadsInZanpost(const std::string& name) {
+  const std::string zanpost = (std::filesystem::path(ZANDEL_BIN).parent_path() / "zanpost").string();
+  const ProgramRun run = RunProgramIn(std::filesystem::current_path(), zanpost, {name});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err.find("ZANDEL"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out.rfind("%!PS", 0), 0u);
+}
+
+ZandelRun RunOnFixture(const std::string& script) {
+  std::filesystem::copy_file(ExamplesDir() + "/parts.lib", "parts.lib");
+  WriteFile("Zandel.BND", kBindings);
+  WriteFixture();
+  return RunZandel({"fix.ZDL"}, ZandelSetup{std::string(kWholeArea) + script});
+}
+
+std::string Query(const std::string& text, const std::string& answer) {
+  return "query \"" + text + "\" \"" + answer + "\"";
+}
+
+// Runs `script` on the fixture, saves, and checks the saved records.
+void ExpectSaved(const std::string& script, const std::vector<std::string>& records) {
+  const ZandelRun run = RunOnFixture(script + kSaveYes);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(Records("fix.ZDL"), records);
+  ExpectReadsInZanpost("fix.ZDL");
+}
+
+TEST(ZandelModifyDelete, DeleteThenUndeleteAndTheEmptyStack) {
+  TempDir dir;
+  const std::string script = "key d\n" + Click(1800, 1280) + kSelect + "key u\nkey u\n" + std::string(kSelect) + "key d\n" +
+                             Click(2000, 1600) + kSelect;
+  const ZandelRun run = RunOnFixture(script + kSaveYes);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  // The undeleted wire goes to the head of the list.
+  EXPECT_EQ(Records("fix.ZDL"), Join({kWire, kEndDot, kText, kPart}));
+  EXPECT_EQ(TraceLines(run, "query").front(), Query("No struct to undelete", "Continue"));
+  EXPECT_EQ(TraceLines(run, "message \"Pick"),
+            (std::vector<std::string>{"message \"Pick struct to delete\"", "message \"Pick struct to delete\""}));
+  ExpectReadsInZanpost("fix.ZDL");
+}
+
+TEST(ZandelModifyDelete, TenDeletionsThenNineUndeletesNewestFirst) {
+  TempDir dir;
+  std::filesystem::copy_file(ExamplesDir() + "/parts.lib", "parts.lib");
+  WriteFile("Zandel.BND", kBindings);
+  std::vector<std::string> dots;
+  for (int i = 0; i < 10; ++i) dots.push_back(Dot(1200 + 160 * i, 2000));
+  WriteDrawing("fix.ZDL", dots);
+  std::string script = kWholeArea;
+  for (int i = 0; i < 10; ++i) script += "key d\n" + Click(1200 + 160 * i, 2000) + kSelect;
+  for (int i = 0; i < 10; ++i) script += "key u\n";
+  script += std::string(kSelect) + kSaveYes;
+  const ZandelRun run = RunZandel({"fix.ZDL"}, ZandelSetup{script});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  // The first deleted one fell off the stack; the last undeleted is first.
+  EXPECT_EQ(Records("fix.ZDL"), std::vector<std::string>(dots.begin() + 1, dots.end()));
+  EXPECT_EQ(TraceLines(run, "query").front(), Query("No struct to undelete", "Continue"));
+  ExpectReadsInZanpost("fix.ZDL");
+}
+
+TEST(ZandelModifyPick, AbortOffersTheNextNearestAndRejectingAllChangesNothing) {
+  TempDir dir;
+  // At the wire's end the wire comes first (list order), then the dot.
+  ExpectSaved("key d\n" + Click(2400, 1280) + kAbort + kSelect, Join({kWire, kDot, kText, kPart}));
+}
+
+TEST(ZandelModifyPick, RejectingEveryCandidateChangesNothing) {
+  TempDir dir;
+  const ZandelRun run = RunOnFixture("key d\n" + Click(2400, 1280) + kAbort + kAbort + "key s\nkey Enter\n");
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "query"), (std::vector<std::string>{Query("Active file has not been modified", "Continue")}));
+}
+
+TEST(ZandelModifyPick, RubberBoxOfThreeComesBackInItsOrder) {
+  TempDir dir;
+  // Around the wire and both dots: deleted as one box, brought back as one,
+  // each linked at the head in the box's order (the reverse of the list's).
+  ExpectSaved("key d\n" + Click(1568, 1264) + Click(2432, 1648) + "key u\n", Join({kWire, kEndDot, kDot, kText, kPart}));
+}
+
+TEST(ZandelModifyPick, RubberBoxAroundOneStructGivesTheStruct) {
+  TempDir dir;
+  ExpectSaved("key d\n" + Click(1904, 960) + Click(2096, 1040), Join({kWire, kEndDot, kDot, kPart}));
+}
+
+TEST(ZandelModifyPick, EmptySpaceThenAbortAtTheSecondCorner) {
+  TempDir dir;
+  const ZandelRun run = RunOnFixture("key d\n" + Click(1904, 960) + kAbort + "key s\nkey Enter\n");
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "query"), (std::vector<std::string>{Query("Active file has not been modified", "Continue")}));
+}
+
+}  // namespace
