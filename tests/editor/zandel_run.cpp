@@ -49,11 +49,12 @@ pid_t StartZandel(const std::vector<std::string>& args, const ZandelSetup& setup
       unsetenv("KELP_INPUT");
     setenv("KELP_TRACE", "trace.txt", 1);
     unsetenv("ZDLLIB");
+    const std::string program = setup.program.empty() ? ZANDEL_BIN : setup.program;
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(ZANDEL_BIN));
+    argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(ZANDEL_BIN, argv.data());
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   return pid;

@@ -20,6 +20,7 @@ struct ZandelSetup {
   std::string script;        // input lines; empty: no KELP_INPUT at all
   bool shipped_files = true; // the build's bin directory is on PATH (Zandel.cfg, Zandel.BND)
   bool headless = true;
+  std::string program = "";  // the binary to run; empty: the build's zandel
 };
 
 // Runs the editor with `args` in the current directory.
