@@ -82,10 +82,14 @@ BindingTable& Bindings() {
 }
 
 bool BindingsRead(const std::string& program_name) {
-  const std::optional<std::string> found = SearchCurrentDirAndPath(BindingsFileName(program_name));
+  const std::optional<std::string> found = SearchProgramFile(BindingsFileName(program_name));
   if (!found) return true;
-  std::FILE* file = std::fopen(found->c_str(), "r");
-  if (!file) return true;
+  std::string why;
+  std::FILE* file = OpenRegularFile(*found, &why);
+  if (!file) {
+    std::fprintf(stderr, "Warning: Binding file \"%s\" not read: %s.\n", found->c_str(), why.c_str());
+    return true;
+  }
   const bool ok = BindingsReadStream(file, *found, stderr);
   std::fclose(file);
   return ok;

@@ -31,7 +31,8 @@ struct BindingTable {
 BindingTable& Bindings();
 
 // Reads PROGRAM.BND (the name cut at its last '.'), searched in the current
-// directory and along PATH.  A missing or unreadable file is no error.  A
+// directory, along PATH and beside the program.  A missing or unreadable
+// file is no error (one that is not a regular file gets a warning).  A
 // malformed line or an unknown function name writes its message to
 // standard error and gives false.
 bool BindingsRead(const std::string& program_name);

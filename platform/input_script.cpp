@@ -402,10 +402,35 @@ bool DeliverAtom(const ScriptAtom& atom) {
   return false;
 }
 
+// The longest script line taken; a longer one (a device that never sends
+// a line end) ends the script instead of filling memory.
+constexpr size_t kScriptLineMax = 1024 * 1024;
+
+// Reads one line into `text` without its line end: false at the end of
+// the script, and false with `*too_long` set for a line beyond the limit.
+bool ReadScriptLine(std::istream& in, std::string& text, bool* too_long) {
+  text.clear();
+  std::streambuf* buffer = in.rdbuf();
+  for (;;) {
+    int c = buffer->sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      in.setstate(std::ios::eofbit);
+      return !text.empty();
+    }
+    if (c == '\n') return true;
+    if (text.size() == kScriptLineMax) {
+      *too_long = true;
+      return false;
+    }
+    text += static_cast<char>(c);
+  }
+}
+
 // Reads lines until one gives atoms; false at the end of the script.
 bool ReadMoreAtoms() {
   std::string text;
-  while (player.in && std::getline(*player.in, text)) {
+  bool too_long = false;
+  while (player.in && *player.in && ReadScriptLine(*player.in, text, &too_long)) {
     ++player.lineNumber;
     ScriptLine line;
     std::string error;
@@ -420,6 +445,15 @@ bool ReadMoreAtoms() {
     }
     ExpandLine(line);
     if (!player.atoms.empty()) return true;
+  }
+  if (too_long) {
+    std::string message = player.name + ":" + std::to_string(player.lineNumber + 1) + ": line too long";
+    player.in.reset();  // nothing after it is read
+    if (player.hooks.bad_line) {
+      player.hooks.bad_line(message);
+    } else {
+      DefaultBadLine(message);
+    }
   }
   return false;
 }

@@ -92,6 +92,7 @@ const char* ConfigErrorMessage(ConfigError error) {
     case kConfigNotReal: return "Real type expected.\n";
     case kConfigNotString: return "String (within \") type expected.\n";
     case kConfigNoSuchOption: return "No such set up option.\n";
+    case kConfigLineTooLong: return "Line too long.\n";
   }
   return "";
 }
@@ -141,15 +142,24 @@ ConfigProblem ConfigReadStream(std::FILE* file, ConfigOptionStruct* table, int c
       break;
     }
   }
+  if (lines.too_long()) {
+    problem.error = kConfigLineTooLong;
+    problem.line = lines.line_number();
+  }
   return problem;
 }
 
 void ConfigReadFile(const char* program_name, ConfigOptionStruct* table, int count) {
   std::string file_name = ConfigFileName(program_name);
-  std::optional<std::string> found = SearchCurrentDirAndPath(file_name);
-  std::FILE* file = found ? std::fopen(found->c_str(), "r") : nullptr;
-  if (file == nullptr) {
+  std::optional<std::string> found = SearchProgramFile(file_name);
+  if (!found) {
     std::fprintf(stderr, "Warning: No config. file (%s) found.\n", file_name.c_str());
+    return;
+  }
+  std::string why;
+  std::FILE* file = OpenRegularFile(*found, &why);
+  if (file == nullptr) {
+    std::fprintf(stderr, "Warning: Config. file %s not read: %s.\n", AbsolutePath(*found).c_str(), why.c_str());
     return;
   }
   ConfigProblem problem = ConfigReadStream(file, table, count);

@@ -1,6 +1,7 @@
 // The configuration file reader shared by the three drawing programs: each
 // hands in its program name and a table of the options it accepts, and the
-// file (NAME.cfg, found in the current directory or along PATH) sets the
+// file (NAME.cfg, found in the current directory, along PATH or beside the
+// program) sets the
 // variables the table points at.  Options the file does not mention keep
 // the values the program gave them, so those are its defaults.
 #pragma once
@@ -38,6 +39,7 @@ enum ConfigError {
   kConfigNotReal = 4,       // "Real type expected.\n"
   kConfigNotString = 5,     // "String (within \") type expected.\n"
   kConfigNoSuchOption = 6,  // "No such set up option.\n"
+  kConfigLineTooLong = 7,   // "Line too long.\n": longer than kLineLengthMax
 };
 
 // Where reading stopped: kConfigOk, or the error and its line (from 1,
@@ -62,8 +64,10 @@ ConfigProblem ConfigReadStream(std::FILE* file, ConfigOptionStruct* table, int c
 // an option, is blank or is only a comment.
 ConfigError ConfigApplyLine(std::string_view line, ConfigOptionStruct* table, int count);
 
-// Finds and reads the program's configuration file.  A missing file gives
-// "Warning: No config. file (NAME.cfg) found.\n" on standard error; a
+// Finds and reads the program's configuration file (SearchProgramFile).  A
+// missing file gives "Warning: No config. file (NAME.cfg) found.\n" on
+// standard error, one that is not a regular file "Warning: Config. file
+// PATH not read: not a regular file.\n"; the defaults stay then.  A
 // malformed line gives "Config. file error [PATH line N]: " and the message
 // there and ends the program with status 99.
 void ConfigReadFile(const char* program_name, ConfigOptionStruct* table, int count);

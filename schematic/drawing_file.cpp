@@ -201,12 +201,18 @@ std::string RecordErrorMessage(DrawKind kind, int line) {
          ", aborted";
 }
 
+std::string LineTooLongMessage(int line) {
+  return "Zandel file line " + std::to_string(line) + " is too long, aborted";
+}
+
 std::string EditorReadMessage(const DrawingReadResult& result, const std::string& file_name) {
   switch (result.status) {
     case DrawingReadStatus::kOk: return "";
     case DrawingReadStatus::kCannotOpen: return "Failed to open \"" + file_name + "\"";
     case DrawingReadStatus::kNotZandel: return "\"" + file_name + "\" is NOT Zandel file";
     case DrawingReadStatus::kRecordError: return RecordErrorMessage(result.record_kind, result.line);
+    case DrawingReadStatus::kLineTooLong: return LineTooLongMessage(result.line);
+    case DrawingReadStatus::kNotRegularFile: return "\"" + file_name + "\" is not a regular file";
   }
   return "";
 }
@@ -217,8 +223,16 @@ std::string OutputReadMessage(const DrawingReadResult& result) {
     case DrawingReadStatus::kCannotOpen: return "Failed to open ZDL file";
     case DrawingReadStatus::kNotZandel: return "Given file is NOT Zandel file";
     case DrawingReadStatus::kRecordError: return RecordErrorMessage(result.record_kind, result.line);
+    case DrawingReadStatus::kLineTooLong: return LineTooLongMessage(result.line);
+    case DrawingReadStatus::kNotRegularFile: return "ZDL file is not a regular file";
   }
   return "";
+}
+
+std::string LayerSectionWarning(const DrawingReadResult& result, const std::string& file_name) {
+  if (result.unended_layer_section == 0) return "";
+  return "Layer section at line " + std::to_string(result.unended_layer_section) + " of \"" + file_name +
+         "\" has no end line; the records after it are kept";
 }
 
 bool IsDrawingHeader(std::string_view header) { return StartsWith(header, "Zandel"); }
@@ -255,13 +269,20 @@ DrawingVersion ParseDrawingVersion(std::string_view header) {
 DrawingReadResult ReadDrawingBody(LineReader& lines, DrawGenericStruct** objects, LayerTableStruct* layers,
                                   const LibraryListHook& load_libraries) {
   DrawingReadResult result;
+  auto line_too_long = [&] {
+    result.status = DrawingReadStatus::kLineTooLong;
+    result.line = lines.line_number();
+    return result;
+  };
   std::string_view line;
   if (!lines.Next(&line) || !StartsWith(line, "LIBS:")) {
+    if (lines.too_long()) return line_too_long();
     result.status = DrawingReadStatus::kNotZandel;
     return result;
   }
   if (load_libraries) load_libraries(line.substr(5));
-  ReadLayerSection(lines, *layers);
+  result.unended_layer_section = ReadLayerSection(lines, *layers);
+  if (lines.too_long()) return line_too_long();
 
   // Objects are linked at the tail, so the list keeps the file order (also
   // after a record error: what was read before it stays).
@@ -274,6 +295,7 @@ DrawingReadResult ReadDrawingBody(LineReader& lines, DrawGenericStruct** objects
     int bad_line = 0;
     DrawGenericStruct* object = kind->parse(line.substr(1), lines, &bad_line);
     if (object == nullptr) {
+      if (lines.too_long()) return line_too_long();
       result.status = DrawingReadStatus::kRecordError;
       result.record_kind = kind->kind;
       result.line = bad_line;
@@ -282,6 +304,7 @@ DrawingReadResult ReadDrawingBody(LineReader& lines, DrawGenericStruct** objects
     *tail = object;
     tail = &object->next;
   }
+  if (lines.too_long()) return line_too_long();
   return result;
 }
 
@@ -291,7 +314,8 @@ DrawingReadResult ReadDrawing(std::FILE* file, DrawGenericStruct** objects, Laye
   std::string_view header;
   if (!lines.Next(&header) || !IsDrawingHeader(header)) {
     DrawingReadResult result;
-    result.status = DrawingReadStatus::kNotZandel;
+    result.status = lines.too_long() ? DrawingReadStatus::kLineTooLong : DrawingReadStatus::kNotZandel;
+    result.line = lines.too_long() ? lines.line_number() : 0;
     return result;
   }
   return ReadDrawingBody(lines, objects, layers, load_libraries);

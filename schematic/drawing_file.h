@@ -33,26 +33,40 @@ enum class DrawingReadStatus {
   kCannotOpen,    // the file could not be opened
   kNotZandel,     // no header "Zandel...", or no "LIBS:" line after it
   kRecordError,   // a record failed to parse; the objects before it were kept
+  kLineTooLong,   // a line longer than kLineLengthMax; the objects before it were kept
+  kNotRegularFile,  // the name is a FIFO, a device or the like: not opened for reading
 };
 
 // What a read came to, and where it went wrong.
 struct DrawingReadResult {
   DrawingReadStatus status = DrawingReadStatus::kOk;
   DrawKind record_kind = kKindPolyline;  // kRecordError: the kind of the bad record
-  int line = 0;                          // kRecordError: the line at which parsing failed
+  int line = 0;                          // kRecordError, kLineTooLong: the line at which parsing failed
+  // The first line of a layer section that has no end line (its records
+  // were kept), or 0.  Set whatever the status.
+  int unended_layer_section = 0;
 };
 
 // "Zandel file polyline struct error at line %d, aborted" and its
 // connection, text and lib item siblings.
 std::string RecordErrorMessage(DrawKind kind, int line);
 
+// "Zandel file line %d is too long, aborted": longer than kLineLengthMax.
+std::string LineTooLongMessage(int line);
+
 // The message of a failed read as the editor shows it: "Failed to open
-// \"%s\"", "\"%s\" is NOT Zandel file", or the record message.
+// \"%s\"", "\"%s\" is NOT Zandel file", "\"%s\" is not a regular file", or
+// the record or line message.
 std::string EditorReadMessage(const DrawingReadResult& result, const std::string& file_name);
 
 // The message of a failed read as the output programs' fatal path gives
-// it: "Given file is NOT Zandel file", or the record message.
+// it: "Given file is NOT Zandel file", or the record or line message.
 std::string OutputReadMessage(const DrawingReadResult& result);
+
+// The warning about a layer section without its end line: "Layer section
+// at line %d of \"%s\" has no end line; the records after it are kept".
+// Empty when the section was sound.
+std::string LayerSectionWarning(const DrawingReadResult& result, const std::string& file_name);
 
 // Version of a header line; both 0 when they cannot be parsed.
 struct DrawingVersion {
@@ -71,7 +85,8 @@ DrawingVersion ParseDrawingVersion(std::string_view header);
 // Reads everything after the header line: the "LIBS:" line (handed to
 // `load_libraries` when set), the layer section into `layers`, and the
 // records, linking them so that `*objects` lists them in file order.  A
-// record error stops the reading; the objects before it are kept.
+// record error or an overlong line stops the reading; the objects before
+// it are kept.
 DrawingReadResult ReadDrawingBody(LineReader& lines, DrawGenericStruct** objects,
                                   LayerTableStruct* layers, const LibraryListHook& load_libraries);
 

@@ -12,6 +12,7 @@
 
 #include "schematic/drawing_file.h"
 #include "schematic/file_search.h"
+#include "schematic/library.h"
 #include "schematic/line_reader.h"
 
 namespace {
@@ -129,17 +130,34 @@ bool ReadDrawingFile(DrawingWindowStruct& drawing, const DrawingFileQueries& que
     drawing.file_name = chosen;
   }
   const std::string& name = drawing.file_name;
-  FilePtr file(std::fopen(name.c_str(), "r"));
-  if (!file) {
-    InformRead(queries, DrawingReadStatus::kCannotOpen, name);
+  // Only a regular file is read: a FIFO would stop the editor until
+  // someone wrote to it.
+  FilePtr file;
+  std::unique_ptr<LineReader> lines;
+  auto open = [&] {
+    std::string why;
+    file.reset(OpenRegularFile(name, &why));
+    if (!file) InformRead(queries, why == kNotRegularFile ? DrawingReadStatus::kNotRegularFile
+                                                          : DrawingReadStatus::kCannotOpen, name);
+    return file != nullptr;
+  };
+  // The header: false after telling the user what is wrong with it.
+  auto read_header = [&](std::string_view* header) {
+    if (lines->Next(header) && IsDrawingHeader(*header)) return true;
+    if (lines->too_long()) {
+      DrawingReadResult result;
+      result.status = DrawingReadStatus::kLineTooLong;
+      result.line = lines->line_number();
+      Inform(queries, EditorReadMessage(result, name));
+    } else {
+      InformRead(queries, DrawingReadStatus::kNotZandel, name);
+    }
     return false;
-  }
-  auto lines = std::make_unique<LineReader>(file.get());
+  };
+  if (!open()) return false;
+  lines = std::make_unique<LineReader>(file.get());
   std::string_view header;
-  if (!lines->Next(&header) || !IsDrawingHeader(header)) {
-    InformRead(queries, DrawingReadStatus::kNotZandel, name);
-    return false;
-  }
+  if (!read_header(&header)) return false;
   DrawingVersion version = ParseDrawingVersion(header);
   if (version.older) {
     if (queries.status_show)
@@ -152,26 +170,28 @@ bool ReadDrawingFile(DrawingWindowStruct& drawing, const DrawingFileQueries& que
     auto remove_status = [&] {
       if (queries.status_remove) queries.status_remove();
     };
-    file.reset(std::fopen(name.c_str(), "r"));
-    if (!file) {
-      InformRead(queries, DrawingReadStatus::kCannotOpen, name);
+    if (!open()) {
       remove_status();
       return false;
     }
     lines = std::make_unique<LineReader>(file.get());
-    if (!lines->Next(&header) || !IsDrawingHeader(header)) {
-      InformRead(queries, DrawingReadStatus::kNotZandel, name);
+    if (!read_header(&header)) {
       remove_status();
       return false;
     }
     remove_status();
   }
+  // The drawing's libraries are also looked for beside it.
+  LibraryDrawingDirectory beside(name);
   DrawingReadResult result = ReadDrawingBody(*lines, &drawing.objects, &drawing.layers, hooks.load_libraries);
   if (result.status == DrawingReadStatus::kNotZandel) {
     InformRead(queries, DrawingReadStatus::kNotZandel, name);
     return false;
   }
-  if (result.status == DrawingReadStatus::kRecordError) Inform(queries, EditorReadMessage(result, name));
+  std::string warning = LayerSectionWarning(result, name);
+  if (!warning.empty()) Inform(queries, warning);
+  if (result.status == DrawingReadStatus::kRecordError || result.status == DrawingReadStatus::kLineTooLong)
+    Inform(queries, EditorReadMessage(result, name));
   return true;
 }
 

@@ -1,10 +1,14 @@
 #include "schematic/file_search.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -67,6 +71,52 @@ std::optional<std::string> SearchCurrentDirAndPath(const std::string& name) {
     if (auto hit = ResolveFileCaseless(dir + "/" + name)) return hit;
   }
   return std::nullopt;
+}
+
+std::string ProgramDirectory() {
+  std::string target(4096, '\0');
+  ssize_t n = ::readlink("/proc/self/exe", target.data(), target.size());
+  if (n <= 0 || static_cast<size_t>(n) >= target.size()) return "";
+  target.resize(static_cast<size_t>(n));
+  return DirectoryOf(target);
+}
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::optional<std::string> SearchProgramFile(const std::string& name) {
+  if (auto found = SearchCurrentDirAndPath(name)) return found;
+  if (name.find('/') != std::string::npos) return std::nullopt;
+  std::string dir = ProgramDirectory();
+  if (dir.empty()) return std::nullopt;
+  return ResolveFileCaseless(dir == "/" ? "/" + name : dir + "/" + name);
+}
+
+std::FILE* OpenRegularFile(const std::string& path, std::string* why) {
+  // Opened without waiting, so that a FIFO with no writer cannot block the
+  // open; the check is made on what was opened, not on the name.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    *why = std::strerror(errno);
+    return nullptr;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *why = kNotRegularFile;
+    ::close(fd);
+    return nullptr;
+  }
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  std::FILE* file = ::fdopen(fd, "r");
+  if (file == nullptr) {
+    *why = std::strerror(errno);
+    ::close(fd);
+  }
+  return file;
 }
 
 bool WildcardMatchCaseless(std::string_view pattern, std::string_view name) {

@@ -1,8 +1,11 @@
 // Finding the files the programs look up by name: exact name first, then a
 // name in the same directory that differs only in case (files written on
-// systems that ignored case), in the current directory and along PATH.
+// systems that ignored case), in the current directory, along PATH and
+// beside the running program; and opening them only when they are regular
+// files.
 #pragma once
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +20,29 @@ std::optional<std::string> ResolveFileCaseless(const std::string& path);
 // PATH environment variable, in order.  Returns the path found (relative
 // names stay relative to the current directory).
 std::optional<std::string> SearchCurrentDirAndPath(const std::string& name);
+
+// Looks for a file that belongs to the program (its configuration,
+// bindings or help file): in the current directory, along PATH, then in the
+// directory that holds the running program, where the build and `make
+// install` put the shipped files.  Returns the path found.
+std::optional<std::string> SearchProgramFile(const std::string& name);
+
+// The directory that holds the running program (from /proc/self/exe), or
+// empty when it cannot be told.
+std::string ProgramDirectory();
+
+// The directory part of a path, without its last '/': "" for a name
+// without one, "/" for a file in the root.
+std::string DirectoryOf(const std::string& path);
+
+// Why OpenRegularFile refused a file that opened.
+inline constexpr const char* kNotRegularFile = "not a regular file";
+
+// Opens `path` for reading when it is a regular file.  Anything else (a
+// FIFO would block the program, a device would never end) is refused
+// without waiting: null with `*why` set to the reason, kNotRegularFile or
+// the system's error text.
+std::FILE* OpenRegularFile(const std::string& path, std::string* why);
 
 // The directories of PATH in order (empty entries mean the current directory).
 std::vector<std::string> PathDirectories();

@@ -175,9 +175,21 @@ bool WriteLayerSection(std::FILE* file, const LayerTableStruct& table) {
   return std::fwrite(text.data(), 1, text.size(), file) == text.size();
 }
 
-void ReadLayerSection(LineReader& lines, LayerTableStruct& table) {
+bool IsDrawingRecordLine(std::string_view line) {
+  if (line.empty()) return false;
+  char kind = line[0];
+  if (kind != 'P' && kind != 'C' && kind != 'T' && kind != 'L') return false;
+  return line.size() == 1 || IsScanSpace(line[1]);
+}
+
+int ReadLayerSection(LineReader& lines, LayerTableStruct& table) {
   std::string_view line;
-  if (!lines.Next(&line)) return;
+  if (!lines.Next(&line)) return 0;
+  if (IsDrawingRecordLine(line)) {
+    lines.Unread();  // no layer section: the records start here
+    return 0;
+  }
+  const int header_line = lines.line_number();
   FieldScanner head(line);
   std::string_view keyword;
   int count = 0, active = 0;
@@ -185,12 +197,18 @@ void ReadLayerSection(LineReader& lines, LayerTableStruct& table) {
   bool has_count = has_keyword && head.Int(&count);
   if (has_count && head.Int(&active) && LayerIndexValid(active)) table.active_layer = static_cast<int16_t>(active);
   if (has_count && keyword == "ZANLAYER") LayerSetLast(table, count);
-  // A count the file cannot mean (beyond the table) still bounds how many
-  // lines belong to the section; the end line ends it early.
+  // The count bounds how many lines are applied as layers (a count the file
+  // cannot mean is beyond the table); the end line ends the section, early
+  // or late.
   long long layer_lines = has_count ? static_cast<long long>(count) + 1 : 0;
-  for (long long i = 0; i < layer_lines; ++i) {
-    if (!lines.Next(&line)) return;
-    if (StartsWithKeyword(line)) return;  // the end line came early
+  for (long long i = 0;; ++i) {
+    if (!lines.Next(&line)) return lines.too_long() ? 0 : header_line;
+    if (StartsWithKeyword(line)) return 0;  // the end line
+    if (IsDrawingRecordLine(line)) {
+      lines.Unread();  // the end line is missing: the record stays a record
+      return header_line;
+    }
+    if (i >= layer_lines) continue;
     FieldScanner scan(line);
     std::string_view name;
     int colour, mode, index;
@@ -200,5 +218,4 @@ void ReadLayerSection(LineReader& lines, LayerTableStruct& table) {
     table.colours[index] = static_cast<int16_t>(colour);
     table.modes[index] = static_cast<uint8_t>(mode);
   }
-  lines.Next(&line);  // "ZANLAYER END", not examined
 }

@@ -116,8 +116,17 @@ bool WriteLayerSection(std::FILE* file, const LayerTableStruct& table);
 
 // Reads the ZANLAYER section into `table`.  Never addresses outside the
 // table: a count outside 0..43 is brought into range, an active layer
-// outside it is ignored, a
-// layer line whose index lies outside 0..43 or that does not parse changes
-// nothing, names are cut to 7 characters, and the section ends early at a
-// line beginning with "ZANLAYER".
-void ReadLayerSection(LineReader& lines, LayerTableStruct& table);
+// outside it is ignored, a layer line whose index lies outside 0..43 or
+// that does not parse changes nothing, names are cut to 7 characters.  At
+// most count + 1 layer lines are applied; the section runs to its end line
+// (a line beginning with "ZANLAYER").  No record is ever taken for a layer
+// line: a line that begins with a record letter (P, C, T or L, then white
+// space or nothing) ends the section and is left to be read as a record.
+// Returns the number of the section's first line when the section has no
+// end line (a record or the end of the file came first), else 0; 0 also
+// when there is no section (the first line is a record: an older file).
+int ReadLayerSection(LineReader& lines, LayerTableStruct& table);
+
+// True for a line that begins a drawing record: its kind letter (P, C, T or
+// L) followed by white space or nothing.
+bool IsDrawingRecordLine(std::string_view line);

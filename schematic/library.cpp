@@ -52,10 +52,15 @@ LibraryList::~LibraryList() {
 }
 
 LibraryStruct* FindLibrary(const LibraryList& libraries, std::string_view name) {
-  for (LibraryStruct* lib = libraries.head; lib != nullptr; lib = lib->next) {
-    if (lib->name == name) return lib;
-  }
-  return nullptr;
+  auto found = libraries.by_name.find(std::string(name));
+  return found == libraries.by_name.end() ? nullptr : found->second;
+}
+
+void LinkLibrary(LibraryList& libraries, LibraryStruct* library) {
+  library->next = libraries.head;
+  libraries.head = library;
+  // The newest of two libraries of one name is the one found, as in the list.
+  libraries.by_name[library->name] = library;
 }
 
 int CountLibraries(const LibraryList& libraries) {
@@ -83,6 +88,17 @@ void FreeLibrary(LibraryList& libraries, LibraryStruct* library) {
   for (LibraryStruct** link = &libraries.head; *link != nullptr; link = &(*link)->next) {
     if (*link == library) {
       *link = library->next;
+      auto indexed = libraries.by_name.find(library->name);
+      if (indexed != libraries.by_name.end() && indexed->second == library) {
+        libraries.by_name.erase(indexed);
+        // An older library of the same name is found again.
+        for (LibraryStruct* older = library->next; older != nullptr; older = older->next) {
+          if (older->name == library->name) {
+            libraries.by_name[older->name] = older;
+            break;
+          }
+        }
+      }
       delete library;  // its tree frees the definitions
       return;
     }
@@ -92,9 +108,13 @@ void FreeLibrary(LibraryList& libraries, LibraryStruct* library) {
 void OpenLibrary(LibraryList& libraries, const std::string& path, const std::string& name,
                  const LibraryHooks& hooks) {
   if (FindLibrary(libraries, name) != nullptr) return;
-  std::FILE* in = std::fopen(path.c_str(), "r");
+  std::string why;
+  std::FILE* in = OpenRegularFile(path, &why);
   if (in == nullptr) {
-    if (hooks.report) hooks.report("Failed to open library");
+    // A FIFO or a device found as a library is refused, not waited on.
+    if (hooks.report)
+      hooks.report(why == kNotRegularFile ? "Library \"" + path + "\" is not a regular file"
+                                          : "Failed to open library");
     return;
   }
   LibraryReadResult read = ReadLibraryFile(in, hooks.report);
@@ -104,14 +124,25 @@ void OpenLibrary(LibraryList& libraries, const std::string& path, const std::str
   library->name = name;
   library->part_count = read.part_count;
   library->index = std::move(read.tree);
-  library->next = libraries.head;
-  libraries.head = library;
+  LinkLibrary(libraries, library);
 }
 
 namespace {
 
-// Where the library file `file` is: the current directory, PATH, then ZDLLIB.
+// The directory of the drawing being read, "" when there is none.
+std::string& DrawingDirectory() {
+  static std::string directory;
+  return directory;
+}
+
+// Where the library file `file` is: the current directory, the drawing's
+// directory, PATH, then ZDLLIB.
 std::optional<std::string> LocateLibraryFile(const std::string& file) {
+  if (auto found = ResolveFileCaseless(file)) return found;
+  const std::string& beside = DrawingDirectory();
+  if (!beside.empty() && beside != ".") {
+    if (auto found = ResolveFileCaseless(beside == "/" ? "/" + file : beside + "/" + file)) return found;
+  }
   if (auto found = SearchCurrentDirAndPath(file)) return found;
   const char* zdllib = std::getenv("ZDLLIB");
   if (zdllib == nullptr) return std::nullopt;
@@ -144,3 +175,10 @@ void LoadLibraryList(LibraryList& libraries, std::string_view names, const Libra
     OpenLibrary(libraries, *path, base, hooks);
   }
 }
+
+LibraryDrawingDirectory::LibraryDrawingDirectory(const std::string& drawing_path)
+    : previous_(DrawingDirectory()) {
+  DrawingDirectory() = DirectoryOf(drawing_path);
+}
+
+LibraryDrawingDirectory::~LibraryDrawingDirectory() { DrawingDirectory() = previous_; }

@@ -11,13 +11,14 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "schematic/drawing.h"
 #include "schematic/part_tree.h"
 
 // Limits of the library format.
-constexpr size_t kPartNameMax = 15;        // a part name, without its leading "~"
+constexpr size_t kPartNameMax = 15;        // a part name as the file writes it, a leading "~" included
 constexpr size_t kPrefixMax = 5;           // a part name prefix
 constexpr size_t kPinsTextMax = 1014;      // all pin names of a part with their newlines
 constexpr size_t kMultiPinNameMax = 9;     // pin names taken through the multi table are cut to this
@@ -53,7 +54,7 @@ struct LibraryDrawStruct {
 
 // One part definition.
 struct LibraryEntryStruct {
-  std::string name;    // upper case, no leading "~", at most kPartNameMax characters
+  std::string name;    // upper case, no leading "~", at most kPartNameMax characters with it
   std::string prefix;  // part name prefix offered at placement; empty for "~"
   int16_t pin_count = 0;         // lines of PINS; pins of the automatic box
   int16_t unit_count = 0;        // units of a multi-unit chip; 0 for an ordinary part
@@ -88,14 +89,22 @@ struct LibraryStruct {
   LibraryStruct* next = nullptr;
 };
 
-// The loaded libraries, newest first; owns them.
+// The loaded libraries, newest first; owns them.  Libraries join the list
+// only through LinkLibrary and leave it only through FreeLibrary, which
+// keep the index by name.
 struct LibraryList {
   LibraryList() = default;
   ~LibraryList();
   LibraryList(const LibraryList&) = delete;
   LibraryList& operator=(const LibraryList&) = delete;
   LibraryStruct* head = nullptr;
+  // The libraries by name, so that finding one costs the same however
+  // many are loaded.
+  std::unordered_map<std::string, LibraryStruct*> by_name;
 };
+
+// Links `library` at the head of the list; the list owns it from now on.
+void LinkLibrary(LibraryList& libraries, LibraryStruct* library);
 
 // Receives each report of the loader, as its complete message.
 using LibraryReporter = std::function<void(const std::string& message)>;
@@ -128,8 +137,24 @@ void OpenLibrary(LibraryList& libraries, const std::string& path, const std::str
                  const LibraryHooks& hooks);
 
 // Loads every comma-separated name of `names` (the text after "LIBS:", up
-// to its line end), searching the current directory, PATH, then ZDLLIB.
+// to its line end), searching the current directory, the directory of the
+// drawing being read (LibraryDrawingDirectory), PATH, then ZDLLIB.
 void LoadLibraryList(LibraryList& libraries, std::string_view names, const LibraryHooks& hooks);
+
+// While one lives, library searches look in the directory of the drawing
+// `drawing_path` right after the current directory: a drawing finds the
+// libraries kept beside it from wherever it is opened.  Scopes nest; the
+// program reading a drawing makes one around the read.
+class LibraryDrawingDirectory {
+ public:
+  explicit LibraryDrawingDirectory(const std::string& drawing_path);
+  ~LibraryDrawingDirectory();
+  LibraryDrawingDirectory(const LibraryDrawingDirectory&) = delete;
+  LibraryDrawingDirectory& operator=(const LibraryDrawingDirectory&) = delete;
+
+ private:
+  std::string previous_;
+};
 
 // The loaded library called `name`, or null.
 LibraryStruct* FindLibrary(const LibraryList& libraries, std::string_view name);

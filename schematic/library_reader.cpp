@@ -220,12 +220,20 @@ class LibraryParser {
     while (NextSignificant(lines_, line)) {
       if (!ReadDefinition(line)) break;
     }
+    if (lines_.too_long()) Report("");
     BuildTree();
     return std::move(result_);
   }
 
  private:
+  // Every report after an overlong line is that line's: it ended the file.
   void Report(const std::string& message) {
+    if (lines_.too_long()) {
+      if (too_long_reported_) return;
+      too_long_reported_ = true;
+      if (report_) report_(Format("Line %d is too long, aborted.", lines_.line_number()));
+      return;
+    }
     if (report_) report_(message);
   }
   bool Fail(const std::string& message) {
@@ -322,13 +330,15 @@ class LibraryParser {
       pins_per_unit = *per_unit;
     }
     std::string_view name = words[1];
+    std::string_view prefix = words[2];
+    // The limit counts the name as written, a leading "~" included, so that
+    // a library is taken or refused alike wherever it is read.
+    if (name.size() > kPartNameMax || prefix.size() > kPrefixMax) return false;
     entry.show_name = 1;
     if (!name.empty() && name[0] == '~') {
       entry.show_name = 0;
       name.remove_prefix(1);
     }
-    std::string_view prefix = words[2];
-    if (name.size() > kPartNameMax || prefix.size() > kPrefixMax) return false;
     entry.name.assign(name);
     for (char& c : entry.name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (prefix != "~") entry.prefix.assign(prefix);
@@ -464,6 +474,7 @@ class LibraryParser {
   const LibraryReporter& report_;
   LibraryReadResult result_;
   std::vector<PendingPart> pending_;
+  bool too_long_reported_ = false;
 };
 
 }  // namespace

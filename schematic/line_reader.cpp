@@ -23,7 +23,13 @@ bool LineReader::Fill() {
   return got > 0;
 }
 
+void LineReader::Unread() {
+  start_ = last_start_;
+  --line_number_;
+}
+
 bool LineReader::Next(std::string_view* line) {
+  if (too_long_) return false;
   size_t scanned = start_;
   while (true) {
     const char* base = buffer_.data();
@@ -37,6 +43,14 @@ bool LineReader::Next(std::string_view* line) {
       // No line end up to here: only the bytes still to come need a look,
       // or a long line would be scanned again for every chunk.
       size_t offset = buffer_.size() - start_;
+      if (offset > kLineLengthMax + 1) {  // a "\r" before the line end is not counted
+        too_long_ = true;
+        ++line_number_;
+        buffer_.clear();
+        buffer_.shrink_to_fit();
+        start_ = 0;
+        return false;
+      }
       if (Fill()) {
         scanned = start_ + offset;  // Fill moved the unread bytes to the front
         continue;
@@ -47,8 +61,14 @@ bool LineReader::Next(std::string_view* line) {
     }
     std::string_view text(buffer_.data() + start_, end - start_);
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    if (text.size() > kLineLengthMax) {
+      too_long_ = true;
+      ++line_number_;
+      return false;
+    }
     size_t nul = text.find('\0');
     if (nul != std::string_view::npos) text = text.substr(0, nul);
+    last_start_ = start_;
     start_ = next_start;
     ++line_number_;
     *line = text;

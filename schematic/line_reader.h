@@ -7,9 +7,16 @@
 #include <string>
 #include <string_view>
 
-// Hands out whole lines of an open file, however long, without their line
-// end.  A "\r" before the "\n" (files written on DOS) is dropped, and a NUL
-// byte ends the line's text as it ended C strings.  Counts lines from 1.
+// The longest line a reader takes (without its line end).  Every file
+// format has lines far shorter; a longer one is a damaged or hostile file
+// (a device that never sends a line end) and is refused, so that reading
+// it cannot take up all memory.
+constexpr size_t kLineLengthMax = 1024 * 1024;
+
+// Hands out whole lines of an open file, up to kLineLengthMax characters,
+// without their line end.  A "\r" before the "\n" (files written on DOS) is
+// dropped, and a NUL byte ends the line's text as it ended C strings.
+// Counts lines from 1.
 class LineReader {
  public:
   explicit LineReader(std::FILE* file) : file_(file) {}
@@ -17,11 +24,21 @@ class LineReader {
   LineReader& operator=(const LineReader&) = delete;
 
   // The next line, valid until the following call.  False at the end of
-  // the file (or on a read error); the count is not advanced then.
+  // the file (or on a read error); the count is not advanced then.  False
+  // also for a line longer than kLineLengthMax: too_long() then tells, and
+  // line_number() is that line's number.  Nothing is read after it.
   bool Next(std::string_view* line);
+
+  // Makes the next call of Next hand out the line last returned again,
+  // with its number.  Once only, and only right after a Next that returned
+  // true.
+  void Unread();
 
   // Number of the line last returned (0 before the first).
   int line_number() const { return line_number_; }
+
+  // True once a line longer than kLineLengthMax was met.
+  bool too_long() const { return too_long_; }
 
  private:
   bool Fill();
@@ -29,7 +46,9 @@ class LineReader {
   std::FILE* file_;
   std::string buffer_;
   size_t start_ = 0;  // first unread byte of buffer_
+  size_t last_start_ = 0;  // where the line last returned began in buffer_
   bool at_end_ = false;
+  bool too_long_ = false;
   int line_number_ = 0;
 };
 

@@ -2,11 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <new>
 #include <utility>
 
+#include "schematic/drawing_file.h"
 #include "schematic/file_search.h"
+#include "schematic/standard_streams.h"
 
 namespace {
 
@@ -37,15 +40,17 @@ void OutOfMemory() {
   std::exit(kOutputFatalExit);
 }
 
-// Opens a file for reading; a directory, which Linux would open, counts as
-// not opened, as it did on DOS, so that the name with ".ZDL" is tried next.
-std::FILE* OpenDrawingFile(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "r");
+// Opens a regular file for reading.  A directory, which Linux would open,
+// counts as not opened, as it did on DOS, so that the name with ".ZDL" is
+// tried next; so does a FIFO or a device, which are never waited on, and
+// `*not_regular` then names it.
+std::FILE* OpenDrawingFile(const std::string& path, std::string* not_regular) {
+  std::string why;
+  std::FILE* f = OpenRegularFile(path, &why);
   struct stat info;
-  if (f != nullptr && fstat(fileno(f), &info) == 0 && S_ISDIR(info.st_mode)) {
-    std::fclose(f);
-    return nullptr;
-  }
+  if (f == nullptr && why == kNotRegularFile && not_regular->empty() && ::stat(path.c_str(), &info) == 0 &&
+      !S_ISDIR(info.st_mode))
+    *not_regular = path;
   return f;
 }
 
@@ -75,15 +80,43 @@ void OutputUsageAndBanner(const char* usage, const char* banner) {
   std::exit(kOutputUsageExit);
 }
 
-std::FILE* OutputOpenDrawing(const std::string& name, const char* usage) {
-  if (std::FILE* f = OpenDrawingFile(name)) return f;
+std::FILE* OutputOpenDrawing(const std::string& name, const char* usage, std::string* opened) {
+  std::string not_regular;
+  if (std::FILE* f = OpenDrawingFile(name, &not_regular)) {
+    if (opened != nullptr) *opened = name;
+    return f;
+  }
   if (name.size() <= kOutputRetryNameMax) {
     if (auto found = ResolveFileCaseless(name + ".ZDL")) {
-      if (std::FILE* f = OpenDrawingFile(*found)) return f;
+      if (std::FILE* f = OpenDrawingFile(*found, &not_regular)) {
+        if (opened != nullptr) *opened = *found;
+        return f;
+      }
     }
   }
   std::fputs(usage, stderr);
+  if (!not_regular.empty()) OutputFatal("\"" + not_regular + "\" is not a regular file");
   OutputFatal("Failed to open ZDL file");
+}
+
+void OutputReadDrawing(std::FILE* file, const std::string& path, const std::string& library_list,
+                       DrawGenericStruct** objects, LayerTableStruct* layers, LibraryList& libraries) {
+  LibraryDrawingDirectory beside(path);
+  const LibraryHooks hooks = OutputLibraryHooks();
+  if (!library_list.empty()) LoadLibraryList(libraries, library_list, hooks);
+  DrawingReadResult result = ReadDrawing(file, objects, layers, [&](std::string_view names) {
+    LoadLibraryList(libraries, names, hooks);
+  });
+  std::fclose(file);
+  std::string warning = LayerSectionWarning(result, path);
+  if (!warning.empty()) std::fprintf(stderr, "ZANDEL: Warning: %s\n", warning.c_str());
+  if (result.status != DrawingReadStatus::kOk) OutputFatal(OutputReadMessage(result));
+}
+
+void OutputStart() {
+  EnsureStandardStreams();
+  std::signal(SIGXFSZ, SIG_IGN);
+  OutputInstallMemoryHandler();
 }
 
 LibraryHooks OutputLibraryHooks() {

@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include "schematic/drawing.h"
+#include "schematic/layers.h"
 #include "schematic/library.h"
 
 // Exit status after every fatal message.
@@ -39,9 +41,26 @@ void OutputSetExitHook(std::function<bool()> close, std::string failure_message)
 [[noreturn]] void OutputUsageAndBanner(const char* usage, const char* banner);
 
 // Opens the drawing for reading as typed, else with ".ZDL" appended (found
-// without regard to case).  When neither opens: the usage text plainly, then
-// the fatal message "Failed to open ZDL file".
-std::FILE* OutputOpenDrawing(const std::string& name, const char* usage);
+// without regard to case); `*opened` (when given) receives the path opened.
+// Only regular files are opened.  When neither opens: the usage text
+// plainly, then the fatal message "Failed to open ZDL file", or "\"NAME\" is
+// not a regular file" when that is why.
+std::FILE* OutputOpenDrawing(const std::string& name, const char* usage, std::string* opened = nullptr);
+
+// Reads the open drawing `file` (opened from `path`) as the output programs
+// do: the libraries named in `library_list` (the configuration's) first,
+// then the drawing and the libraries of its "LIBS:" line, each looked for
+// also beside the drawing.  A layer section without its end line is
+// reported as a warning on standard error; any other fault of the file is
+// fatal.  Closes `file`.
+void OutputReadDrawing(std::FILE* file, const std::string& path, const std::string& library_list,
+                       DrawGenericStruct** objects, LayerTableStruct* layers, LibraryList& libraries);
+
+// Sets the process up as every output program starts: descriptors 0, 1
+// and 2 open, a failed allocation handled, and a write beyond the file size
+// limit failing as a write (reported, status 70) instead of killing the
+// program with its output cut short.
+void OutputStart();
 
 // Library loading for the output programs: every report is fatal; a library
 // found nowhere ends the run with status 1.  Names are taken in lower case.

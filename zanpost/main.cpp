@@ -54,7 +54,7 @@ std::string ParseArguments(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  OutputInstallMemoryHandler();
+  OutputStart();
 
   std::string library_list;
   std::string font_name = kDefaultFontName;
@@ -66,20 +66,14 @@ int main(int argc, char** argv) {
   ZanpostSetFontName(font_name);
 
   std::string file_name = ParseArguments(argc, argv);
-  std::FILE* file = OutputOpenDrawing(file_name, kUsage);
+  // The name goes into the page as PostScript code: only a name is taken.
+  if (!IsPostScriptName(ZanpostFontName())) ZanpostFatal(BadFontNameMessage(ZanpostFontName()));
+  std::string opened;
+  std::FILE* file = OutputOpenDrawing(file_name, kUsage, &opened);
   ZanpostOpenPage(file_name);
 
   ZanpostDrawing drawing;
-  LibraryHooks hooks = OutputLibraryHooks();
-  if (!library_list.empty()) {
-    LoadLibraryList(drawing.libraries, library_list, hooks);
-    library_list.clear();
-  }
-  DrawingReadResult result =
-      ReadDrawing(file, &drawing.objects, &drawing.layers,
-                  [&](std::string_view names) { LoadLibraryList(drawing.libraries, names, hooks); });
-  std::fclose(file);
-  if (result.status != DrawingReadStatus::kOk) ZanpostFatal(OutputReadMessage(result));
+  OutputReadDrawing(file, opened, library_list, &drawing.objects, &drawing.layers, drawing.libraries);
 
   PostScriptSink sink(stdout, ZanpostFontName());
   RenderContext context{sink, drawing.layers, drawing.libraries,

@@ -96,6 +96,36 @@ void PostWriteTrailer(std::FILE* out) {
 
 void ZanpostSetFontName(const std::string& font_name) { Page().font_name = font_name; }
 
+bool IsPostScriptName(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u <= ' ' || u >= 127) return false;
+    switch (c) {
+      case '(': case ')': case '<': case '>': case '[': case ']': case '{': case '}': case '/': case '%':
+        return false;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+std::string BadFontNameMessage(std::string_view name) {
+  std::string shown;
+  for (char c : name) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u >= ' ' && u < 127) {
+      shown += c;
+    } else {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\x%02X", u);
+      shown += code;
+    }
+  }
+  return "Font name \"" + shown + "\" is not a valid PostScript name";
+}
+
 const std::string& ZanpostFontName() { return Page().font_name; }
 
 void ZanpostOpenPage(const std::string& title) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 // Font of every text unless zanpost.cfg (FontName) or -f names another.
 constexpr const char* kDefaultFontName = "Times-Roman";
@@ -30,6 +31,16 @@ std::string PostCreationDate(const std::tm& when);
 
 // The font name the page uses; set before the page is opened.
 void ZanpostSetFontName(const std::string& font_name);
+
+// True when `name` may follow "/" in PostScript as one name: not empty,
+// printable ASCII only, no white space and none of the delimiters
+// ()<>[]{}/%.  Anything else would end the name and let the rest of the
+// text run as PostScript code.
+bool IsPostScriptName(std::string_view name);
+
+// The refusal of a font name that is not a PostScript name, with the name
+// shown printable: "Font name \"%s\" is not a valid PostScript name".
+std::string BadFontNameMessage(std::string_view name);
 const std::string& ZanpostFontName();
 
 // Writes the prolog to standard output with the current local time and

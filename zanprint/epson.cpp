@@ -5,6 +5,7 @@
 #include "zanprint/epson.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -95,11 +96,28 @@ bool EpsonDump(const CanvasStruct& canvas, int port, bool double_density, std::s
   if (port == kEpsonStdout) return EpsonWrite(canvas, STDOUT_FILENO, double_density, "standard output", error);
   const std::string device = EpsonPortDevice(port);
   const std::string destination = "printer port LPT" + std::to_string(port) + " (" + device + ")";
-  const int handle = open(device.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  // A printer port is a character device, or a regular file that collects
+  // the stream.  Anything else (a FIFO nobody reads would stop the program
+  // for good) is refused; the open never waits, and the check is made on
+  // what was opened.
+  const std::string not_a_port = "Failed to open " + destination + ": not a character device or regular file";
+  struct stat info;
+  if (stat(device.c_str(), &info) == 0 && !S_ISCHR(info.st_mode) && !S_ISREG(info.st_mode)) {
+    error = not_a_port;
+    return false;
+  }
+  const int handle = open(device.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK);
   if (handle < 0) {
     error = "Failed to open " + destination + ": " + std::strerror(errno);
     return false;
   }
+  if (fstat(handle, &info) != 0 || (!S_ISCHR(info.st_mode) && !S_ISREG(info.st_mode))) {
+    close(handle);
+    error = not_a_port;
+    return false;
+  }
+  const int flags = fcntl(handle, F_GETFL);
+  if (flags != -1) fcntl(handle, F_SETFL, flags & ~O_NONBLOCK);
   bool ok = EpsonWrite(canvas, handle, double_density, destination, error);
   if (close(handle) != 0 && ok) {
     error = "Failed to write to " + destination + ": " + std::strerror(errno);

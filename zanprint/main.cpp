@@ -115,11 +115,12 @@ void WriteOutput(const CanvasStruct& canvas, const ZanprintOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  OutputInstallMemoryHandler();
+  OutputStart();
 
   ZanprintOptions options;
   const std::string file_name = ParseArguments(argc, argv, options);
-  std::FILE* file = OutputOpenDrawing(file_name, kUsage);
+  std::string opened;
+  std::FILE* file = OutputOpenDrawing(file_name, kUsage, &opened);
 
   std::string library_list;
   ConfigOptionStruct config[] = {{"Libraries", &library_list, CONFIG_STRING}};
@@ -138,16 +139,7 @@ int main(int argc, char** argv) {
       "");
 
   ZanprintDrawing drawing;
-  const LibraryHooks hooks = OutputLibraryHooks();
-  if (!library_list.empty()) {
-    LoadLibraryList(drawing.libraries, library_list, hooks);
-    library_list.clear();
-  }
-  const DrawingReadResult result =
-      ReadDrawing(file, &drawing.objects, &drawing.layers,
-                  [&](std::string_view names) { LoadLibraryList(drawing.libraries, names, hooks); });
-  std::fclose(file);
-  if (result.status != DrawingReadStatus::kOk) OutputFatal(OutputReadMessage(result));
+  OutputReadDrawing(file, opened, library_list, &drawing.objects, &drawing.layers, drawing.libraries);
 
   CanvasSink sink(canvas);
   const RenderContext context{sink, drawing.layers, drawing.libraries,

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "schematic/standard_streams.h"
 #include "zanshelf/commands.h"
 
 namespace {
@@ -42,6 +43,9 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A closed standard output must not be taken over by the library or map
+  // file opened later: the banner and progress would be written into it.
+  EnsureStandardStreams();
   // A write beyond the file size limit then fails like any other write, and
   // the half-written temporary file is cleaned up instead of left behind.
   std::signal(SIGXFSZ, SIG_IGN);

@@ -1,9 +1,12 @@
 // Times the library reader on a library of 100,000 parts written in name
 // order and in random order, as a ratio to reading the same file line by
-// line with nothing else done.  Usage: bench_library_load [parts]
+// line with nothing else done; then loading many one-part libraries named
+// on one list, 2,000 and 8,000 of them, whose time per library must not
+// grow with their number.  Usage: bench_library_load [parts]
 #include <stdio.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +64,45 @@ size_t ReadLines(const std::string& path) {
   return lines;
 }
 
+// Loads `count` one-part libraries, named in upper case on disk and in
+// lower case on the list as the output programs take them, from the
+// current directory.  Returns the seconds per library.
+double LoadManyLibraries(const std::filesystem::path& dir, int count) {
+  std::filesystem::create_directories(dir);
+  std::string list;
+  for (int i = 0; i < count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "LIB%05d", i);
+    std::string text = "ZANDEL-LIB Version 1\n";
+    AppendPart(text, i);
+    FILE* out = std::fopen((dir / (std::string(name) + ".LIB")).c_str(), "w");
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fclose(out);
+    if (i > 0) list += ',';
+    for (const char* c = name; *c != '\0'; ++c) list += static_cast<char>(std::tolower(*c));
+  }
+  const auto old_dir = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  LibraryHooks hooks;
+  hooks.report = [](const std::string& m) { std::fprintf(stderr, "%s\n", m.c_str()); };
+  int loaded = 0;
+  double seconds = BestSeconds([&] {
+    LibraryList libraries;
+    auto start = std::chrono::steady_clock::now();
+    LoadLibraryList(libraries, list, hooks);
+    auto took = std::chrono::steady_clock::now() - start;
+    loaded = CountLibraries(libraries);
+    return took;
+  });
+  std::filesystem::current_path(old_dir);
+  std::filesystem::remove_all(dir);
+  if (loaded != count) {
+    std::fprintf(stderr, "loaded %d of %d libraries\n", loaded, count);
+    return -1;
+  }
+  return seconds / count;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,5 +143,13 @@ int main(int argc, char** argv) {
                 loaded, order.label, lines, plain, load, ratio);
     if (loaded != parts) status = 1;
   }
+
+  const auto many_dir = dir / "bench_library_load_many";
+  double few = LoadManyLibraries(many_dir, 2000);
+  double many = LoadManyLibraries(many_dir, 8000);
+  if (few < 0 || many < 0) return 1;
+  std::printf("one-part libraries on one list: 2000 at %.1f us each, 8000 at %.1f us each, ratio %.2f "
+              "(target <= 1.5: the cost per library does not grow with their number)\n",
+              few * 1e6, many * 1e6, many / few);
   return status;
 }

@@ -116,7 +116,8 @@ TEST(BindingsFile, MissingFileIsNoError) {
   BindingsReset();
   TempDir dir;
   setenv("PATH", "/nonexistent", 1);
-  EXPECT_TRUE(BindingsRead("Zandel"));
+  // A name with no file here, along PATH or beside the test program.
+  EXPECT_TRUE(BindingsRead("NoSuchProgram"));
   EXPECT_TRUE(Bindings().entries.empty());
 }
 

@@ -104,13 +104,37 @@ TEST(ZandelStart, SecondFileOnTopAndActive) {
   EXPECT_EQ(CompareWithGolden("zoomed.png", "two_files_second_zoomed.png"), "");
 }
 
+// A copy of the program in a directory of its own ("lone" in the current
+// directory), and the build's directory off PATH: no configuration or
+// bindings in the current directory, along PATH or beside the program.
+ZandelSetup LoneZandel(const std::string& script) {
+  std::filesystem::create_directory("lone");
+  std::filesystem::copy_file(ZANDEL_BIN, "lone/zandel");
+  ZandelSetup setup{script};
+  setup.shipped_files = false;
+  setup.program = std::filesystem::absolute("lone/zandel").string();
+  return setup;
+}
+
 TEST(ZandelStart, MissingConfigurationRunsWithDefaults) {
   TempDir dir;
-  ZandelSetup setup{"move 10 10\n"};
+  const ZandelRun run = RunZandel({}, LoneZandel("move 10 10\n"));
+  EXPECT_EQ(run.status, kScriptExhausted);
+  EXPECT_EQ(run.errors.rfind("Warning: No config. file (Zandel.cfg) found.\n", 0), 0u) << run.errors;
+}
+
+// Started from anywhere with the build's directory off PATH, as the tour
+// runs it, the editor finds the shipped configuration and bindings beside
+// itself: no warning, and the shipped F4 (DrawWire) is bound, so that it
+// asks for a drawing.
+TEST(ZandelStart, ShippedFilesAreFoundBesideTheProgram) {
+  TempDir dir;
+  ZandelSetup setup{"key F4\nkey Enter\nmove 10 10\n"};
   setup.shipped_files = false;
   const ZandelRun run = RunZandel({}, setup);
   EXPECT_EQ(run.status, kScriptExhausted);
-  EXPECT_EQ(run.errors.rfind("Warning: No config. file (Zandel.cfg) found.\n", 0), 0u) << run.errors;
+  EXPECT_EQ(run.errors.find("No config. file"), std::string::npos) << run.errors;
+  EXPECT_EQ(run.trace, std::vector<std::string>{"query \"No active window to work on.\" \"Continue\""});
 }
 
 TEST(ZandelStart, ConfigurationErrorEndsWith99) {
@@ -143,9 +167,7 @@ TEST(ZandelStart, BindingsErrorsEndWithMinusOne) {
 
 TEST(ZandelStart, NoBindingsFileMeansNoBoundKeys) {
   TempDir dir;
-  ZandelSetup setup{"key 9\nkey +\nkey 315\nmove 10 10\n"};
-  setup.shipped_files = false;
-  const ZandelRun run = RunZandel({}, setup);
+  const ZandelRun run = RunZandel({}, LoneZandel("key 9\nkey +\nkey 315\nmove 10 10\n"));
   EXPECT_EQ(run.status, kScriptExhausted);
   EXPECT_TRUE(run.trace.empty());
 }

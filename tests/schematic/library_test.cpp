@@ -1,4 +1,5 @@
 #include "schematic/library.h"
+#include "schematic/line_reader.h"
 
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -232,10 +233,11 @@ TEST(LibraryReader, LongLinesAreReadWhole) {
   EXPECT_FALSE(part->draw_list[0].fill);
 }
 
-// A hostile line of tens of megabytes is read in time proportional to its
-// length, as the same bytes in ordinary lines are: the reader must not scan
-// the line again for every piece of the file it reads.
-TEST(LibraryReader, HugeLineIsReadInLinearTime) {
+// A hostile line of tens of megabytes is refused as soon as it passes the
+// line limit, in time proportional to what was read (the reader must not
+// scan the line again for every piece of the file it reads), and the
+// definitions before it stay.
+TEST(LibraryReader, HugeLineIsRefusedInLinearTime) {
   const size_t size = 64 << 20;
   const std::string comment = "#" + std::string(98, 'x') + "\n";
   std::string short_lines;
@@ -248,10 +250,15 @@ TEST(LibraryReader, HugeLineIsReadInLinearTime) {
   };
   Loaded plain, huge;
   double plain_seconds = seconds_to_read(kHeader + short_lines + kResistor, &plain);
-  double huge_seconds = seconds_to_read(kHeader + "#" + std::string(size, 'x') + "\n" + kResistor, &huge);
+  double huge_seconds =
+      seconds_to_read(kHeader + kResistor + "#" + std::string(size, 'x') + "\n" + kResistor, &huge);
   EXPECT_EQ(plain.names, std::vector<std::string>{"R"});
-  EXPECT_TRUE(huge.reports.empty());
+  EXPECT_EQ(huge.reports, std::vector<std::string>{"Line 13 is too long, aborted."});
   EXPECT_EQ(huge.names, std::vector<std::string>{"R"});
+  // The longest line taken is still taken.
+  Loaded longest = Read(kHeader + "#" + std::string(kLineLengthMax - 1, 'x') + "\n" + kResistor);
+  EXPECT_TRUE(longest.reports.empty());
+  EXPECT_EQ(longest.names, std::vector<std::string>{"R"});
   // Linear: about the time of the short lines.  Quadratic: many times it.
   EXPECT_LT(huge_seconds, 4 * plain_seconds + 0.5) << plain_seconds;
 }

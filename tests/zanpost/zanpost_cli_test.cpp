@@ -1,10 +1,12 @@
 // The real zanpost binary: command line, exit statuses, configuration file,
 // the ".ZDL" retry, the page prolog and trailer on every exit once the
 // prolog is out, and a failed write to standard output.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -191,6 +193,68 @@ TEST_F(ZanpostCli, FontFromConfigurationAndCommandLine) {
   run = Zanpost({"d.ZDL"}, (dir_ / "etc").string());
   EXPECT_EQ(run.err, "");
   EXPECT_NE(run.out.find("/Helvetica findfont"), std::string::npos);
+}
+
+// A font name goes into the page as PostScript code: anything but one
+// PostScript name is refused before the page begins, from the
+// configuration file as from -f.
+TEST_F(ZanpostCli, FontNameThatIsNoPostScriptNameIsRefused) {
+  Write("d.ZDL", kEmptyDrawing);
+  struct Case {
+    std::string font, shown;
+  } cases[] = {
+      {"Times-Roman findfont pop (x) print %", "Times-Roman findfont pop (x) print %"},
+      {"a)b", "a)b"},
+      {"x/y", "x/y"},
+      {"a%b", "a%b"},
+      {"a{b}", "a{b}"},
+      {"<x>", "<x>"},
+      {"[x]", "[x]"},
+      {"tab\there", "tab\\x09here"},
+      {"caf\xC3\xA9", "caf\\xC3\\xA9"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.font);
+    const std::string message = "ZANDEL: Font name \"" + c.shown + "\" is not a valid PostScript name\n";
+    RunResult run = Zanpost({"-f", c.font, "d.ZDL"});
+    EXPECT_EQ(run.status, 70);
+    EXPECT_EQ(run.err, kNoConfig + message);
+    EXPECT_EQ(run.out, "");
+    // The configuration's values are ASCII: the others only come from -f.
+    bool ascii = std::all_of(c.font.begin(), c.font.end(), [](char ch) { return ch > 0; });
+    if (ascii && !c.font.empty()) {
+      Write("zanpost.cfg", "FontName \"" + c.font + "\"\n");
+      run = Zanpost({"d.ZDL"});
+      EXPECT_EQ(run.status, 70);
+      EXPECT_EQ(run.err, message);
+      EXPECT_EQ(run.out, "");
+      fs::remove(dir_ / "zanpost.cfg");
+    }
+  }
+  // A sound -f mends a bad configured name.
+  Write("zanpost.cfg", "FontName \"bad name\"\n");
+  RunResult run = Zanpost({"-f", "Courier-Bold", "d.ZDL"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(NormaliseDate(run.out), Prolog("d.ZDL", "Courier-Bold") + kTrailer);
+}
+
+// Past the file size limit a write fails like any other: the failure is
+// reported with status 70 instead of the program dying with half a page.
+TEST_F(ZanpostCli, FileSizeLimitIsAFailedWrite) {
+  std::string drawing = kEmptyDrawing;
+  for (int i = 0; i < 500; ++i) drawing += "P L 0 2\n" + std::to_string(i) + " 0\n" + std::to_string(i) + " 100\n";
+  Write("d.ZDL", drawing);
+  ProgramRunOptions options;
+  options.stdout_path = (dir_ / "page.eps").string();
+  options.env = {{"PATH=" + (dir_ / "nowhere").string()}};
+  options.prepare = [] {
+    rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  };
+  ProgramRun run = RunProgramIn(dir_, ZANPOST_BIN, {"d.ZDL"}, options);
+  EXPECT_EQ(run.status, 70);
+  EXPECT_EQ(run.err, kNoConfig + "ZANDEL: Failed to write the page to standard output\n");
 }
 
 TEST_F(ZanpostCli, ConfigurationErrorEndsWithStatus99BeforeThePage) {

@@ -1,5 +1,7 @@
 // The real zanprint binary: switches, exit statuses, messages, and the three
 // outputs checked against each other and against an independent GIF decoder.
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -345,6 +347,35 @@ TEST_F(ZanprintTest, OutputFailuresAreReportedWithAFailingStatus) {
     ASSERT_GE(r.err.size(), c.message.size());
     EXPECT_EQ(r.err.substr(r.err.size() - c.message.size()), c.message);
   }
+}
+
+// Past the file size limit a write fails like any other, reported with
+// status 70; a FIFO given as a printer port is refused instead of waited on.
+TEST_F(ZanprintTest, FileSizeLimitAndFifoPortAreReported) {
+  Write("demo.ZDL", kDemo);
+  ProgramRunOptions options;
+  options.stdout_path = (dir / "out.raw").string();
+  options.prepare = [] {
+    setenv("PATH", "/usr/bin:/bin", 1);
+    rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  };
+  const ProgramRun limited = RunProgramIn(dir, ZANPRINT_BIN, {"-r", "demo.ZDL"}, options);
+  EXPECT_EQ(limited.status, 70);
+  EXPECT_TRUE(Contains(limited.err, "ZANDEL: Failed to write to standard output: File too large\n")) << limited.err;
+
+  ASSERT_EQ(mkfifo((dir / "lp.fifo").c_str(), 0600), 0);
+  options = ProgramRunOptions();
+  options.prepare = [] {
+    setenv("PATH", "/usr/bin:/bin", 1);
+    setenv("LPT1", "lp.fifo", 1);
+    alarm(30);  // kept across exec: a program that waits on the FIFO is killed
+  };
+  const ProgramRun fifo = RunProgramIn(dir, ZANPRINT_BIN, {"-1", "demo.ZDL"}, options);
+  EXPECT_EQ(fifo.status, 70);
+  EXPECT_TRUE(Contains(fifo.err, "ZANDEL: Failed to open printer port LPT1 (lp.fifo): not a character device or "
+                                 "regular file\n"))
+      << fifo.err;
 }
 
 TEST_F(ZanprintTest, BadDrawingsEndThroughTheFatalPath) {

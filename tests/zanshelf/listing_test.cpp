@@ -38,6 +38,22 @@ TEST(ZanshelfListing, MapGuessesUnitsAndPackagesAndAppendsEachRun) {
   EXPECT_EQ(dir.Read("parts.map"), kMapHeader + lines + kMapHeader + lines);
 }
 
+// With standard output closed, the map file must not take its place: the
+// progress line goes nowhere instead of into the map.
+TEST(ZanshelfListing, MapWithStandardOutputClosedHoldsOnlyTheMap) {
+  ShelfDir dir;
+  dir.Write("lib.lib", SampleLibrary());
+  ShelfRunOptions options;
+  options.output_closed = true;
+  ShelfRun run = dir.Run({"-m", "lib", "parts"}, options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  const std::string map = dir.Read("parts.map");
+  EXPECT_EQ(map.rfind(kMapHeader, 0), 0u) << map;
+  EXPECT_EQ(map.find("Zanshelf"), std::string::npos) << map;
+  EXPECT_EQ(map.find("Forming"), std::string::npos) << map;
+}
+
 TEST(ZanshelfListing, ListWritesTheNamesInLibraryOrder) {
   ShelfDir dir;
   dir.Write("lib.lib", SampleLibrary());

@@ -77,6 +77,7 @@ ShelfRun ShelfDir::Run(const std::vector<std::string>& args, const ShelfRunOptio
     int err = open(err_path.c_str(), O_WRONLY);
     if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
       _exit(120);
+    if (options.output_closed) close(1);
     if (chdir(work_.c_str()) != 0) _exit(121);
     if (options.file_size_limit != RLIM_INFINITY) {
       rlimit limit{options.file_size_limit, options.file_size_limit};

@@ -22,6 +22,7 @@ struct ShelfRunOptions {
   bool unprivileged = false;                  // run as user nobody when the tests run as root
   std::vector<gid_t> groups;                  // with unprivileged: nobody's supplementary groups
   bool output_fails = false;                  // standard output is /dev/full: every write fails
+  bool output_closed = false;                 // descriptor 1 is closed when the program starts
 };
 
 // A scratch directory: the program runs in work/, its standard streams live

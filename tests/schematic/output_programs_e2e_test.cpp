@@ -1,0 +1,181 @@
+// Both output programs, run for real, on what every reader of drawings
+// must get right: libraries kept beside a drawing opened from elsewhere,
+// layer sections that would swallow records, lines without an end, and
+// FIFOs or devices named where a file is expected.
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/common/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kNoConfigPost = "Warning: No config. file (zanpost.cfg) found.\n";
+const std::string kNoConfigPrint = "Warning: No config. file (zanprint.cfg) found.\n";
+const std::string kHeader = "Zandel ZANDEL PROGRAM Version 2.4\n";
+// Seconds after which a run that waits on a FIFO is ended: a failure, not a hang.
+constexpr unsigned kHangSeconds = 30;
+
+struct Program {
+  const char* name;
+  std::string binary;
+  std::vector<std::string> switches;  // before the drawing: zanprint writes raw bytes
+  std::string no_config;              // its warning when there is no configuration
+};
+
+const Program kPrograms[] = {
+    {"zanpost", ZANPOST_BIN, {}, kNoConfigPost},
+    {"zanprint", ZANPRINT_BIN, {"-r"}, kNoConfigPrint},
+};
+
+class OutputPrograms : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/output_programs_XXXXXX";
+    dir_ = ::mkdtemp(pattern);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+
+  // Runs `program` on `drawing` in `where` (the test directory by default),
+  // with no configuration or library along PATH and ZDLLIB unset.
+  ProgramRun Run(const Program& program, const std::string& drawing, const fs::path& where = {}) {
+    std::vector<std::string> args = program.switches;
+    args.push_back(drawing);
+    ProgramRunOptions options;
+    options.prepare = [] {
+      setenv("PATH", "/usr/bin:/bin", 1);
+      unsetenv("ZDLLIB");
+      alarm(kHangSeconds);  // kept across exec: a program that waits is killed
+    };
+    return RunProgramIn(where.empty() ? dir_ : where, program.binary, args, options);
+  }
+
+  fs::path dir_;
+};
+
+// Started in another directory, each program finds the example drawing's
+// libraries beside the drawing; one in the current directory still comes
+// first.
+TEST_F(OutputPrograms, LibrariesBesideTheDrawingAreFound) {
+  const std::string drawing = std::string(EXAMPLES_DIR) + "/circuit.ZDL";
+  for (const Program& p : kPrograms) {
+    SCOPED_TRACE(p.name);
+    ProgramRun run = Run(p, drawing);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("Libraries not found"), std::string::npos) << run.err;
+    EXPECT_FALSE(run.out.empty());
+  }
+  Write("parts.lib", "not a library\n");
+  for (const Program& p : kPrograms) {
+    SCOPED_TRACE(p.name);
+    ProgramRun run = Run(p, drawing);
+    EXPECT_EQ(run.status, 70);
+    EXPECT_EQ(run.err, p.no_config + "ZANDEL: File is NOT ZANDEL library!\n");
+  }
+}
+
+// A layer section without its end line never takes records for layers:
+// the section is reported with its file and line, and every record is
+// drawn.
+TEST_F(OutputPrograms, LayerSectionWithoutItsEndLineKeepsTheRecords) {
+  const std::string records = "T 10 400 400 0\nHello\nC 0 100 100\nP L 0 2\n8 8\n3996 8\n";
+  struct Case {
+    const char* name;
+    std::string section;
+  } cases[] = {
+      {"count runs past the records", "ZANLAYER 99999 0\n    Wire   15  2  0\n"},
+      {"count right, end line missing", "ZANLAYER 0 0\n    Wire   15  2  0\n"},
+  };
+  Write("s.ZDL", kHeader + "LIBS:\nZANLAYER 0 0\n    Wire   15  2  0\nZANLAYER END\n" + records);
+  for (const Program& p : kPrograms) {
+    const ProgramRun sound = Run(p, "s.ZDL");
+    ASSERT_EQ(sound.status, 0) << sound.err;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(p.name) + ": " + c.name);
+      Write("d.ZDL", kHeader + "LIBS:\n" + c.section + records);
+      const ProgramRun run = Run(p, "d.ZDL");
+      EXPECT_EQ(run.status, 0);
+      // Zanprint's progress follows the warning.
+      const std::string warning = p.no_config +
+                                  "ZANDEL: Warning: Layer section at line 3 of \"d.ZDL\" has no end line; the "
+                                  "records after it are kept\n";
+      EXPECT_EQ(run.err.substr(0, warning.size()), warning);
+      if (std::string(p.name) == "zanpost") {
+        // The same page but for its title.
+        EXPECT_NE(run.out.find("(Hello)"), std::string::npos);
+        EXPECT_EQ(run.out.size(), sound.out.size());
+      } else {
+        EXPECT_EQ(run.out, sound.out);
+      }
+    }
+  }
+}
+
+// A line longer than 1 MiB is refused with the reader's error and its
+// number, in a drawing, a library and a configuration file; a device that
+// never ends a line is not even opened.
+TEST_F(OutputPrograms, OverlongLinesAreRefusedWithTheirLineNumber) {
+  const std::string huge(2 << 20, 'x');
+  Write("long.ZDL", kHeader + "LIBS:\nZANLAYER 12 0\nZANLAYER END\nT 10 1 1 0\n" + huge + "\n");
+  Write("longlib.ZDL", kHeader + "LIBS:biglib\nZANLAYER 12 0\nZANLAYER END\n");
+  Write("biglib.lib", "ZANDEL-LIB Version 1\n# " + huge + "\n");
+  for (const Program& p : kPrograms) {
+    SCOPED_TRACE(p.name);
+    ProgramRun run = Run(p, "long.ZDL");
+    EXPECT_EQ(run.status, 70);
+    EXPECT_EQ(run.err, p.no_config + "ZANDEL: Zandel file line 6 is too long, aborted\n");
+    run = Run(p, "longlib.ZDL");
+    EXPECT_EQ(run.status, 70);
+    EXPECT_EQ(run.err, p.no_config + "ZANDEL: Line 2 is too long, aborted.\n");
+  }
+  Write("zanpost.cfg", "; " + huge + "\n");
+  Write("zanprint.cfg", "; " + huge + "\n");
+  for (const Program& p : kPrograms) {
+    SCOPED_TRACE(p.name);
+    ProgramRun run = Run(p, "long.ZDL");
+    EXPECT_EQ(run.status, 99);
+    EXPECT_EQ(run.err, "Config. file error [" + (dir_ / (std::string(p.name) + ".cfg")).string() +
+                           " line 1]: Line too long.\n");
+  }
+}
+
+// A FIFO named as the drawing or found as a library, and a device named
+// as the drawing, are refused at once instead of waited on or read forever.
+TEST_F(OutputPrograms, OnlyRegularFilesAreRead) {
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.ZDL").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.lib").c_str(), 0600), 0);
+  Write("uses.ZDL", kHeader + "LIBS:pipe\nZANLAYER 12 0\nZANLAYER END\n");
+  struct Case {
+    std::string drawing, message;
+  } cases[] = {
+      {"pipe.ZDL", "\"pipe.ZDL\" is not a regular file"},
+      {"pipe", "\"pipe.ZDL\" is not a regular file"},
+      {"/dev/zero", "\"/dev/zero\" is not a regular file"},
+      {"uses.ZDL", "Library \"pipe.lib\" is not a regular file"},
+  };
+  for (const Program& p : kPrograms) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(p.name) + " " + c.drawing);
+      ProgramRun run = Run(p, c.drawing);
+      EXPECT_EQ(run.status, 70);
+      const std::string expected = "ZANDEL: " + c.message + "\n";
+      ASSERT_GE(run.err.size(), expected.size()) << run.err;
+      EXPECT_EQ(run.err.substr(run.err.size() - expected.size()), expected);
+    }
+  }
+}
+
+}  // namespace
