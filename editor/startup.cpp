@@ -24,7 +24,20 @@
 namespace {
 
 constexpr const char* kProgramName = "Zandel";
-constexpr const char* kCreditLines[2] = {"Schematic capture for the PC", "Press a menu to begin"};
+constexpr const char* kCreditLine = "Schematic capture for the PC";
+// The second line says what the editor waits for: the corners of the
+// windows of the drawings named on the command line, then a menu.
+constexpr const char* kPlaceWindowsLine = "Pick two corners for each drawing";
+constexpr const char* kPressMenuLine = "Press a menu to begin";
+
+struct StartPicture {
+  const char* prompt = kPressMenuLine;
+};
+
+StartPicture& Picture() {
+  static StartPicture picture;
+  return picture;
+}
 // Character sizes of the name and the credits; shadows of each.
 constexpr int kNameSize = 8;
 constexpr int kNameShadow = 8;
@@ -84,8 +97,8 @@ void RootPainter(int id) {
   bgi::settextstyle(bgi::DEFAULT_FONT, bgi::HORIZ_DIR, kNameSize);
   ShadowedText(x, y, kNameShadow, kProgramName);
   bgi::settextstyle(bgi::DEFAULT_FONT, bgi::HORIZ_DIR, kCreditSize);
-  ShadowedText(x, y + kFirstCreditBelow, kCreditShadow, kCreditLines[0]);
-  ShadowedText(x, 2 * y + kSecondCreditBelow, kCreditShadow, kCreditLines[1]);
+  ShadowedText(x, y + kFirstCreditBelow, kCreditShadow, kCreditLine);
+  ShadowedText(x, 2 * y + kSecondCreditBelow, kCreditShadow, Picture().prompt);
   SetColor(saved);
   TextSettingsPop();
   // Only the first drawing of the root window shows the name.
@@ -130,6 +143,8 @@ void ZandelMain(int argc, char** argv) {
   InputSetDevices(InputKeyboard | (o.Mouse ? InputMouse : 0) | (o.Joystick ? InputJoystick : 0));
   e.list_height = ScreenMaxY / 20;
 
+  const bool drawings_named = argc > 1;
+  if (drawings_named) Picture().prompt = kPlaceWindowsLine;
   CreateRootWindow(o);
   MenusCreate();
   if (!o.Libraries.empty()) {
@@ -138,5 +153,12 @@ void ZandelMain(int argc, char** argv) {
     EditorLoadLibraries(names);
   }
   for (int i = 1; i < argc; ++i) DrawingWindowOpen(argv[i], false);
+  if (drawings_named) {
+    // The picture shows through beside small windows: from now on it asks
+    // for a menu, under the windows just placed.
+    Picture().prompt = kPressMenuLine;
+    WindowSetRedraw(e.root_window, RootPainter);
+    WindowRedrawAll();
+  }
   EditorMainLoop();
 }

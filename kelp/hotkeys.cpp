@@ -1,5 +1,10 @@
-// The hot-key table and its dispatch rule.
+// The hot-key table, its dispatch rule and the room that nesting needs.
 #include "kelp/hotkeys.h"
+
+#include "kelp/cursor.h"
+#include "kelp/graphics.h"
+#include "kelp/image_save.h"
+#include "kelp/message.h"
 
 namespace {
 
@@ -17,6 +22,22 @@ struct HotKeyTable {
 
 HotKeyTable table;
 
+int SavedImages() { return table.savedImages ? table.savedImages() : 0; }
+
+// Pop-ups hold saved images and "AllowAsyncEvents" is off: nothing may run
+// inside them, and keys keep their plain meaning.
+bool WaitingForPopUps() {
+  const bool async = table.allowAsync ? table.allowAsync() : false;
+  return SavedImages() > 0 && !async;
+}
+
+const HotKeyEntry* FindEntry(int key) {
+  for (int i = 0; i < table.count; ++i) {
+    if (table.entries[i].key == key) return &table.entries[i];
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 bool HotKeyAdd(int key, HotKeyHandler handler) {
@@ -25,22 +46,32 @@ bool HotKeyAdd(int key, HotKeyHandler handler) {
   return true;
 }
 
-bool HotKeysSuspended() {
-  int saved = table.savedImages ? table.savedImages() : 0;
-  bool async = table.allowAsync ? table.allowAsync() : false;
-  if (saved == 0) return false;
-  return !async || saved >= kHotKeyImageLimit;
+bool HotKeyRoomToNest() {
+  return TextSettingsDepth() + kNestingRoom.TextSettings <= kTextSettingsStackSize &&
+         ViewportDepth() + kNestingRoom.Viewports <= kViewportStackSize &&
+         CursorDepth() + kNestingRoom.CursorPushes <= kCursorMaxPushes &&
+         SavedImages() + kNestingRoom.Images <= kImageStackSize;
 }
 
+bool HotKeysSuspended() { return WaitingForPopUps() || !HotKeyRoomToNest(); }
+
 bool HotKeyDispatch(int key) {
-  if (HotKeysSuspended()) return false;
-  for (int i = 0; i < table.count; ++i) {
-    if (table.entries[i].key == key) {
-      if (table.entries[i].handler) table.entries[i].handler(key);
-      return true;
-    }
+  if (WaitingForPopUps()) return false;
+  const HotKeyEntry* entry = FindEntry(key);
+  if (!entry) return false;
+  if (!HotKeyRoomToNest()) {
+    Beep(kHotKeyRefusedHigh, kHotKeyRefusedMs);
+    Beep(kHotKeyRefusedLow, kHotKeyRefusedMs);
+    return true;
   }
-  return false;
+  if (entry->handler) HotKeyRunNested(entry->handler, key);
+  return true;
+}
+
+void HotKeyRunNested(void (*handler)(int), int argument) {
+  const MessageNestStruct outer = MessageNestBegin();
+  handler(argument);
+  MessageNestEnd(outer);
 }
 
 void HotKeyClearAll() { table.count = 0; }

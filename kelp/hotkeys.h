@@ -8,18 +8,44 @@ constexpr int kHotKeyTableSize = 50;
 // screen images are saved.
 constexpr int kHotKeyImageLimit = 15;
 
+// A hot key or a menu-bar click runs a command inside the wait of whatever
+// is open, and that command's pop-ups, status message, cursor changes and
+// redraws push onto the same stacks as the ones below it.  A command is
+// therefore started only while every stack has this many entries free: the
+// most that the pop-ups of one command hold at once (a query over a status
+// message with a rubber-band cursor, a redraw of a window on top of it).
+// Otherwise the key is refused with the two-tone beep and nothing nests, so
+// no run of keys or clicks can fill a stack, however long a key is held.
+struct NestingRoom {
+  int TextSettings;  // of the 10 text settings
+  int Viewports;     // of the 20 viewports
+  int CursorPushes;  // of the 18 cursor pushes
+  int Images;        // of the 20 saved images: 6 free means fewer than 15 saved
+};
+constexpr NestingRoom kNestingRoom{4, 6, 6, 20 - kHotKeyImageLimit + 1};
+// The beep of a refused hot key: high, then low.
+constexpr int kHotKeyRefusedHigh = 1400, kHotKeyRefusedLow = 400, kHotKeyRefusedMs = 100;
+
 using HotKeyHandler = void (*)(int key);
 
 // Adds (key, handler); false when the table already holds 50.  A key added
 // twice keeps both entries; the first one wins.
 bool HotKeyAdd(int key, HotKeyHandler handler);
-// Runs the first entry with this key, unless hot keys are suspended.  True
-// when an entry was found (even one with a null handler): the key counts as
-// handled.
+// Runs the first entry with this key.  True when an entry was found (even
+// one with a null handler): the key counts as handled.  While screen images
+// are saved and "AllowAsyncEvents" is off, nothing runs and the key is not
+// handled (it comes back as a plain key); while the stacks lack the room of
+// `kNestingRoom`, the key is handled by refusing it with the beep.
 bool HotKeyDispatch(int key);
 // True while screen images are saved and "AllowAsyncEvents" is off, or while
-// 15 or more are saved: hot keys and menu-bar clicks wait.
+// the stacks lack room for one more command: hot keys and menu-bar clicks wait.
 bool HotKeysSuspended();
+// True while every stack keeps the room of `kNestingRoom`.
+bool HotKeyRoomToNest();
+// Runs `handler`(argument) as a command nested in the current wait: the
+// status message shown by the command below is set aside meanwhile, so that
+// the nested command may show its own (and one it leaves is erased).
+void HotKeyRunNested(void (*handler)(int), int argument);
 // Empties the table.
 void HotKeyClearAll();
 

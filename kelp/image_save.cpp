@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -31,6 +34,68 @@ struct SaveBackState {
 };
 
 SaveBackState saveBack;
+
+// The image files on disk, one slot per stack depth, so that they can be
+// removed when the program is ended by a signal or leaves through exit()
+// without closing its pop-ups.  Plain arrays and flags: a signal handler may
+// only read them and call unlink.
+constexpr size_t kImageFileNameMax = 4096;
+struct ImageFileRegistry {
+  char names[kImageStackSize][kImageFileNameMax] = {};
+  volatile std::sig_atomic_t used[kImageStackSize] = {};
+  bool cleanupInstalled = false;
+};
+
+ImageFileRegistry imageFiles;
+
+void ImageFileRegister(int depth, const std::string& name) {
+  if (depth < 0 || depth >= kImageStackSize) return;
+  imageFiles.used[depth] = 0;
+  if (name.size() >= kImageFileNameMax) return;
+  std::memcpy(imageFiles.names[depth], name.c_str(), name.size() + 1);
+  imageFiles.used[depth] = 1;
+}
+
+void ImageFileForget(int depth) {
+  if (depth >= 0 && depth < kImageStackSize) imageFiles.used[depth] = 0;
+}
+
+void RemoveImageFiles() {
+  for (int d = 0; d < kImageStackSize; ++d) {
+    if (imageFiles.used[d]) {
+      ::unlink(imageFiles.names[d]);
+      imageFiles.used[d] = 0;
+    }
+  }
+}
+
+// The signals that end a program from outside without its own doing.
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP};
+
+// Removes the files, then ends the program by the same signal, as it would
+// have ended without this handler.
+void RemoveImageFilesOnSignal(int signal) {
+  RemoveImageFiles();
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+// Done when the first image goes to disk.  A signal that the program
+// ignores, or handles itself, is left as it is.
+void InstallImageFileCleanup() {
+  if (imageFiles.cleanupInstalled) return;
+  imageFiles.cleanupInstalled = true;
+  std::atexit(RemoveImageFiles);
+  for (int signal : kEndingSignals) {
+    struct sigaction current {};
+    if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
+    struct sigaction cleanup {};
+    cleanup.sa_handler = RemoveImageFilesOnSignal;
+    sigemptyset(&cleanup.sa_mask);
+    for (int other : kEndingSignals) sigaddset(&cleanup.sa_mask, other);
+    sigaction(signal, &cleanup, nullptr);
+  }
+}
 
 // Saving and restoring work in absolute screen pixels whatever viewport the
 // caller has set, and the image goes back exactly where it was taken.
@@ -129,14 +194,20 @@ SavedImageStruct* SaveToDisk(int x1, int y1, int x2, int y2) {
   node->RowBytes = static_cast<int16_t>(bgi::imagesize(x1, 0, x2, 0));
   node->RowCount = static_cast<int16_t>(y2 - y1 + 1);
   node->FileName = NameFromHere(ImageFileName(saveBack.depth));
+  InstallImageFileCleanup();
+  ImageFileRegister(saveBack.depth, node->FileName);
   const int fd = ::open(node->FileName.c_str(), O_RDWR | O_CREAT | O_TRUNC, S_IRUSR | S_IWUSR);
-  if (fd < 0) KelpFatal("Fail to open image disk file.");
+  if (fd < 0) {
+    ImageFileForget(saveBack.depth);
+    KelpFatal("Fail to open image disk file.");
+  }
   std::vector<unsigned char> buffer(node->RowBytes);
   for (int y = y1; y <= y2; ++y) {
     bgi::getimage(x1, y, x2, y, buffer.data());
     if (::write(fd, buffer.data(), buffer.size()) != static_cast<ssize_t>(buffer.size())) {
       ::close(fd);
       ::unlink(node->FileName.c_str());
+      ImageFileForget(saveBack.depth);
       KelpFatal("Fail to write image disk file.");
     }
   }
@@ -156,7 +227,8 @@ void RestoreFromMemory(SavedImageStruct* node) {
   }
 }
 
-void RestoreFromDisk(SavedImageStruct* node) {
+// `depth` is the stack depth the image was saved at.
+void RestoreFromDisk(SavedImageStruct* node, int depth) {
   const int fd = ::open(node->FileName.c_str(), O_RDONLY);
   if (fd < 0) KelpFatal("Fail to open image disk file.");
   std::vector<unsigned char> buffer(node->RowBytes);
@@ -164,12 +236,14 @@ void RestoreFromDisk(SavedImageStruct* node) {
     if (::read(fd, buffer.data(), buffer.size()) != static_cast<ssize_t>(buffer.size())) {
       ::close(fd);
       ::unlink(node->FileName.c_str());
+      ImageFileForget(depth);
       KelpFatal("Fail to read image disk file.");
     }
     bgi::putimage(node->X1, y, buffer.data(), bgi::COPY_PUT);
   }
   ::close(fd);
   ::unlink(node->FileName.c_str());
+  ImageFileForget(depth);
   delete node;
 }
 
@@ -231,7 +305,7 @@ void ImageRestore() {
   saveBack.stack[saveBack.depth] = nullptr;
   WholeScreen screen;
   if (!node->FileName.empty()) {
-    RestoreFromDisk(node);
+    RestoreFromDisk(node, saveBack.depth);
   } else {
     RestoreFromMemory(node);
   }

@@ -63,3 +63,16 @@ void MessageErase() {
 }
 
 bool MessageShown() { return message.shown; }
+
+MessageNestStruct MessageNestBegin() {
+  MessageNestStruct outer{message.shown, message.text};
+  message.shown = false;
+  message.text.clear();
+  return outer;
+}
+
+void MessageNestEnd(const MessageNestStruct& outer) {
+  if (message.shown) MessageErase();
+  message.shown = outer.Shown;
+  message.text = outer.Text;
+}

@@ -77,7 +77,7 @@ void MenuBarClick(WindowStruct* w, int cell, int barBottom) {
   bar->Selected = static_cast<int16_t>(cell);
   bgi::delay(kMenuBarClickDelayMs);
   InputFlush();
-  if (bar->Handlers && bar->Handlers[cell]) bar->Handlers[cell](cell);
+  if (bar->Handlers && bar->Handlers[cell]) HotKeyRunNested(bar->Handlers[cell], cell);
   // The handler may have deleted the window, and its bar with it.
   for (WindowStruct* still = m.first; still; still = still->Next)
     if (still->MenuBar == bar) bar->Selected = -1;

@@ -82,6 +82,33 @@ TEST(ZandelStart, RedrawAllForgetsTheName) {
   EXPECT_EQ(CompareWithGolden("redrawn.png", "redraw_all_plain_root.png"), "");
 }
 
+// True when the rectangle (inclusive) is the same in both pictures.
+bool SameRegion(const RgbImage& a, const RgbImage& b, int x1, int y1, int x2, int y2) {
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x)
+      if (PixelAt(a, x, y) != PixelAt(b, x, y)) return false;
+  return a.width > 0 && b.width > 0;
+}
+
+TEST(ZandelStart, PictureSaysWhatTheEditorWaitsFor) {
+  // The picture's last line, left of where the window below is placed.
+  constexpr int kLineX1 = 30, kLineY1 = 410, kLineX2 = 610, kLineY2 = 445;
+  TempDir dir;
+  CopyExamples();
+  const ZandelRun plain = RunZandel({}, ZandelSetup{"move 630 470\nsnapshot menu.png\n"});
+  EXPECT_EQ(plain.status, kScriptExhausted) << plain.errors;
+  // While the window's corners are asked for, the picture asks for them
+  // too; once the window is placed, it asks for a menu as it does without
+  // drawings.
+  const ZandelRun run = RunZandel({"circuit.ZDL"}, ZandelSetup{"move 630 470\nsnapshot corners.png\nclick 60 60\n"
+                                                               "click 400 250\nmove 630 470\nsnapshot placed.png\n"});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  const RgbImage menu = LoadSnapshot("menu.png"), corners = LoadSnapshot("corners.png");
+  EXPECT_FALSE(SameRegion(menu, corners, kLineX1, kLineY1, kLineX2, kLineY2));
+  EXPECT_TRUE(SameRegion(menu, LoadSnapshot("placed.png"), kLineX1, kLineY1, kLineX2, kLineY2));
+  EXPECT_EQ(CompareWithGolden("corners.png", "start_asks_for_corners.png"), "");
+}
+
 TEST(ZandelStart, OneFileFillsTheDrawingArea) {
   TempDir dir;
   CopyExamples();

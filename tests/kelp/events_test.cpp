@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "input_fixture.h"
 #include "kelp/hotkeys.h"
+#include "kelp/image_save.h"
 #include "kelp/keyboard.h"
+#include "kelp/message.h"
+#include "platform/trace.h"
 #include "platform/clock.h"
 #include "platform/input_devices.h"
 
@@ -233,6 +239,84 @@ TEST_F(InputTest, HotKeysWaitWhileImagesAreSaved) {
     EXPECT_EQ(hotKeyCalls.size(), c.dispatched ? 1u : 0u);
   }
   HotKeySetImageState(nullptr, nullptr);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+// One stack: a push, a pop, and the deepest fill at which a hot key still runs.
+struct StackFill {
+  const char* name;
+  void (*push)();
+  void (*pop)();
+  int lastWithRoom;
+};
+
+TEST_F(InputTest, HotKeysRunOnlyWhileEveryStackHasRoomForOneMoreCommand) {
+  const StackFill stacks[] = {
+      {"text settings", TextSettingsPush, TextSettingsPop, kTextSettingsStackSize - kNestingRoom.TextSettings},
+      {"viewports", ViewportPush, ViewportPop, kViewportStackSize - kNestingRoom.Viewports},
+      {"cursor", CursorPush, CursorPop, kCursorMaxPushes - kNestingRoom.CursorPushes},
+      {"images", [] { ++savedImages; }, [] { --savedImages; }, 14},
+  };
+  const std::string trace = ::testing::TempDir() + "kelp_hotkey_room_trace.txt";
+  HotKeySetImageState([] { return savedImages; }, [] { return true; });
+  ASSERT_TRUE(HotKeyAdd(KeyF1, FirstHandler));
+  savedImages = 0;
+  for (const StackFill& s : stacks) {
+    for (int depth : {s.lastWithRoom, s.lastWithRoom + 1}) {
+      SCOPED_TRACE(std::string(s.name) + " " + std::to_string(depth));
+      std::remove(trace.c_str());
+      TraceSetFile(trace);
+      hotKeyCalls.clear();
+      for (int i = 0; i < depth; ++i) s.push();
+      const bool room = depth == s.lastWithRoom;
+      EXPECT_EQ(HotKeyRoomToNest(), room);
+      EXPECT_EQ(HotKeysSuspended(), !room);
+      Play("key F1");
+      int a = 0, b = 0;
+      EXPECT_EQ(EventGet(&a, &b), EventKey);
+      EXPECT_EQ(a, KeyF1);
+      for (int i = 0; i < depth; ++i) s.pop();
+      TraceSetFile("");
+      EXPECT_EQ(hotKeyCalls.size(), room ? 1u : 0u);
+      // Refused: the key is taken, and the user hears why nothing happened.
+      EXPECT_EQ(ReadFile(trace), room ? "" : "beep 1400 100\nbeep 400 100\n");
+    }
+  }
+  HotKeySetImageState(nullptr, nullptr);
+}
+
+// A nested command may show a status message over the one shown below it;
+// one it leaves shown is erased when it returns.
+TEST_F(InputTest, NestedCommandShowsItsOwnStatusMessage) {
+  struct Case {
+    const char* name;
+    void (*command)(int);
+  };
+  const Case cases[] = {
+      {"balanced",
+       [](int) {
+         MessageDraw("inner", ColorYellow, ColorYellow);
+         MessageErase();
+       }},
+      {"left shown", [](int) { MessageDraw("inner", ColorYellow, ColorYellow); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MessageDraw("outer", ColorYellow, ColorYellow);
+    const int images = ImageDepth();
+    HotKeyRunNested(c.command, 0);
+    EXPECT_TRUE(MessageShown());
+    EXPECT_EQ(ImageDepth(), images);
+    MessageErase();
+    EXPECT_FALSE(MessageShown());
+    EXPECT_EQ(ImageDepth(), images - 1);
+  }
 }
 
 TEST_F(InputTest, HotKeyTableHoldsFifty) {

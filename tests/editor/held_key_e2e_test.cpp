@@ -1,0 +1,86 @@
+// A bound key held down in the real editor, in each state it can wait in:
+// every press runs its command inside whatever is open, and a command that
+// shows a message box opens one more box each time.  The nesting stops where
+// the toolkit's stacks would run out: further presses are refused with the
+// beep, the program goes on, and acknowledging the boxes gives back the
+// screen as it was.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/common/temp_dir.h"
+#include "zandel_run.h"
+
+namespace {
+
+constexpr int kScriptExhausted = 3;
+// A minute of a key held down at the usual repeat rate of 30 a second.
+constexpr int kHeldPresses = 60 * 30;
+// More than the boxes that can nest.
+constexpr int kAcknowledgements = 20;
+
+std::string Repeat(const std::string& line, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += line;
+  return s;
+}
+
+// The shipped bindings: F8 zooms out, F9 zooms in.
+const std::string kZoomToLimit = Repeat("key F8\n", 4);
+const std::string kZoomedDrawing = "key Space\n" + kZoomToLimit;
+
+struct HeldKeyCase {
+  const char* state;
+  bool drawing;        // the example drawing is named on the command line
+  std::string reach;   // the script that brings the editor into the state
+  std::string leave;   // and the lines that end it afterwards
+};
+
+// Menu-bar cells and the rows of their menus (first row at y = 50).
+std::string MenuEntry(int cell_x, int row) {
+  return "click " + std::to_string(cell_x) + " 15\nclick " + std::to_string(cell_x) + " " +
+         std::to_string(50 + 12 * row) + "\n";
+}
+
+std::vector<HeldKeyCase> Cases() {
+  std::vector<HeldKeyCase> cases = {
+      {"main loop without a drawing", false, "", ""},
+      {"main loop, drawing at the largest zoom", true, kZoomedDrawing, ""},
+      {"picking the first window corner", true, "", "key Space\n"},
+      {"picking the second window corner", true, "click 60 60\n", "key Space\n"},
+      {"a yes-or-no question (ShowName)", true, kZoomedDrawing + MenuEntry(140, 5), "key n\n"},
+      {"a list (NameActive)", true, kZoomedDrawing + MenuEntry(140, 7), "key Space\n"},
+      {"selecting a window (PopWindow)", true, kZoomedDrawing + MenuEntry(140, 0), "key Space\n"},
+  };
+  const int cells[] = {47, 140, 230, 320, 410, 500, 590};
+  const char* names[] = {"File", "Window", "Display", "Libs", "Draw", "Modify", "Status"};
+  for (int i = 0; i < 7; ++i) {
+    cases.push_back({names[i], true, kZoomedDrawing + "click " + std::to_string(cells[i]) + " 15\n", "key Space\n"});
+  }
+  return cases;
+}
+
+TEST(ZandelHeldKey, EveryStateSurvivesAMinuteOfABoundKey) {
+  for (const HeldKeyCase& c : Cases()) {
+    SCOPED_TRACE(c.state);
+    TempDir dir;
+    CopyExamples();
+    const std::string script = c.reach + "snapshot before.png\n" + Repeat("key F8\n", kHeldPresses) +
+                               Repeat("key c\n", kAcknowledgements) + "snapshot after.png\n" + c.leave +
+                               "snapshot left.png\n";
+    const ZandelRun run = RunZandel(c.drawing ? std::vector<std::string>{"circuit.ZDL"} : std::vector<std::string>{},
+                                    ZandelSetup{script});
+    EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+    EXPECT_EQ(run.errors.find("KELP_LIB"), std::string::npos) << run.errors;
+    EXPECT_TRUE(TraceLines(run, "fatal").empty());
+    // The boxes nested as deep as they may, then the key was refused.
+    const std::vector<std::string> refusals = TraceLines(run, "beep 1400 100");
+    EXPECT_GT(refusals.size(), kHeldPresses / 2u);
+    EXPECT_EQ(TraceLines(run, "beep 400 100").size(), refusals.size());
+    // Every box was closed again and put back what it covered.
+    EXPECT_TRUE(SameImage(LoadSnapshot("before.png"), LoadSnapshot("after.png")));
+  }
+}
+
+}  // namespace

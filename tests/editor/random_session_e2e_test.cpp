@@ -1,0 +1,148 @@
+// Random sessions of the real editor: scripts of every key bound in the
+// shipped Zandel.BND (single presses and keys held down), the keys that
+// answer boxes and move the cursor, clicks on the menu bar, on menu entries
+// and anywhere, under several configurations.  Each session must end
+// normally: at the end of its script (or through the editor's own exit),
+// without a toolkit error, without a sanitizer report and without leaving
+// image files behind.
+//
+// The seeds are fixed, so a failure is repeated by its seed.  More sessions:
+// ZANDEL_RANDOM_SESSIONS=N (and ZANDEL_RANDOM_FIRST_SEED=S) on the command
+// line of this test.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/common/temp_dir.h"
+#include "zandel_run.h"
+
+namespace {
+
+constexpr int kScriptExhausted = 3;
+constexpr int kEditorExit = 0;
+constexpr int kDefaultSessions = 24;
+
+// The key codes of the shipped bindings file.
+std::vector<int> ShippedBoundKeys() {
+  std::ifstream in(SHIPPED_BINDINGS);
+  std::vector<int> keys;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == ';' || line[0] == '\r') continue;
+    std::istringstream words(line);
+    std::string name, label;
+    int key = 0;
+    if (words >> name >> label >> key) keys.push_back(key);
+  }
+  return keys;
+}
+
+int EnvNumber(const char* name, int fallback) {
+  const char* value = std::getenv(name);
+  return value && *value ? std::atoi(value) : fallback;
+}
+
+class SessionWriter {
+ public:
+  SessionWriter(unsigned seed, const std::vector<int>& bound) : rng_(seed), bound_(bound) {}
+
+  int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+
+  std::string Script(int lines) {
+    std::string s;
+    for (int i = 0; i < lines; ++i) s += Line();
+    return s;
+  }
+
+  // The configuration: the mouse always, the rest drawn at random.
+  std::string Configuration() {
+    std::string cfg = "Mouse TRUE\n";
+    if (Below(4) == 0) cfg += "AllowAsyncEvents FALSE\n";
+    if (Below(3) == 0) cfg += "SaveBackMethod 3\n";
+    if (Below(3) == 0) cfg += "WindowName TRUE\n";
+    if (Below(4) == 0) cfg += "AutoPan TRUE\n";
+    const int drivers[] = {0, 0, 0, 1, 3, 7};
+    cfg += "GraphDriver " + std::to_string(drivers[Below(6)]) + "\n";
+    return cfg;
+  }
+
+ private:
+  std::string Key(int code) { return "key " + std::to_string(code) + "\n"; }
+  std::string At(const char* what, int x, int y) {
+    return std::string(what) + " " + std::to_string(x) + " " + std::to_string(y) + "\n";
+  }
+
+  std::string Line() {
+    static const char* const kAnswers[] = {"c", "y", "n", "Enter", "Space", "Tab", "Esc", "Backspace"};
+    static const char* const kMoves[] = {"Up", "Down", "Left", "Right", "Home", "End", "PgUp", "PgDn", "4", "6", "8", "2"};
+    static const char* const kButtons[] = {"", " right", " both", " middle"};
+    const int cells[] = {47, 140, 230, 320, 410, 500, 590};
+    const int pick = Below(100);
+    if (pick < 24) return Key(bound_[Below(static_cast<int>(bound_.size()))]);
+    if (pick < 27) {
+      // A key held down.
+      const std::string key = Key(bound_[Below(static_cast<int>(bound_.size()))]);
+      std::string held;
+      for (int n = 10 + Below(60); n > 0; --n) held += key;
+      return held;
+    }
+    if (pick < 45) return std::string("key ") + kAnswers[Below(8)] + "\n";
+    if (pick < 50) return std::string("key ") + kMoves[Below(12)] + "\n";
+    if (pick < 53) return "type " + std::string(1, static_cast<char>('a' + Below(26))) + std::to_string(Below(100)) + "\n";
+    if (pick < 63) return At("click", cells[Below(7)], 15);
+    if (pick < 72) return At("click", cells[Below(7)] + Below(40) - 20, 50 + 12 * Below(13));
+    if (pick < 85) {
+      std::string click = At("click", Below(640), Below(480));
+      return click.insert(click.size() - 1, kButtons[Below(4)]);
+    }
+    if (pick < 97) return At("move", Below(640), Below(480));
+    return At(Below(2) ? "press" : "release", Below(640), Below(480));
+  }
+
+  std::mt19937 rng_;
+  const std::vector<int>& bound_;
+};
+
+bool LeftImageFiles() {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator("."))
+    if (entry.path().filename().string().rfind("Kelp$Tmp", 0) == 0) return true;
+  return false;
+}
+
+TEST(ZandelRandomSessions, EveryBoundKeyInAnyOrderEndsNormally) {
+  const std::vector<int> bound = ShippedBoundKeys();
+  ASSERT_FALSE(bound.empty()) << "no bindings in " << SHIPPED_BINDINGS;
+  const int sessions = EnvNumber("ZANDEL_RANDOM_SESSIONS", kDefaultSessions);
+  const int first = EnvNumber("ZANDEL_RANDOM_FIRST_SEED", 1);
+  int failures = 0;
+  for (int seed = first; seed < first + sessions && failures < 5; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    TempDir dir;
+    // Commands that change directory stay inside the test's directory.
+    std::filesystem::create_directories("a/b");
+    std::filesystem::current_path("a/b");
+    CopyExamples();
+    SessionWriter writer(static_cast<unsigned>(seed), bound);
+    WriteFile("Zandel.cfg", writer.Configuration());
+    std::vector<std::string> args;
+    for (int n = writer.Below(3); n > 0; --n) args.push_back("circuit.ZDL");
+    const ZandelRun run = RunZandel(args, ZandelSetup{writer.Script(150 + writer.Below(250))});
+    const bool normal = run.status == kScriptExhausted || run.status == kEditorExit;
+    const bool quiet = run.errors.find("KELP_LIB") == std::string::npos &&
+                       run.errors.find("Sanitizer") == std::string::npos &&
+                       run.errors.find("runtime error") == std::string::npos;
+    std::filesystem::current_path(dir.path());
+    const bool clean = !LeftImageFiles();
+    EXPECT_TRUE(normal && quiet && clean) << "status " << run.status << (clean ? "" : ", image files left") << "\n"
+                                          << run.errors;
+    EXPECT_TRUE(TraceLines(run, "fatal").empty());
+    if (!(normal && quiet && clean)) ++failures;
+  }
+}
+
+}  // namespace
