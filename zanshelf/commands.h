@@ -21,6 +21,10 @@ struct ShelfRequest {
 // The library file name, "L.lib", as messages show it.
 std::string LibraryFileName(const ShelfRequest& request);
 
+// Runs one action; running out of memory ends it with "Not enough memory to
+// work on L.lib" and kShelfCannotOpen instead of an abort.
+ShelfStatus RunShelfAction(ShelfStatus (*action)(const ShelfRequest&), const ShelfRequest& request);
+
 // -a: appends the part file N.bit to the library, unless the part is there.
 ShelfStatus AddPart(const ShelfRequest& request);
 

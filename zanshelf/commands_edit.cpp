@@ -1,5 +1,6 @@
 // The switches that change files: add, create, delete and extract.
 #include <cstdio>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "zanshelf/console.h"
 #include "zanshelf/file_access.h"
 #include "zanshelf/library_header.h"
+#include "zanshelf/library_lock.h"
 #include "zanshelf/library_text.h"
 
 namespace {
@@ -28,13 +30,50 @@ std::string DefinitionText(std::string_view library, const PartDefinition& def) 
   return text;
 }
 
+// Takes the lock of the library at `library_path` for a run that changes it
+// and removes what runs killed while rewriting it left behind.  False, with
+// the message given, when the lock cannot be had.
+bool LockLibrary(LibraryLock& lock, const std::string& library_path, const std::string& library_file) {
+  auto waiting = [&] {
+    std::fprintf(stderr, "Waiting for %s: another zanshelf is changing it\n", library_file.c_str());
+  };
+  switch (lock.Acquire(library_path, kLibraryLockWait, waiting)) {
+    case LibraryLock::Result::kLocked:
+      RemoveStaleTemporaryFiles(LibraryTarget(library_path));
+      return true;
+    case LibraryLock::Result::kUnneeded:
+      return true;
+    case LibraryLock::Result::kTimedOut:
+      std::fprintf(stderr, "Gave up waiting for %s: another zanshelf is still changing it\n",
+                   library_file.c_str());
+      return false;
+    case LibraryLock::Result::kFailed:
+      break;
+  }
+  std::fprintf(stderr, "Can't lock library file %s\n", library_file.c_str());
+  return false;
+}
+
 }  // namespace
 
 std::string LibraryFileName(const ShelfRequest& request) { return request.library + ".lib"; }
 
+ShelfStatus RunShelfAction(ShelfStatus (*action)(const ShelfRequest&), const ShelfRequest& request) {
+  try {
+    return action(request);
+  } catch (const std::bad_alloc&) {
+    // The action's files are cleaned up and its lock released on the way
+    // here; the message is built without taking more memory.
+    std::fprintf(stderr, "Not enough memory to work on %s.lib\n", request.library.c_str());
+    return kShelfCannotOpen;
+  }
+}
+
 ShelfStatus AddPart(const ShelfRequest& request) {
   const std::string library_file = LibraryFileName(request);
   const std::string library_path = ResolveFileName(library_file);
+  LibraryLock lock;
+  if (!LockLibrary(lock, library_path, library_file)) return kShelfCannotOpen;
   std::string library;
   if (!ReadWholeFile(library_path, library))
     return Fail(kShelfCannotOpen, "Can't open library file %s\n", library_file);
@@ -77,6 +116,10 @@ ShelfStatus CreateLibrary(const ShelfRequest& request) {
     if (!CanOpenForWriting(library_path))
       return Fail(kShelfCannotOpen, "Can't write to %s\n", library_file);
   }
+  // Locked only after the question, so that a run waiting for a key does
+  // not hold up the others.
+  LibraryLock lock;
+  if (!LockLibrary(lock, library_path, library_file)) return kShelfCannotOpen;
   ReplacementFile replacement;
   if (!replacement.Open(library_path) || !replacement.Write(EmptyLibraryText()) ||
       !replacement.Commit())
@@ -88,6 +131,8 @@ ShelfStatus DeletePart(const ShelfRequest& request) {
   const std::string library_file = LibraryFileName(request);
   std::printf("About to delete %s from library %s\n", request.name.c_str(), library_file.c_str());
   const std::string library_path = ResolveFileName(library_file);
+  LibraryLock lock;
+  if (!LockLibrary(lock, library_path, library_file)) return kShelfCannotOpen;
   std::string library;
   if (!ReadWholeFile(library_path, library))
     return Fail(kShelfCannotOpen, "Can't open file %s\n", library_file);

@@ -1,5 +1,7 @@
 #include "zanshelf/file_access.h"
 
+#include "zanshelf/library_lock.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
@@ -43,6 +45,8 @@ void KeepOwnership(int fd, const struct stat& st) {
   if (fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0) return;
 }
 
+}  // namespace
+
 void SplitDirectory(const std::string& path, std::string& dir, std::string& base) {
   std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) {
@@ -53,8 +57,6 @@ void SplitDirectory(const std::string& path, std::string& dir, std::string& base
     base = path.substr(slash + 1);
   }
 }
-
-}  // namespace
 
 std::string ResolveFileName(const std::string& name) {
   if (FileExists(name)) return name;
@@ -152,17 +154,10 @@ void ReplacementFile::Discard() {
 
 bool ReplacementFile::Open(const std::string& target) {
   Discard();
-  target_ = target;
-  struct stat st;
-  if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* real = realpath(target.c_str(), nullptr)) {
-      target_ = real;
-      std::free(real);
-    }
-  }
-  std::string dir, base;
-  SplitDirectory(target_, dir, base);
-  std::string pattern = (dir == "." ? std::string() : dir) + "zanshelf.XXXXXX";
+  target_ = LibraryTarget(target);
+  // Named after the library, so that the next run that holds its lock can
+  // tell the leftovers of a killed run from the files of other libraries.
+  std::string pattern = TemporaryFilePrefix(target_) + "XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   fd_ = mkostemp(name.data(), O_CLOEXEC);

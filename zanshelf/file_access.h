@@ -11,6 +11,10 @@
 // `name` unchanged (a file still to be created).
 std::string ResolveFileName(const std::string& name);
 
+// Splits `path` at its last "/": `dir` keeps the slash ("." when there is
+// none), `base` is the rest.
+void SplitDirectory(const std::string& path, std::string& dir, std::string& base);
+
 // True when something exists under `path` (a dangling link included).
 bool FileExists(const std::string& path);
 

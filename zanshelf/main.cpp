@@ -62,5 +62,5 @@ int main(int argc, char** argv) {
   ShelfRequest request;
   request.library = argv[2];
   if (entry->name_count == 2) request.name = argv[3];
-  return entry->action(request);
+  return RunShelfAction(entry->action, request);
 }

@@ -54,15 +54,19 @@ ShelfDir::~ShelfDir() {
   fs::remove_all(root_, ignored);
 }
 
-ShelfRun ShelfDir::Run(const std::vector<std::string>& args, const ShelfRunOptions& options) {
-  const std::string in_path = root_ + "/stdin", out_path = root_ + "/stdout",
-                    err_path = root_ + "/stderr";
+ShelfProcess ShelfDir::Start(const std::vector<std::string>& args, const ShelfRunOptions& options) {
+  // Each run has standard streams of its own, so that runs may overlap.
+  const std::string suffix = std::to_string(runs_++);
+  ShelfProcess process;
+  const std::string in_path = root_ + "/stdin" + suffix;
+  process.out_path = root_ + "/stdout" + suffix;
+  process.err_path = root_ + "/stderr" + suffix;
   WriteFile(in_path, options.input);
-  WriteFile(out_path, "");
-  WriteFile(err_path, "");
+  WriteFile(process.out_path, "");
+  WriteFile(process.err_path, "");
   chmod(in_path.c_str(), 0666);
-  chmod(out_path.c_str(), 0666);
-  chmod(err_path.c_str(), 0666);
+  chmod(process.out_path.c_str(), 0666);
+  chmod(process.err_path.c_str(), 0666);
 
   std::vector<std::string> argv_text = {ZANSHELF_BIN};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
@@ -70,11 +74,11 @@ ShelfRun ShelfDir::Run(const std::vector<std::string>& args, const ShelfRunOptio
   for (std::string& arg : argv_text) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
-  pid_t pid = fork();
-  if (pid == 0) {
+  process.pid = fork();
+  if (process.pid == 0) {
     int in = open(in_path.c_str(), O_RDONLY);
-    int out = open(options.output_fails ? "/dev/full" : out_path.c_str(), O_WRONLY);
-    int err = open(err_path.c_str(), O_WRONLY);
+    int out = open(options.output_fails ? "/dev/full" : process.out_path.c_str(), O_WRONLY);
+    int err = open(process.err_path.c_str(), O_WRONLY);
     if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
       _exit(120);
     if (options.output_closed) close(1);
@@ -91,15 +95,23 @@ ShelfRun ShelfDir::Run(const std::vector<std::string>& args, const ShelfRunOptio
     execv(argv[0], argv.data());
     _exit(124);
   }
+  return process;
+}
+
+ShelfRun ShelfDir::Finish(const ShelfProcess& process) {
   int wait_status = 0;
   rusage usage{};
-  wait4(pid, &wait_status, 0, &usage);
+  wait4(process.pid, &wait_status, 0, &usage);
   ShelfRun run;
   run.max_rss_kb = usage.ru_maxrss;
   run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-  run.out = ReadFile(out_path);
-  run.err = ReadFile(err_path);
+  run.out = ReadFile(process.out_path);
+  run.err = ReadFile(process.err_path);
   return run;
+}
+
+ShelfRun ShelfDir::Run(const std::vector<std::string>& args, const ShelfRunOptions& options) {
+  return Finish(Start(args, options));
 }
 
 void ShelfDir::Write(const std::string& name, const std::string& content) {

@@ -25,6 +25,13 @@ struct ShelfRunOptions {
   bool output_closed = false;                 // descriptor 1 is closed when the program starts
 };
 
+// A run started and not yet waited for.
+struct ShelfProcess {
+  pid_t pid = -1;
+  std::string out_path;  // its standard output and error, beside work/
+  std::string err_path;
+};
+
 // A scratch directory: the program runs in work/, its standard streams live
 // beside work/ so that they never show up among the files it leaves.
 class ShelfDir {
@@ -36,6 +43,9 @@ class ShelfDir {
 
   // Runs zanshelf with `args` in work/.
   ShelfRun Run(const std::vector<std::string>& args, const ShelfRunOptions& options = {});
+  // The same in two steps, for runs that overlap: Start does not wait.
+  ShelfProcess Start(const std::vector<std::string>& args, const ShelfRunOptions& options = {});
+  ShelfRun Finish(const ShelfProcess& process);
 
   // Files of work/, by name relative to it.
   void Write(const std::string& name, const std::string& content);
@@ -52,6 +62,7 @@ class ShelfDir {
  private:
   std::string root_;
   std::string work_;
+  int runs_ = 0;  // runs started, to name their standard streams
 };
 
 // The banner line every run with arguments starts with.
