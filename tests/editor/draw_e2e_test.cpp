@@ -522,4 +522,24 @@ TEST(ZandelDrawSaved, WideWireIsSavedAsABusRecord) {
   EXPECT_EQ(Polyline(saved.objects[0]).width, 3);
 }
 
+TEST(ZandelDrawSaved, AutoPanDuringAWireKeepsItsPoints) {
+  TempDir dir;
+  // The first corner near the right edge; leaving the window pans it by half
+  // its width (about 300 pixels, 1200 units) and puts the cursor back in the
+  // middle, where the second corner is picked.
+  const ZandelRun run = RunOnEmptyDrawing(Snapshots("key p\nkey y\nkey w\nclick 550 200\nmove 630 200\n"
+                                                    "click 320 200\nkey Tab\n") + kSave);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_TRUE(SameImage(LoadSnapshot("after.png"), LoadSnapshot("redrawn.png")));
+  SavedDrawing saved;
+  ASSERT_TRUE(ReadSaved("empty.ZDL", &saved));
+  ASSERT_EQ(saved.objects.size(), 1u);
+  const DrawPolylineStruct& wire = Polyline(saved.objects[0]);
+  ASSERT_EQ(wire.Count(), 2);
+  EXPECT_EQ(wire.points[1].y, wire.points[0].y);
+  const int pan = wire.points[1].x - wire.points[0].x + (550 - 320) * 4;
+  EXPECT_GT(pan, 1100);
+  EXPECT_LT(pan, 1300);
+}
+
 }  // namespace
