@@ -542,4 +542,17 @@ TEST(ZandelDrawSaved, AutoPanDuringAWireKeepsItsPoints) {
   EXPECT_LT(pan, 1300);
 }
 
+// The shipped bindings and help file, as installed beside the binary.
+TEST(ZandelHelp, ShippedF1OpensTheShippedHelp) {
+  TempDir dir;
+  WriteFile("empty.ZDL", "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:\n");
+  const ZandelRun run = RunZandel({"empty.ZDL"}, ZandelSetup{std::string(kPlaceWindow) + kCursorAway +
+                                                             "snapshot before.png\nkey F1\nkey Space\n" + kCursorAway +
+                                                             "snapshot help.png\n"});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(WithoutWindowPlacing(run.trace),
+            (std::vector<std::string>{"message \"Loading Help...\"", "erase \"Loading Help...\""}));
+  EXPECT_FALSE(SameImage(LoadSnapshot("before.png"), LoadSnapshot("help.png")));
+}
+
 }  // namespace
