@@ -555,4 +555,29 @@ TEST(ZandelHelp, ShippedF1OpensTheShippedHelp) {
   EXPECT_FALSE(SameImage(LoadSnapshot("before.png"), LoadSnapshot("help.png")));
 }
 
+TEST(ZandelChangeLayer, NewLayerStopsAtLayer43) {
+  TempDir dir;
+  // 31 new layers under their offered names, in black; the 32nd is refused.
+  // The list shows at most 23 rows (the largest screen row, 479, / 20).
+  std::string script = "key a\n";
+  for (int count = 15; count < 15 + 32; ++count) {
+    script += ClickAt(LayerRowY(std::min(count, 23), 1)) + "key Enter\n";
+    if (count < 15 + 31) script += ClickAt(MenuEntryY(8, 0));
+  }
+  script += "key c\n" + ClickAt(LayerRowY(23, 0)) + "key d\nclick 300 200\n" + kSave;
+  const ZandelRun run = RunOnEmptyDrawing(script);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  const std::vector<std::string> names = TraceLines(run, "query \"Enter New Layer Name:\"");
+  ASSERT_EQ(names.size(), 31u);
+  EXPECT_EQ(names.front(), "query \"Enter New Layer Name:\" \"User13\"");
+  EXPECT_EQ(names.back(), "query \"Enter New Layer Name:\" \"User43\"");
+  EXPECT_EQ(TraceLines(run, "query \"No room for another layer (43 is the last), ignored\" \"Continue\"").size(), 1u);
+  SavedDrawing saved;
+  ASSERT_TRUE(ReadSaved("empty.ZDL", &saved));
+  EXPECT_EQ(saved.layers.last_layer, 43);
+  EXPECT_EQ(saved.layers.modes[43], kLayerModeUse);
+  EXPECT_EQ(saved.layers.colours[43], kColourBlack);
+  EXPECT_EQ(saved.objects.size(), 1u);
+}
+
 }  // namespace
