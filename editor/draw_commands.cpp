@@ -15,7 +15,11 @@ CommandResult EnterPolyline(int width, bool wire) {
   auto polyline = std::make_unique<DrawPolylineStruct>();
   polyline->width = static_cast<int16_t>(width);
   CommandResult result;
-  if (PickPolyline(*polyline, wire)) result.object = polyline.release();
+  switch (PickPolyline(*polyline, wire)) {
+    case 1: result.object = polyline.release(); break;
+    case kPolylineTaken: polyline.release(); break;  // gone with its drawing, or owned elsewhere
+    default: break;
+  }
   return result;
 }
 

@@ -580,4 +580,46 @@ TEST(ZandelChangeLayer, NewLayerStopsAtLayer43) {
   EXPECT_EQ(saved.objects.size(), 1u);
 }
 
+// Bound keys run inside the entry: a zoom in the middle of a wire, another
+// drawing made active.
+TEST(ZandelDrawSaved, ZoomInTheMiddleOfAWire) {
+  TempDir dir;
+  const ZandelRun run = RunOnEmptyDrawing("key w\nclick 100 100\nkey +\nclick 200 100\nkey Tab\n" + std::string(kSave));
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  SavedDrawing saved;
+  ASSERT_TRUE(ReadSaved("empty.ZDL", &saved));
+  ASSERT_EQ(saved.objects.size(), 1u);
+  const DrawPolylineStruct& wire = Polyline(saved.objects[0]);
+  ASSERT_EQ(wire.Count(), 2);
+  // The view keeps its centre, the sheet's (2000, 1280); the first point
+  // was picked at 4 units a pixel, the second, on the same screen row, at 8:
+  // twice as far above the centre, so the wire goes up.
+  EXPECT_EQ(wire.points[1].x, wire.points[0].x);
+  EXPECT_NEAR(wire.points[1].y, 1280 - 2 * (1280 - wire.points[0].y), 16);
+}
+
+TEST(ZandelDrawSaved, AnotherDrawingMadeActiveGivesTheWireUp) {
+  TempDir dir;
+  WriteFile("Zandel.BND", std::string(kBindings) + "NameActive NA 343\nSaveAllZDL SA 344\n");
+  WriteFile("a.ZDL", "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:\n");
+  WriteFile("b.ZDL", "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:\n");
+  // Both windows on the whole area, b on top and active.  A wire begun in b
+  // is given up when a is made active from the list in its middle; the
+  // next wire goes into a alone.
+  const ZandelRun run = RunZandel(
+      {"a.ZDL", "b.ZDL"},
+      ZandelSetup{"key Space\nkey Space\n" + std::string(kCursorAway) + "snapshot before.png\nkey w\n" +
+                  Clicks({{100, 100}, {200, 100}}) + "key 343\nclick 320 242\nclick 300 100\n" + kCursorAway +
+                  "snapshot given_up.png\nkey w\n" + Clicks({{100, 300}, {200, 300}}) + "key Tab\nkey 344\nkey y\n"});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "list"), (std::vector<std::string>{"list \"File Names\" \"a.ZDL\""}));
+  EXPECT_TRUE(SameImage(LoadSnapshot("before.png"), LoadSnapshot("given_up.png")));
+  SavedDrawing a, b;
+  ASSERT_TRUE(ReadSaved("a.ZDL", &a));
+  ASSERT_TRUE(ReadSaved("b.ZDL", &b));
+  ASSERT_EQ(a.objects.size(), 1u);
+  EXPECT_EQ(Polyline(a.objects[0]).Count(), 2);
+  EXPECT_TRUE(b.objects.empty());
+}
+
 }  // namespace
