@@ -622,4 +622,17 @@ TEST(ZandelDrawSaved, AnotherDrawingMadeActiveGivesTheWireUp) {
   EXPECT_TRUE(b.objects.empty());
 }
 
+TEST(ZandelChangeLayer, ARenamedLayerAloneMakesTheDrawingModified) {
+  TempDir dir;
+  const ZandelRun run = RunOnEmptyDrawing("key a\n" + ClickAt(LayerRowY(15, 3)) + ClickAt(MenuEntryY(4, 0)) +
+                                          "key Esc\ntype BUS2\nkey Enter\n" + ClickAt(LayerRowY(15, 0)) + kSave +
+                                          "key a\n" + ClickAt(LayerRowY(15, 0)) + kSave + "key c\n");
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  SavedDrawing saved;
+  ASSERT_TRUE(ReadSaved("empty.ZDL", &saved));
+  EXPECT_STREQ(saved.layers.names[kLayerBus], "BUS2");
+  // Quitting at once changes nothing: the second save has nothing to do.
+  EXPECT_EQ(TraceLines(run, "query \"Active file has not been modified\" \"Continue\"").size(), 1u);
+}
+
 }  // namespace
