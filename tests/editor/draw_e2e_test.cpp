@@ -635,4 +635,24 @@ TEST(ZandelChangeLayer, ARenamedLayerAloneMakesTheDrawingModified) {
   EXPECT_EQ(TraceLines(run, "query \"Active file has not been modified\" \"Continue\"").size(), 1u);
 }
 
+TEST(ZandelDrawSaved, SnapFactorEightSnapsTheNextPicks) {
+  TempDir dir;
+  // Two pixels apart is 8 units: with a step of 8 one of the dots lies off
+  // the grid of 16.
+  const ZandelRun run = RunOnEmptyDrawing("key f\nkey Esc\ntype 8\nkey Enter\nkey d\nclick 301 201\nkey d\n"
+                                          "click 303 203\n" + std::string(kSave));
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  SavedDrawing saved;
+  ASSERT_TRUE(ReadSaved("empty.ZDL", &saved));
+  ASSERT_EQ(saved.objects.size(), 2u);
+  const auto& a = *static_cast<const DrawConnectionStruct*>(saved.objects[0]);
+  const auto& b = *static_cast<const DrawConnectionStruct*>(saved.objects[1]);
+  for (const auto* dot : {&a, &b}) {
+    EXPECT_EQ(dot->x % 8, 0);
+    EXPECT_EQ(dot->y % 8, 0);
+  }
+  EXPECT_EQ(a.x - b.x, 8);
+  EXPECT_EQ(a.y - b.y, 8);
+}
+
 }  // namespace
