@@ -108,6 +108,23 @@ std::vector<std::string> WithoutWindowPlacing(const std::vector<std::string>& tr
   return lines;
 }
 
+// The bounding box of the pixels that are set in the raw bitmap of zanprint
+// (1024 columns of 80 bytes, top row in bit 7), or of those that differ
+// between two snapshots (above row `below_y`).
+struct Box {
+  int x1 = 1 << 30, y1 = 1 << 30, x2 = -1, y2 = -1;
+  void Add(int x, int y) { x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x), y2 = std::max(y2, y); }
+};
+
+Box Changed(const RgbImage& a, const RgbImage& b, int below_y = 1 << 30) {
+  Box box;
+  for (int y = 0; y < std::min(a.height, below_y); ++y)
+    for (int x = 0; x < a.width; ++x)
+      if (PixelAt(a, x, y) != PixelAt(b, x, y)) box.Add(x, y);
+  return box;
+}
+
+
 const std::string kAskGnd = "key F5\ntype gnd\nkey Enter\n";
 
 std::string Repeat(const std::string& line, int n) {
@@ -211,6 +228,30 @@ TEST(ZandelDrawLibItem, ChipNamePlacedVertically) {
   EXPECT_EQ(item.chip_name_x, 1904);
   EXPECT_EQ(item.chip_name_y, 1152);
   EXPECT_EQ(TraceLines(run, "query \"Display part name?\""), std::vector<std::string>{"query \"Display part name?\" \"No\""});
+}
+
+// "Display chip name?" stands on the half of the screen away from the part.
+TEST(ZandelDrawLibItem, NameQuestionsAwayFromThePart) {
+  const struct {
+    const char* pick;
+    bool question_on_right;
+  } cases[] = {{"click 303 200\n", true}, {"click 500 200\n", false}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    const ZandelRun run = RunOnEmptyDrawing(std::string(kCursorAway) + "snapshot before.png\nkey F5\ntype r\nkey Enter\n" +
+                                            Transform(kPlaceIt) + c.pick + "snapshot asking.png\nkey n\nkey n\n");
+    EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+    // Above the cursor parked at the bottom in the first snapshot.
+    const Box changed = Changed(LoadSnapshot("before.png"), LoadSnapshot("asking.png"), 440);
+    // The part lies within 30 pixels of the pick; the question's box is some 150 wide.
+    if (c.question_on_right) {
+      EXPECT_GT(changed.x1, 250) << c.pick;
+      EXPECT_GT(changed.x2, 520) << c.pick;
+    } else {
+      EXPECT_LT(changed.x1, 220) << c.pick;
+      EXPECT_LT(changed.x2, 560) << c.pick;
+    }
+  }
 }
 
 // Every way out before the end leaves the drawing and the screen as they were.
@@ -385,27 +426,11 @@ TEST(ZandelViewLibrary, ChosenPartAtThePreviewPointThePreviousErased) {
 
 // ---- Placed parts in the output programs ----
 
-// The bounding box of the pixels that are set in the raw bitmap of zanprint
-// (1024 columns of 80 bytes, top row in bit 7), or of those that differ
-// between two snapshots.
-struct Box {
-  int x1 = 1 << 30, y1 = 1 << 30, x2 = -1, y2 = -1;
-  void Add(int x, int y) { x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x), y2 = std::max(y2, y); }
-};
-
 Box InkOfRawBitmap(const std::string& raw) {
   Box box;
   for (int x = 0; x < 1024 && static_cast<size_t>(x + 1) * 80 <= raw.size(); ++x)
     for (int y = 0; y < 640; ++y)
       if (static_cast<unsigned char>(raw[x * 80 + y / 8]) & (0x80 >> (y % 8))) box.Add(x, y);
-  return box;
-}
-
-Box Changed(const RgbImage& a, const RgbImage& b) {
-  Box box;
-  for (int y = 0; y < a.height; ++y)
-    for (int x = 0; x < a.width; ++x)
-      if (PixelAt(a, x, y) != PixelAt(b, x, y)) box.Add(x, y);
   return box;
 }
 
