@@ -32,6 +32,8 @@ AutoPanState& AutoPan() {
   return state;
 }
 
+}  // namespace
+
 DrawingFileQueries EditorFileQueries() {
   DrawingFileQueries q;
   q.choose = [](const std::string& title, const std::vector<std::string>& items, std::string* chosen) {
@@ -48,7 +50,6 @@ DrawingFileQueries EditorFileQueries() {
   return q;
 }
 
-// A relative name is taken from the current directory; the case is kept.
 std::string AbsoluteName(const std::string& name) {
   if (!name.empty() && name[0] == '/') return name;
   char* cwd = getcwd(nullptr, 0);
@@ -57,6 +58,8 @@ std::string AbsoluteName(const std::string& name) {
   if (dir.empty() || dir.back() != '/') dir += '/';
   return dir + name;
 }
+
+namespace {
 
 void SetWindowColours(int id, int frame, int back, int fore) {
   WindowSetFrameColor(id, frame);

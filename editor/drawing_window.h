@@ -6,6 +6,7 @@
 #include <string>
 
 #include "schematic/drawing.h"
+#include "schematic/drawing_file.h"
 
 // Zooms a window may take: factors 1/16 (-6) to 16 (2); a new window shows
 // the sheet at factor 1 (zoom -2, one pixel per 4 drawing units).
@@ -73,6 +74,12 @@ void AutoPanSetPolylineEnd(const int* xy);
 void DrawingStatusRefresh(DrawingWindowStruct& drawing, bool no_redraw);
 // The status text refreshed and the window redrawn.
 void DrawingRefresh(DrawingWindowStruct& drawing);
+
+// The editor's queries and messages as the drawing file's read and save use them.
+DrawingFileQueries EditorFileQueries();
+
+// A relative name taken from the current directory; the case is kept.
+std::string AbsoluteName(const std::string& name);
 
 // The title a drawing window shows while names are on.
 const char* DrawingWindowTitle(const DrawingWindowStruct& drawing);

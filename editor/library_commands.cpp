@@ -10,6 +10,7 @@
 #include "editor/drawing_window.h"
 #include "editor/editor_state.h"
 #include "editor/editor_ui.h"
+#include "editor/file_commands.h"
 #include "editor/libraries.h"
 #include "editor/part_placement.h"
 #include "kelp/graphics.h"

@@ -20,7 +20,6 @@ constexpr const char* kLoadLibTitle = "Load Lib";
 constexpr const char* kFreeLibTitle = "Free Lib";
 constexpr const char* kViewLibsTitle = "View Libs";
 constexpr const char* kViewLibTitle = "ViewLib";
-constexpr const char* kDirectoryTitle = "Directory";
 
 // Longest answer of "New library(ies) to load:" and "New lib dir (%s):".
 constexpr int kLibraryAnswerMax = 254;

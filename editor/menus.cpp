@@ -12,6 +12,7 @@
 #include "editor/drawing_window.h"
 #include "editor/editor_state.h"
 #include "editor/editor_ui.h"
+#include "editor/file_commands.h"
 #include "editor/library_commands.h"
 #include "editor/options.h"
 #include "editor/part_placement.h"
@@ -51,10 +52,11 @@ struct MenuRow {
 std::vector<MenuRow>& MenuTable() {
   static std::vector<MenuRow> menus = {
       {"File", 19,
-       {{"LoadZDLFile", nullptr}, {"NewZDLFile", nullptr}, {"SaveAllZDL", nullptr}, {"SaveZDLFile", nullptr},
-        {"SaveZDLAsOld", nullptr}, {"SaveZDLAsNew", nullptr}, {"SaveNetList", nullptr}, {"CloseZDLFile", nullptr},
-        {"ClearAll", nullptr}, {"Directory", nullptr}, {"ChangeDir", nullptr}, {"ShellToDos", nullptr},
-        {"ExitZandel", nullptr}},
+       {{"LoadZDLFile", LoadZDLFile}, {"NewZDLFile", NewZDLFile}, {"SaveAllZDL", SaveAllZDL},
+        {"SaveZDLFile", SaveZDLFile}, {"SaveZDLAsOld", SaveZDLAsOld}, {"SaveZDLAsNew", SaveZDLAsNew},
+        {"SaveNetList", nullptr}, {"CloseZDLFile", CloseZDLFile}, {"ClearAll", ClearAll},
+        {"Directory", nullptr}, {"ChangeDir", nullptr}, {"ShellToDos", ShellToDos},
+        {"ExitZandel", ExitZandel}},
        Guard::kNone, ViewportKind::kScreen, false, ResultUse::kNone},
       {"Window", 21,
        {{"PopWindow", PopWindow}, {"PushWindow", PushWindow}, {"MoveWindow", MoveWindow},

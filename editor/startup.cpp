@@ -7,6 +7,7 @@
 #include "editor/drawing_window.h"
 #include "editor/editor_alloc.h"
 #include "editor/editor_state.h"
+#include "editor/file_commands.h"
 #include "editor/libraries.h"
 #include "editor/menus.h"
 #include "editor/options.h"
@@ -124,7 +125,7 @@ void ZandelMain(int argc, char** argv) {
   arrow.Kind = CursorArrow;
   CursorSetShape(&arrow);
   HandDeviceSettings(o);
-  InputSetQuitHandler([] { EditorExit(kEditorExitOk); });
+  InputSetQuitHandler(EditorWindowCloseRequested);
   KelpResume();
   InputSetDevices(InputKeyboard | (o.Mouse ? InputMouse : 0) | (o.Joystick ? InputJoystick : 0));
   e.list_height = ScreenMaxY / 20;

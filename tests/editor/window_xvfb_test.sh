@@ -2,9 +2,11 @@
 # The real window on a virtual X display: the editor starts on the example
 # drawing, xdotool clicks "Display" and then "ZoomOut", and the screenshot
 # must show exactly what the same clicks give on the headless screen: the
-# drawing enlarged twice.  Then closing the window ends the editor with
-# status 0 (with CLOSE_WINDOW, a program that closes it as a window manager
-# does; "none" leaves this out).
+# drawing enlarged twice.  Then, with the drawing changed, closing the
+# window asks as ExitZandel does, keeps the editor running when the answers
+# are no, and saves and ends it with status 0 when they are yes (with
+# CLOSE_WINDOW, a program that closes it as a window manager does; "none"
+# leaves this out).
 # Usage: window_xvfb_test.sh ZANDEL EXAMPLES_DIR GOLDEN_DIR [CLOSE_WINDOW]
 set -euo pipefail
 zandel=$1 examples=$2 golden=$3 close_window=${4:-none}
@@ -74,11 +76,37 @@ fi
 echo "the window shows the enlarged drawing"
 
 if [ "$close_window" != none ]; then
-  "$close_window" "$wid"
+  # Closing the window asks as ExitZandel does.  First with a drawing that
+  # has been changed (ClearAll): nothing is saved and nothing ends while
+  # both questions are answered no.
+  key() { xdotool key --window "$wid" "$1"; sleep 0.7; }
+  at 47 15; xdotool click 1; sleep 1              # "File"
+  at 60 146; xdotool click 1; sleep 1             # "ClearAll"
+  at 320 240; xdotool click 1; sleep 1            # the drawing's window
+  key y                                           # "Clear old data?"
+  "$close_window" "$wid"; sleep 1
+  key n                                           # "Not all files are saved, save first?"
+  key n                                           # "Exit ZANDEL"
+  kill -0 "$zandel_pid" 2>/dev/null || { echo "the editor ended although exit was answered no:"; cat trace.txt errors.txt; exit 1; }
+  cmp -s circuit.ZDL "$examples/circuit.ZDL" || { echo "the drawing was saved although saving was answered no"; exit 1; }
+  # Then saved and ended.
+  "$close_window" "$wid"; sleep 1
+  key y                                           # save first
+  key y                                           # "Save as ...?"
+  key y                                           # "Exit ZANDEL"
   status=0
-  timeout 20 tail --pid="$zandel_pid" -f /dev/null || { echo "closing the window did not end the editor"; exit 1; }
+  timeout 20 tail --pid="$zandel_pid" -f /dev/null || { echo "closing the window did not end the editor:"; cat trace.txt; exit 1; }
   wait "$zandel_pid" || status=$?
   zandel_pid=""
   [ "$status" = 0 ] || { echo "closing the window ended the editor with status $status:"; cat errors.txt; exit 1; }
-  echo "closing the window ended the editor with status 0"
+  expected='query "Clear old data?" "Yes"
+query "Not all files are saved, save first?" "No"
+query "Exit ZANDEL" "No"
+query "Not all files are saved, save first?" "Yes"
+query "Save as \"'"$work"'/circuit.ZDL\"?" "Yes"
+query "Exit ZANDEL" "Yes"'
+  actual=$(grep '^query' trace.txt)
+  [ "$actual" = "$expected" ] || { echo "unexpected questions:"; echo "$actual"; exit 1; }
+  [ -s circuit.bak ] && ! grep -q '^L ' circuit.ZDL || { echo "the cleared drawing was not saved"; exit 1; }
+  echo "closing the window asked first, saved the drawing and ended the editor with status 0"
 fi

@@ -50,6 +50,13 @@ pid_t StartZandel(const std::vector<std::string>& args, const ZandelSetup& setup
       unsetenv("KELP_INPUT");
     setenv("KELP_TRACE", "trace.txt", 1);
     unsetenv("ZDLLIB");
+    for (const std::string& change : setup.environment) {
+      const size_t equals = change.find('=');
+      if (equals == std::string::npos)
+        unsetenv(change.c_str());
+      else
+        setenv(change.substr(0, equals).c_str(), change.substr(equals + 1).c_str(), 1);
+    }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

@@ -24,6 +24,8 @@ struct ZandelSetup {
   std::string script;        // input lines; empty: no KELP_INPUT at all
   bool shipped_files = true; // the build's bin directory is on PATH (Zandel.cfg, Zandel.BND)
   bool headless = true;
+  // Changes to the program's environment: "NAME=VALUE" sets, "NAME" unsets.
+  std::vector<std::string> environment = {};
   std::string program = {};  // the editor binary; empty: zandel
 };
 

@@ -1,0 +1,293 @@
+// The File menu through the real editor: saving one, all or under another
+// name, closing and clearing drawings, the directory commands, the shell
+// and the way out, checked on the trace, the files left behind, the exit
+// status and snapshots of the screen.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/common/temp_dir.h"
+#include "zandel_run.h"
+
+namespace {
+
+constexpr int kScriptExhausted = 3;
+
+// Every File entry on a key of its own (Shift-F1 .. Ctrl-F3), so that the
+// scripts say which command they run.
+constexpr const char* kFileBindings =
+    "NewZDLFile    N   340\n"
+    "SaveAllZDL    A   341\n"
+    "SaveZDLFile   S   342\n"
+    "SaveZDLAsOld  O   343\n"
+    "SaveZDLAsNew  W   344\n"
+    "CloseZDLFile  C   345\n"
+    "ClearAll      X   346\n"
+    "Directory     D   347\n"
+    "ChangeDir     CD  348\n"
+    "ShellToDos    SH  349\n"
+    "ExitZandel    Q   350\n"
+    "LoadZDLFile   L   351\n"
+    "RedrawAll     R   352\n";
+
+constexpr const char* kNew = "key 340\n";
+constexpr const char* kSaveAll = "key 341\n";
+constexpr const char* kSave = "key 342\n";
+constexpr const char* kSaveAsOld = "key 343\n";
+constexpr const char* kSaveAsNew = "key 344\n";
+constexpr const char* kClose = "key 345\n";
+constexpr const char* kClear = "key 346\n";
+constexpr const char* kDirectory = "key 347\n";
+constexpr const char* kChangeDir = "key 348\n";
+constexpr const char* kShell = "key 349\n";
+constexpr const char* kExit = "key 350\n";
+constexpr const char* kRedrawAll = "key 352\n";
+
+// Keeps the whole drawing area for a window being placed.
+constexpr const char* kWholeArea = "key Space\n";
+
+std::string Quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string Query(const std::string& text, const std::string& answer) {
+  return "query " + Quoted(text) + " " + Quoted(answer);
+}
+
+std::string SaveAsQuestion(const std::string& name) { return "Save as \"" + name + "\"?"; }
+
+// The editor on the drawings named, with the File bindings, in the test's directory.
+ZandelRun RunFiles(const std::vector<std::string>& args, const std::string& script,
+                   std::vector<std::string> environment = {}) {
+  WriteFile("Zandel.BND", kFileBindings);
+  ZandelSetup setup{script};
+  setup.environment = std::move(environment);
+  return RunZandel(args, setup);
+}
+
+// Copies the example drawing under each name given.
+void CopyDrawingAs(const std::vector<std::string>& names) {
+  CopyExamples();
+  for (const std::string& name : names)
+    std::filesystem::copy_file("circuit.ZDL", name, std::filesystem::copy_options::overwrite_existing);
+}
+
+// True when the drawing file holds no object records.
+bool HasNoObjects(const std::string& name) {
+  const std::string text = ReadFile(name);
+  const size_t end = text.find("ZANLAYER END\n");
+  return end != std::string::npos && end + 13 == text.size();
+}
+
+TEST(ZandelFileSave, UnmodifiedDrawingWritesNothing) {
+  TempDir dir;
+  CopyExamples();
+  const std::string before = ReadFile("circuit.ZDL");
+  const ZandelRun run = RunFiles({"circuit.ZDL"}, std::string(kWholeArea) + kSave + "key c\n");
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "query"), (std::vector<std::string>{Query("Active file has not been modified", "Continue")}));
+  EXPECT_EQ(ReadFile("circuit.ZDL"), before);
+  EXPECT_FALSE(std::filesystem::exists("circuit.bak"));
+}
+
+TEST(ZandelFileSave, WithoutADrawingThereIsNothingToSave) {
+  TempDir dir;
+  const ZandelRun run =
+      RunFiles({}, std::string(kSave) + "key c\n" + kSaveAsOld + "key c\n" + kSaveAsNew + "key c\n");
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  const std::string refusal = Query("No active window to save.", "Continue");
+  EXPECT_EQ(TraceLines(run, "query"), (std::vector<std::string>{refusal, refusal, refusal}));
+}
+
+TEST(ZandelFileSave, ModifiedDrawingSavedUnderItsNameWithBackup) {
+  TempDir dir;
+  CopyExamples();
+  const std::string before = ReadFile("circuit.ZDL");
+  const ZandelRun run = RunFiles({"circuit.ZDL"}, std::string(kWholeArea) + kClear + "click 320 240\nkey y\n" + kSave +
+                                                      "key y\n" + kSave + "key c\n");
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "query"),
+            (std::vector<std::string>{Query("Clear old data?", "Yes"),
+                                      Query(SaveAsQuestion(dir.path() + "/circuit.ZDL"), "Yes"),
+                                      Query("Active file has not been modified", "Continue")}));
+  EXPECT_TRUE(HasNoObjects("circuit.ZDL")) << ReadFile("circuit.ZDL");
+  EXPECT_EQ(ReadFile("circuit.bak"), before);
+}
+
+TEST(ZandelFileSave, SaveAllSavesOnlyTheModifiedDrawing) {
+  TempDir dir;
+  CopyDrawingAs({"a.ZDL", "b.ZDL", "c.ZDL"});
+  const std::string before = ReadFile("circuit.ZDL");
+  // Three windows side by side; b (the middle one) is cleared.
+  const ZandelRun run = RunFiles({"a.ZDL", "b.ZDL", "c.ZDL"},
+                                 "click 30 60\nclick 200 200\nclick 220 60\nclick 400 200\nclick 420 60\nclick 620 200\n" +
+                                     std::string(kClear) + "click 300 120\nkey y\n" + kSaveAll + "key y\n");
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  const std::string b = dir.path() + "/b.ZDL";
+  const std::vector<std::string> tail(run.trace.end() - 3, run.trace.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"message " + Quoted(b), Query(SaveAsQuestion(b), "Yes"),
+                                            "erase " + Quoted(b)}));
+  EXPECT_TRUE(HasNoObjects("b.ZDL"));
+  EXPECT_EQ(ReadFile("a.ZDL"), before);
+  EXPECT_EQ(ReadFile("c.ZDL"), before);
+  EXPECT_FALSE(std::filesystem::exists("a.bak"));
+  EXPECT_FALSE(std::filesystem::exists("c.bak"));
+}
+
+TEST(ZandelFileSave, SaveAsNewRetitlesTheWindow) {
+  TempDir dir;
+  CopyExamples();
+  WriteFile("Zandel.cfg", "Mouse TRUE\nWindowName TRUE\n");
+  // The caret starts after ".ZDL": the name goes in front of it.
+  const ZandelRun renamed = RunFiles({"circuit.ZDL"}, std::string(kWholeArea) + kSaveAsNew +
+                                                          "key Home\ntype copy\nkey Enter\nmove 630 470\nsnapshot renamed.png\n");
+  EXPECT_EQ(renamed.status, kScriptExhausted) << renamed.errors;
+  EXPECT_EQ(TraceLines(renamed, "query"), (std::vector<std::string>{Query("Zandel file to save to:", "copy.ZDL")}));
+  ASSERT_TRUE(std::filesystem::exists("copy.ZDL"));
+  // The same drawing opened under the new name looks the same, title included.
+  const ZandelRun opened = RunFiles({"copy.ZDL"}, std::string(kWholeArea) + "move 630 470\nsnapshot opened.png\n");
+  EXPECT_EQ(opened.status, kScriptExhausted) << opened.errors;
+  EXPECT_TRUE(SameImage(LoadSnapshot("renamed.png"), LoadSnapshot("opened.png")));
+}
+
+TEST(ZandelFileSave, SaveAsOldWritesTheChosenFileAndKeepsTheName) {
+  TempDir dir;
+  CopyDrawingAs({"other.ZDL"});
+  const std::string before = ReadFile("circuit.ZDL");
+  // The list of two names: "other.ZDL" is the second row, at the box's centre.
+  const ZandelRun run = RunFiles({"circuit.ZDL"}, std::string(kWholeArea) + kClear + "click 320 240\nkey y\n" +
+                                                      kSaveAsOld + "click 300 244\nkey y\n" + kSave + "key c\n");
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "list"), (std::vector<std::string>{"list \"ZDL files\" \"other.ZDL\""}));
+  EXPECT_EQ(TraceLines(run, "query"),
+            (std::vector<std::string>{Query("Clear old data?", "Yes"), Query(SaveAsQuestion("other.ZDL"), "Yes"),
+                                      Query("Active file has not been modified", "Continue")}));
+  EXPECT_TRUE(HasNoObjects("other.ZDL"));
+  EXPECT_EQ(ReadFile("other.bak"), before);
+  EXPECT_EQ(ReadFile("circuit.ZDL"), before);
+}
+
+// A save that cannot be completed says so, keeps the drawing modified and
+// leaves no temporary file behind.
+TEST(ZandelFileSave, FailedSaveKeepsModified) {
+  TempDir dir;
+  CopyExamples();
+  std::filesystem::create_directory("sub.ZDL");
+  WriteFile("sub.ZDL/keep", "x");
+  const ZandelRun run = RunFiles({"circuit.ZDL"}, std::string(kWholeArea) + kClear + "click 320 240\nkey y\n" +
+                                                      kSaveAsNew + "key Home\ntype sub\nkey Enter\nkey c\n" + kSave +
+                                                      "key n\n");
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "query"),
+            (std::vector<std::string>{Query("Clear old data?", "Yes"), Query("Zandel file to save to:", "sub.ZDL"),
+                                      Query("File write operation failed.", "Continue"),
+                                      Query(SaveAsQuestion(dir.path() + "/circuit.ZDL"), "No")}));
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    EXPECT_EQ(entry.path().filename().string().find(".zdl-save"), std::string::npos) << entry.path();
+  EXPECT_EQ(ReadFile("sub.ZDL/keep"), "x");
+}
+
+TEST(ZandelFileNew, NewDrawingIsNonameInTheCurrentDirectory) {
+  TempDir dir;
+  const ZandelRun run = RunFiles({}, std::string(kNew) + kWholeArea + kSave + "key c\n" + kClear +
+                                         "click 320 240\nkey y\n" + kSave + "key y\n");
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "query"),
+            (std::vector<std::string>{Query("Active file has not been modified", "Continue"),
+                                      Query("Clear old data?", "Yes"),
+                                      Query(SaveAsQuestion(dir.path() + "/noname.zdl"), "Yes")}));
+  EXPECT_TRUE(HasNoObjects("noname.zdl"));
+}
+
+TEST(ZandelFileLoad, LoadOffersTheDrawingFiles) {
+  TempDir dir;
+  CopyDrawingAs({"other.ZDL"});
+  const ZandelRun run = RunFiles({}, "key 351\nclick 300 244\n" + std::string(kWholeArea) + kSave + "key c\n");
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "list"), (std::vector<std::string>{"list \"ZDL files\" \"other.ZDL\""}));
+  EXPECT_EQ(TraceLines(run, "query"), (std::vector<std::string>{Query("Active file has not been modified", "Continue")}));
+}
+
+TEST(ZandelFileClose, ClosingTheCurrentMakesTheOtherCurrentThenNone) {
+  TempDir dir;
+  CopyDrawingAs({"a.ZDL", "b.ZDL"});
+  // b on the right is current; close it, save (a is current), close a, save.
+  const ZandelRun run =
+      RunFiles({"a.ZDL", "b.ZDL"}, "click 30 60\nclick 300 400\nclick 320 60\nclick 620 400\n" + std::string(kClose) +
+                                       "click 450 200\n" + kSave + "key c\n" + kClose + "click 150 200\n" + kSave +
+                                       "key c\nmove 630 470\nsnapshot none.png\n");
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "query"), (std::vector<std::string>{Query("Active file has not been modified", "Continue"),
+                                                                Query("No active window to save.", "Continue")}));
+  // Nothing of either window is left on the screen.
+  EXPECT_EQ(CompareWithGolden("none.png", "file_closed_all.png"), "");
+}
+
+TEST(ZandelFileClose, ModifiedDrawingAnsweredNoIsKept) {
+  TempDir dir;
+  CopyExamples();
+  const std::string select = "click 320 240\n";
+  const ZandelRun run = RunFiles({"circuit.ZDL"}, std::string(kWholeArea) + kClear + select + "key y\n" + kClose +
+                                                      select + "key n\n" + kSave + "key n\n" + kClose + select +
+                                                      "key y\n" + kSave + "key c\n");
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  const std::string save_as = SaveAsQuestion(dir.path() + "/circuit.ZDL");
+  EXPECT_EQ(TraceLines(run, "query"),
+            (std::vector<std::string>{Query("Clear old data?", "Yes"), Query("Window modified - delete?", "No"),
+                                      Query(save_as, "No"), Query("Window modified - delete?", "Yes"),
+                                      Query("No active window to save.", "Continue")}));
+}
+
+TEST(ZandelFileClose, RootWindowAndAbortDoNothing) {
+  TempDir dir;
+  CopyExamples();
+  // A small window; clicks on the root window, then an abort.
+  const ZandelRun run = RunFiles({"circuit.ZDL"}, "click 100 100\nclick 300 300\n" + std::string(kClose) +
+                                                      "click 500 400\n" + kClear + "click 500 400\n" + kClose +
+                                                      "key Space\n" + kSave + "key c\n");
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "query"), (std::vector<std::string>{Query("Active file has not been modified", "Continue")}));
+}
+
+TEST(ZandelFileExit, AnsweredNoKeepsEditingThenYesEndsWithZero) {
+  TempDir dir;
+  CopyExamples();
+  const ZandelRun run =
+      RunFiles({"circuit.ZDL"}, std::string(kWholeArea) + kExit + "key n\n" + kSave + "key c\n" + kExit + "key y\n");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(TraceLines(run, "query"),
+            (std::vector<std::string>{Query("Exit ZANDEL", "No"), Query("Active file has not been modified", "Continue"),
+                                      Query("Exit ZANDEL", "Yes")}));
+}
+
+TEST(ZandelFileExit, UnsavedDrawingIsOfferedForSaving) {
+  TempDir dir;
+  CopyExamples();
+  const ZandelRun run = RunFiles({"circuit.ZDL"}, std::string(kWholeArea) + kClear + "click 320 240\nkey y\n" +
+                                                      kExit + "key y\nkey y\nkey y\n");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(TraceLines(run, "query"),
+            (std::vector<std::string>{Query("Clear old data?", "Yes"),
+                                      Query("Not all files are saved, save first?", "Yes"),
+                                      Query(SaveAsQuestion(dir.path() + "/circuit.ZDL"), "Yes"),
+                                      Query("Exit ZANDEL", "Yes")}));
+  EXPECT_TRUE(HasNoObjects("circuit.ZDL"));
+}
+
+TEST(ZandelFileExit, FromTheFileMenu) {
+  TempDir dir;
+  const ZandelRun run = RunFiles({}, "click 47 15\nclick 60 195\nkey y\n");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.trace, (std::vector<std::string>{"menu \"LoadZDLFile     [L]\" \"ExitZandel      [Q]\"",
+                                                 Query("Exit ZANDEL", "Yes")}));
+}
+
+}  // namespace
