@@ -409,6 +409,23 @@ TEST(ZandelShippedFiles, FirstF5FindsTheExampleParts) {
   EXPECT_EQ(saved.Items()[0]->chip_name, "R");
 }
 
+// The shipped keys end to end: F5 places GND turned right, F2 saves it;
+// the record in the file holds the snapped position, the box and the turn.
+TEST(ZandelShippedFiles, PlacedPartSavedWithTheShippedKeys) {
+  TempDir dir;
+  WriteFile("new.ZDL", "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:\n");
+  const ZandelRun run = RunZandel(
+      {"new.ZDL"}, ZandelSetup{std::string(kPlaceWindow) + kAskGnd + Transform(kRotateR) + Transform(kPlaceIt) +
+                               kPickUp + "key F2\nkey y\n"});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  const std::string saved = ReadProgramOutput("new.ZDL");
+  EXPECT_NE(saved.find("L GND        _NONAME_   H H 1920 1168 1920 1168\n"
+                       "\t1    1920 1168 1872 1120 1968 1216\n"
+                       "\t0    1    1    0   \n"),
+            std::string::npos)
+      << saved;
+}
+
 TEST(ZandelViewLibrary, ChosenPartAtThePreviewPointThePreviousErased) {
   TempDir dir;
   // "parts" (second of two), then R, then NPN (rows 15 and 12 of 23), then
