@@ -73,10 +73,9 @@ std::vector<std::string> LibraryPartNames(const LibraryStruct& library) {
   std::vector<std::string> names;
   const size_t limit = static_cast<size_t>(std::max(library.part_count, 0));
   names.reserve(std::min<size_t>(limit, static_cast<size_t>(PartTreeSize(library.index))));
-  for (const LibraryEntryStruct* entry : library.index.items) {
-    if (names.size() >= limit) break;
-    names.push_back(entry->name);
-  }
+  PartTreeWalk(library.index, [&names, limit](const LibraryEntryStruct* entry) {
+    if (names.size() < limit) names.push_back(entry->name);
+  });
   return names;
 }
 
