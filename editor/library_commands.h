@@ -13,6 +13,7 @@
 constexpr const char* kNoLibrariesFound = "No libraries found";
 constexpr const char* kNoLibrariesLoaded = "No libraries are loaded";
 constexpr const char* kLibraryIsEmpty = "Library is empty!";
+constexpr const char* kFailedToOpenLibrary = "Failed to open library";
 constexpr const char* kOverwriteLibraryQuestion = "Library by that name exists, overwrite?";
 constexpr const char* kLibrariesToLoadPrompt = "New library(ies) to load:";
 constexpr const char* kLibraryDirectoryPromptFormat = "New lib dir (%s):";
