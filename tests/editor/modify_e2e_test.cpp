@@ -27,6 +27,7 @@ const char* const kWholeArea = "key Space\n";
 
 std::string At(int x, int y) { return std::to_string(327 + (x - 2000) / 4) + " " + std::to_string(246 + (y - 1280) / 4); }
 std::string Click(int x, int y) { return "click " + At(x, y) + "\n"; }
+std::string Move(int x, int y) { return "move " + At(x, y) + "\n"; }
 
 const char* const kSelect = "key Enter\n";
 const char* const kAbort = "key Space\n";
@@ -172,6 +173,137 @@ TEST(ZandelModifyPick, EmptySpaceThenAbortAtTheSecondCorner) {
   const ZandelRun run = RunOnFixture("key d\n" + Click(1904, 960) + kAbort + "key s\nkey Enter\n");
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
   EXPECT_EQ(TraceLines(run, "query"), (std::vector<std::string>{Query("Active file has not been modified", "Continue")}));
+}
+
+const char* const kNotModified = "query \"Active file has not been modified\" \"Continue\"";
+
+// Runs `script` on the fixture and checks that the drawing is not modified.
+void ExpectUnmodified(const std::string& script) {
+  const ZandelRun run = RunOnFixture(script + "key s\n" + kSelect);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "query").back(), kNotModified);
+  EXPECT_FALSE(std::filesystem::exists("fix.bak"));
+}
+
+TEST(ZandelModifyMove, PolylineMovesByWholeSnapSteps) {
+  TempDir dir;
+  // The cursor rests on the wire at (1800, 1280): the reference point is
+  // the wire's point there, snapped to (1808, 1280); the pick at (1900,
+  // 1380) snaps to (1904, 1376).
+  ExpectSaved(Move(1800, 1280) + "key m\n" + Click(1800, 1280) + kSelect + Click(1900, 1380),
+              Join({{"P L 0 2", "1696 1376", "2496 1376"}, kEndDot, kDot, kText, kPart}));
+}
+
+TEST(ZandelModifyMove, AbortedAtPlacingLeavesTheDrawingUnmodified) {
+  TempDir dir;
+  ExpectUnmodified("key m\n" + Click(1800, 1280) + kSelect + kAbort);
+}
+
+// A rubber box from (1568, 1264) to (2432, 1648) holds the wire and both
+// dots; its centre (2000, 1456) lies on the grid.
+std::string PickTheBox() { return Click(1568, 1264) + Click(2432, 1648); }
+
+TEST(ZandelModifyMove, BoxMovedThirtyTwoRight) {
+  TempDir dir;
+  ExpectSaved("key m\n" + PickTheBox() + Click(2032, 1456),
+              Join({{"P L 0 2", "1632 1280", "2432 1280"}, {"C 0 2432 1280"}, {"C 0 2032 1600"}, kText, kPart}));
+}
+
+TEST(ZandelModifyMove, BoxWhosePlacingIsAbortedStaysWhereItWas) {
+  TempDir dir;
+  ExpectUnmodified("key m\n" + PickTheBox() + kAbort);
+}
+
+TEST(ZandelModifyMove, TextAndPartArePlacedAgain) {
+  TempDir dir;
+  // The text is asked "Horizonal?" again (no: upright); the part takes its
+  // names and box along.
+  const ZandelRun run = RunOnFixture("key m\n" + Click(2000, 1000) + kSelect + "key n\n" + Click(2400, 600) +
+                                     "key m\n" + Click(1400, 656) + kSelect + Click(1600, 720) + kSaveYes);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(Records("fix.ZDL"), Join({{"L R R1 V V 1490 720 1700 720", "1 1600 720 1456 576 1744 864", "1 0 0 -1"},
+                                      {"T 10 2400 608 1", "HELLO"}, kWire, kEndDot, kDot}));
+  EXPECT_EQ(TraceLines(run, "query").front(), Query("Horizonal?", "No"));
+  ExpectReadsInZanpost("fix.ZDL");
+}
+
+TEST(ZandelModifyCopy, PlacedCopyIsAddedAndAbortedOneIsNot) {
+  TempDir dir;
+  ExpectSaved("key c\n" + Click(2000, 1600) + kSelect + Click(2100, 1700),
+              Join({{"C 0 2096 1696"}, kWire, kEndDot, kDot, kText, kPart}));
+}
+
+TEST(ZandelModifyCopy, AbortedAtPlacingAddsNothing) {
+  TempDir dir;
+  ExpectUnmodified("key c\n" + Click(2000, 1600) + kSelect + kAbort);
+}
+
+TEST(ZandelModifyCutPaste, CutThenPasteTwiceAndTheStackKeepsTheCut) {
+  TempDir dir;
+  // The third button places a pasted copy where it stands, one snap step
+  // right and down; an aborted paste still adds it.  The undelete after
+  // them brings back the copy the cut made.
+  const ZandelRun run = RunOnFixture("key x\n" + Click(2000, 1600) + kSelect + "key p\n" + kThird + "key p\n" + kAbort +
+                                     "key u\n" + kSaveYes);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(Records("fix.ZDL"),
+            Join({kDot, {"C 0 2016 1616"}, {"C 0 2016 1616"}, kWire, kEndDot, kDot, kText, kPart}));
+  EXPECT_EQ(TraceLines(run, "message \"Place"),
+            (std::vector<std::string>{"message \"Place connection\"", "message \"Place connection\""}));
+  ExpectReadsInZanpost("fix.ZDL");
+}
+
+TEST(ZandelModifyCutPaste, EmptyStackMessages) {
+  TempDir dir;
+  const ZandelRun run = RunOnFixture(std::string("key p\n") + kSelect + "key r\n" + kSelect + "key u\n" + kSelect);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "query"),
+            (std::vector<std::string>{Query("No struct to paste", "Continue"), Query("No struct to drop", "Continue"),
+                                      Query("No struct to undelete", "Continue")}));
+}
+
+TEST(ZandelModifyDrop, DropOnAStackOfThreeThenUndeleteTheSecondNewest) {
+  TempDir dir;
+  const ZandelRun run = RunOnFixture("key d\n" + Click(1800, 1280) + kSelect + "key d\n" + Click(2000, 1600) + kSelect +
+                                     "key d\n" + Click(2000, 1000) + kSelect + "key r\nkey u\n" + kSaveYes);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(Records("fix.ZDL"), Join({kDot, kEndDot, kPart}));
+  EXPECT_EQ(TraceLines(run, "message \"Dropping"), (std::vector<std::string>{"message \"Dropping top of stack\""}));
+  ExpectReadsInZanpost("fix.ZDL");
+}
+
+TEST(ZandelModifyDelete, DeletedInOneDrawingUndeletedInAnother) {
+  TempDir dir;
+  std::filesystem::copy_file(ExamplesDir() + "/parts.lib", "parts.lib");
+  WriteFile("Zandel.BND", kBindings);
+  WriteFixture("a.ZDL");
+  WriteFixture("b.ZDL");
+  // b.ZDL is current; the list of names shows it first, the cursor starts
+  // on a.ZDL.
+  const ZandelRun run = RunZandel({"a.ZDL", "b.ZDL"}, ZandelSetup{std::string(kWholeArea) + kWholeArea + "key d\n" +
+                                                                  Click(2000, 1600) + kSelect + "key k\n" + kSelect +
+                                                                  "key u\nkey a\nkey y\nkey y\n"});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(Records("a.ZDL"), Join({kDot, kWire, kEndDot, kDot, kText, kPart}));
+  EXPECT_EQ(Records("b.ZDL"), Join({kWire, kEndDot, kText, kPart}));
+  ExpectReadsInZanpost("a.ZDL");
+  ExpectReadsInZanpost("b.ZDL");
+}
+
+TEST(ZandelModifyPick, ZoomInTheMiddleOfAPickConvertsWithTheWindowsView) {
+  TempDir dir;
+  // ZoomOut doubles the scale about the window's centre: the dot at
+  // (2000, 1600) is then at pixel (327, 406).
+  ExpectSaved("key d\nkey +\nclick 327 406\n" + std::string(kSelect), Join({kWire, kEndDot, kText, kPart}));
+}
+
+TEST(ZandelModifyMenu, WithoutADrawingTheMenuRefuses) {
+  TempDir dir;
+  WriteFile("Zandel.BND", kBindings);
+  const ZandelRun run = RunZandel({}, ZandelSetup{std::string("key d\n") + kSelect + "key u\n" + kSelect});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "query"), (std::vector<std::string>{Query("No active window to work on.", "Continue"),
+                                                                 Query("No active window to work on.", "Continue")}));
 }
 
 }  // namespace
