@@ -19,7 +19,7 @@ constexpr int kScriptExhausted = 3;
 const char* const kBindings =
     "ModifyMove M 109\nModifyCopy C 99\nEditLibItem E 101\nModifyDelete D 100\nModifyUnDel U 117\n"
     "ModifyCut X 120\nModifyPaste P 112\nModifyDrop R 114\nSaveZDLFile S 115\nSaveAllZDL A 97\n"
-    "NameActive K 107\nZoomOut + 43\n";
+    "NameActive K 107\nZoomIn - 45\n";
 
 // The window keeps the whole drawing area: drawing point (2000, 1280) is
 // pixel (327, 246), four units a pixel.
@@ -290,11 +290,60 @@ TEST(ZandelModifyDelete, DeletedInOneDrawingUndeletedInAnother) {
   ExpectReadsInZanpost("b.ZDL");
 }
 
-TEST(ZandelModifyPick, ZoomInTheMiddleOfAPickConvertsWithTheWindowsView) {
+TEST(ZandelModifyPick, DisplayCommandInTheMiddleOfAPickLeavesTheWindowsView) {
   TempDir dir;
-  // ZoomOut doubles the scale about the window's centre: the dot at
-  // (2000, 1600) is then at pixel (327, 406).
-  ExpectSaved("key d\nkey +\nclick 327 406\n" + std::string(kSelect), Join({kWire, kEndDot, kText, kPart}));
+  // At zoom 1/16 (64 units a pixel) the dot at (2000, 1600) is at pixel
+  // (327, 251).  A ZoomIn refused in the middle of the pick leaves the
+  // Display menu's whole-screen viewport behind; the pick is converted in
+  // the window's view all the same.
+  ExpectSaved("key -\nkey -\nkey -\nkey -\nkey d\nkey -\n" + std::string(kSelect) + "click 327 251\n" + kSelect,
+              Join({kWire, kEndDot, kText, kPart}));
+}
+
+// The "Modify Lib Item" menu opens with the cursor on "Done"; each "2"
+// moves it one entry down.
+std::string Entry(int n) {
+  std::string keys;
+  for (int i = 0; i < n; ++i) keys += "key 2\n";
+  return keys + kSelect;
+}
+
+TEST(ZandelEditLibItem, NamesHiddenShownPlacedAndThePartTurned) {
+  TempDir dir;
+  // The part name emptied (hidden), then typed anew and placed two steps
+  // left of the part; the chip name hidden, then shown upright two steps
+  // right; the part turned right; Done.
+  const std::string script = "key e\n" + Click(1400, 656) + kSelect + Entry(2) + "key Backspace\nkey Backspace\n" +
+                             kSelect + Entry(2) + "type U5\n" + kSelect + "key y\nkey 4\nkey 4\n" + kSelect +
+                             Entry(3) + Entry(3) + "key n\nkey 6\nkey 6\n" + kSelect + Entry(6) + Entry(2) +
+                             Entry(0) + Entry(0);
+  const ZandelRun run = RunOnFixture(script + kSaveYes);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(Records("fix.ZDL"), Join({kWire, kEndDot, kDot, kText,
+                                      {"L R U5 V H 1504 800 1312 800", "1 1400 800 1256 656 1544 944", "0 1 1 0"}}));
+  EXPECT_EQ(TraceLines(run, "menu"),
+            (std::vector<std::string>{"menu \"Modify Lib Item\" \"EditPartName\"",
+                                      "menu \"Modify Lib Item\" \"EditPartName\"",
+                                      "menu \"Modify Lib Item\" \"Un/DrawChipName\"",
+                                      "menu \"Modify Lib Item\" \"Un/DrawChipName\"",
+                                      "menu \"Modify Lib Item\" \"RePosLibItem\"", "menu \"Transform\" \"RotateR\"",
+                                      "menu \"Transform\" \"PlaceIt\"", "menu \"Modify Lib Item\" \"Done\""}));
+  EXPECT_EQ(TraceLines(run, "message \"Pick"), (std::vector<std::string>{"message \"Pick Library Item to Edit:\""}));
+  ExpectReadsInZanpost("fix.ZDL");
+}
+
+TEST(ZandelEditLibItem, PartNameHiddenThenRepositionedRefusesAndTheChangeStillCounts) {
+  TempDir dir;
+  // The part name emptied, then "ReposPartName": nothing to place.  The
+  // rename counts although the last step chosen changed nothing.
+  const ZandelRun run = RunOnFixture("key e\n" + Click(1400, 656) + kSelect + Entry(2) + "key Backspace\nkey Backspace\n" +
+                                     kSelect + Entry(4) + kSelect + Entry(0) + kSaveYes);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "query \"Picked"), (std::vector<std::string>{Query("Picked item has no part name", "Continue")}));
+  const std::vector<std::string> records = Records("fix.ZDL");
+  ASSERT_EQ(records.size(), 10u);
+  EXPECT_EQ(records[7].substr(0, 13), "L R _NONAME_ ");
+  ExpectReadsInZanpost("fix.ZDL");
 }
 
 TEST(ZandelModifyMenu, WithoutADrawingTheMenuRefuses) {
