@@ -11,6 +11,9 @@ echo "== drawing file: reader and writer against plain line read/write"
 echo "== editor: full window redraw at zoom factors 1 and 16"
 "$bin/editor_redraw_bench" examples 100000
 
+echo "== editor: nearest struct, rubber box of the whole sheet, delete and undelete one struct"
+"$bin/modify_pick_bench" examples 100000
+
 echo "== graphics device: random lines, bars, texts at 640x480 and 1600x1200; typical redraw at 1024x768"
 "$bin/bench_graphics"
 

@@ -1,0 +1,141 @@
+// Times struct picking and the Modify commands' own steps on a generated
+// drawing, headless at 1024x768 in a window at zoom factor 1: one
+// FindNearestStruct, a rubber-box selection of the whole sheet, and
+// deleting and undeleting one struct (erased and drawn alone, no redraw).
+//   modify_pick_bench EXAMPLES_DIR [OBJECTS]
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+
+#include "editor/drawing_window.h"
+#include "editor/editor_state.h"
+#include "editor/libraries.h"
+#include "editor/modify_commands.h"
+#include "editor/pick.h"
+#include "generate.h"
+#include "kelp/graphics.h"
+#include "kelp/windows.h"
+#include "platform/dos_services.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Gives the generated lib items parts of the example libraries, with the
+// bounding box that placing them would give.
+void PlaceKnownParts(DrawGenericStruct* objects, const LibraryList& libraries) {
+  const char* const names[] = {"7400", "R", "C", "NE555", "74HC595", "D", "NPN"};
+  int i = 0;
+  for (DrawGenericStruct* o = objects; o; o = o->next) {
+    if (o->kind != kKindLibItem) continue;
+    auto* item = static_cast<DrawLibItemStruct*>(o);
+    item->chip_name = names[i++ % std::size(names)];
+    if (const LibraryEntryStruct* entry = FindPart(libraries, item->chip_name)) {
+      item->bbox_x1 = static_cast<int16_t>(item->x + entry->bbox_x1);
+      item->bbox_x2 = static_cast<int16_t>(item->x + entry->bbox_x2);
+      item->bbox_y1 = static_cast<int16_t>(item->y + entry->bbox_y1);
+      item->bbox_y2 = static_cast<int16_t>(item->y + entry->bbox_y2);
+    }
+  }
+}
+
+DrawGenericStruct* LastOf(DrawGenericStruct* head) {
+  while (head && head->next) head = head->next;
+  return head;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: modify_pick_bench EXAMPLES_DIR [OBJECTS]\n");
+    return 2;
+  }
+  const long count = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 100000;
+  if (chdir(argv[1]) != 0) {
+    std::perror(argv[1]);
+    return 2;
+  }
+  setenv("KELP_DISPLAY", "headless", 1);
+  GraphSetUserDriver("ZANVGA16.2");
+  GraphSetDriver(GraphDriverUser);
+  KelpResume();
+  const int saved_stdout = GraphDevice().SavedStdout;
+  GraphDevice().SavedStdout = -1;
+  StdoutRestore(saved_stdout);
+
+  EditorStateStruct& e = Editor();
+  e.drawing_area = MakeWindowRect(24, 40, ScreenMaxX - 8, ScreenMaxY - 24);
+  WindowSetRootArea(e.drawing_area);
+  EditorLoadLibraries("parts,logic");
+
+  auto* d = new DrawingWindowStruct;
+  d->objects = GenerateDrawing(count);
+  PlaceKnownParts(d->objects, e.libraries);
+  d->window = static_cast<int16_t>(WindowCreate(nullptr, 8, e.drawing_area, 2, 4, nullptr, nullptr, DrawingRedraw));
+  WindowSetZoom(d->window, kZoomNew);
+  WindowSetPan(d->window, 2000, 1280);
+  e.drawings = e.current = d;
+  e.current_window = d->window;
+  WindowOpen(d->window, true, false);
+  DrawingViewInstall();
+
+  std::printf("Picking and Modify steps, %dx%d headless, %ld objects\n", ScreenMaxX + 1, ScreenMaxY + 1, count);
+
+  // Nearest struct at points spread over the sheet, found or not.
+  constexpr int kPicks = 400;
+  double total = 0, worst = 0;
+  int found = 0;
+  for (int i = 0; i < kPicks; ++i) {
+    int x = (i * 997) % kSheetWidth, y = (i * 613) % kSheetHeight;
+    const auto start = Clock::now();
+    found += FindNearestStruct(&x, &y, false, CurrentPickScope(), nullptr) != nullptr;
+    const double ms = MsSince(start);
+    total += ms, worst = std::max(worst, ms);
+  }
+  std::printf("  FindNearestStruct          %8.3f ms mean  %8.3f ms worst  (%d of %d points found a struct)\n",
+              total / kPicks, worst, found, kPicks);
+
+  // A rubber box around the whole sheet.
+  constexpr int kBoxes = 5;
+  total = worst = 0;
+  int gathered = 0;
+  for (int i = 0; i < kBoxes; ++i) {
+    const auto start = Clock::now();
+    DrawGenericStruct* box = SelectInBox(BoxCornersStruct{0, 0, kSheetWidth, kSheetHeight}, d->objects, e.libraries);
+    const double ms = MsSince(start);
+    total += ms, worst = std::max(worst, ms);
+    gathered = CountStructs(box);
+    BoxFreeEntries(box);
+  }
+  std::printf("  rubber box, whole sheet    %8.3f ms mean  %8.3f ms worst  (%d structs gathered)\n", total / kBoxes,
+              worst, gathered);
+
+  // Delete and undelete the struct at the end of the list (the longest
+  // walk to unlink it); it comes back at the head.
+  constexpr int kRounds = 50;
+  total = worst = 0;
+  for (int i = 0; i < kRounds; ++i) {
+    DrawGenericStruct* last = LastOf(d->objects);
+    const auto start = Clock::now();
+    DeleteItem(*d, last, BoxCornersStruct{});
+    UndeleteInto(*d);
+    const double ms = MsSince(start);
+    total += ms, worst = std::max(worst, ms);
+  }
+  std::printf("  delete + undelete one      %8.3f ms mean  %8.3f ms worst\n", total / kRounds, worst);
+
+  e.drawings = e.current = nullptr;
+  e.current_window = -1;
+  delete d;
+  KelpSuspend();
+  return 0;
+}
