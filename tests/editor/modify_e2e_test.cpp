@@ -19,7 +19,7 @@ constexpr int kScriptExhausted = 3;
 const char* const kBindings =
     "ModifyMove M 109\nModifyCopy C 99\nEditLibItem E 101\nModifyDelete D 100\nModifyUnDel U 117\n"
     "ModifyCut X 120\nModifyPaste P 112\nModifyDrop R 114\nSaveZDLFile S 115\nSaveAllZDL A 97\n"
-    "NameActive K 107\nZoomIn - 45\n";
+    "NameActive K 107\nZoomIn - 45\nCloseZDLFile Q 113\n";
 
 // The window keeps the whole drawing area: drawing point (2000, 1280) is
 // pixel (327, 246), four units a pixel.
@@ -90,6 +90,10 @@ void ExpectReadsInZanpost(const std::string& name) {
   EXPECT_EQ(run.err.find("ZANDEL"), std::string::npos) << run.err;
   EXPECT_EQ(run.out.rfind("%!PS", 0), 0u);
 }
+
+// A rubber box from (1568, 1264) to (2432, 1648) holds the wire and both
+// dots; its centre (2000, 1456) lies on the grid.
+std::string PickTheBox() { return Click(1568, 1264) + Click(2432, 1648); }
 
 ZandelRun RunOnFixture(const std::string& script) {
   std::filesystem::copy_file(ExamplesDir() + "/parts.lib", "parts.lib");
@@ -199,10 +203,6 @@ TEST(ZandelModifyMove, AbortedAtPlacingLeavesTheDrawingUnmodified) {
   ExpectUnmodified("key m\n" + Click(1800, 1280) + kSelect + kAbort);
 }
 
-// A rubber box from (1568, 1264) to (2432, 1648) holds the wire and both
-// dots; its centre (2000, 1456) lies on the grid.
-std::string PickTheBox() { return Click(1568, 1264) + Click(2432, 1648); }
-
 TEST(ZandelModifyMove, BoxMovedThirtyTwoRight) {
   TempDir dir;
   ExpectSaved("key m\n" + PickTheBox() + Click(2032, 1456),
@@ -288,6 +288,24 @@ TEST(ZandelModifyDelete, DeletedInOneDrawingUndeletedInAnother) {
   EXPECT_EQ(Records("b.ZDL"), Join({kWire, kEndDot, kText, kPart}));
   ExpectReadsInZanpost("a.ZDL");
   ExpectReadsInZanpost("b.ZDL");
+}
+
+TEST(ZandelModifyDelete, StackOutlivesTheDrawingItCameFrom) {
+  TempDir dir;
+  std::filesystem::copy_file(ExamplesDir() + "/parts.lib", "parts.lib");
+  WriteFile("Zandel.BND", kBindings);
+  WriteFixture("a.ZDL");
+  WriteFixture("b.ZDL");
+  // A box of three and the text cut from b.ZDL, which is then closed
+  // without saving; both come back into a.ZDL, the text first.
+  const ZandelRun run = RunZandel(
+      {"a.ZDL", "b.ZDL"}, ZandelSetup{std::string(kWholeArea) + kWholeArea + "key d\n" + PickTheBox() + "key x\n" +
+                                      Click(2000, 1000) + kSelect + "key q\nclick 327 246\nkey y\nkey u\nkey u\n" +
+                                      kSaveYes});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(Records("a.ZDL"), Join({kWire, kEndDot, kDot, kText, kWire, kEndDot, kDot, kText, kPart}));
+  EXPECT_EQ(Records("b.ZDL"), Join({kWire, kEndDot, kDot, kText, kPart}));
+  ExpectReadsInZanpost("a.ZDL");
 }
 
 TEST(ZandelModifyPick, DisplayCommandInTheMiddleOfAPickLeavesTheWindowsView) {
