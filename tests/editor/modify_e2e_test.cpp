@@ -107,11 +107,20 @@ std::string Query(const std::string& text, const std::string& answer) {
 }
 
 // Runs `script` on the fixture, saves, and checks the saved records.
-void ExpectSaved(const std::string& script, const std::vector<std::string>& records) {
+ZandelRun ExpectSaved(const std::string& script, const std::vector<std::string>& records) {
   const ZandelRun run = RunOnFixture(script + kSaveYes);
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
   EXPECT_EQ(Records("fix.ZDL"), records);
   ExpectReadsInZanpost("fix.ZDL");
+  return run;
+}
+
+// The status messages a run showed, the library's own left out.
+std::vector<std::string> Messages(const ZandelRun& run) {
+  std::vector<std::string> shown;
+  for (const std::string& line : TraceLines(run, "message"))
+    if (line != "message \"parts.lib\"" && line != "message \"Select first window corner\"") shown.push_back(line);
+  return shown;
 }
 
 TEST(ZandelModifyDelete, DeleteThenUndeleteAndTheEmptyStack) {
@@ -194,8 +203,9 @@ TEST(ZandelModifyMove, PolylineMovesByWholeSnapSteps) {
   // The cursor rests on the wire at (1800, 1280): the reference point is
   // the wire's point there, snapped to (1808, 1280); the pick at (1900,
   // 1380) snaps to (1904, 1376).
-  ExpectSaved(Move(1800, 1280) + "key m\n" + Click(1800, 1280) + kSelect + Click(1900, 1380),
-              Join({{"P L 0 2", "1696 1376", "2496 1376"}, kEndDot, kDot, kText, kPart}));
+  const ZandelRun run = ExpectSaved(Move(1800, 1280) + "key m\n" + Click(1800, 1280) + kSelect + Click(1900, 1380),
+                                    Join({{"P L 0 2", "1696 1376", "2496 1376"}, kEndDot, kDot, kText, kPart}));
+  EXPECT_EQ(Messages(run), (std::vector<std::string>{"message \"Pick struct to move:\"", "message \"Place polyline\""}));
 }
 
 TEST(ZandelModifyMove, AbortedAtPlacingLeavesTheDrawingUnmodified) {
@@ -205,8 +215,11 @@ TEST(ZandelModifyMove, AbortedAtPlacingLeavesTheDrawingUnmodified) {
 
 TEST(ZandelModifyMove, BoxMovedThirtyTwoRight) {
   TempDir dir;
-  ExpectSaved("key m\n" + PickTheBox() + Click(2032, 1456),
-              Join({{"P L 0 2", "1632 1280", "2432 1280"}, {"C 0 2432 1280"}, {"C 0 2032 1600"}, kText, kPart}));
+  const ZandelRun run =
+      ExpectSaved("key m\n" + PickTheBox() + Click(2032, 1456),
+                  Join({{"P L 0 2", "1632 1280", "2432 1280"}, {"C 0 2432 1280"}, {"C 0 2032 1600"}, kText, kPart}));
+  EXPECT_EQ(Messages(run),
+            (std::vector<std::string>{"message \"Pick struct to move:\"", "message \"Place picked box\""}));
 }
 
 TEST(ZandelModifyMove, BoxWhosePlacingIsAbortedStaysWhereItWas) {
@@ -229,8 +242,10 @@ TEST(ZandelModifyMove, TextAndPartArePlacedAgain) {
 
 TEST(ZandelModifyCopy, PlacedCopyIsAddedAndAbortedOneIsNot) {
   TempDir dir;
-  ExpectSaved("key c\n" + Click(2000, 1600) + kSelect + Click(2100, 1700),
-              Join({{"C 0 2096 1696"}, kWire, kEndDot, kDot, kText, kPart}));
+  const ZandelRun run = ExpectSaved("key c\n" + Click(2000, 1600) + kSelect + Click(2100, 1700),
+                                    Join({{"C 0 2096 1696"}, kWire, kEndDot, kDot, kText, kPart}));
+  EXPECT_EQ(Messages(run),
+            (std::vector<std::string>{"message \"Pick struct to copy\"", "message \"Place connection\""}));
 }
 
 TEST(ZandelModifyCopy, AbortedAtPlacingAddsNothing) {
@@ -248,9 +263,16 @@ TEST(ZandelModifyCutPaste, CutThenPasteTwiceAndTheStackKeepsTheCut) {
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
   EXPECT_EQ(Records("fix.ZDL"),
             Join({kDot, {"C 0 2016 1616"}, {"C 0 2016 1616"}, kWire, kEndDot, kDot, kText, kPart}));
-  EXPECT_EQ(TraceLines(run, "message \"Place"),
-            (std::vector<std::string>{"message \"Place connection\"", "message \"Place connection\""}));
+  EXPECT_EQ(Messages(run), (std::vector<std::string>{"message \"Pick struct to cut\"", "message \"Place connection\"",
+                                                     "message \"Place connection\""}));
   ExpectReadsInZanpost("fix.ZDL");
+}
+
+TEST(ZandelModifyCutPaste, PastedBoxStartsOneStepRightAndDown) {
+  TempDir dir;
+  ExpectSaved("key x\n" + PickTheBox() + "key p\n" + kThird,
+              Join({{"P L 0 2", "1616 1296", "2416 1296"}, {"C 0 2416 1296"}, {"C 0 2016 1616"}, kWire, kEndDot, kDot,
+                    kText, kPart}));
 }
 
 TEST(ZandelModifyCutPaste, EmptyStackMessages) {
@@ -362,6 +384,22 @@ TEST(ZandelEditLibItem, PartNameHiddenThenRepositionedRefusesAndTheChangeStillCo
   ASSERT_EQ(records.size(), 10u);
   EXPECT_EQ(records[7].substr(0, 13), "L R _NONAME_ ");
   ExpectReadsInZanpost("fix.ZDL");
+}
+
+TEST(ZandelEditLibItem, PartWithoutAChipNameToShow) {
+  TempDir dir;
+  std::filesystem::copy_file(ExamplesDir() + "/parts.lib", "parts.lib");
+  WriteFile("Zandel.BND", kBindings);
+  // The ground symbol hides its chip name; its pin ends at (2800, 800).
+  WriteDrawing("fix.ZDL", {"L GND _NONAME_ H H 2800 844 2800 700", "1 2800 800 2752 752 2848 848", "1 0 0 -1"});
+  const ZandelRun run = RunZandel(
+      {"fix.ZDL"}, ZandelSetup{std::string(kWholeArea) + "key e\n" + Click(2800, 800) + kSelect + Entry(3) + kSelect +
+                               Entry(5) + kSelect + Entry(4) + kSelect + Entry(0) + "key s\n" + kSelect});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "query"),
+            (std::vector<std::string>{Query("Chip name is NOT drawable for this item", "Continue"),
+                                      Query("Picked item has no chip name", "Continue"),
+                                      Query("Picked item has no part name", "Continue"), kNotModified}));
 }
 
 TEST(ZandelModifyMenu, WithoutADrawingTheMenuRefuses) {
