@@ -5,6 +5,8 @@
 //   modify_pick_bench EXAMPLES_DIR [OBJECTS]
 #include <unistd.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -28,6 +30,25 @@ using Clock = std::chrono::steady_clock;
 double MsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
+
+// Processor time of the process, milliseconds: on a busy machine the wall
+// time also holds the time other programs had the processor.
+double CpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Wall time per round (mean and worst) and processor time per round.
+struct TimingStruct {
+  double total = 0, worst = 0, cpu = 0;
+  int rounds = 0;
+  void Add(double ms) { total += ms, worst = std::max(worst, ms), ++rounds; }
+  void Print(const char* what, const char* note) const {
+    std::printf("  %-24s %8.3f ms mean  %8.3f ms worst  %8.3f ms processor  %s\n", what, total / rounds, worst,
+                cpu / rounds, note);
+  }
+};
 
 // Gives the generated lib items parts of the example libraries, with the
 // bounding box that placing them would give.
@@ -81,6 +102,8 @@ int main(int argc, char** argv) {
   d->objects = GenerateDrawing(count);
   PlaceKnownParts(d->objects, e.libraries);
   d->window = static_cast<int16_t>(WindowCreate(nullptr, 8, e.drawing_area, 2, 4, nullptr, nullptr, DrawingRedraw));
+  WindowSetScrollBar(d->window, true, ScrollBarLeft, 5);
+  WindowSetScrollBar(d->window, false, ScrollBarBottom, 5);
   WindowSetZoom(d->window, kZoomNew);
   WindowSetPan(d->window, 2000, 1280);
   e.drawings = e.current = d;
@@ -92,46 +115,50 @@ int main(int argc, char** argv) {
 
   // Nearest struct at points spread over the sheet, found or not.
   constexpr int kPicks = 400;
-  double total = 0, worst = 0;
+  TimingStruct nearest;
   int found = 0;
+  double cpu = CpuMs();
   for (int i = 0; i < kPicks; ++i) {
     int x = (i * 997) % kSheetWidth, y = (i * 613) % kSheetHeight;
     const auto start = Clock::now();
     found += FindNearestStruct(&x, &y, false, CurrentPickScope(), nullptr) != nullptr;
-    const double ms = MsSince(start);
-    total += ms, worst = std::max(worst, ms);
+    nearest.Add(MsSince(start));
   }
-  std::printf("  FindNearestStruct          %8.3f ms mean  %8.3f ms worst  (%d of %d points found a struct)\n",
-              total / kPicks, worst, found, kPicks);
+  nearest.cpu = CpuMs() - cpu;
+  char note[64];
+  std::snprintf(note, sizeof note, "(%d of %d points near a struct)", found, kPicks);
+  nearest.Print("FindNearestStruct", note);
 
   // A rubber box around the whole sheet.
   constexpr int kBoxes = 5;
-  total = worst = 0;
+  TimingStruct box_timing;
   int gathered = 0;
   for (int i = 0; i < kBoxes; ++i) {
+    cpu = CpuMs();
     const auto start = Clock::now();
     DrawGenericStruct* box = SelectInBox(BoxCornersStruct{0, 0, kSheetWidth, kSheetHeight}, d->objects, e.libraries);
-    const double ms = MsSince(start);
-    total += ms, worst = std::max(worst, ms);
+    box_timing.Add(MsSince(start));
+    box_timing.cpu += CpuMs() - cpu;
     gathered = CountStructs(box);
     BoxFreeEntries(box);
   }
-  std::printf("  rubber box, whole sheet    %8.3f ms mean  %8.3f ms worst  (%d structs gathered)\n", total / kBoxes,
-              worst, gathered);
+  std::snprintf(note, sizeof note, "(%d structs gathered)", gathered);
+  box_timing.Print("rubber box, whole sheet", note);
 
   // Delete and undelete the struct at the end of the list (the longest
   // walk to unlink it); it comes back at the head.
   constexpr int kRounds = 50;
-  total = worst = 0;
+  TimingStruct round_trip;
   for (int i = 0; i < kRounds; ++i) {
     DrawGenericStruct* last = LastOf(d->objects);
+    cpu = CpuMs();
     const auto start = Clock::now();
     DeleteItem(*d, last, BoxCornersStruct{});
     UndeleteInto(*d);
-    const double ms = MsSince(start);
-    total += ms, worst = std::max(worst, ms);
+    round_trip.Add(MsSince(start));
+    round_trip.cpu += CpuMs() - cpu;
   }
-  std::printf("  delete + undelete one      %8.3f ms mean  %8.3f ms worst\n", total / kRounds, worst);
+  round_trip.Print("delete + undelete one", "(the last struct of the list)");
 
   e.drawings = e.current = nullptr;
   e.current_window = -1;
