@@ -4,6 +4,7 @@
 
 #include "editor/draw_pick.h"
 #include "editor/editor_state.h"
+#include "editor/layer_dialog.h"
 
 namespace {
 
@@ -14,7 +15,11 @@ CommandResult EnterPolyline(int width, bool wire) {
   auto polyline = std::make_unique<DrawPolylineStruct>();
   polyline->width = static_cast<int16_t>(width);
   CommandResult result;
-  if (PickPolyline(*polyline, wire)) result.object = polyline.release();
+  switch (PickPolyline(*polyline, wire)) {
+    case 1: result.object = polyline.release(); break;
+    case kPolylineTaken: polyline.release(); break;  // gone with its drawing, or owned elsewhere
+    default: break;
+  }
   return result;
 }
 
@@ -33,5 +38,29 @@ CommandResult DrawConnect() {
 CommandResult DrawText() {
   CommandResult result;
   result.object = PickText();
+  return result;
+}
+
+CommandResult ChangeLayer() {
+  LayerDialog(Editor().current->layers);
+  CommandResult result;
+  result.refresh = true;
+  return result;
+}
+
+CommandResult TglOneColor() {
+  LayerToggleSingleColour(Editor().current->layers);
+  CommandResult result;
+  result.refresh = true;
+  return result;
+}
+
+CommandResult SetOneColor() {
+  CommandResult result;
+  const int colour = ChooseLayerColour();
+  if (colour >= 0) {
+    LayerSetSingleColour(Editor().current->layers, static_cast<int16_t>(colour));
+    result.refresh = true;
+  }
   return result;
 }

@@ -17,6 +17,7 @@
 #include "editor/modify_commands.h"
 #include "editor/options.h"
 #include "editor/part_placement.h"
+#include "editor/status_commands.h"
 #include "editor/view_commands.h"
 #include "kelp/cursor.h"
 #include "kelp/graphics.h"
@@ -74,17 +75,17 @@ std::vector<MenuRow>& MenuTable() {
        Guard::kNone, ViewportKind::kScreen, true, ResultUse::kNone},
       {"Draw", 18,
        {{"DrawLine", DrawLine}, {"DrawWire", DrawWire}, {"DrawBus", DrawBus}, {"DrawConnect", DrawConnect},
-        {"DrawText", DrawText}, {"DrawLibItem", DrawLibItemCommand}, {"ChangeLayer", nullptr}, {"TglOneColor", nullptr},
-        {"SetOneColor", nullptr}},
+        {"DrawText", DrawText}, {"DrawLibItem", DrawLibItemCommand}, {"ChangeLayer", ChangeLayer},
+        {"TglOneColor", TglOneColor}, {"SetOneColor", SetOneColor}},
        Guard::kCurrentDrawing, ViewportKind::kDrawingWindow, false, ResultUse::kLinkObject},
       {"Modify", 19,
        {{"ModifyMove", ModifyMove}, {"ModifyCopy", ModifyCopy}, {"EditLibItem", EditLibItem}, {"ModifyDelete", ModifyDelete},
         {"ModifyUnDel", ModifyUnDel}, {"ModifyCut", ModifyCut}, {"ModifyPaste", ModifyPaste}, {"ModifyDrop", ModifyDrop}},
        Guard::kCurrentDrawing, ViewportKind::kDrawingWindow, false, ResultUse::kMarkChanged},
       {"Status", 20,
-       {{"Help", nullptr}, {"GetMemoryFree", nullptr}, {"GetZoomFactor", nullptr}, {"SetDrawText", nullptr},
-        {"SetTextSize", nullptr}, {"SetAutoPan", nullptr}, {"SetHVLines", nullptr}, {"SetSnapFactor", nullptr},
-        {"SetLineWidth", nullptr}},
+       {{"Help", Help}, {"GetMemoryFree", GetMemoryFree}, {"GetZoomFactor", GetZoomFactor},
+        {"SetDrawText", SetDrawText}, {"SetTextSize", SetTextSize}, {"SetAutoPan", SetAutoPan},
+        {"SetHVLines", SetHVLines}, {"SetSnapFactor", SetSnapFactor}, {"SetLineWidth", SetLineWidth}},
        Guard::kNone, ViewportKind::kLeaveAlone, false, ResultUse::kNone},
   };
   return menus;

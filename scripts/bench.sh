@@ -14,6 +14,9 @@ echo "== editor: full window redraw at zoom factors 1 and 16"
 echo "== editor: nearest struct, rubber box of the whole sheet, delete and undelete one struct"
 "$bin/modify_pick_bench" examples 100000
 
+echo "== editor: entering a wire, dots and texts, per picked point, in an empty drawing and among 100,000 objects"
+"$bin/draw_entry_bench" examples 100000 200
+
 echo "== graphics device: random lines, bars, texts at 640x480 and 1600x1200; typical redraw at 1024x768"
 "$bin/bench_graphics"
 

@@ -172,8 +172,17 @@ TEST(BindingsFile, FiftyHotKeysAtMost) {
   std::string errors;
   ASSERT_TRUE(ReadBindings(text, &errors));
   EXPECT_EQ(Bindings().entries.size(), 60u);
+  // The command counts its runs instead of asking the user.
+  static int runs = 0;
+  int menu = 0, entry = 0;
+  ASSERT_TRUE(MenuFindEntry("GetMem", &menu, &entry));
+  MenuSetCommand(menu, entry, [] {
+    ++runs;
+    return CommandResult{};
+  });
   EXPECT_TRUE(HotKeyDispatch(2049));
   EXPECT_FALSE(HotKeyDispatch(2050));
+  EXPECT_EQ(runs, 1);
 }
 
 }  // namespace

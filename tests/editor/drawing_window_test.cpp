@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "editor/draw_commands.h"
 #include "editor/drawing_window.h"
 #include "editor/view_commands.h"
 #include "editor/menus.h"
@@ -187,7 +188,8 @@ CommandResult ChangedNothing() {
 class MenuFrameTest : public DrawingWindowTest {
  protected:
   void TearDown() override {
-    MenuSetCommand(kMenuDraw, 0, nullptr);
+    MenuSetCommand(kMenuDraw, 0, DrawLine);
+    MenuSetCommand(kMenuDraw, 1, DrawWire);
     MenuSetCommand(kMenuModify, 0, nullptr);
     MenuSetCommand(kMenuModify, 1, nullptr);
     MenuSetCommand(kMenuLibs, 0, nullptr);
@@ -250,6 +252,7 @@ TEST_F(MenuFrameTest, LibsRunInTheLibraryDirectory) {
 
 TEST_F(MenuFrameTest, EntriesOutOfRangeAndUnconnectedDoNothing) {
   Observed() = Seen{};
+  MenuSetCommand(kMenuDraw, 1, nullptr);
   MenuCommand(kMenuDraw, 9 - kBoundEntryOffset);
   MenuCommand(kMenuDraw, -1 - kBoundEntryOffset);
   MenuCommand(kMenuDraw, 1 - kBoundEntryOffset);

@@ -1,0 +1,86 @@
+#include "editor/help.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "editor/editor_alloc.h"
+#include "editor/editor_state.h"
+#include "editor/editor_ui.h"
+#include "editor/options.h"
+#include "editor/view_commands.h"
+#include "kelp/cursor.h"
+#include "kelp/text_window.h"
+#include "kelp/windows.h"
+#include "schematic/file_search.h"
+#include "schematic/line_reader.h"
+
+namespace {
+
+// Rows kept free below the help window.
+constexpr int kHelpBottomGap = 16;
+
+void HelpRedraw(int id) { WindowTextRedraw(id); }
+
+}  // namespace
+
+bool ReadHelpFile(const std::string& path, std::vector<std::string>* lines, int* announced) {
+  std::FILE* file = std::fopen(path.c_str(), "r");
+  if (!file) return false;
+  LineReader reader(file);
+  std::string_view first;
+  bool ok = reader.Next(&first);
+  long n = 0;
+  if (ok) {
+    const std::string text(first);
+    char* end = nullptr;
+    errno = 0;
+    n = std::strtol(text.c_str(), &end, 10);
+    ok = end != text.c_str() && errno == 0 && n > 0;
+  }
+  if (ok) {
+    if (n > kHelpLinesMax) n = kHelpLinesMax;
+    *announced = static_cast<int>(n);
+    lines->clear();
+    std::string_view line;
+    while (static_cast<long>(lines->size()) < n && reader.Next(&line))
+      lines->emplace_back(line.substr(0, kHelpLineMax));
+  }
+  std::fclose(file);
+  return ok;
+}
+
+void HelpToggle() {
+  EditorStateStruct& e = Editor();
+  if (e.help_window != -1) {
+    WindowDelete(e.help_window, true);
+    e.help_window = -1;
+    return;
+  }
+  if (EditorFreeMemory() < kHelpMemoryNeeded) {
+    EditorInform(kHelpNoMemory);
+    return;
+  }
+  const std::optional<std::string> path = SearchCurrentDirAndPath(kHelpFileName);
+  std::vector<std::string> lines;
+  int announced = 0;
+  if (!path || !ReadHelpFile(*path, &lines, &announced)) {
+    EditorInform(kHelpCannotOpen);
+    return;
+  }
+  const ZandelOptionsStruct& o = ZandelOptions();
+  EditorStatusShow(kHelpLoading);
+  WindowRect area = e.drawing_area;
+  area = MakeWindowRect(area.X1, area.Y1, area.X2, area.Y2 - kHelpBottomGap);
+  CursorShape arrow;
+  arrow.Kind = CursorArrow;
+  const int id = WindowCreate(o.WindowName ? kHelpTitle : nullptr, o.FrameWidth, area, o.RootFrameColor,
+                              o.RootBackColor, &arrow, nullptr, HelpRedraw);
+  e.help_window = id;
+  WindowTextInit(id, false, o.RootForeColor, 0, ScrollBarNone, ScrollBarLeft, announced, kHelpColumns);
+  for (const std::string& line : lines) WindowPrintf(id, false, "%s", line.c_str());
+  EditorStatusRemove();
+  WindowResizeInteractive(id, false);
+  WindowOpen(id, true, false);
+}

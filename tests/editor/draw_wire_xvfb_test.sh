@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# A wire drawn in the real window on a virtual X display: xdotool presses the
+# shipped DrawWire key (F4), clicks three points and ends the wire with Tab.
+# The screenshot must show exactly what the same input gives on the headless
+# screen; then the shipped SaveZDLFile key (F2) saves, and the file must
+# hold the wire: three snapped points, horizontal then vertical.
+# Usage: draw_wire_xvfb_test.sh ZANDEL
+set -euo pipefail
+zandel=$1
+skip=77
+for tool in Xvfb xdotool import compare; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit $skip; }
+done
+
+work=$(mktemp -d)
+xvfb_pid="" zandel_pid=""
+cleanup() {
+  [ -n "$zandel_pid" ] && kill "$zandel_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+printf 'Zandel ZANDEL PROGRAM Version 2.4\nLIBS:\n' > wire.ZDL
+# The shipped Zandel.BND beside the binary binds F4 to DrawWire.
+export PATH="$(dirname "$zandel"):$PATH"
+grep -q '^DrawWire .* 318$' "$(dirname "$zandel")/Zandel.BND" || { echo "F4 is not DrawWire in the shipped bindings"; exit 1; }
+
+# The same input on the headless screen; (300, 150) is nearer the
+# horizontal through (100, 100), so the wire turns at (300, 100).
+printf 'key Space\nkey F4\nclick 100 100\nclick 300 150\nclick 300 300\nkey Tab\nmove 630 470\nsnapshot headless.png\n' \
+  > script.txt
+KELP_DISPLAY=headless KELP_INPUT=script.txt "$zandel" wire.ZDL 2>/dev/null || true
+[ -s headless.png ] || { echo "the headless run wrote no snapshot"; exit 1; }
+printf 'key Space\nmove 630 470\nsnapshot empty.png\n' > script.txt
+KELP_DISPLAY=headless KELP_INPUT=script.txt "$zandel" wire.ZDL 2>/dev/null || true
+if compare -metric AE headless.png empty.png null: 2>/dev/null; then
+  echo "the headless run drew no wire"; exit 1
+fi
+
+display=""
+for n in $(seq 121 150); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || { echo "no free X display number"; exit 1; }
+Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+export DISPLAY=$display
+
+unset KELP_INPUT
+export ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy
+KELP_DISPLAY=window KELP_TRACE=trace.txt "$zandel" wire.ZDL 2>errors.txt &
+zandel_pid=$!
+wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Zandel$' | head -1)
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+at() { xdotool mousemove $((X + $1)) $((Y + $2)); sleep 0.3; }
+
+sleep 1
+at 320 240; xdotool click 3; sleep 0.5      # keep the whole drawing area
+xdotool key F4; sleep 0.5                   # DrawWire
+at 100 100; xdotool click 1; sleep 0.5
+at 300 150; xdotool click 1; sleep 0.5
+at 300 300; xdotool click 1; sleep 0.5
+xdotool key Tab; sleep 0.5
+at 630 470; sleep 1
+import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage window.png
+if [ "$(grep -c 'Pick Polyline point' trace.txt)" != 2 ]; then
+  echo "the wire's entry did not start and end:"; cat trace.txt errors.txt; exit 1
+fi
+if [ "$WIDTH" != 640 ] || [ "$HEIGHT" != 480 ]; then
+  convert window.png -filter point -resize 640x480! window.png
+fi
+differing=$(compare -metric AE window.png headless.png null: 2>&1 || true)
+if [ "$differing" != 0 ]; then
+  echo "the window differs from the headless screen in $differing pixels"
+  cp window.png /tmp/draw_wire_window.png; cp headless.png /tmp/draw_wire_headless.png
+  exit 1
+fi
+echo "the window shows the wire"
+
+xdotool key F2; sleep 0.5                   # SaveZDLFile: "Save as ...?"
+xdotool key y; sleep 1
+wire=$(awk '/^P /{n = $4; print; next} n > 0 {print; n--}' wire.ZDL | tr -s ' \t' ' ')
+read -r _ width layer count <<<"$(head -1 <<<"$wire")"
+if [ "$width" != L ] || [ "$layer" != 0 ] || [ "$count" != 3 ]; then
+  echo "the saved file holds no wire of three points:"; cat wire.ZDL trace.txt errors.txt; exit 1
+fi
+read -r x0 y0 <<<"$(sed -n 2p <<<"$wire")"
+read -r x1 y1 <<<"$(sed -n 3p <<<"$wire")"
+read -r x2 y2 <<<"$(sed -n 4p <<<"$wire")"
+if [ "$y1" != "$y0" ] || [ "$x2" != "$x1" ] || [ $((x1 - x0)) != 800 ] || [ $((y2 - y1)) != 800 ] ||
+   [ $((x0 % 16)) != 0 ] || [ $((y0 % 16)) != 0 ]; then
+  echo "the saved wire is not the one drawn:"; echo "$wire"; exit 1
+fi
+echo "the saved file holds the wire"
