@@ -41,7 +41,7 @@ TextCellStruct CurrentTextCell() {
 }
 
 TextExtentStruct TextExtentWith(const TextCellStruct& cell, const DrawTextStruct& text) {
-  int across = static_cast<int>(std::strlen(text.text.c_str())) * cell.width, down = cell.height;
+  int across = static_cast<int>(text.text.size()) * cell.width, down = cell.height;
   if (text.orientation != kTextHorizontal) std::swap(across, down);
   return TextExtentStruct{text.x - across / 2, text.y - down / 2, text.x + across / 2, text.y + down / 2};
 }

@@ -11,6 +11,9 @@ echo "== drawing file: reader and writer against plain line read/write"
 echo "== editor: full window redraw at zoom factors 1 and 16"
 "$bin/editor_redraw_bench" examples 100000
 
+echo "== editor: nearest struct, rubber box of the whole sheet, delete and undelete one struct"
+"$bin/modify_pick_bench" examples 100000
+
 echo "== editor: entering a wire, dots and texts, per picked point, in an empty drawing and among 100,000 objects"
 "$bin/draw_entry_bench" examples 100000 200
 
