@@ -60,6 +60,11 @@ TEST(LibraryReader, ReportsWithTheirLineNumbers) {
       {"DEF name of 16", kHeader + "DEF ABCDEFGHIJKLMNOP U 1 0 0 0\n",
        {"Wrong DEF format in line 2, aborted."}, {}, 0},
       {"DEF prefix of 6", kHeader + "DEF X ABCDEF 1 0 0 0\n", {"Wrong DEF format in line 2, aborted."}, {}, 0},
+      // The 15-character limit counts a leading "~" as written.
+      {"DEF ~ and 15 more", kHeader + "DEF ~ABCDEFGHIJKLMNO U 1 0 0 0\n", {"Wrong DEF format in line 2, aborted."},
+       {}, 0},
+      {"DEF ~ and 14 more", kHeader + "DEF ~ABCDEFGHIJKLMN U 0 0 0 0\nENDDEF\n", {}, {"ABCDEFGHIJKLMN"}, 1},
+      {"DEF 15 without ~", kHeader + "DEF ABCDEFGHIJKLMNO U 0 0 0 0\nENDDEF\n", {}, {"ABCDEFGHIJKLMNO"}, 1},
       {"DEF negative count", kHeader + "DEF X U -1 0 0 0\n", {"Wrong DEF format in line 2, aborted."}, {}, 0},
       {"DEF units without pins per unit", kHeader + "DEF X U 4 0 0 2\n",
        {"Wrong DEF format in line 2, aborted."}, {}, 0},
