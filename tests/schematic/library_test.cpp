@@ -193,6 +193,17 @@ TEST(LibraryReader, DefinitionFields) {
   EXPECT_EQ(gnd->bbox_x2, 1 * 96 / 2 + 192);  // the automatic box's reach
 }
 
+// The automatic box of a part of more than 341 pins is computed without
+// 16-bit wrap-around, and kept at the largest coordinate beyond it.
+TEST(LibraryReader, AutomaticBoxOfManyPinsDoesNotWrap) {
+  Loaded loaded = Read(kHeader + "DEF WIDE U 400 0 0 0\nENDDEF\nDEF HUGE U 1000 0 0 0\nENDDEF\n");
+  ASSERT_TRUE(loaded.reports.empty());
+  EXPECT_EQ(Part(loaded, "WIDE")->bbox_x2, 400 * 96 / 2 + 192);
+  EXPECT_EQ(Part(loaded, "WIDE")->bbox_y1, -(400 * 96 / 2 + 192));
+  EXPECT_EQ(Part(loaded, "HUGE")->bbox_x2, INT16_MAX);
+  EXPECT_EQ(Part(loaded, "HUGE")->bbox_x1, INT16_MIN);
+}
+
 // Of two definitions with one name the later one stays, whatever order
 // the other parts come in.
 TEST(LibraryReader, LaterDefinitionOfANameWins) {
