@@ -1,6 +1,7 @@
 // The key bindings file: what each line binds, the labels written into the
 // menu entries, and the two error messages with their line numbers.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -119,6 +120,23 @@ TEST(BindingsFile, MissingFileIsNoError) {
   // A name with no file here, along PATH or beside the test program.
   EXPECT_TRUE(BindingsRead("NoSuchProgram"));
   EXPECT_TRUE(Bindings().entries.empty());
+}
+
+// A FIFO in the bindings file's place is not waited on: a warning, and the
+// editor goes on without bindings.
+TEST(BindingsFile, FifoIsRefusedWithAWarning) {
+  BindingsReset();
+  TempDir dir;
+  ASSERT_EQ(mkfifo("Zandel.BND", 0600), 0);
+  std::fflush(stderr);
+  const int saved = dup(2);
+  std::freopen("errors.txt", "w", stderr);
+  EXPECT_TRUE(BindingsRead("Zandel"));
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  EXPECT_TRUE(Bindings().entries.empty());
+  EXPECT_EQ(ReadFile("errors.txt"), "Warning: Binding file \"Zandel.BND\" not read: not a regular file.\n");
 }
 
 TEST(BindingsFile, FoundAlongPathAndNamedByItsPath) {

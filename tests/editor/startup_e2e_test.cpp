@@ -117,6 +117,24 @@ TEST(ZandelStart, OneFileFillsTheDrawingArea) {
   EXPECT_EQ(CompareWithGolden("one.png", "start_one_file.png"), "");
 }
 
+// A drawing opened from another directory finds the libraries kept beside
+// it (after the current directory, before PATH and ZDLLIB): its parts are
+// drawn as when it is opened where it lies.
+TEST(ZandelStart, LibrariesBesideADrawingOpenedFromElsewhere) {
+  TempDir dir;
+  const ZandelRun run = RunZandel({ExamplesDir() + "/circuit.ZDL"},
+                                  ZandelSetup{"key Space\nmove 600 400\nsnapshot elsewhere.png\n"});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(run.errors.find("Libraries not found"), std::string::npos) << run.errors;
+  std::vector<std::string> read;
+  for (const std::string& line : TraceLines(run, "message ")) {
+    if (line.find(".lib") != std::string::npos) read.push_back(line);
+  }
+  EXPECT_EQ(read, (std::vector<std::string>{"message \"" + ExamplesDir() + "/parts.lib\"",
+                                            "message \"" + ExamplesDir() + "/logic.lib\""}));
+  EXPECT_EQ(CompareWithGolden("elsewhere.png", "start_one_file.png"), "");
+}
+
 TEST(ZandelStart, SecondFileOnTopAndActive) {
   TempDir dir;
   CopyExamples();

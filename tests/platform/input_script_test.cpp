@@ -211,6 +211,23 @@ TEST_F(ScriptPlayerTest, SnapshotsAndBadLinesNameTheLine) {
   EXPECT_TRUE(KeyboardBiosWaiting());
 }
 
+// A line without an end (a device given as the script) is not read
+// without bound: past 1 MiB it is a bad line, and the script ends there.
+TEST_F(ScriptPlayerTest, OverlongLineEndsTheScript) {
+  InputScriptOpenText("key x\n" + std::string((1 << 20) + 1, ' '), "long.txt");
+  InputScriptFeedOne();
+  EXPECT_TRUE(badLines.empty());
+  InputScriptFeedOne();
+  EXPECT_EQ(badLines, std::vector<std::string>{"long.txt:2: line too long"});
+  EXPECT_FALSE(InputScriptActive());
+  // The longest line taken is still a line.
+  badLines.clear();
+  InputScriptOpenText(std::string(1 << 20, ' ') + "\nkey y\n", "longest.txt");
+  InputScriptFeedOne();
+  EXPECT_TRUE(badLines.empty());
+  EXPECT_TRUE(InputScriptActive());
+}
+
 TEST(ScriptOpen, MissingFileOrDirectoryIsAnError) {
   const std::pair<const char*, const char*> cases[] = {
       {"/nonexistent/script.txt", "cannot open input script /nonexistent/script.txt"},
