@@ -74,5 +74,11 @@ void DrawingStatusRefresh(DrawingWindowStruct& drawing, bool no_redraw);
 // The status text refreshed and the window redrawn.
 void DrawingRefresh(DrawingWindowStruct& drawing);
 
-// The title a drawing window shows while names are on.
+// The title a drawing window shows while names are on.  Its redraw shows
+// it cut with `TitleCutToRoom` when the window is too narrow.
 const char* DrawingWindowTitle(const DrawingWindowStruct& drawing);
+// What marks a title cut at its left.
+constexpr const char* kTitleCutMark = "...";
+// The name as a title bar with `room` pixels for it shows it: whole when it
+// fits, else its end behind "..." (a path keeps its file name), else empty.
+std::string TitleCutToRoom(const std::string& name, int room);
