@@ -103,11 +103,15 @@ void DrawSheetBorder(const DrawingWindowStruct& d) {
 
 std::string TitleCutToRoom(const std::string& name, int room) {
   if (TitleTextWidth(name.c_str()) <= room) return name;
-  for (size_t cut = 1; cut < name.size(); ++cut) {
-    const std::string tail = kTitleCutMark + name.substr(cut);
-    if (TitleTextWidth(tail.c_str()) <= room) return tail;
+  auto tail = [&name](size_t cut) { return kTitleCutMark + name.substr(cut); };
+  // The fewest characters cut that leave a tail in the room: the longer the
+  // cut, the narrower the tail.
+  size_t fits = name.size(), tooWide = 0;
+  while (fits - tooWide > 1) {
+    const size_t cut = tooWide + (fits - tooWide) / 2;
+    (TitleTextWidth(tail(cut).c_str()) <= room ? fits : tooWide) = cut;
   }
-  return "";
+  return fits < name.size() ? tail(fits) : "";
 }
 
 int SnapToGridStep(int v, int step) {
