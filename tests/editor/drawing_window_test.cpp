@@ -185,6 +185,25 @@ CommandResult ChangedNothing() {
   return {};
 }
 
+// A title bar's name cut from the left to its room (8 pixels a character).
+TEST_F(DrawingWindowTest, TitleCutFromTheLeftToItsRoom) {
+  const struct {
+    const char* name;
+    int room;
+    const char* shown;
+  } cases[] = {
+      {"/a/b/circuit.ZDL", 16 * 8, "/a/b/circuit.ZDL"},
+      {"/a/b/circuit.ZDL", 16 * 8 - 1, ".../circuit.ZDL"},
+      {"/a/b/circuit.ZDL", 14 * 8, "...circuit.ZDL"},
+      {"/a/b/circuit.ZDL", 14 * 8 - 1, "...ircuit.ZDL"},
+      {"/a/b/circuit.ZDL", 4 * 8, "...L"},
+      {"/a/b/circuit.ZDL", 3 * 8, ""},
+      {"/a/b/circuit.ZDL", 0, ""},
+      {"", 0, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TitleCutToRoom(c.name, c.room), c.shown) << c.name << " " << c.room;
+}
+
 class MenuFrameTest : public DrawingWindowTest {
  protected:
   void TearDown() override {

@@ -306,6 +306,35 @@ TEST(ZandelSignals, InterruptIsIgnored) {
   EXPECT_TRUE(std::filesystem::exists("alive.png"));
 }
 
+// Ended from outside while pop-ups keep the screen under them in files,
+// the editor removes the files and ends by the same signal.
+TEST(ZandelSignals, TerminationRemovesTheImageFiles) {
+  const std::string first = "Kelp$Tmp.SMA", second = "Kelp$Tmp.SMB";
+  for (int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    TempDir dir;
+    WriteFile("Zandel.cfg", "Mouse TRUE\nSaveBackMethod 3\n");
+    ASSERT_EQ(mkfifo("input.fifo", 0600), 0);
+    const pid_t pid = StartZandel({}, ZandelSetup{}, "input.fifo");
+    std::FILE* input = std::fopen("input.fifo", "w");
+    ASSERT_NE(input, nullptr);
+    // The Display menu's box without a drawing, and the one of the bound
+    // ZoomOut over it.
+    std::fputs("click 230 15\nkey F8\n", input);
+    std::fflush(input);
+    for (int i = 0; i < 200 && !std::filesystem::exists(second); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_TRUE(std::filesystem::exists(first));
+    EXPECT_TRUE(std::filesystem::exists(second));
+    kill(pid, signal);
+    const ZandelRun run = FinishZandel(pid);
+    std::fclose(input);
+    EXPECT_EQ(run.status, 128 + signal) << run.errors;
+    EXPECT_FALSE(std::filesystem::exists(first));
+    EXPECT_FALSE(std::filesystem::exists(second));
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -158,6 +158,23 @@ TEST_F(ScriptPlayerTest, ClickIsMovementPressRelease) {
   EXPECT_TRUE(exhausted);
 }
 
+// A press that opens a pop-up puts the cursor on its first entry (service 4):
+// the click's release happens there, as a real click's does, and does not
+// move the mouse back.  An explicit release line names its own position.
+TEST_F(ScriptPlayerTest, ClickReleasesWhereTheProgramPutTheMouse) {
+  InputScriptOpenText("click 30 40\nrelease 30 40\n", "s");
+  InputScriptFeedOne();
+  InputScriptFeedOne();
+  MouseDriverSetPosition(200, 300);
+  InputScriptFeedOne();
+  ASSERT_EQ(mouseCalls.size(), 3u);
+  EXPECT_EQ(mouseCalls.back(), (MouseCall{MouseConditionLeftReleased, 0, 200, 300}));
+  MouseDriverSetPosition(200, 300);
+  InputScriptFeedOne();
+  ASSERT_EQ(mouseCalls.size(), 4u);  // nothing was held: only the movement back
+  EXPECT_EQ(mouseCalls.back(), (MouseCall{MouseConditionMoved, 0, 30, 40}));
+}
+
 TEST_F(ScriptPlayerTest, TypeFeedsOneKeyAtATime) {
   InputScriptOpenText("# keys\n\ntype hi\nkey Left\n", "s");
   std::vector<std::pair<int, int>> keys;
