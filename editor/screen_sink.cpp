@@ -77,10 +77,22 @@ class ScreenCullWindow {
     const int64_t text_x = (b.text_reach_x * cell + 1) / 2, text_y = (b.text_reach_y * cell + 1) / 2;
     const int64_t ux = b.unit_margin + PixelsToUnits(pixels + text_x) + 1;
     const int64_t uy = AspectUp(b.unit_margin) + PixelsToUnits(AspectUp(pixels) + text_y) + 1;
-    return b.x2 + ux >= lo_x_ && b.x1 - ux <= hi_x_ && b.y2 + uy >= lo_y_ && b.y1 - uy <= hi_y_;
+    if (Meets(b.x1, b.y1, b.x2, b.y2, ux, uy)) return true;
+    for (int i = 0; i < b.anchor_count; ++i) {
+      const RenderTextAnchor& a = b.anchors[i];
+      const int64_t nx = PixelsToUnits(kRoundingSlack + (a.reach_x * cell_[1] + 1) / 2) + 1;
+      const int64_t ny = PixelsToUnits(kRoundingSlack + (a.reach_y * cell_[1] + 1) / 2) + 1;
+      if (Meets(a.x, a.y, a.x, a.y, nx, ny)) return true;
+    }
+    return false;
   }
 
  private:
+  // Whether the box widened by (ux, uy) meets the viewport's area.
+  bool Meets(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t ux, int64_t uy) const {
+    return x2 + ux >= lo_x_ && x1 - ux <= hi_x_ && y2 + uy >= lo_y_ && y1 - uy <= hi_y_;
+  }
+
   // Pixels as drawing units, rounded up.
   int64_t PixelsToUnits(int64_t pixels) const {
     if (zoom_ <= 0) return pixels << -zoom_;

@@ -147,6 +147,19 @@ bool FitsSixteenBits(int64_t v) {
   return v >= std::numeric_limits<int16_t>::min() && v <= std::numeric_limits<int16_t>::max();
 }
 
+// A text centred both ways on (x, y): half its length along its direction,
+// half a cell across, and a half more each way for rounding.  A direction
+// other than horizontal or vertical counts as either.
+RenderTextAnchor CentredText(int64_t x, int64_t y, const std::string& text, int direction) {
+  const int64_t along = static_cast<int64_t>(text.size()) + 1, across = 2;
+  RenderTextAnchor anchor{};
+  anchor.x = x, anchor.y = y;
+  anchor.reach_x = direction == kTextHorizontal ? along : across;
+  anchor.reach_y = direction == kTextVertical ? along : across;
+  if (direction != kTextHorizontal && direction != kTextVertical) anchor.reach_x = anchor.reach_y = along;
+  return anchor;
+}
+
 RenderBounds LibItemBounds(const DrawLibItemStruct& item, RenderBoundsCache& cache) {
   RenderBounds b;
   const LibraryEntryStruct* entry = cache.Definition(item.chip_name);
@@ -169,15 +182,16 @@ RenderBounds LibItemBounds(const DrawLibItemStruct& item, RenderBoundsCache& cac
     b.always = true;
     return b;
   }
-  // The names sit at their own absolute positions, drawn even on hidden
-  // layers (in the background colour).
-  box.Add(item.chip_name_x, item.chip_name_y);
-  box.Add(item.part_name_x, item.part_name_y);
   box.Into(b);
   b.unit_margin = def.unit_margin;
   b.pin_texts = def.pin_texts;
   b.text_reach_x = def.text_reach_x, b.text_reach_y = def.text_reach_y;
-  AddJustifiedText(b, static_cast<int64_t>(std::max(item.chip_name.size(), item.part_name.size())));
+  // The names sit at their own absolute positions, drawn even on hidden
+  // layers (in the background colour).
+  if (entry->show_name != 0 && item.chip_name_orient != -1)
+    b.anchors[b.anchor_count++] = CentredText(item.chip_name_x, item.chip_name_y, item.chip_name, item.chip_name_orient);
+  if (item.part_name_orient != -1)
+    b.anchors[b.anchor_count++] = CentredText(item.part_name_x, item.part_name_y, item.part_name, item.part_name_orient);
   return b;
 }
 
@@ -230,13 +244,8 @@ RenderBounds StructRenderBounds(const DrawGenericStruct& object, RenderBoundsCac
       const auto& text = static_cast<const DrawTextStruct&>(object);
       b.x1 = b.x2 = text.x;
       b.y1 = b.y2 = text.y;
-      // Centred both ways: half its length along its direction, half a
-      // cell across, and a half more each way for rounding.
-      const int64_t along = static_cast<int64_t>(text.text.size()) + 1, across = 2;
-      b.text_reach_x = text.orientation == kTextHorizontal ? along : across;
-      b.text_reach_y = text.orientation == kTextVertical ? along : across;
-      if (text.orientation != kTextHorizontal && text.orientation != kTextVertical)
-        b.text_reach_x = b.text_reach_y = along;
+      const RenderTextAnchor anchor = CentredText(text.x, text.y, text.text, text.orientation);
+      b.text_reach_x = anchor.reach_x, b.text_reach_y = anchor.reach_y;
       b.text_size = std::max<int>(text.size, 1);
       break;
     }

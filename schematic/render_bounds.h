@@ -13,6 +13,13 @@
 #include "schematic/drawing.h"
 #include "schematic/library.h"
 
+// A text of size 1 centred on its own anchor (the names of a lib item),
+// reaching so many halves of a character cell across and down.
+struct RenderTextAnchor {
+  int64_t x, y;
+  int64_t reach_x, reach_y;
+};
+
 // The reach of one object.  Parts of it are in drawing units, parts (the
 // texts, which keep their size in pixels at every zoom, and marks drawn in
 // pixels) in the medium's own terms.
@@ -30,6 +37,9 @@ struct RenderBounds {
   // pixels and whose outer ends get a mark of a few pixels.
   bool pin_texts = false;
   int line_thickness = 1;   // thickest line of the object, as given to SetLineThickness
+  // Texts apart from the box: the object reaches the box or any of these.
+  int anchor_count = 0;
+  RenderTextAnchor anchors[2];  // the first anchor_count are set
 };
 
 // The reach of part definitions and the definitions of chip names, found

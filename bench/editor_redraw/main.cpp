@@ -1,10 +1,11 @@
 // Times the full redraw of a drawing window on the headless screen at
 // 1024x768: the example drawing and a generated one of 100,000 objects, at
-// zoom factors 1 and 16, in milliseconds per redraw (on the clock, and of
-// processor time).
+// zoom factors 1 and 16: the fastest of several redraws, in milliseconds on
+// the clock and of processor time.
 //   editor_redraw_bench EXAMPLES_DIR [OBJECTS]
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -44,8 +45,8 @@ double CpuMs() {
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-// Milliseconds per redraw of `drawing`'s window at zoom `zoom`, on the
-// clock and of processor time.
+// Milliseconds of the fastest redraw of `drawing`'s window at zoom `zoom`,
+// on the clock and of processor time.
 struct RedrawTime {
   double wall = 0;
   double cpu = 0;
@@ -55,13 +56,16 @@ RedrawTime RedrawMs(DrawingWindowStruct& drawing, int zoom, int repeats) {
   WindowSetZoom(drawing.window, zoom);
   WindowStruct* w = WindowFind(drawing.window);
   WindowRedraw(w);  // warm up
-  const auto start = Clock::now();
-  const double cpu_start = CpuMs();
-  for (int i = 0; i < repeats; ++i) WindowRedraw(w);
-  RedrawTime time;
-  time.cpu = (CpuMs() - cpu_start) / repeats;
-  time.wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / repeats;
-  return time;
+  // The fastest of the repeats: other work on the machine only adds time.
+  RedrawTime best{1e300, 1e300};
+  for (int i = 0; i < repeats; ++i) {
+    const auto start = Clock::now();
+    const double cpu_start = CpuMs();
+    WindowRedraw(w);
+    best.cpu = std::min(best.cpu, CpuMs() - cpu_start);
+    best.wall = std::min(best.wall, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  return best;
 }
 
 DrawingWindowStruct* AddDrawing(DrawGenericStruct* objects, const LayerTableStruct& layers) {
