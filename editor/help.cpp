@@ -26,7 +26,8 @@ void HelpRedraw(int id) { WindowTextRedraw(id); }
 }  // namespace
 
 bool ReadHelpFile(const std::string& path, std::vector<std::string>* lines, int* announced) {
-  std::FILE* file = std::fopen(path.c_str(), "r");
+  std::string why;
+  std::FILE* file = OpenRegularFile(path, &why);
   if (!file) return false;
   const bool ok = ReadHelpStream(file, lines, announced);
   std::fclose(file);
@@ -61,7 +62,7 @@ void HelpToggle() {
     EditorInform(kHelpNoMemory);
     return;
   }
-  const std::optional<std::string> path = SearchCurrentDirAndPath(kHelpFileName);
+  const std::optional<std::string> path = SearchProgramFile(kHelpFileName);
   std::vector<std::string> lines;
   int announced = 0;
   if (!path || !ReadHelpFile(*path, &lines, &announced)) {

@@ -161,7 +161,7 @@ CommandResult ViewLibrary() {
 
 CommandResult DirLibrary() {
   const std::vector<std::string> files = SortedLibraryFiles();
-  if (!files.empty()) EditorChooseFromList(kLibraryDirectoryTitle, files);
+  if (!files.empty()) EditorChooseFromList(kDirectoryTitle, files);
   return {};
 }
 

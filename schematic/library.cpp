@@ -132,7 +132,8 @@ std::string& DrawingDirectory() {
 }
 
 // Where the library file `file` is: the current directory, the drawing's
-// directory, PATH, then ZDLLIB.
+// directory, PATH, the directory that holds the running program (where the
+// build and an installation put the shipped libraries), then ZDLLIB.
 std::optional<std::string> LocateLibraryFile(const std::string& file) {
   if (auto found = ResolveFileCaseless(file)) return found;
   const std::string& beside = DrawingDirectory();
@@ -140,6 +141,10 @@ std::optional<std::string> LocateLibraryFile(const std::string& file) {
     if (auto found = ResolveFileCaseless(beside == "/" ? "/" + file : beside + "/" + file)) return found;
   }
   if (auto found = SearchCurrentDirAndPath(file)) return found;
+  const std::string program_directory = ProgramDirectory();
+  if (!program_directory.empty()) {
+    if (auto found = ResolveFileCaseless(program_directory + "/" + file)) return found;
+  }
   const char* zdllib = std::getenv("ZDLLIB");
   if (zdllib == nullptr) return std::nullopt;
   std::string path = std::string(zdllib) + "/" + file;

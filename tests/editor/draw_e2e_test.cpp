@@ -38,8 +38,13 @@ const char* const kSave = "key 342\nkey y\n";
 ZandelRun RunOnEmptyDrawing(const std::string& script, bool shipped_files = true) {
   WriteFile("empty.ZDL", "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:\n");
   WriteFile("Zandel.BND", kBindings);
-  ZandelSetup setup{std::string(kPlaceWindow) + script};
-  setup.shipped_files = shipped_files;
+  const std::string full_script = std::string(kPlaceWindow) + script;
+  ZandelSetup setup{full_script};
+  if (!shipped_files) {
+    // Nothing shipped is found: the mouse is switched on here.
+    WriteFile("Zandel.cfg", "Mouse TRUE\n");
+    setup = LoneZandel(full_script);
+  }
   return RunZandel({"empty.ZDL"}, setup);
 }
 

@@ -122,6 +122,7 @@ TEST(ZandelStart, OneFileFillsTheDrawingArea) {
 // drawn as when it is opened where it lies.
 TEST(ZandelStart, LibrariesBesideADrawingOpenedFromElsewhere) {
   TempDir dir;
+  WriteFile("Zandel.cfg", "Mouse TRUE\n");  // the shipped one would load the libraries first
   const ZandelRun run = RunZandel({ExamplesDir() + "/circuit.ZDL"},
                                   ZandelSetup{"key Space\nmove 600 400\nsnapshot elsewhere.png\n"});
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
@@ -147,18 +148,6 @@ TEST(ZandelStart, SecondFileOnTopAndActive) {
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
   EXPECT_EQ(CompareWithGolden("two.png", "start_two_files.png"), "");
   EXPECT_EQ(CompareWithGolden("zoomed.png", "two_files_second_zoomed.png"), "");
-}
-
-// A copy of the program in a directory of its own ("lone" in the current
-// directory), and the build's directory off PATH: no configuration or
-// bindings in the current directory, along PATH or beside the program.
-ZandelSetup LoneZandel(const std::string& script) {
-  std::filesystem::create_directory("lone");
-  std::filesystem::copy_file(ZANDEL_BIN, "lone/zandel");
-  ZandelSetup setup{script};
-  setup.shipped_files = false;
-  setup.program = std::filesystem::absolute("lone/zandel").string();
-  return setup;
 }
 
 TEST(ZandelStart, MissingConfigurationRunsWithDefaults) {
