@@ -402,6 +402,18 @@ TEST(ZandelEditLibItem, PartWithoutAChipNameToShow) {
                                       Query("Picked item has no part name", "Continue"), kNotModified}));
 }
 
+TEST(ZandelEditLibItem, DrawingClosedByABoundKeyInTheMiddleEndsTheEditing) {
+  TempDir dir;
+  // The part name's question is open when a bound key closes the drawing:
+  // the answer then goes nowhere and the editor carries on.
+  const ZandelRun run = RunOnFixture("key e\n" + Click(1400, 656) + kSelect + Entry(2) + "key q\nclick 327 246\n" +
+                                     "key X\n" + kSelect + "key d\n" + kSelect);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "query"), (std::vector<std::string>{Query("Enter new part name:", "R1qX"),
+                                                                 Query("No active window to work on.", "Continue")}));
+  EXPECT_EQ(Records("fix.ZDL"), Join({kWire, kEndDot, kDot, kText, kPart}));
+}
+
 TEST(ZandelModifyMenu, WithoutADrawingTheMenuRefuses) {
   TempDir dir;
   WriteFile("Zandel.BND", kBindings);
