@@ -255,6 +255,16 @@ void DrawPartOutline(const std::vector<OutlineSegment>& outline, int x, int y, c
   }
 }
 
+CursorShape PlacementCursor(const LibraryEntryStruct* entry, const int16_t t[2][2]) {
+  OutlineState& o = Outline();
+  o.outline = entry ? PartOutline(*entry) : std::vector<OutlineSegment>();
+  std::copy(&t[0][0], &t[0][0] + 4, &o.t[0][0]);
+  CursorShape shape;
+  shape.Kind = CursorUserDrawn;
+  shape.DrawProc = DrawOutlineCursor;
+  return shape;
+}
+
 int LibItemPlacePosition(DrawLibItemStruct* item) {
   EditorStateStruct& e = Editor();
   if (!item || e.current_window < 0) return 0;
@@ -266,14 +276,8 @@ int LibItemPlacePosition(DrawLibItemStruct* item) {
     start_x = SnapToGrid(ScreenToViewX((r.X1 + r.X2) / 2));
     start_y = SnapToGrid(ScreenToViewY((r.Y1 + r.Y2) / 2));
   }
-  OutlineState& o = Outline();
-  o.outline = entry ? PartOutline(*entry) : std::vector<OutlineSegment>();
-  std::copy(&item->transform[0][0], &item->transform[0][0] + 4, &o.t[0][0]);
-
   CursorPush();
-  CursorShape shape;
-  shape.Kind = CursorUserDrawn;
-  shape.DrawProc = DrawOutlineCursor;
+  const CursorShape shape = PlacementCursor(entry, item->transform);
   CursorSetShape(&shape);
   CursorX = std::clamp(ViewToScreenX(start_x), 0, static_cast<int>(ScreenMaxX));
   CursorY = std::clamp(ViewToScreenY(start_y), 0, static_cast<int>(ScreenMaxY));
@@ -368,6 +372,11 @@ CommandResult DrawLibItemCommand() {
     FreeStruct(item);
     return {};
   }
+  // The names start at the part, also those left unshown: a drawing file
+  // cannot say that an existing name is hidden, so a name read back from it
+  // shows at the part instead of at the sheet's corner.
+  item->chip_name_x = item->part_name_x = item->x;
+  item->chip_name_y = item->part_name_y = item->y;
 
   // While its names are placed the item belongs to the drawing, so that a
   // redraw shows it.

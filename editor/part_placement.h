@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/menus.h"
+#include "kelp/cursor.h"
 #include "schematic/drawing.h"
 #include "schematic/library.h"
 
@@ -88,3 +89,8 @@ std::vector<OutlineSegment> PartOutline(const LibraryEntryStruct& entry);
 // Draws the outline at (x, y) with the transform, in view units of the
 // installed view, with the current colour and write mode.
 void DrawPartOutline(const std::vector<OutlineSegment>& outline, int x, int y, const int16_t t[2][2]);
+
+// The cursor of placement (user-drawn): the outline of `entry` (none: an
+// empty outline) with the transform at the snapped point under the cursor,
+// in the highlight colour, inside the current drawing window.
+CursorShape PlacementCursor(const LibraryEntryStruct* entry, const int16_t t[2][2]);

@@ -23,6 +23,9 @@ echo "== graphics device: random lines, bars, texts at 640x480 and 1600x1200; ty
 echo "== part libraries: load of 100,000 parts in name and random order against a plain line read"
 "$bin/bench_library_load" 100000
 
+echo "== part placement: outline per cursor movement; the ViewLib list of a 100,000-part library"
+"$bin/library_commands_bench" 100000
+
 echo "== zanpost: 10,000 against 100,000 placed parts and wires"
 "$bin/bench_zanpost_scale"
 

@@ -82,7 +82,12 @@ ZandelRun FinishZandel(pid_t pid) {
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   run.errors = Slurp("errors.txt");
   std::istringstream lines(Slurp("trace.txt"));
-  for (std::string line; std::getline(lines, line);) run.trace.push_back(line);
+  const std::string shipped = " \"" + std::filesystem::path(ZANDEL_BIN).parent_path().string() + "/";
+  for (std::string line; std::getline(lines, line);) {
+    const bool library = line.find(shipped) != std::string::npos && line.size() > 5 &&
+                         line.compare(line.size() - 5, 5, ".lib\"") == 0;
+    (library ? run.shipped_libraries : run.trace).push_back(line);
+  }
   return run;
 }
 

@@ -14,6 +14,10 @@ struct ZandelRun {
   int status = -1;           // exit status as the shell sees it (-1 is 255)
   std::string errors;        // standard error
   std::vector<std::string> trace;  // the lines of KELP_TRACE
+  // The status messages of the shipped libraries (Zandel.cfg's "Libraries",
+  // found beside the binary) while they are read at start-up: kept apart
+  // from `trace`, which every test reads as its own session.
+  std::vector<std::string> shipped_libraries;
 };
 
 struct ZandelSetup {
