@@ -85,7 +85,11 @@ std::vector<std::string> Records(const std::string& name) {
 // The saved drawing is read by the PostScript converter without a complaint.
 void ExpectReadsInZanpost(const std::string& name) {
   const std::string zanpost = (std::filesystem::path(ZANDEL_BIN).parent_path() / "zanpost").string();
-  const ProgramRun run = RunProgramIn(std::filesystem::current_path(), zanpost, {name});
+  // The shipped configuration loads the example libraries too, and the
+  // saved drawing names them: zanpost finds them where they are.
+  ProgramRunOptions options;
+  options.prepare = [] { setenv("ZDLLIB", ExamplesDir().c_str(), 1); };
+  const ProgramRun run = RunProgramIn(std::filesystem::current_path(), zanpost, {name}, options);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err.find("ZANDEL"), std::string::npos) << run.err;
   EXPECT_EQ(run.out.rfind("%!PS", 0), 0u);
