@@ -390,6 +390,23 @@ TEST(ZandelEditLibItem, PartNameHiddenThenRepositionedRefusesAndTheChangeStillCo
   ExpectReadsInZanpost("fix.ZDL");
 }
 
+TEST(ZandelEditLibItem, OnlyPartsAreOffered) {
+  TempDir dir;
+  std::filesystem::copy_file(ExamplesDir() + "/parts.lib", "parts.lib");
+  WriteFile("Zandel.BND", kBindings);
+  // A dot right on the resistor's upper pin end: the part is offered all
+  // the same, and its name hidden; a delete there takes the dot.
+  WriteDrawing("fix.ZDL", Join({{"C 0 1400 656"}, kPart}));
+  const ZandelRun run = RunZandel({"fix.ZDL"}, ZandelSetup{std::string(kWholeArea) + "key e\n" + Click(1400, 656) +
+                                                           kSelect + Entry(2) + "key Backspace\nkey Backspace\n" +
+                                                           kSelect + Entry(0) + "key d\n" + Click(1400, 656) +
+                                                           kSelect + kSaveYes});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  const std::vector<std::string> records = Records("fix.ZDL");
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].substr(0, 13), "L R _NONAME_ ");
+}
+
 TEST(ZandelEditLibItem, PartWithoutAChipNameToShow) {
   TempDir dir;
   std::filesystem::copy_file(ExamplesDir() + "/parts.lib", "parts.lib");
