@@ -503,7 +503,11 @@ TEST(ZandelDrawSaved, EverythingDrawnReachesTheFileAndZanpost) {
 
   // Zanpost draws the same objects: every segment (a bus as three lines),
   // the text turned, the dot, at the device points of the file's points.
-  const ProgramRun post = RunProgramIn(".", ZANPOST_BIN, {"empty.ZDL"});
+  // The shipped configuration loads the example libraries, which the saved
+  // drawing names: zanpost finds them where they are.
+  ProgramRunOptions with_libraries;
+  with_libraries.prepare = [] { setenv("ZDLLIB", EXAMPLES_DIR, 1); };
+  const ProgramRun post = RunProgramIn(".", ZANPOST_BIN, {"empty.ZDL"}, with_libraries);
   EXPECT_EQ(post.status, 0) << post.err;
   EXPECT_EQ(Count(post.out, " line\n"), 2u + 3u + 1u + 24u);
   EXPECT_EQ(Count(post.out, "(HELLO)"), 1u);

@@ -85,7 +85,11 @@ std::vector<std::string> Records(const std::string& name) {
 // The saved drawing is read by the PostScript converter without a complaint.
 void ExpectReadsInZanpost(const std::string& name) {
   const std::string zanpost = (std::filesystem::path(ZANDEL_BIN).parent_path() / "zanpost").string();
-  const ProgramRun run = RunProgramIn(std::filesystem::current_path(), zanpost, {name});
+  // The shipped configuration loads the example libraries too, and the
+  // saved drawing names them: zanpost finds them where they are.
+  ProgramRunOptions options;
+  options.prepare = [] { setenv("ZDLLIB", ExamplesDir().c_str(), 1); };
+  const ProgramRun run = RunProgramIn(std::filesystem::current_path(), zanpost, {name}, options);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err.find("ZANDEL"), std::string::npos) << run.err;
   EXPECT_EQ(run.out.rfind("%!PS", 0), 0u);
@@ -386,6 +390,23 @@ TEST(ZandelEditLibItem, PartNameHiddenThenRepositionedRefusesAndTheChangeStillCo
   ExpectReadsInZanpost("fix.ZDL");
 }
 
+TEST(ZandelEditLibItem, OnlyPartsAreOffered) {
+  TempDir dir;
+  std::filesystem::copy_file(ExamplesDir() + "/parts.lib", "parts.lib");
+  WriteFile("Zandel.BND", kBindings);
+  // A dot right on the resistor's upper pin end: the part is offered all
+  // the same, and its name hidden; a delete there takes the dot.
+  WriteDrawing("fix.ZDL", Join({{"C 0 1400 656"}, kPart}));
+  const ZandelRun run = RunZandel({"fix.ZDL"}, ZandelSetup{std::string(kWholeArea) + "key e\n" + Click(1400, 656) +
+                                                           kSelect + Entry(2) + "key Backspace\nkey Backspace\n" +
+                                                           kSelect + Entry(0) + "key d\n" + Click(1400, 656) +
+                                                           kSelect + kSaveYes});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  const std::vector<std::string> records = Records("fix.ZDL");
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].substr(0, 13), "L R _NONAME_ ");
+}
+
 TEST(ZandelEditLibItem, PartWithoutAChipNameToShow) {
   TempDir dir;
   std::filesystem::copy_file(ExamplesDir() + "/parts.lib", "parts.lib");
@@ -400,6 +421,18 @@ TEST(ZandelEditLibItem, PartWithoutAChipNameToShow) {
             (std::vector<std::string>{Query("Chip name is NOT drawable for this item", "Continue"),
                                       Query("Picked item has no chip name", "Continue"),
                                       Query("Picked item has no part name", "Continue"), kNotModified}));
+}
+
+TEST(ZandelEditLibItem, DrawingClosedByABoundKeyInTheMiddleEndsTheEditing) {
+  TempDir dir;
+  // The part name's question is open when a bound key closes the drawing:
+  // the answer then goes nowhere and the editor carries on.
+  const ZandelRun run = RunOnFixture("key e\n" + Click(1400, 656) + kSelect + Entry(2) + "key q\nclick 327 246\n" +
+                                     "key X\n" + kSelect + "key d\n" + kSelect);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "query"), (std::vector<std::string>{Query("Enter new part name:", "R1qX"),
+                                                                 Query("No active window to work on.", "Continue")}));
+  EXPECT_EQ(Records("fix.ZDL"), Join({kWire, kEndDot, kDot, kText, kPart}));
 }
 
 TEST(ZandelModifyMenu, WithoutADrawingTheMenuRefuses) {
