@@ -147,11 +147,11 @@ bool FitsSixteenBits(int64_t v) {
   return v >= std::numeric_limits<int16_t>::min() && v <= std::numeric_limits<int16_t>::max();
 }
 
-// A text centred both ways on (x, y): half its length along its direction,
-// half a cell across, and a half more each way for rounding.  A direction
-// other than horizontal or vertical counts as either.
+// A text centred both ways on (x, y): half its length along its direction
+// and half a cell across (the medium adds its rounding).  A direction other
+// than horizontal or vertical counts as either.
 RenderTextAnchor CentredText(int64_t x, int64_t y, const std::string& text, int direction) {
-  const int64_t along = static_cast<int64_t>(text.size()) + 1, across = 2;
+  const int64_t along = static_cast<int64_t>(text.size()), across = 1;
   RenderTextAnchor anchor{};
   anchor.x = x, anchor.y = y;
   anchor.reach_x = direction == kTextHorizontal ? along : across;

@@ -155,7 +155,7 @@ TEST_F(ScreenCullTest, SkippingChangesNoPixelAtAnyZoomPanOrMode) {
   for (int zoom = -6; zoom <= 2; ++zoom) {
     // The drawing units the viewport spans at this zoom.
     const int span = zoom >= 0 ? (kRight - kLeft) >> zoom : (kRight - kLeft) << -zoom;
-    for (int pan = 0; pan < 3; ++pan) {
+    for (int pan = 0; pan < 4; ++pan) {
       FreeStructList(objects_);
       objects_ = nullptr;
       const int px = Coordinate(2000, 1500), py = Coordinate(1280, 1000);
@@ -164,7 +164,7 @@ TEST_F(ScreenCullTest, SkippingChangesNoPixelAtAnyZoomPanOrMode) {
       ViewportSet(kLeft, kTop, kRight, kBottom);
       ViewSetZoom(zoom);
       ViewSetPan(px, py);
-      clip_ = pan == 2 ? 0 : 1;  // an unclipped viewport may paint the whole screen
+      clip_ = pan == 3 ? 0 : 1;  // an unclipped viewport may paint the whole screen
       for (const Mode& m : modes) {
         SCOPED_TRACE("zoom " + std::to_string(zoom) + " pan " + std::to_string(px) + "," + std::to_string(py) +
                      " mode " + std::to_string(m.mode) + " colour " + std::to_string(m.colour));
@@ -180,7 +180,7 @@ TEST_F(ScreenCullTest, SkippingChangesNoPixelAtAnyZoomPanOrMode) {
       }
     }
   }
-  EXPECT_EQ(compared, 9 * 3 * 3);
+  EXPECT_EQ(compared, 9 * 4 * 3);
   EXPECT_EQ(painted, compared);
 }
 
