@@ -189,6 +189,8 @@ void EventPushKey(int code) { KeySetPushedBack(code); }
 
 void EventSetIdleHandler(void (*handler)()) { events.idleHandler = handler; }
 
+EventIdleHandler EventGetIdleHandler() { return events.idleHandler; }
+
 void EventSetWindowFilter(EventFilter filter) { events.windowFilter = filter; }
 
 void InputReset() {

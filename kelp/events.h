@@ -70,6 +70,9 @@ void InputFlush();
 void EventPushKey(int code);
 // A routine `EventGet` calls before it waits (null: none).
 void EventSetIdleHandler(void (*handler)());
+// The routine set, or null.
+using EventIdleHandler = void (*)();
+EventIdleHandler EventGetIdleHandler();
 
 // The window manager's filter, handed (event, CursorX, CursorY) after every
 // event; its answer (handled or not) does not stop the event from being returned.

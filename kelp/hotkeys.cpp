@@ -2,8 +2,10 @@
 #include "kelp/hotkeys.h"
 
 #include "kelp/cursor.h"
+#include "kelp/events.h"
 #include "kelp/graphics.h"
 #include "kelp/image_save.h"
+#include "kelp/keyboard.h"
 #include "kelp/message.h"
 #include "platform/input_devices.h"
 
@@ -80,9 +82,17 @@ bool HotKeyDispatch(int key) {
 }
 
 void HotKeyRunNested(void (*handler)(int), int argument) {
+  // What the waiting command set up for its own wait: the line editor's raw
+  // keys, a picking command's idle hook, its status message.
+  const bool raw = KeyboardIsRaw();
+  const EventIdleHandler idle = EventGetIdleHandler();
   const MessageNestStruct outer = MessageNestBegin();
+  KeyboardSetRaw(false);
+  EventSetIdleHandler(nullptr);
   handler(argument);
   MessageNestEnd(outer);
+  EventSetIdleHandler(idle);
+  KeyboardSetRaw(raw);
 }
 
 void HotKeyClearAll() { table.count = 0; }

@@ -43,9 +43,10 @@ bool HotKeyDispatch(int key);
 bool HotKeysSuspended();
 // True while every stack keeps the room of `kNestingRoom`.
 bool HotKeyRoomToNest();
-// Runs `handler`(argument) as a command nested in the current wait: the
-// status message shown by the command below is set aside meanwhile, so that
-// the nested command may show its own (and one it leaves is erased).
+// Runs `handler`(argument) as a command nested in the current wait.  What
+// the command below set up for its wait is set aside meanwhile: its status
+// message (the nested command may show its own; one it leaves is erased),
+// the raw keys of a line being edited and the idle hook of picking.
 void HotKeyRunNested(void (*handler)(int), int argument);
 // Empties the table.
 void HotKeyClearAll();

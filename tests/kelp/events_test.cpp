@@ -313,9 +313,13 @@ TEST_F(InputTest, RefusedHotKeyTakesItsWaitingRepeatsWithIt) {
   EXPECT_TRUE(hotKeyCalls.empty());
 }
 
-// A nested command may show a status message over the one shown below it;
-// one it leaves shown is erased when it returns.
-TEST_F(InputTest, NestedCommandShowsItsOwnStatusMessage) {
+// A nested command starts without what the waiting one set up for its wait
+// (raw keys, idle hook, status message: it may show its own over it, and one
+// it leaves shown is erased), and the waiting one gets all of it back.
+bool nestedSawRaw = true, nestedSawIdle = true;
+void OuterIdle() {}
+
+TEST_F(InputTest, NestedCommandStartsWithoutTheWaitingOnesSetUp) {
   struct Case {
     const char* name;
     void (*command)(int);
@@ -323,6 +327,8 @@ TEST_F(InputTest, NestedCommandShowsItsOwnStatusMessage) {
   const Case cases[] = {
       {"balanced",
        [](int) {
+         nestedSawRaw = KeyboardIsRaw();
+         nestedSawIdle = EventGetIdleHandler() != nullptr;
          MessageDraw("inner", ColorYellow, ColorYellow);
          MessageErase();
        }},
@@ -331,14 +337,22 @@ TEST_F(InputTest, NestedCommandShowsItsOwnStatusMessage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MessageDraw("outer", ColorYellow, ColorYellow);
+    KeyboardSetRaw(true);
+    EventSetIdleHandler(OuterIdle);
     const int images = ImageDepth();
     HotKeyRunNested(c.command, 0);
     EXPECT_TRUE(MessageShown());
     EXPECT_EQ(ImageDepth(), images);
+    EXPECT_TRUE(KeyboardIsRaw());
+    EXPECT_EQ(EventGetIdleHandler(), OuterIdle);
     MessageErase();
     EXPECT_FALSE(MessageShown());
     EXPECT_EQ(ImageDepth(), images - 1);
+    KeyboardSetRaw(false);
+    EventSetIdleHandler(nullptr);
   }
+  EXPECT_FALSE(nestedSawRaw);
+  EXPECT_FALSE(nestedSawIdle);
 }
 
 TEST_F(InputTest, HotKeyTableHoldsFifty) {
