@@ -160,14 +160,14 @@ TEST(FirstSchematic, SessionSavesTheDrawingThatWasDrawnAndOpensItAgain) {
   std::vector<std::string> snapshots;
   for (const auto& entry : fs::directory_iterator("."))
     if (entry.path().extension() == ".png") snapshots.push_back(entry.path().filename().string());
-  EXPECT_EQ(snapshots.size(), 17u);
-  const RgbImage before_delete = LoadSnapshot("first-11-title.png"), deleted = LoadSnapshot("first-12-deleted.png"),
-                 undeleted = LoadSnapshot("first-13-undeleted.png"), reopened = LoadSnapshot("first-17-reopened.png");
+  EXPECT_EQ(snapshots.size(), 21u);
+  const RgbImage before_delete = LoadSnapshot("first-13-title.png"), deleted = LoadSnapshot("first-14-deleted.png"),
+                 undeleted = LoadSnapshot("first-15-undeleted.png"), reopened = LoadSnapshot("first-21-reopened.png");
   const int wire_x = 407, wire_y = 282;  // the middle of the THR wire on the screen
   EXPECT_NE(PixelAt(deleted, wire_x, wire_y), PixelAt(before_delete, wire_x, wire_y));
   EXPECT_EQ(PixelAt(undeleted, wire_x, wire_y), PixelAt(before_delete, wire_x, wire_y));
   EXPECT_TRUE(SameImage(undeleted, reopened));
-  EXPECT_FALSE(SameImage(LoadSnapshot("first-06-c1.png"), LoadSnapshot("first-07-moved.png")));
+  EXPECT_FALSE(SameImage(LoadSnapshot("first-08-c1.png"), LoadSnapshot("first-09-moved.png")));
 }
 
 // The net list worked out by hand from the circuit (tests/first_schematic/
