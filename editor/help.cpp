@@ -62,7 +62,7 @@ void HelpToggle() {
     EditorInform(kHelpNoMemory);
     return;
   }
-  const std::optional<std::string> path = SearchCurrentDirAndPath(kHelpFileName);
+  const std::optional<std::string> path = SearchProgramFile(kHelpFileName);
   std::vector<std::string> lines;
   int announced = 0;
   if (!path || !ReadHelpFile(*path, &lines, &announced)) {

@@ -136,14 +136,14 @@ std::string& DrawingDirectory() {
 }
 
 // Where the library file `file` is: the current directory, the drawing's
-// directory, PATH, then ZDLLIB.
+// directory, PATH, beside the program, then ZDLLIB.
 std::optional<std::string> LocateLibraryFile(const std::string& file) {
   if (auto found = ResolveFileCaseless(file)) return found;
   const std::string& beside = DrawingDirectory();
   if (!beside.empty() && beside != ".") {
     if (auto found = ResolveFileCaseless(beside == "/" ? "/" + file : beside + "/" + file)) return found;
   }
-  if (auto found = SearchCurrentDirAndPath(file)) return found;
+  if (auto found = SearchProgramFile(file)) return found;
   const char* zdllib = std::getenv("ZDLLIB");
   if (zdllib == nullptr) return std::nullopt;
   std::string path = std::string(zdllib) + "/" + file;

@@ -382,15 +382,22 @@ TEST(ZandelHelp, ShowsExactlyTheAnnouncedLines) {
 }
 
 TEST(ZandelHelp, MissingOrBadHelpFileCannotBeOpened) {
-  for (const char* text : std::initializer_list<const char*>{"", "none\nalpha\n", "-2\nalpha\n", nullptr}) {
+  for (const char* text : std::initializer_list<const char*>{"", "none\nalpha\n", "-2\nalpha\n"}) {
     TempDir dir;
-    if (text) WriteFile("Zandel.hlp", text);
+    WriteFile("Zandel.hlp", text);
     const ZandelRun run = RunOnEmptyDrawing("key F1\nkey c\n", false);
     EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
     EXPECT_EQ(WithoutWindowPlacing(run.trace),
               (std::vector<std::string>{"query \"Can not open help file\" \"Continue\""}))
-        << (text ? text : "(none)");
+        << text;
   }
+  // With none here or along PATH, the one beside the program is shown, as
+  // the configuration and the bindings are found there.
+  TempDir dir;
+  const ZandelRun run = RunOnEmptyDrawing("key F1\nkey c\n", false);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(WithoutWindowPlacing(run.trace),
+            (std::vector<std::string>{"message \"Loading Help...\"", "erase \"Loading Help...\""}));
 }
 
 // Everything a session drew, as the drawing reader reads the saved file.
