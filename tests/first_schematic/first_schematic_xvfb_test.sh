@@ -70,20 +70,38 @@ fi
 at() { xdotool mousemove $((X + $1)) $((Y + $2)); sleep 0.3; }
 click() { at "$1" "$2"; xdotool click 1; sleep 0.5; }
 key() { xdotool key "$1"; sleep 0.5; }
+# Waits (up to 30 s on a busy machine) until the trace holds COUNT lines
+# with TEXT, that is until the editor shows what the next input answers.
+wait_for() {
+  local text=$1 count=${2:-1}
+  for _ in $(seq 300); do
+    local seen
+    seen=$(grep -cF -- "$text" trace.txt 2>/dev/null || true)
+    [ "${seen:-0}" -ge "$count" ] && return 0
+    sleep 0.1
+  done
+  echo "the editor did not show $text:"; cat trace.txt errors.txt; exit 1
+}
 
 sleep 1
 click 47 15; click 47 62                    # File > NewZDLFile
+wait_for 'message "Select first window corner"'
 key space                                   # the whole screen
 key F5                                      # DrawLibItem
 xdotool type --delay 100 ne555; sleep 0.3
 key Return
 click 160 207                               # Transform: PlaceIt
+wait_for 'message "Place part \"NE555\""'
 click 299 270                               # the timer at (1888, 1376)
-key n; key n                                # no chip name, no part name
+key n; wait_for 'query "Display chip name?" "No"'
+key n; wait_for 'query "Display part name?" "No"'
 key F4                                      # DrawWire from the VCC pin up
+wait_for 'message "Pick Polyline point:"'
 click 395 234; click 395 186; click 395 186
+wait_for 'erase "Pick Polyline point:"'
 key F2                                      # SaveZDLFile: "Save as ...?"
 key y
+wait_for 'query "Save as '
 sleep 1
 if ! cmp -s noname.zdl ../headless/noname.zdl; then
   echo "the window saved another file than the headless run:"
