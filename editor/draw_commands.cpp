@@ -1,5 +1,6 @@
 #include "editor/draw_commands.h"
 
+#include <cstring>
 #include <memory>
 
 #include "editor/draw_pick.h"
@@ -15,7 +16,11 @@ CommandResult EnterPolyline(int width, bool wire) {
   auto polyline = std::make_unique<DrawPolylineStruct>();
   polyline->width = static_cast<int16_t>(width);
   CommandResult result;
-  if (PickPolyline(*polyline, wire)) result.object = polyline.release();
+  switch (PickPolyline(*polyline, wire)) {
+    case 1: result.object = polyline.release(); break;
+    case kPolylineTaken: polyline.release(); break;  // gone with its drawing, or owned elsewhere
+    default: break;
+  }
   return result;
 }
 
@@ -37,8 +42,28 @@ CommandResult DrawText() {
   return result;
 }
 
+namespace {
+
+// True when two tables would be saved differently (names, colours, modes,
+// the last and the active layer).
+bool LayerSectionsDiffer(const LayerTableStruct& a, const LayerTableStruct& b) {
+  if (a.last_layer != b.last_layer || a.active_layer != b.active_layer) return true;
+  for (int i = 0; i < kMaxLayers; ++i) {
+    if (std::strcmp(a.names[i], b.names[i]) != 0 || a.colours[i] != b.colours[i] || a.modes[i] != b.modes[i])
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 CommandResult ChangeLayer() {
-  LayerDialog(Editor().current->layers);
+  DrawingWindowStruct& drawing = *Editor().current;
+  const LayerTableStruct before = drawing.layers;
+  LayerDialog(drawing.layers);
+  // The table is saved with the drawing: a change must not be lost for want
+  // of a modified mark.
+  if (LayerSectionsDiffer(before, drawing.layers)) drawing.modified = 1;
   CommandResult result;
   result.refresh = true;
   return result;

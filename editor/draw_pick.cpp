@@ -14,6 +14,7 @@
 #include "kelp/cursor.h"
 #include "kelp/events.h"
 #include "kelp/graphics.h"
+#include "kelp/windows.h"
 
 namespace {
 
@@ -25,10 +26,35 @@ void SnappedPosition(int sx, int sy, int* x, int* y) {
   *y = ToCoordinate(SnapToGrid(ScreenToViewY(sy)));
 }
 
-void DrawObject(const DrawGenericStruct& object, bool erase) {
-  const EditorStateStruct& e = Editor();
-  DrawStructOnScreen(e.current->layers, e.libraries, object, kScreenCopy,
+void DrawObject(const DrawingWindowStruct& drawing, const DrawGenericStruct& object, bool erase) {
+  DrawStructOnScreen(drawing.layers, Editor().libraries, object, kScreenCopy,
                      erase ? ScreenBackColour() : ScreenForeColour());
+}
+
+// Bound keys are served inside every wait, so a command may have closed
+// or cleared the drawing, or made another one current, by the time a pick
+// returns.  These look only at pointer values: what they look for may be gone.
+bool StillOpen(const DrawingWindowStruct* drawing) {
+  for (const DrawingWindowStruct* d = Editor().drawings; d; d = d->next)
+    if (d == drawing) return true;
+  return false;
+}
+
+bool StillLinked(const DrawingWindowStruct& drawing, const DrawGenericStruct* object) {
+  for (const DrawGenericStruct* o = drawing.objects; o; o = o->next)
+    if (o == object) return true;
+  return false;
+}
+
+// Unlinks an object wherever it is in the list.
+void Unlink(DrawingWindowStruct& drawing, DrawGenericStruct* object) {
+  for (DrawGenericStruct** link = &drawing.objects; *link; link = &(*link)->next) {
+    if (*link == object) {
+      *link = object->next;
+      break;
+    }
+  }
+  object->next = nullptr;
 }
 
 void SelectCrossHair(bool orthogonal) {
@@ -77,7 +103,8 @@ void ApplyHVRule(int lx, int ly, int* x, int* y) {
 
 int PickPolyline(DrawPolylineStruct& polyline, bool wire) {
   EditorStateStruct& e = Editor();
-  DrawingWindowStruct& drawing = *e.current;
+  DrawingWindowStruct* const entered_in = e.current;
+  DrawingWindowStruct& drawing = *entered_in;
   const bool hv = ZandelOptions().HVLines != 0;
   polyline.points.clear();
   polyline.points.reserve(kPolylineFirstRoom);
@@ -93,10 +120,21 @@ int PickPolyline(DrawPolylineStruct& polyline, bool wire) {
   EventSetIdleHandler(AutoPanHook);
   TellAutoPan(polyline);
 
-  bool done = false;
+  bool done = false, taken = false, given_up = false;
   while (!done) {
     int sx = 0, sy = 0;
     const int event = EventWaitButton(&sx, &sy);
+    // A drawing closed or cleared in between took the polyline with it.
+    if (!StillOpen(entered_in) || !StillLinked(drawing, &polyline)) {
+      taken = true;
+      break;
+    }
+    if (e.current != entered_in) {
+      given_up = true;
+      break;
+    }
+    // A zoom or pan run from a bound key may have changed the view.
+    DrawingViewInstall();
     int anchor_x = sx, anchor_y = sy;
     int x = 0, y = 0;
     SnappedPosition(sx, sy, &x, &y);
@@ -115,10 +153,10 @@ int PickPolyline(DrawPolylineStruct& polyline, bool wire) {
           done = true;
           break;
         }
-        DrawObject(polyline, true);
+        DrawObject(drawing, polyline, true);
         polyline.points.pop_back();
         if (!polyline.points.empty()) {
-          DrawObject(polyline, false);
+          DrawObject(drawing, polyline, false);
           anchor_x = ViewToScreenX(polyline.points.back().x), anchor_y = ViewToScreenY(polyline.points.back().y);
         }
         break;
@@ -132,7 +170,7 @@ int PickPolyline(DrawPolylineStruct& polyline, bool wire) {
       SelectCrossHair(hv);
     } else {
       SelectRubberLine(anchor_x, anchor_y, hv);
-      DrawObject(polyline, false);
+      DrawObject(drawing, polyline, false);
     }
   }
 
@@ -140,17 +178,11 @@ int PickPolyline(DrawPolylineStruct& polyline, bool wire) {
   EventSetIdleHandler(nullptr);
   EditorStatusRemove();
   CursorPop();
-  // Unlinked again: the caller links the finished polyline for good.  A
-  // command run from a bound key in between may have redrawn or changed
-  // the list, so it is looked for rather than assumed at the head.
-  for (DrawGenericStruct** link = &drawing.objects; *link; link = &(*link)->next) {
-    if (*link == &polyline) {
-      *link = polyline.next;
-      break;
-    }
-  }
-  polyline.next = nullptr;
-  if (polyline.points.size() > 1) return 1;
+  if (taken) return kPolylineTaken;
+  // Unlinked again: the caller links the finished polyline for good.
+  Unlink(drawing, &polyline);
+  if (polyline.points.size() > 1 && !given_up) return 1;
+  if (given_up) WindowRedrawAll();  // what was drawn of it goes
   polyline.points.clear();
   polyline.points.shrink_to_fit();
   return 0;
@@ -166,13 +198,14 @@ DrawConnectionStruct* PickConnection() {
   int sx = 0, sy = 0;
   const int event = EventWaitButton(&sx, &sy);
   EventSetIdleHandler(nullptr);
-  if (event == EventSelect) {
+  if (event == EventSelect && Editor().current) {
+    DrawingViewInstall();
     int x = 0, y = 0;
     connection->layer = kLayerWire;
     SnappedPosition(sx, sy, &x, &y);
     connection->x = ToCoordinate(x);
     connection->y = ToCoordinate(y);
-    DrawObject(*connection, false);
+    DrawObject(*Editor().current, *connection, false);
   } else {
     delete connection;
     connection = nullptr;
@@ -187,7 +220,7 @@ DrawTextStruct* PickText() {
   std::string answer;
   if (!EditorAskString(kTextQuestion, "", kTextAnswerMax, &answer)) return nullptr;
   int orientation = 0, x = -1, y = -1;
-  if (!PlaceText(answer.c_str(), &orientation, size, &x, &y, 0)) return nullptr;
+  if (!PlaceText(answer.c_str(), &orientation, size, &x, &y, 0) || !Editor().current) return nullptr;
   auto* text = new DrawTextStruct;
   text->size = static_cast<int16_t>(std::max(size, 1));
   text->orientation = static_cast<int16_t>(orientation);
@@ -195,6 +228,6 @@ DrawTextStruct* PickText() {
   text->y = ToCoordinate(y);
   text->layer = static_cast<uint8_t>(Editor().current->layers.active_layer);
   text->text = answer;
-  DrawObject(*text, false);
+  DrawObject(*Editor().current, *text, false);
   return text;
 }

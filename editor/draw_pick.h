@@ -14,14 +14,22 @@ constexpr int kTextAnswerMax = 254;
 // Points a new polyline has room for; the room doubles whenever it is full.
 constexpr int kPolylineFirstRoom = 5;
 
+// What PickPolyline returns besides 1 (at least two points) and 0 (fewer;
+// its points released): a command run from a bound key during the entry
+// took the polyline out of the drawing (ClearAll, CloseZDLFile, a delete)
+// and with it its ownership; the caller must not touch it any more.
+constexpr int kPolylineTaken = -1;
+
 // Lets the user enter the points of `polyline` in the current drawing: on
 // the Wire layer when `wire`, else on the active layer.  Select adds a
 // point (the same point twice ends), abort drops the last one (with none
 // left it ends), the third button ends.  1 when the polyline got at least
-// two points; else 0 with its points released.
+// two points; else 0 with its points released.  An entry whose drawing
+// stops being the current one is given up (0); kPolylineTaken as above.
 int PickPolyline(DrawPolylineStruct& polyline, bool wire);
 
-// A new junction dot where the user selects, drawn; null when aborted.
+// A new junction dot where the user selects, drawn; null when aborted (or
+// when no drawing is current any more after the wait).
 DrawConnectionStruct* PickConnection();
 
 // A new text: asked for, then placed (PlaceText) on the active layer and

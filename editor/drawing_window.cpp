@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 #include "editor/editor_alloc.h"
 #include "editor/editor_state.h"
@@ -68,6 +69,26 @@ void SetWindowColours(int id, int frame, int back, int fore) {
   WindowSetScrollBar(id, false, ScrollBarBottom, fore);
 }
 
+// The names the title bars show, by window id: the window references its
+// name, so the cut one lives here as long as the window.
+std::map<int, std::string>& ShownTitles() {
+  static std::map<int, std::string> titles;
+  return titles;
+}
+
+// A window with names on shows its file name cut to the room between the
+// layer label and the status text.  When the frame was just drawn with
+// another text, it is drawn again (before the contents are).
+void FitWindowTitle(const DrawingWindowStruct& d, WindowStruct* w) {
+  if (!w->ShowName || !w->Name || !ZandelOptions().WindowName) return;
+  const std::string fitted = TitleCutToRoom(d.file_name, WindowNameRoom(w->Id));
+  const bool drawn_so = fitted == w->Name;
+  std::string& shown = ShownTitles()[w->Id];
+  shown = fitted;
+  WindowSetName(w->Id, shown.c_str());
+  if (!drawn_so) WindowDrawFrame(w);
+}
+
 void DrawSheetBorder(const DrawingWindowStruct& d) {
   const int w = d.sheet_width * 4, h = d.sheet_height * 4;
   bgi::setwritemode(bgi::COPY_PUT);
@@ -82,6 +103,19 @@ void DrawSheetBorder(const DrawingWindowStruct& d) {
 }
 
 }  // namespace
+
+std::string TitleCutToRoom(const std::string& name, int room) {
+  if (TitleTextWidth(name.c_str()) <= room) return name;
+  auto tail = [&name](size_t cut) { return kTitleCutMark + name.substr(cut); };
+  // The fewest characters cut that leave a tail in the room: the longer the
+  // cut, the narrower the tail.
+  size_t fits = name.size(), tooWide = 0;
+  while (fits - tooWide > 1) {
+    const size_t cut = tooWide + (fits - tooWide) / 2;
+    (TitleTextWidth(tail(cut).c_str()) <= room ? fits : tooWide) = cut;
+  }
+  return fits < name.size() ? tail(fits) : "";
+}
 
 int SnapToGridStep(int v, int step) {
   if (step <= 0) return v;
@@ -178,7 +212,8 @@ void DrawingWindowActivate(DrawingWindowStruct* drawing, bool redraw) {
 void DrawingRedraw(int id) {
   DrawingWindowStruct* d = DrawingOfWindow(id);
   if (!d) KelpFatal("Wrong Window ID.");
-  const WindowStruct* w = WindowFind(id);
+  WindowStruct* w = WindowFind(id);
+  FitWindowTitle(*d, w);
   const float fx = VisibleFraction(w->Width, d->sheet_width, w->Zoom);
   const float fy = VisibleFraction(w->Height, d->sheet_height, w->Zoom);
 

@@ -81,5 +81,11 @@ DrawingFileQueries EditorFileQueries();
 // A relative name taken from the current directory; the case is kept.
 std::string AbsoluteName(const std::string& name);
 
-// The title a drawing window shows while names are on.
+// The title a drawing window shows while names are on.  Its redraw shows
+// it cut with `TitleCutToRoom` when the window is too narrow.
 const char* DrawingWindowTitle(const DrawingWindowStruct& drawing);
+// What marks a title cut at its left.
+constexpr const char* kTitleCutMark = "...";
+// The name as a title bar with `room` pixels for it shows it: whole when it
+// fits, else its end behind "..." (a path keeps its file name), else empty.
+std::string TitleCutToRoom(const std::string& name, int room);

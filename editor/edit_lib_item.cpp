@@ -57,6 +57,10 @@ struct EditedItem {
   DrawLibItemStruct& item;
   int side;  // a BoxPlacement clear of the item
 
+  // A bound command served in a wait may have closed the drawing or deleted
+  // the part; then nothing of it may be touched any more.
+  bool Alive() const { return Editor().current == &drawing && InList(drawing.objects, &item); }
+
   void DrawName(const std::string& text, int x, int y, int orientation, int layer, bool erase) const {
     if (orientation < 0 || text.empty()) return;
     ScreenSink sink(drawing.layers, ScreenStyleFor(kScreenCopy, erase ? ScreenBackColour() : ScreenForeColour()));
@@ -80,7 +84,7 @@ struct EditedItem {
   // orientation when the user put it down.
   bool Place(const std::string& text, int16_t* x, int16_t* y, int16_t* orientation) const {
     int px = *x, py = *y, o = *orientation < 0 ? 0 : *orientation;
-    if (!PlaceText(text.c_str(), &o, 1, &px, &py, side)) return false;
+    if (!PlaceText(text.c_str(), &o, 1, &px, &py, side) || !Alive()) return false;
     *x = static_cast<int16_t>(px), *y = static_cast<int16_t>(py), *orientation = static_cast<int16_t>(o);
     return true;
   }
@@ -90,6 +94,7 @@ struct EditedItem {
     item.part_name.clear();
     std::string answer;
     EditorAskStringAt(kNewPartNamePrompt, old, kNewPartNameMax, &answer, side);
+    if (!Alive()) return false;
     if (!old.empty()) DrawName(old, item.part_name_x, item.part_name_y, item.part_name_orient, kLayerRefDes, true);
     if (answer.empty()) {
       item.part_name_orient = -1;
@@ -107,6 +112,7 @@ struct EditedItem {
       EditorInformAt(kChipNameNotDrawable, side);
       return false;
     }
+    if (!Alive()) return false;
     if (item.chip_name_orient == -1) {
       item.chip_name_x = item.x, item.chip_name_y = item.y;
       if (Place(item.chip_name, &item.chip_name_x, &item.chip_name_y, &item.chip_name_orient)) DrawChipName(false);
@@ -125,6 +131,7 @@ struct EditedItem {
     *orientation = -1;
     int16_t chosen = old;
     const bool placed = Place(text, x, y, &chosen);
+    if (!Alive()) return false;
     *orientation = placed ? chosen : old;
     DrawName(text, *x, *y, *orientation, layer, false);
     return placed;
@@ -143,6 +150,7 @@ struct EditedItem {
       EditorInformAt(kNoChipName, side);
       return false;
     }
+    if (!Alive()) return false;
     return Reposition(item.chip_name, &item.chip_name_x, &item.chip_name_y, &item.chip_name_orient, kLayerDevice);
   }
 
@@ -184,7 +192,7 @@ CommandResult EditLibItem() {
     changed = edited.Run(menu->Chosen) || changed;
     // A bound command in a wait may have closed the drawing or deleted the
     // part: then there is nothing left to edit.
-    if (Editor().current != drawing || !InList(drawing->objects, &item)) {
+    if (!edited.Alive()) {
       SetMarkedStruct(nullptr);
       return {};
     }

@@ -99,6 +99,11 @@ void CloseDrawing(DrawingWindowStruct* drawing) {
   }
 }
 
+bool& ExitQuestionsOpen() {
+  static bool open = false;
+  return open;
+}
+
 // Offers to save every modified drawing first (ShellToDos, ExitZandel).
 void OfferToSaveAll() {
   if (AnyDrawingModified() && EditorAskYesNo(kSaveFirstQuestion)) SaveAllZDL();
@@ -238,32 +243,30 @@ CommandResult ShellToDos() {
 }
 
 CommandResult ExitZandel() {
+  // Set while the exit questions are open: a close of the window meanwhile
+  // would only ask them again.
+  ExitQuestionsOpen() = true;
   OfferToSaveAll();
   InputFlush();
   if (EditorAskYesNo(kExitQuestion)) EditorExit(kEditorExitOk);
+  ExitQuestionsOpen() = false;
   return {};
 }
 
 void EditorWindowCloseRequested() {
-  // Closing the window again while its questions are open changes nothing;
-  // so does closing it while pop-ups hold the commands that wait.
-  static bool asking = false;
-  if (asking) return;
+  if (ExitQuestionsOpen()) return;
   // While a script plays the user's keys are left out and could answer
   // nothing: with nothing to lose, the watcher's close ends the session.
   if (InputScriptActive() && !AnyDrawingModified()) EditorExit(kEditorExitOk);
+  // Pop-ups that hold back bound keys hold back the close as well.
   if (HotKeysSuspended()) {
     Beep(1000, 100);
     return;
   }
-  asking = true;
-  {
-    // Runs as a bound key's command does, inside the wait it interrupted.
-    CursorPutAway cursor;
-    ViewportPush();
-    ViewportSet(0, 0, ScreenMaxX, ScreenMaxY);
-    ExitZandel();
-    ViewportPop();
-  }
-  asking = false;
+  // Runs as a bound key's command does, inside the wait it interrupted.
+  CursorPutAway cursor;
+  ViewportPush();
+  ViewportSet(0, 0, ScreenMaxX, ScreenMaxY);
+  ExitZandel();
+  ViewportPop();
 }

@@ -26,29 +26,29 @@ void HelpRedraw(int id) { WindowTextRedraw(id); }
 }  // namespace
 
 bool ReadHelpFile(const std::string& path, std::vector<std::string>* lines, int* announced) {
-  std::FILE* file = std::fopen(path.c_str(), "r");
+  std::string why;
+  std::FILE* file = OpenRegularFile(path, &why);
   if (!file) return false;
-  LineReader reader(file);
-  std::string_view first;
-  bool ok = reader.Next(&first);
-  long n = 0;
-  if (ok) {
-    const std::string text(first);
-    char* end = nullptr;
-    errno = 0;
-    n = std::strtol(text.c_str(), &end, 10);
-    ok = end != text.c_str() && errno == 0 && n > 0;
-  }
-  if (ok) {
-    if (n > kHelpLinesMax) n = kHelpLinesMax;
-    *announced = static_cast<int>(n);
-    lines->clear();
-    std::string_view line;
-    while (static_cast<long>(lines->size()) < n && reader.Next(&line))
-      lines->emplace_back(line.substr(0, kHelpLineMax));
-  }
+  const bool ok = ReadHelpStream(file, lines, announced);
   std::fclose(file);
   return ok;
+}
+
+bool ReadHelpStream(std::FILE* file, std::vector<std::string>* lines, int* announced) {
+  LineReader reader(file);
+  std::string_view first;
+  if (!reader.Next(&first)) return false;
+  const std::string text(first);
+  char* end = nullptr;
+  errno = 0;
+  long n = std::strtol(text.c_str(), &end, 10);
+  if (end == text.c_str() || errno != 0 || n <= 0) return false;
+  if (n > kHelpLinesMax) n = kHelpLinesMax;
+  *announced = static_cast<int>(n);
+  lines->clear();
+  std::string_view line;
+  while (static_cast<long>(lines->size()) < n && reader.Next(&line)) lines->emplace_back(line.substr(0, kHelpLineMax));
+  return true;
 }
 
 void HelpToggle() {

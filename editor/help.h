@@ -2,6 +2,7 @@
 // places over the drawing area and scrolls with its bar.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ constexpr const char* kHelpLoading = "Loading Help...";
 // first line holds no positive number; else at most n lines (fewer when the
 // file ends early), each cut to 252 characters.
 bool ReadHelpFile(const std::string& path, std::vector<std::string>* lines, int* announced);
+// The same from an open file.
+bool ReadHelpStream(std::FILE* file, std::vector<std::string>* lines, int* announced);
 
 // Opens the help window, or closes it when it is open.
 void HelpToggle();

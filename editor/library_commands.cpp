@@ -10,6 +10,7 @@
 #include "editor/drawing_window.h"
 #include "editor/editor_state.h"
 #include "editor/editor_ui.h"
+#include "editor/file_commands.h"
 #include "editor/libraries.h"
 #include "editor/part_placement.h"
 #include "kelp/graphics.h"
@@ -72,10 +73,9 @@ std::vector<std::string> LibraryPartNames(const LibraryStruct& library) {
   std::vector<std::string> names;
   const size_t limit = static_cast<size_t>(std::max(library.part_count, 0));
   names.reserve(std::min<size_t>(limit, static_cast<size_t>(PartTreeSize(library.index))));
-  for (const LibraryEntryStruct* entry : library.index.items) {
-    if (names.size() >= limit) break;
-    names.push_back(entry->name);
-  }
+  PartTreeWalk(library.index, [&names, limit](const LibraryEntryStruct* entry) {
+    if (names.size() < limit) names.push_back(entry->name);
+  });
   return names;
 }
 
@@ -93,23 +93,25 @@ CommandResult LoadLibrary() {
   LibraryStruct* loaded = FindLibrary(libraries, name);
   if (loaded && !EditorAskYesNo(kOverwriteLibraryQuestion)) return {};
 
-  // The new library is read aside first: when it cannot be read whole, the
-  // one it would replace stays loaded.
-  LibraryList fresh;
-  bool faulty = false;
-  LibraryHooks hooks = EditorLibraryHooks();
-  const LibraryReporter report = hooks.report;
-  hooks.report = [&faulty, &report](const std::string& message) {
-    faulty = true;
-    report(message);
-  };
-  OpenLibrary(fresh, file, name, hooks);
-  if (!fresh.head || (loaded && faulty)) return {};
-  if (loaded) ::FreeLibrary(libraries, loaded);
-  LibraryStruct* library = fresh.head;
-  fresh.head = nullptr;
-  library->next = libraries.head;
-  libraries.head = library;
+  if (loaded) {
+    // The file is read aside first: the loaded library is replaced only by
+    // one that reads whole, else it stays and the faults are shown.
+    std::FILE* in = std::fopen(file.c_str(), "r");
+    if (!in) {
+      EditorInform(kFailedToOpenLibrary);
+      return {};
+    }
+    std::vector<std::string> faults;
+    const LibraryReadResult trial =
+        ReadLibraryFile(in, [&faults](const std::string& message) { faults.push_back(message); });
+    std::fclose(in);
+    if (!faults.empty() || PartTreeSize(trial.tree) == 0) {
+      for (const std::string& fault : faults) EditorInform(fault);
+      return {};
+    }
+    ::FreeLibrary(libraries, loaded);
+  }
+  OpenLibrary(libraries, file, name, EditorLibraryHooks());
   return {};
 }
 
@@ -159,7 +161,7 @@ CommandResult ViewLibrary() {
 
 CommandResult DirLibrary() {
   const std::vector<std::string> files = SortedLibraryFiles();
-  if (!files.empty()) EditorChooseFromList(kLibraryDirectoryTitle, files);
+  if (!files.empty()) EditorChooseFromList(kDirectoryTitle, files);
   return {};
 }
 

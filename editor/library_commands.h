@@ -13,6 +13,7 @@
 constexpr const char* kNoLibrariesFound = "No libraries found";
 constexpr const char* kNoLibrariesLoaded = "No libraries are loaded";
 constexpr const char* kLibraryIsEmpty = "Library is empty!";
+constexpr const char* kFailedToOpenLibrary = "Failed to open library";
 constexpr const char* kOverwriteLibraryQuestion = "Library by that name exists, overwrite?";
 constexpr const char* kLibrariesToLoadPrompt = "New library(ies) to load:";
 constexpr const char* kLibraryDirectoryPromptFormat = "New lib dir (%s):";
@@ -20,7 +21,6 @@ constexpr const char* kLoadLibTitle = "Load Lib";
 constexpr const char* kFreeLibTitle = "Free Lib";
 constexpr const char* kViewLibsTitle = "View Libs";
 constexpr const char* kViewLibTitle = "ViewLib";
-constexpr const char* kLibraryDirectoryTitle = "Directory";
 
 // Longest answer of "New library(ies) to load:" and "New lib dir (%s):".
 constexpr int kLibraryAnswerMax = 254;

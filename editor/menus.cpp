@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -264,9 +265,19 @@ void MenuCommand(int menu, int argument) {
     CenterCursorInWindow();
   }
   if (ValidEntry(menu, entry) && row.entries[entry].command) {
+    // A bound key may start a command inside one of its own waits (F1 while
+    // the help window is being placed): the inner run would pull the state
+    // of the outer one away under it, so a command never runs inside itself.
+    static std::vector<EditorCommand> running;
     EditorCommand command = row.entries[entry].command;
-    const CommandResult result = row.in_library_directory ? RunInLibraryDirectory(command) : command();
-    UseResult(row, result);
+    if (std::find(running.begin(), running.end(), command) != running.end()) {
+      ErrorBeep();
+    } else {
+      running.push_back(command);
+      const CommandResult result = row.in_library_directory ? RunInLibraryDirectory(command) : command();
+      running.pop_back();
+      UseResult(row, result);
+    }
   }
   if (in_window) CursorPop();
 }

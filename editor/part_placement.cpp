@@ -372,6 +372,11 @@ CommandResult DrawLibItemCommand() {
     FreeStruct(item);
     return {};
   }
+  // The names start at the part, also those left unshown: a drawing file
+  // cannot say that an existing name is hidden, so a name read back from it
+  // shows at the part instead of at the sheet's corner.
+  item->chip_name_x = item->part_name_x = item->x;
+  item->chip_name_y = item->part_name_y = item->y;
 
   // While its names are placed the item belongs to the drawing, so that a
   // redraw shows it.

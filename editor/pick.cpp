@@ -41,7 +41,9 @@ TextCellStruct CurrentTextCell() {
 }
 
 TextExtentStruct TextExtentWith(const TextCellStruct& cell, const DrawTextStruct& text) {
-  int across = static_cast<int>(std::strlen(text.text.c_str())) * cell.width, down = cell.height;
+  // A text of millions of letters still gives a box within reach of int.
+  const long long length = static_cast<long long>(text.text.size()) * cell.width;
+  int across = static_cast<int>(std::min<long long>(length, kPlacedCoordinateMax)), down = cell.height;
   if (text.orientation != kTextHorizontal) std::swap(across, down);
   return TextExtentStruct{text.x - across / 2, text.y - down / 2, text.x + across / 2, text.y + down / 2};
 }

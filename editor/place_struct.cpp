@@ -79,9 +79,13 @@ void DrawPolylineCursor(int x, int y) {
   const PlaceCursorStruct& c = PlaceCursor();
   if (!c.polyline) return;
   const std::vector<DrawPoint>& p = c.polyline->points;
+  // Thick, so that a segment through the cursor still shows beside the
+  // cross-hair line it lies on (the two would cancel out in XOR).
+  bgi::setlinestyle(bgi::SOLID_LINE, 0, bgi::THICK_WIDTH);
   for (size_t i = 0; i + 1 < p.size(); ++i)
     bgi::line(x + UnitsToPixels(p[i].x - c.ref_x, c.zoom), y + UnitsToPixels(p[i].y - c.ref_y, c.zoom),
               x + UnitsToPixels(p[i + 1].x - c.ref_x, c.zoom), y + UnitsToPixels(p[i + 1].y - c.ref_y, c.zoom));
+  bgi::setlinestyle(bgi::SOLID_LINE, 0, bgi::NORM_WIDTH);
 }
 
 void DrawConnectionCursor(int x, int y) {

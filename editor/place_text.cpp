@@ -51,6 +51,7 @@ int PlaceText(const char* text, int* orientation, int size, int* x, int* y, int 
   const int event = EventWaitButton(&sx, &sy);
   int placed = 0;
   if (event == EventSelect) {
+    DrawingViewInstall();  // a bound zoom or pan may have changed it
     *x = SnapToGrid(ScreenToViewX(sx));
     *y = SnapToGrid(ScreenToViewY(sy));
     *orientation = horizontal ? 0 : 1;

@@ -8,6 +8,7 @@
 #include "editor/options.h"
 #include "kelp/graphics.h"
 #include "schematic/render.h"
+#include "schematic/render_bounds.h"
 
 namespace {
 
@@ -27,6 +28,87 @@ int PixelsToDrawing(int pixels) {
 
 int ViewportX(int x) { return ViewToScreenX(x) - ViewMapping().ViewLeft; }
 int ViewportY(int y) { return ViewToScreenY(y) - ViewMapping().ViewTop; }
+
+// Text sizes whose character cell a redraw measures; larger texts are
+// always drawn.
+constexpr int kMeasuredTextSizes = 64;
+// Pixels of slack for the rounding of the view mapping and of text placement.
+constexpr int kRoundingSlack = 2;
+
+// The drawing area that the viewport shows, for skipping the objects that
+// cannot reach it.  Set up once per list drawing from the view mapping and
+// the viewport; the text cells are measured through the sink, so that they
+// follow the screen's own text rules.
+class ScreenCullWindow {
+ public:
+  explicit ScreenCullWindow(ScreenSink& sink) {
+    const ViewMappingStruct& m = ViewMapping();
+    zoom_ = std::clamp(m.ViewZoom, -24, 24);
+    bgi::viewporttype vp;
+    bgi::getviewsettings(&vp);
+    // Viewport pixels that can be painted: the viewport, or the screen when
+    // it does not clip.
+    int left = 0, top = 0, right = vp.right - vp.left, bottom = vp.bottom - vp.top;
+    if (!vp.clip) {
+      left = -vp.left, top = -vp.top;
+      right = bgi::getmaxx() - vp.left, bottom = bgi::getmaxy() - vp.top;
+    }
+    // One pixel beyond each side, so that the rounding of the inverse
+    // mapping can only widen the area.
+    lo_x_ = ScreenToViewX(m.ViewLeft + left - 1), hi_x_ = ScreenToViewX(m.ViewLeft + right + 1);
+    lo_y_ = ScreenToViewY(m.ViewTop + top - 1), hi_y_ = ScreenToViewY(m.ViewTop + bottom + 1);
+    int xasp = 1, yasp = 1;
+    bgi::getaspectratio(&xasp, &yasp);
+    aspect_num_ = std::max(xasp, 1), aspect_den_ = std::max(yasp, 1);
+    for (int size = 1; size <= kMeasuredTextSizes; ++size) {
+      sink.SetTextStyle(kTextHorizontal, size, kJustHCenter, kJustVCenter);
+      cell_[size] = std::max(bgi::textheight("M"), bgi::textwidth("M"));
+    }
+    sink.SetTextStyle(kTextHorizontal, 1, kJustHCenter, kJustVCenter);
+  }
+
+  // False when the object cannot put a pixel into the viewport.
+  bool MayShow(const RenderBounds& b) const {
+    if (b.always || b.text_size > kMeasuredTextSizes) return true;
+    int64_t pixels = kRoundingSlack + std::max(b.line_thickness, 1) / 2 + 1;
+    // Pin texts keep a gap of one text line plus 2 pixels; pin ends get a mark.
+    if (b.pin_texts) pixels += cell_[1] + 2 + kPinEndMarkRadius;
+    const int64_t cell = cell_[std::max(b.text_size, 1)];
+    const int64_t text_x = (b.text_reach_x * cell + 1) / 2, text_y = (b.text_reach_y * cell + 1) / 2;
+    const int64_t ux = b.unit_margin + PixelsToUnits(pixels + text_x) + 1;
+    const int64_t uy = AspectUp(b.unit_margin) + PixelsToUnits(AspectUp(pixels) + text_y) + 1;
+    if (Meets(b.x1, b.y1, b.x2, b.y2, ux, uy)) return true;
+    for (int i = 0; i < b.anchor_count; ++i) {
+      const RenderTextAnchor& a = b.anchors[i];
+      const int64_t nx = PixelsToUnits(kRoundingSlack + (a.reach_x * cell_[1] + 1) / 2) + 1;
+      const int64_t ny = PixelsToUnits(kRoundingSlack + (a.reach_y * cell_[1] + 1) / 2) + 1;
+      if (Meets(a.x, a.y, a.x, a.y, nx, ny)) return true;
+    }
+    return false;
+  }
+
+ private:
+  // Whether the box widened by (ux, uy) meets the viewport's area.
+  bool Meets(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t ux, int64_t uy) const {
+    return x2 + ux >= lo_x_ && x1 - ux <= hi_x_ && y2 + uy >= lo_y_ && y1 - uy <= hi_y_;
+  }
+
+  // Pixels as drawing units, rounded up.
+  int64_t PixelsToUnits(int64_t pixels) const {
+    if (zoom_ <= 0) return pixels << -zoom_;
+    return (pixels + (int64_t{1} << zoom_) - 1) >> zoom_;
+  }
+  // Circles are drawn taller by the aspect ratio when it exceeds 1.
+  int64_t AspectUp(int64_t v) const {
+    if (aspect_num_ <= aspect_den_) return v;
+    return (v * aspect_num_ + aspect_den_ - 1) / aspect_den_;
+  }
+
+  int zoom_ = 0;
+  int64_t lo_x_ = 0, hi_x_ = 0, lo_y_ = 0, hi_y_ = 0;  // drawing units that map into the viewport
+  int aspect_num_ = 1, aspect_den_ = 1;
+  int cell_[kMeasuredTextSizes + 1] = {};  // pixels of a character cell by text size
+};
 
 }  // namespace
 
@@ -159,10 +241,17 @@ void DrawStructOnScreen(const LayerTableStruct& layers, const LibraryList& libra
 }
 
 void DrawListOnScreen(const LayerTableStruct& layers, const LibraryList& libraries, const DrawGenericStruct* head,
-                      int mode, int colour) {
+                      int mode, int colour, ScreenCulling culling) {
   ScreenSink sink(layers, ScreenStyleFor(mode, colour));
-  RenderContext context{sink, layers, libraries, [](const std::string& message) { EditorInform(message); }};
+  const ScreenCullWindow window(sink);
+  RenderBoundsCache bounds(libraries, sink.AutoBoxMinWidth());
+  RenderContext context{sink, layers, libraries, [&bounds](const std::string& message) {
+                          EditorInform(message);
+                          // The user may have changed the libraries while the message showed.
+                          bounds.Clear();
+                        }};
   for (const DrawGenericStruct* object = head; object; object = object->next) {
+    if (culling == ScreenCulling::kSkipOutside && !window.MayShow(StructRenderBounds(*object, bounds))) continue;
     const DrawGenericStruct* target = object;
     if (object->kind == kKindBoxRef) target = static_cast<const DrawBoxRefStruct*>(object)->object;
     sink.SetHighlighted(target != nullptr && target == MarkedStruct() && !sink.Erasing());

@@ -82,6 +82,15 @@ ScreenStyle ScreenStyleFor(int mode, int colour);
 // whose part is missing shows "Failed to find part ..." and is not drawn.
 void DrawStructOnScreen(const LayerTableStruct& layers, const LibraryList& libraries,
                         const DrawGenericStruct& object, int mode, int colour);
+// Whether a list drawing skips the objects that cannot reach the viewport.
+enum class ScreenCulling {
+  kSkipOutside,  // what every redraw does
+  kDrawAll,      // every object goes through the drawing, for checking the skipping
+};
+
 // Every object of a list (selection entries as the objects they refer to).
+// Objects that cannot put a pixel into the viewport are skipped before any
+// drawing work; their reach is computed afresh each time, so the list may
+// change freely between calls.
 void DrawListOnScreen(const LayerTableStruct& layers, const LibraryList& libraries, const DrawGenericStruct* head,
-                      int mode, int colour);
+                      int mode, int colour, ScreenCulling culling = ScreenCulling::kSkipOutside);

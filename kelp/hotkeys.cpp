@@ -5,6 +5,7 @@
 #include "kelp/graphics.h"
 #include "kelp/image_save.h"
 #include "kelp/message.h"
+#include "platform/input_devices.h"
 
 namespace {
 
@@ -38,6 +39,15 @@ const HotKeyEntry* FindEntry(int key) {
   return nullptr;
 }
 
+// A key held down repeats faster than the beep of its refusal lasts: the
+// repeats already waiting are refused with it, so that the beeping stops
+// soon after the key is let go.
+void DropWaitingRepeats(int key) {
+  const BiosKey same = BiosKeyOfCode(key);
+  BiosKey next{};
+  while (KeyboardBiosPeek(&next) && next.Ascii == same.Ascii && next.Scan == same.Scan) KeyboardBiosRead();
+}
+
 }  // namespace
 
 bool HotKeyAdd(int key, HotKeyHandler handler) {
@@ -62,6 +72,7 @@ bool HotKeyDispatch(int key) {
   if (!HotKeyRoomToNest()) {
     Beep(kHotKeyRefusedHigh, kHotKeyRefusedMs);
     Beep(kHotKeyRefusedLow, kHotKeyRefusedMs);
+    DropWaitingRepeats(key);
     return true;
   }
   if (entry->handler) HotKeyRunNested(entry->handler, key);

@@ -35,7 +35,8 @@ bool HotKeyAdd(int key, HotKeyHandler handler);
 // one with a null handler): the key counts as handled.  While screen images
 // are saved and "AllowAsyncEvents" is off, nothing runs and the key is not
 // handled (it comes back as a plain key); while the stacks lack the room of
-// `kNestingRoom`, the key is handled by refusing it with the beep.
+// `kNestingRoom`, the key is handled by refusing it with the beep, and its
+// repeats that wait in the keyboard buffer go with it.
 bool HotKeyDispatch(int key);
 // True while screen images are saved and "AllowAsyncEvents" is off, or while
 // the stacks lack room for one more command: hot keys and menu-bar clicks wait.

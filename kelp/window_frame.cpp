@@ -67,6 +67,36 @@ void TitleTextsPut(const WindowStruct* w, int colour, bool erase) {
 
 }  // namespace
 
+int TitleTextWidth(const char* text) {
+  bgi::textsettingstype saved{};
+  bgi::gettextsettings(&saved);
+  bgi::settextstyle(bgi::DEFAULT_FONT, bgi::HORIZ_DIR, 1);
+  const int width = text && *text ? bgi::textwidth(text) : 0;
+  bgi::settextstyle(saved.font, saved.direction, saved.charsize);
+  return width;
+}
+
+int WindowNameRoom(int id) {
+  const WindowStruct* w = WindowFind(id);
+  // The name box and the title texts as FrameDraw and TitleTextsPut place them.
+  const int boxLeft = w->X1 - w->FrameWidth - (w->VBarPos == ScrollBarLeft ? kScrollBarWidth : 0);
+  const int boxRight = w->X2 + w->FrameWidth + (w->VBarPos == ScrollBarRight ? kScrollBarWidth : 0);
+  const int textLeft = w->X1 - (w->VBarPos == ScrollBarLeft ? 14 : 0) + 2;
+  const int textRight = w->X2 + (w->VBarPos == ScrollBarRight ? 14 : 0) - 2;
+  // A blank's width apart from each text, and the shadow (two pixels right).
+  constexpr int kShadow = 2;
+  const int gap = TitleTextWidth(" ");
+  const int leftEnd = w->LeftText.empty() ? boxLeft + w->FrameWidth
+                                          : textLeft + TitleTextWidth(w->LeftText.c_str()) + kShadow + gap;
+  const int rightStart =
+      w->RightText.empty() ? boxRight - w->FrameWidth : textRight - TitleTextWidth(w->RightText.c_str()) - gap;
+  // Centred: (boxLeft + boxRight - width) / 2 is where the name starts.
+  const int twiceCentre = boxLeft + boxRight;
+  const int room = std::min({twiceCentre - 2 * leftEnd, 2 * rightStart - twiceCentre - kShadow,
+                             boxRight - boxLeft - 2 * w->FrameWidth});
+  return std::max(room, 0);
+}
+
 int TitleHeight(const char* text, int frameWidth) {
   bgi::textsettingstype saved{};
   bgi::gettextsettings(&saved);

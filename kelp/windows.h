@@ -127,6 +127,12 @@ void TitleBoxDraw(int x1, int x2, int bottom, int fw, const char* text, bool sav
 // The trough and thumb of a scroll bar; start and size are fractions 0..1.
 void ScrollBarDraw(int x1, int y1, int x2, int y2, double start, double size, bool vertical, int colour);
 void TitleTextsDraw(const WindowStruct* w, int colour);
+// Width of a text as name boxes and title texts draw it (the default font
+// at size 1), whatever the text settings are.
+int TitleTextWidth(const char* text);
+// Pixels the window's name may take in its name box without touching the
+// title texts at its ends (the name is centred); 0 when there is no room.
+int WindowNameRoom(int id);
 void WindowSetScrollThumb(int id, bool vertical, double start, double size);
 
 // ---- Events and interaction ----

@@ -153,6 +153,8 @@ bool MouseDriverReport(int x, int y, int buttons) {
   return true;
 }
 
+bool MouseDriverReportButtons(int buttons) { return MouseDriverReport(mouse.x, mouse.y, buttons); }
+
 // ---- Joystick BIOS ----
 
 int JoystickBiosButtons() {

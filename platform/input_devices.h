@@ -100,6 +100,11 @@ void MouseDriverGetState(int* x, int* y, int* buttons);
 // these buttons.  Works out the condition and calls the handler when its mask
 // asks for it.  Returns false when nothing changed.
 bool MouseDriverReport(int x, int y, int buttons);
+// The hardware side of a button pressed or released without moving the mouse:
+// it happens where the driver's position is, also when the program has put
+// the position elsewhere since the last movement (service 4), as the user
+// sees the cursor there.  Returns false when no button changed.
+bool MouseDriverReportButtons(int buttons);
 
 // ---- Joystick BIOS ----
 

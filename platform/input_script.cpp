@@ -278,7 +278,9 @@ namespace {
 
 // One device event, the unit the player feeds.
 struct ScriptAtom {
-  enum Kind { MouseMove, MousePress, MouseRelease, Key, Joy, Snapshot } kind = MouseMove;
+  // MouseButtons: the buttons of a click change where the mouse is, as a
+  // real click's do.
+  enum Kind { MouseMove, MousePress, MouseRelease, MouseButtons, Key, Joy, Snapshot } kind = MouseMove;
   int x = 0, y = 0, buttons = 0;
   int key = 0;
   bool joy0 = false, joy1 = false;
@@ -335,9 +337,12 @@ void ExpandLine(const ScriptLine& line) {
       add(MouseAtom(ScriptAtom::MouseMove, line.X, line.Y));
       break;
     case ScriptOp::Click:
+      // The release follows the press where the mouse then is: when the
+      // press opened a pop-up that put the cursor on its first entry, the
+      // release leaves it there, as in the window.
       add(MouseAtom(ScriptAtom::MouseMove, line.X, line.Y));
-      add(MouseAtom(ScriptAtom::MousePress, line.X, line.Y, line.Buttons));
-      add(MouseAtom(ScriptAtom::MouseRelease, line.X, line.Y));
+      add(MouseAtom(ScriptAtom::MouseButtons, line.X, line.Y, line.Buttons));
+      add(MouseAtom(ScriptAtom::MouseButtons, line.X, line.Y, 0));
       break;
     case ScriptOp::Press:
       add(MouseAtom(ScriptAtom::MousePress, line.X, line.Y, line.Buttons));
@@ -383,6 +388,8 @@ bool DeliverAtom(const ScriptAtom& atom) {
       return MouseDriverReport(atom.x, atom.y, held | atom.buttons);
     case ScriptAtom::MouseRelease:
       return MouseDriverReport(atom.x, atom.y, 0);
+    case ScriptAtom::MouseButtons:
+      return MouseDriverReportButtons(atom.buttons ? held | atom.buttons : 0);
     case ScriptAtom::Key:
       KeyboardBiosPut(BiosKeyOfCode(atom.key));
       return true;

@@ -37,13 +37,16 @@ bool DeliverWindowEvent(const InputEvent& e) {
     case InputEvent::Kind::kPointerMove:
       MouseDriverReport(e.x, e.y, source.buttons);
       return true;
+    // A button acts where the cursor is: the window reports the pointer's
+    // position with it, which is not the cursor's when the program has moved
+    // the cursor since the pointer last moved (a pop-up opened by the press).
     case InputEvent::Kind::kButtonDown:
       source.buttons |= ButtonBit(e.button);
-      MouseDriverReport(e.x, e.y, source.buttons);
+      MouseDriverReportButtons(source.buttons);
       return true;
     case InputEvent::Kind::kButtonUp:
       source.buttons &= ~ButtonBit(e.button);
-      MouseDriverReport(e.x, e.y, source.buttons);
+      MouseDriverReportButtons(source.buttons);
       return true;
     case InputEvent::Kind::kKey:
       if (e.key > 0 && e.key < 512) KeyboardBiosPut(BiosKeyOfCode(e.key));

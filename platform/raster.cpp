@@ -44,6 +44,11 @@ void RasterLine(Framebuffer& fb, const ClipRect& clip_in, int x1, int y1, int x2
   if (clip.left > clip.right || clip.top > clip.bottom) return;
   const int thickness = std::max(pen.thickness, 1);
   const int lo_off = -(thickness - 1) / 2, hi_off = thickness / 2;
+  // A line whose box, widened by its thickness, misses the clip draws
+  // nothing: most lines of a large drawing seen close up.
+  if (std::max<int64_t>(x1, x2) + thickness < clip.left || std::min<int64_t>(x1, x2) - thickness > clip.right ||
+      std::max<int64_t>(y1, y2) + thickness < clip.top || std::min<int64_t>(y1, y2) - thickness > clip.bottom)
+    return;
 
   // Work along the major axis: u is the major coordinate, v the minor one.
   const bool x_major = std::abs(int64_t{x2} - x1) >= std::abs(int64_t{y2} - y1);
@@ -60,8 +65,16 @@ void RasterLine(Framebuffer& fb, const ClipRect& clip_in, int x1, int y1, int x2
   int64_t last = su > 0 ? umax - u1 : u1 - umin;
   first = std::max<int64_t>(first, 0);
   last = std::min<int64_t>(last, du);
+  // A line that lies inside the clip with all its thickness, the usual
+  // case, needs no clipping at all.
+  const bool inside = std::min<int64_t>(x1, x2) - thickness >= clip.left &&
+                      std::max<int64_t>(x1, x2) + thickness <= clip.right &&
+                      std::min<int64_t>(y1, y2) - thickness >= clip.top &&
+                      std::max<int64_t>(y1, y2) + thickness <= clip.bottom;
   // ... and whose minor coordinate can reach it (one step of slack each way).
-  if (dv > 0) {
+  if (inside) {
+    // Every step, as the clipping below would also find.
+  } else if (dv > 0) {
     int64_t a = sv > 0 ? vmin - v1 : v1 - vmax;  // minor distance at which the line enters
     int64_t b = sv > 0 ? vmax - v1 : v1 - vmin;  // ... and leaves
     // Clamped to the line's own steps before narrowing back to 64 bits.
@@ -79,6 +92,21 @@ void RasterLine(Framebuffer& fb, const ClipRect& clip_in, int x1, int y1, int x2
   const int64_t den = 2 * std::max<int64_t>(du, 1);
   const __int128 num = static_cast<__int128>(2) * first * dv + du;
   int64_t q = static_cast<int64_t>(num / den), rem = static_cast<int64_t>(num % den);
+  if (inside && pen.pattern == 0xFFFF && pen.op == RasterOp::kCopy) {
+    // The same steps, without the clip and pattern tests of each pixel.
+    for (int64_t i = first; i <= last; ++i) {
+      const int64_t u = u1 + su * i, v = v1 + sv * q;
+      for (int k = lo_off; k <= hi_off; ++k)
+        fb.At(static_cast<int>(x_major ? u : v + k), static_cast<int>(x_major ? v + k : u)) = pen.colour;
+      rem += 2 * dv;
+      while (rem >= den) {
+        rem -= den;
+        ++q;
+      }
+    }
+    fb.Touch();
+    return;
+  }
   bool touched = false;
   for (int64_t i = first; i <= last; ++i) {
     if ((pen.pattern >> (15 - (i & 15))) & 1) {

@@ -1,6 +1,7 @@
 // Text in the suite's 8x8 font, at whole-number sizes, both directions.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/font8x8.h"
 #include "platform/raster.h"
@@ -21,18 +22,37 @@ void RasterText(Framebuffer& fb, const ClipRect& clip_in, int left, int top, std
       continue;
     const uint8_t* glyph = Font8x8Glyph(static_cast<unsigned char>(text[i]));
     for (int row = 0; row < 8; ++row) {
-      for (int col = 0; col < 8; ++col) {
-        if (!((glyph[row] >> (7 - col)) & 1)) continue;
+      const unsigned bits = glyph[row];
+      for (int col = 0; col < 8;) {
+        if (!((bits >> (7 - col)) & 1)) {
+          ++col;
+          continue;
+        }
+        // A run of set font pixels, filled as one rectangle.
+        int last = col;
+        while (last < 7 && ((bits >> (6 - last)) & 1)) ++last;
         // Turned a quarter left for upward text: the glyph's top faces left.
-        const int64_t px = cx + int64_t{vertical ? row : col} * size;
-        const int64_t py = cy + int64_t{vertical ? 7 - col : row} * size;
-        const int64_t y0 = std::max<int64_t>(py, clip.top), y1 = std::min<int64_t>(py + size - 1, clip.bottom);
-        const int64_t x0 = std::max<int64_t>(px, clip.left), x1 = std::min<int64_t>(px + size - 1, clip.right);
-        for (int64_t y = y0; y <= y1; ++y)
-          for (int64_t x = x0; x <= x1; ++x) {
-            fb.At(static_cast<int>(x), static_cast<int>(y)) = colour;
-            touched = true;
-          }
+        int64_t px0, px1, py0, py1;
+        if (vertical) {
+          px0 = cx + int64_t{row} * size, px1 = px0 + size - 1;
+          py0 = cy + int64_t{7 - last} * size, py1 = cy + int64_t{8 - col} * size - 1;
+        } else {
+          px0 = cx + int64_t{col} * size, px1 = cx + int64_t{last + 1} * size - 1;
+          py0 = cy + int64_t{row} * size, py1 = py0 + size - 1;
+        }
+        col = last + 1;
+        const int64_t y0 = std::max<int64_t>(py0, clip.top), y1 = std::min<int64_t>(py1, clip.bottom);
+        const int64_t x0 = std::max<int64_t>(px0, clip.left), x1 = std::min<int64_t>(px1, clip.right);
+        if (x0 > x1 || y0 > y1) continue;
+        const size_t width = static_cast<size_t>(x1 - x0 + 1);
+        for (int64_t y = y0; y <= y1; ++y) {
+          uint8_t* line = &fb.At(static_cast<int>(x0), static_cast<int>(y));
+          if (width > 16)
+            std::memset(line, colour, width);
+          else
+            for (size_t k = 0; k < width; ++k) line[k] = colour;
+        }
+        touched = true;
       }
     }
   }

@@ -172,8 +172,9 @@ void ConfigReadFile(const char* program_name, ConfigOptionStruct* table, int cou
 }
 
 void ConfigReadForeignFile(const char* program_name, ConfigOptionStruct* table, int count) {
-  std::optional<std::string> found = SearchCurrentDirAndPath(ConfigFileName(program_name));
-  std::FILE* file = found ? std::fopen(found->c_str(), "r") : nullptr;
+  std::optional<std::string> found = SearchProgramFile(ConfigFileName(program_name));
+  std::string why;
+  std::FILE* file = found ? OpenRegularFile(*found, &why) : nullptr;
   if (file == nullptr) return;
   LineReader lines(file);
   std::string_view line;

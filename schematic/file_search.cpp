@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <unordered_map>
 
 namespace {
 
@@ -17,14 +19,69 @@ bool IsFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-bool EqualCaseless(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
+
+}  // namespace
+
+namespace {
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The names of one directory by their lower-case form, so that finding a
+// name without regard to case costs the same however many files the
+// directory holds (a drawing may name thousands of libraries kept in one).
+// An index is rebuilt when its directory changed since it was read.
+struct DirectoryIndex {
+  dev_t device = 0;
+  ino_t inode = 0;
+  struct timespec modified = {};
+  off_t size = 0;
+  std::time_t read_at = 0;
+  std::unordered_map<std::string, std::vector<std::string>> names;  // in directory order
+};
+
+bool SameState(const DirectoryIndex& index, const struct stat& st) {
+  return index.device == st.st_dev && index.inode == st.st_ino && index.size == st.st_size &&
+         index.modified.tv_sec == st.st_mtim.tv_sec && index.modified.tv_nsec == st.st_mtim.tv_nsec;
+}
+
+// The index of `dir`, read again when it is not current; null when the
+// directory cannot be read.  With `recheck`, an index read within a second
+// or two of the directory's last change is read again too: a change made in
+// the same clock tick leaves the time stamp as it was.
+const DirectoryIndex* IndexOf(const std::string& dir, bool recheck) {
+  static std::unordered_map<std::string, DirectoryIndex> indexes;
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  auto found = indexes.find(dir);
+  if (found != indexes.end() && SameState(found->second, st) &&
+      !(recheck && found->second.read_at <= st.st_mtim.tv_sec + 1))
+    return &found->second;
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return nullptr;
+  DirectoryIndex index;
+  index.device = st.st_dev;
+  index.inode = st.st_ino;
+  index.modified = st.st_mtim;
+  index.size = st.st_size;
+  index.read_at = std::time(nullptr);
+  while (dirent* e = ::readdir(d)) index.names[Lower(e->d_name)].emplace_back(e->d_name);
+  ::closedir(d);
+  return &(indexes[dir] = std::move(index));
+}
+
+// The entry of `index` named `base` without regard to case that is a file.
+std::optional<std::string> FindInIndex(const DirectoryIndex& index, const std::string& prefix,
+                                       const std::string& base) {
+  auto found = index.names.find(Lower(base));
+  if (found == index.names.end()) return std::nullopt;
+  for (const std::string& name : found->second) {
+    if (IsFile(prefix + name)) return prefix + name;
   }
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -36,17 +93,23 @@ std::optional<std::string> ResolveFileCaseless(const std::string& path) {
   std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   std::string prefix = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) return std::nullopt;
-  std::optional<std::string> found;
-  while (dirent* e = ::readdir(d)) {
-    if (EqualCaseless(e->d_name, base) && IsFile(prefix + e->d_name)) {
-      found = prefix + e->d_name;
-      break;
-    }
+  if (base.empty()) return std::nullopt;
+  // The current directory is named by its path, so that a change of
+  // directory does not find the index of the last one.
+  std::string key = dir;
+  if (dir == "." || dir.rfind("./", 0) == 0 || dir[0] != '/') {
+    char* cwd = ::getcwd(nullptr, 0);
+    if (cwd == nullptr) return std::nullopt;
+    key = std::string(cwd) + "/" + dir;
+    std::free(cwd);
   }
-  ::closedir(d);
-  return found;
+  const DirectoryIndex* index = IndexOf(key, false);
+  if (index == nullptr) return std::nullopt;
+  if (auto found = FindInIndex(*index, prefix, base)) return found;
+  // Not there: perhaps made since, in the same tick of the clock.
+  index = IndexOf(key, true);
+  if (index == nullptr) return std::nullopt;
+  return FindInIndex(*index, prefix, base);
 }
 
 std::vector<std::string> PathDirectories() {

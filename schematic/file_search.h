@@ -22,10 +22,9 @@ std::optional<std::string> ResolveFileCaseless(const std::string& path);
 std::optional<std::string> SearchCurrentDirAndPath(const std::string& name);
 
 // Looks for a file that belongs to the program (its configuration,
-// bindings, help file or shipped libraries): in the current directory,
-// along PATH, then in the directory that holds the running program, where
-// the build and `make install` put the shipped files.  Returns the path
-// found.
+// bindings or help file): in the current directory, along PATH, then in the
+// directory that holds the running program, where the build and `make
+// install` put the shipped files.  Returns the path found.
 std::optional<std::string> SearchProgramFile(const std::string& name);
 
 // The directory that holds the running program (from /proc/self/exe), or

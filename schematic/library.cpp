@@ -2,6 +2,7 @@
 // once each, finding parts.
 #include "schematic/library.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <optional>
@@ -53,14 +54,14 @@ LibraryList::~LibraryList() {
 
 LibraryStruct* FindLibrary(const LibraryList& libraries, std::string_view name) {
   auto found = libraries.by_name.find(std::string(name));
-  return found == libraries.by_name.end() ? nullptr : found->second;
+  return found == libraries.by_name.end() || found->second.empty() ? nullptr : found->second.back();
 }
 
 void LinkLibrary(LibraryList& libraries, LibraryStruct* library) {
   library->next = libraries.head;
   libraries.head = library;
   // The newest of two libraries of one name is the one found, as in the list.
-  libraries.by_name[library->name] = library;
+  libraries.by_name[library->name].push_back(library);
 }
 
 int CountLibraries(const LibraryList& libraries) {
@@ -89,15 +90,10 @@ void FreeLibrary(LibraryList& libraries, LibraryStruct* library) {
     if (*link == library) {
       *link = library->next;
       auto indexed = libraries.by_name.find(library->name);
-      if (indexed != libraries.by_name.end() && indexed->second == library) {
-        libraries.by_name.erase(indexed);
-        // An older library of the same name is found again.
-        for (LibraryStruct* older = library->next; older != nullptr; older = older->next) {
-          if (older->name == library->name) {
-            libraries.by_name[older->name] = older;
-            break;
-          }
-        }
+      if (indexed != libraries.by_name.end()) {
+        std::vector<LibraryStruct*>& same_name = indexed->second;
+        same_name.erase(std::remove(same_name.begin(), same_name.end(), library), same_name.end());
+        if (same_name.empty()) libraries.by_name.erase(indexed);
       }
       delete library;  // its tree frees the definitions
       return;
@@ -136,14 +132,19 @@ std::string& DrawingDirectory() {
 }
 
 // Where the library file `file` is: the current directory, the drawing's
-// directory, PATH, beside the program, then ZDLLIB.
+// directory, PATH, the directory that holds the running program (where the
+// build and an installation put the shipped libraries), then ZDLLIB.
 std::optional<std::string> LocateLibraryFile(const std::string& file) {
   if (auto found = ResolveFileCaseless(file)) return found;
   const std::string& beside = DrawingDirectory();
   if (!beside.empty() && beside != ".") {
     if (auto found = ResolveFileCaseless(beside == "/" ? "/" + file : beside + "/" + file)) return found;
   }
-  if (auto found = SearchProgramFile(file)) return found;
+  if (auto found = SearchCurrentDirAndPath(file)) return found;
+  const std::string program_directory = ProgramDirectory();
+  if (!program_directory.empty()) {
+    if (auto found = ResolveFileCaseless(program_directory + "/" + file)) return found;
+  }
   const char* zdllib = std::getenv("ZDLLIB");
   if (zdllib == nullptr) return std::nullopt;
   std::string path = std::string(zdllib) + "/" + file;

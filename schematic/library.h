@@ -99,8 +99,8 @@ struct LibraryList {
   LibraryList& operator=(const LibraryList&) = delete;
   LibraryStruct* head = nullptr;
   // The libraries by name, so that finding one costs the same however
-  // many are loaded.
-  std::unordered_map<std::string, LibraryStruct*> by_name;
+  // many are loaded: of each name, oldest first (the newest is found).
+  std::unordered_map<std::string, std::vector<LibraryStruct*>> by_name;
 };
 
 // Links `library` at the head of the list; the list owns it from now on.

@@ -11,6 +11,9 @@ echo "== drawing file: reader and writer against plain line read/write"
 echo "== editor: full window redraw at zoom factors 1 and 16"
 "$bin/editor_redraw_bench" examples 100000
 
+echo "== editor: nearest struct, rubber box of the whole sheet, delete and undelete one struct"
+"$bin/modify_pick_bench" examples 100000
+
 echo "== editor: entering a wire, dots and texts, per picked point, in an empty drawing and among 100,000 objects"
 "$bin/draw_entry_bench" examples 100000 200
 
@@ -19,6 +22,9 @@ echo "== graphics device: random lines, bars, texts at 640x480 and 1600x1200; ty
 
 echo "== part libraries: load of 100,000 parts in name and random order against a plain line read"
 "$bin/bench_library_load" 100000
+
+echo "== part placement: outline per cursor movement; the ViewLib list of a 100,000-part library"
+"$bin/library_commands_bench" 100000
 
 echo "== zanpost: 10,000 against 100,000 placed parts and wires"
 "$bin/bench_zanpost_scale"

@@ -50,7 +50,8 @@ rm -f out/kelpdemo-trace.txt
 KELP_DISPLAY=headless KELP_INPUT=kelp/demo/tour.txt KELP_TRACE=out/kelpdemo-trace.txt "$bin/kelpdemo"
 # The editor on the example drawings: in its window when a display is
 # present (closing the window ends it); otherwise a short headless session
-# (open, zoom in through the Display menu) leaves snapshots in out/.
+# (open, zoom in through the Display menu, place a resistor R1 with F5)
+# leaves snapshots in out/.
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "zandel examples/*.ZDL (right-click to place each window, close the window to finish)"
   (cd examples && PATH="../$bin:$PATH" "../$bin/zandel" *.ZDL) || true
@@ -58,6 +59,8 @@ else
   echo "zandel circuit.ZDL headless -> out/zandel-*.png"
   printf 'key Space\nsnapshot ../out/zandel-open.png\nclick 230 15\nclick 230 50\nmove 630 470\nsnapshot ../out/zandel-zoomed.png\n' \
     > out/zandel-tour.txt
+  printf 'key F5\ntype R\nkey Enter\nclick 160 231\nclick 160 207\nclick 400 330\nkey n\nkey y\ntype 1\nkey Enter\nkey y\nclick 400 300\nmove 630 470\nsnapshot ../out/zandel-placed.png\n' \
+    >> out/zandel-tour.txt
   (cd examples && PATH="../$bin:$PATH" KELP_DISPLAY=headless KELP_INPUT=../out/zandel-tour.txt \
     "../$bin/zandel" circuit.ZDL 2>/dev/null) || [ $? -eq 3 ]
 fi

@@ -103,7 +103,7 @@ void WriteStandardOutput(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  OutputInstallMemoryHandler();
+  OutputStart();
   EditorSettings settings = ReadEditorSettings();
   Arguments args = ParseArguments(argc, argv);
   const int snap = args.snap.value_or(settings.snap);

@@ -1,10 +1,13 @@
 // Times the full redraw of a drawing window on the headless screen at
 // 1024x768: the example drawing and a generated one of 100,000 objects, at
-// zoom factors 1 and 16, in milliseconds per redraw.
+// zoom factors 1 and 16: the fastest of several redraws, in milliseconds on
+// the clock and of processor time.
 //   editor_redraw_bench EXAMPLES_DIR [OBJECTS]
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -34,14 +37,35 @@ void UseKnownParts(DrawGenericStruct* objects) {
   }
 }
 
-// Milliseconds per redraw of `drawing`'s window at zoom `zoom`.
-double RedrawMs(DrawingWindowStruct& drawing, int zoom, int repeats) {
+// Processor time of this process, milliseconds: on a machine shared with
+// other work it says more than the time on the clock.
+double CpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Milliseconds of the fastest redraw of `drawing`'s window at zoom `zoom`,
+// on the clock and of processor time.
+struct RedrawTime {
+  double wall = 0;
+  double cpu = 0;
+};
+
+RedrawTime RedrawMs(DrawingWindowStruct& drawing, int zoom, int repeats) {
   WindowSetZoom(drawing.window, zoom);
   WindowStruct* w = WindowFind(drawing.window);
   WindowRedraw(w);  // warm up
-  const auto start = Clock::now();
-  for (int i = 0; i < repeats; ++i) WindowRedraw(w);
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / repeats;
+  // The fastest of the repeats: other work on the machine only adds time.
+  RedrawTime best{1e300, 1e300};
+  for (int i = 0; i < repeats; ++i) {
+    const auto start = Clock::now();
+    const double cpu_start = CpuMs();
+    WindowRedraw(w);
+    best.cpu = std::min(best.cpu, CpuMs() - cpu_start);
+    best.wall = std::min(best.wall, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  return best;
 }
 
 DrawingWindowStruct* AddDrawing(DrawGenericStruct* objects, const LayerTableStruct& layers) {
@@ -62,9 +86,10 @@ DrawingWindowStruct* AddDrawing(DrawGenericStruct* objects, const LayerTableStru
 }
 
 void Report(const char* name, long objects, DrawingWindowStruct& d) {
-  const int repeats = objects > 10000 ? 5 : 200;
-  std::printf("  %-22s %7ld objects  zoom 1: %8.2f ms   zoom 16: %8.2f ms\n", name, objects,
-              RedrawMs(d, kZoomNew, repeats), RedrawMs(d, kZoomMax, repeats));
+  const int repeats = objects > 10000 ? 20 : 500;
+  const RedrawTime one = RedrawMs(d, kZoomNew, repeats), sixteen = RedrawMs(d, kZoomMax, repeats);
+  std::printf("  %-22s %7ld objects  zoom 1: %8.2f ms (cpu %8.2f)   zoom 16: %8.2f ms (cpu %8.2f)\n", name,
+              objects, one.wall, one.cpu, sixteen.wall, sixteen.cpu);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The key bindings file: what each line binds, the labels written into the
 // menu entries, and the two error messages with their line numbers.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -121,6 +122,23 @@ TEST(BindingsFile, MissingFileIsNoError) {
   EXPECT_TRUE(Bindings().entries.empty());
 }
 
+// A FIFO in the bindings file's place is not waited on: a warning, and the
+// editor goes on without bindings.
+TEST(BindingsFile, FifoIsRefusedWithAWarning) {
+  BindingsReset();
+  TempDir dir;
+  ASSERT_EQ(mkfifo("Zandel.BND", 0600), 0);
+  std::fflush(stderr);
+  const int saved = dup(2);
+  std::freopen("errors.txt", "w", stderr);
+  EXPECT_TRUE(BindingsRead("Zandel"));
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  EXPECT_TRUE(Bindings().entries.empty());
+  EXPECT_EQ(ReadFile("errors.txt"), "Warning: Binding file \"Zandel.BND\" not read: not a regular file.\n");
+}
+
 TEST(BindingsFile, FoundAlongPathAndNamedByItsPath) {
   BindingsReset();
   TempDir dir;
@@ -173,8 +191,17 @@ TEST(BindingsFile, FiftyHotKeysAtMost) {
   std::string errors;
   ASSERT_TRUE(ReadBindings(text, &errors));
   EXPECT_EQ(Bindings().entries.size(), 60u);
+  // The command counts its runs instead of asking the user.
+  static int runs = 0;
+  int menu = 0, entry = 0;
+  ASSERT_TRUE(MenuFindEntry("GetMem", &menu, &entry));
+  MenuSetCommand(menu, entry, [] {
+    ++runs;
+    return CommandResult{};
+  });
   EXPECT_TRUE(HotKeyDispatch(2049));
   EXPECT_FALSE(HotKeyDispatch(2050));
+  EXPECT_EQ(runs, 1);
 }
 
 }  // namespace

@@ -38,8 +38,13 @@ const char* const kSave = "key 342\nkey y\n";
 ZandelRun RunOnEmptyDrawing(const std::string& script, bool shipped_files = true) {
   WriteFile("empty.ZDL", "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:\n");
   WriteFile("Zandel.BND", kBindings);
-  ZandelSetup setup{std::string(kPlaceWindow) + script};
-  setup.shipped_files = shipped_files;
+  const std::string full_script = std::string(kPlaceWindow) + script;
+  ZandelSetup setup{full_script};
+  if (!shipped_files) {
+    // Nothing shipped is found: the mouse is switched on here.
+    WriteFile("Zandel.cfg", "Mouse TRUE\n");
+    setup = LoneZandel(full_script);
+  }
   return RunZandel({"empty.ZDL"}, setup);
 }
 
@@ -382,22 +387,15 @@ TEST(ZandelHelp, ShowsExactlyTheAnnouncedLines) {
 }
 
 TEST(ZandelHelp, MissingOrBadHelpFileCannotBeOpened) {
-  for (const char* text : std::initializer_list<const char*>{"", "none\nalpha\n", "-2\nalpha\n"}) {
+  for (const char* text : std::initializer_list<const char*>{"", "none\nalpha\n", "-2\nalpha\n", nullptr}) {
     TempDir dir;
-    WriteFile("Zandel.hlp", text);
+    if (text) WriteFile("Zandel.hlp", text);
     const ZandelRun run = RunOnEmptyDrawing("key F1\nkey c\n", false);
     EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
     EXPECT_EQ(WithoutWindowPlacing(run.trace),
               (std::vector<std::string>{"query \"Can not open help file\" \"Continue\""}))
-        << text;
+        << (text ? text : "(none)");
   }
-  // With none here or along PATH, the one beside the program is shown, as
-  // the configuration and the bindings are found there.
-  TempDir dir;
-  const ZandelRun run = RunOnEmptyDrawing("key F1\nkey c\n", false);
-  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
-  EXPECT_EQ(WithoutWindowPlacing(run.trace),
-            (std::vector<std::string>{"message \"Loading Help...\"", "erase \"Loading Help...\""}));
 }
 
 // Everything a session drew, as the drawing reader reads the saved file.
@@ -505,7 +503,11 @@ TEST(ZandelDrawSaved, EverythingDrawnReachesTheFileAndZanpost) {
 
   // Zanpost draws the same objects: every segment (a bus as three lines),
   // the text turned, the dot, at the device points of the file's points.
-  const ProgramRun post = RunProgramIn(".", ZANPOST_BIN, {"empty.ZDL"});
+  // The shipped configuration loads the example libraries, which the saved
+  // drawing names: zanpost finds them where they are.
+  ProgramRunOptions with_libraries;
+  with_libraries.prepare = [] { setenv("ZDLLIB", EXAMPLES_DIR, 1); };
+  const ProgramRun post = RunProgramIn(".", ZANPOST_BIN, {"empty.ZDL"}, with_libraries);
   EXPECT_EQ(post.status, 0) << post.err;
   EXPECT_EQ(Count(post.out, " line\n"), 2u + 3u + 1u + 24u);
   EXPECT_EQ(Count(post.out, "(HELLO)"), 1u);
@@ -527,6 +529,139 @@ TEST(ZandelDrawSaved, WideWireIsSavedAsABusRecord) {
   ASSERT_EQ(saved.objects.size(), 1u);
   EXPECT_EQ(Polyline(saved.objects[0]).layer, kLayerWire);
   EXPECT_EQ(Polyline(saved.objects[0]).width, 3);
+}
+
+TEST(ZandelDrawSaved, AutoPanDuringAWireKeepsItsPoints) {
+  TempDir dir;
+  // The first corner near the right edge; leaving the window pans it by half
+  // its width (about 300 pixels, 1200 units) and puts the cursor back in the
+  // middle, where the second corner is picked.
+  const ZandelRun run = RunOnEmptyDrawing(Snapshots("key p\nkey y\nkey w\nclick 550 200\nmove 630 200\n"
+                                                    "click 320 200\nkey Tab\n") + kSave);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_TRUE(SameImage(LoadSnapshot("after.png"), LoadSnapshot("redrawn.png")));
+  SavedDrawing saved;
+  ASSERT_TRUE(ReadSaved("empty.ZDL", &saved));
+  ASSERT_EQ(saved.objects.size(), 1u);
+  const DrawPolylineStruct& wire = Polyline(saved.objects[0]);
+  ASSERT_EQ(wire.Count(), 2);
+  EXPECT_EQ(wire.points[1].y, wire.points[0].y);
+  const int pan = wire.points[1].x - wire.points[0].x + (550 - 320) * 4;
+  EXPECT_GT(pan, 1100);
+  EXPECT_LT(pan, 1300);
+}
+
+// The shipped bindings and help file, as installed beside the binary.
+TEST(ZandelHelp, ShippedF1OpensTheShippedHelp) {
+  TempDir dir;
+  WriteFile("empty.ZDL", "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:\n");
+  const ZandelRun run = RunZandel({"empty.ZDL"}, ZandelSetup{std::string(kPlaceWindow) + kCursorAway +
+                                                             "snapshot before.png\nkey F1\nkey Space\n" + kCursorAway +
+                                                             "snapshot help.png\n"});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(WithoutWindowPlacing(run.trace),
+            (std::vector<std::string>{"message \"Loading Help...\"", "erase \"Loading Help...\""}));
+  EXPECT_FALSE(SameImage(LoadSnapshot("before.png"), LoadSnapshot("help.png")));
+}
+
+TEST(ZandelChangeLayer, NewLayerStopsAtLayer43) {
+  TempDir dir;
+  // 31 new layers under their offered names, in black; the 32nd is refused.
+  // The list shows at most 23 rows (the largest screen row, 479, / 20).
+  std::string script = "key a\n";
+  for (int count = 15; count < 15 + 32; ++count) {
+    script += ClickAt(LayerRowY(std::min(count, 23), 1)) + "key Enter\n";
+    if (count < 15 + 31) script += ClickAt(MenuEntryY(8, 0));
+  }
+  script += "key c\n" + ClickAt(LayerRowY(23, 0)) + "key d\nclick 300 200\n" + kSave;
+  const ZandelRun run = RunOnEmptyDrawing(script);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  const std::vector<std::string> names = TraceLines(run, "query \"Enter New Layer Name:\"");
+  ASSERT_EQ(names.size(), 31u);
+  EXPECT_EQ(names.front(), "query \"Enter New Layer Name:\" \"User13\"");
+  EXPECT_EQ(names.back(), "query \"Enter New Layer Name:\" \"User43\"");
+  EXPECT_EQ(TraceLines(run, "query \"No room for another layer (43 is the last), ignored\" \"Continue\"").size(), 1u);
+  SavedDrawing saved;
+  ASSERT_TRUE(ReadSaved("empty.ZDL", &saved));
+  EXPECT_EQ(saved.layers.last_layer, 43);
+  EXPECT_EQ(saved.layers.modes[43], kLayerModeUse);
+  EXPECT_EQ(saved.layers.colours[43], kColourBlack);
+  EXPECT_EQ(saved.objects.size(), 1u);
+}
+
+// Bound keys run inside the entry: a zoom in the middle of a wire, another
+// drawing made active.
+TEST(ZandelDrawSaved, ZoomInTheMiddleOfAWire) {
+  TempDir dir;
+  const ZandelRun run = RunOnEmptyDrawing("key w\nclick 100 100\nkey +\nclick 200 100\nkey Tab\n" + std::string(kSave));
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  SavedDrawing saved;
+  ASSERT_TRUE(ReadSaved("empty.ZDL", &saved));
+  ASSERT_EQ(saved.objects.size(), 1u);
+  const DrawPolylineStruct& wire = Polyline(saved.objects[0]);
+  ASSERT_EQ(wire.Count(), 2);
+  // The view keeps its centre, the sheet's (2000, 1280); the first point
+  // was picked at 4 units a pixel, the second, on the same screen row, at 8:
+  // twice as far above the centre, so the wire goes up.
+  EXPECT_EQ(wire.points[1].x, wire.points[0].x);
+  EXPECT_NEAR(wire.points[1].y, 1280 - 2 * (1280 - wire.points[0].y), 16);
+}
+
+TEST(ZandelDrawSaved, AnotherDrawingMadeActiveGivesTheWireUp) {
+  TempDir dir;
+  WriteFile("Zandel.BND", std::string(kBindings) + "NameActive NA 343\nSaveAllZDL SA 344\n");
+  WriteFile("a.ZDL", "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:\n");
+  WriteFile("b.ZDL", "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:\n");
+  // Both windows on the whole area, b on top and active.  A wire begun in b
+  // is given up when a is made active from the list in its middle; the
+  // next wire goes into a alone.
+  const ZandelRun run = RunZandel(
+      {"a.ZDL", "b.ZDL"},
+      ZandelSetup{"key Space\nkey Space\n" + std::string(kCursorAway) + "snapshot before.png\nkey w\n" +
+                  Clicks({{100, 100}, {200, 100}}) + "key 343\nclick 320 242\nclick 300 100\n" + kCursorAway +
+                  "snapshot given_up.png\nkey w\n" + Clicks({{100, 300}, {200, 300}}) + "key Tab\nkey 344\nkey y\n"});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "list"), (std::vector<std::string>{"list \"File Names\" \"a.ZDL\""}));
+  EXPECT_TRUE(SameImage(LoadSnapshot("before.png"), LoadSnapshot("given_up.png")));
+  SavedDrawing a, b;
+  ASSERT_TRUE(ReadSaved("a.ZDL", &a));
+  ASSERT_TRUE(ReadSaved("b.ZDL", &b));
+  ASSERT_EQ(a.objects.size(), 1u);
+  EXPECT_EQ(Polyline(a.objects[0]).Count(), 2);
+  EXPECT_TRUE(b.objects.empty());
+}
+
+TEST(ZandelChangeLayer, ARenamedLayerAloneMakesTheDrawingModified) {
+  TempDir dir;
+  const ZandelRun run = RunOnEmptyDrawing("key a\n" + ClickAt(LayerRowY(15, 3)) + ClickAt(MenuEntryY(4, 0)) +
+                                          "key Esc\ntype BUS2\nkey Enter\n" + ClickAt(LayerRowY(15, 0)) + kSave +
+                                          "key a\n" + ClickAt(LayerRowY(15, 0)) + kSave + "key c\n");
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  SavedDrawing saved;
+  ASSERT_TRUE(ReadSaved("empty.ZDL", &saved));
+  EXPECT_STREQ(saved.layers.names[kLayerBus], "BUS2");
+  // Quitting at once changes nothing: the second save has nothing to do.
+  EXPECT_EQ(TraceLines(run, "query \"Active file has not been modified\" \"Continue\"").size(), 1u);
+}
+
+TEST(ZandelDrawSaved, SnapFactorEightSnapsTheNextPicks) {
+  TempDir dir;
+  // Two pixels apart is 8 units: with a step of 8 one of the dots lies off
+  // the grid of 16.
+  const ZandelRun run = RunOnEmptyDrawing("key f\nkey Esc\ntype 8\nkey Enter\nkey d\nclick 301 201\nkey d\n"
+                                          "click 303 203\n" + std::string(kSave));
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  SavedDrawing saved;
+  ASSERT_TRUE(ReadSaved("empty.ZDL", &saved));
+  ASSERT_EQ(saved.objects.size(), 2u);
+  const auto& a = *static_cast<const DrawConnectionStruct*>(saved.objects[0]);
+  const auto& b = *static_cast<const DrawConnectionStruct*>(saved.objects[1]);
+  for (const auto* dot : {&a, &b}) {
+    EXPECT_EQ(dot->x % 8, 0);
+    EXPECT_EQ(dot->y % 8, 0);
+  }
+  EXPECT_EQ(a.x - b.x, 8);
+  EXPECT_EQ(a.y - b.y, 8);
 }
 
 }  // namespace

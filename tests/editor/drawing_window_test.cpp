@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "editor/draw_commands.h"
 #include "editor/drawing_window.h"
 #include "editor/view_commands.h"
 #include "editor/menus.h"
@@ -184,10 +185,30 @@ CommandResult ChangedNothing() {
   return {};
 }
 
+// A title bar's name cut from the left to its room (8 pixels a character).
+TEST_F(DrawingWindowTest, TitleCutFromTheLeftToItsRoom) {
+  const struct {
+    const char* name;
+    int room;
+    const char* shown;
+  } cases[] = {
+      {"/a/b/circuit.ZDL", 16 * 8, "/a/b/circuit.ZDL"},
+      {"/a/b/circuit.ZDL", 16 * 8 - 1, ".../circuit.ZDL"},
+      {"/a/b/circuit.ZDL", 14 * 8, "...circuit.ZDL"},
+      {"/a/b/circuit.ZDL", 14 * 8 - 1, "...ircuit.ZDL"},
+      {"/a/b/circuit.ZDL", 4 * 8, "...L"},
+      {"/a/b/circuit.ZDL", 3 * 8, ""},
+      {"/a/b/circuit.ZDL", 0, ""},
+      {"", 0, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TitleCutToRoom(c.name, c.room), c.shown) << c.name << " " << c.room;
+}
+
 class MenuFrameTest : public DrawingWindowTest {
  protected:
   void TearDown() override {
-    MenuSetCommand(kMenuDraw, 0, nullptr);
+    MenuSetCommand(kMenuDraw, 0, DrawLine);
+    MenuSetCommand(kMenuDraw, 1, DrawWire);
     MenuSetCommand(kMenuModify, 0, nullptr);
     MenuSetCommand(kMenuModify, 1, nullptr);
     MenuSetCommand(kMenuLibs, 0, nullptr);
@@ -250,6 +271,7 @@ TEST_F(MenuFrameTest, LibsRunInTheLibraryDirectory) {
 
 TEST_F(MenuFrameTest, EntriesOutOfRangeAndUnconnectedDoNothing) {
   Observed() = Seen{};
+  MenuSetCommand(kMenuDraw, 1, nullptr);
   MenuCommand(kMenuDraw, 9 - kBoundEntryOffset);
   MenuCommand(kMenuDraw, -1 - kBoundEntryOffset);
   MenuCommand(kMenuDraw, 1 - kBoundEntryOffset);

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "schematic/drawing_file.h"
 #include "schematic/library.h"
+#include "tests/common/run_program.h"
 #include "tests/common/temp_dir.h"
 #include "zandel_run.h"
 
@@ -106,7 +108,30 @@ std::vector<std::string> WithoutWindowPlacing(const std::vector<std::string>& tr
   return lines;
 }
 
+// The bounding box of the pixels that are set in the raw bitmap of zanprint
+// (1024 columns of 80 bytes, top row in bit 7), or of those that differ
+// between two snapshots (above row `below_y`).
+struct Box {
+  int x1 = 1 << 30, y1 = 1 << 30, x2 = -1, y2 = -1;
+  void Add(int x, int y) { x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x), y2 = std::max(y2, y); }
+};
+
+Box Changed(const RgbImage& a, const RgbImage& b, int below_y = 1 << 30) {
+  Box box;
+  for (int y = 0; y < std::min(a.height, below_y); ++y)
+    for (int x = 0; x < a.width; ++x)
+      if (PixelAt(a, x, y) != PixelAt(b, x, y)) box.Add(x, y);
+  return box;
+}
+
+
 const std::string kAskGnd = "key F5\ntype gnd\nkey Enter\n";
+
+std::string Repeat(const std::string& line, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += line;
+  return s;
+}
 
 TEST(ZandelDrawLibItem, TransformMenuTurnsAndMirrorsThePart) {
   const struct {
@@ -203,6 +228,30 @@ TEST(ZandelDrawLibItem, ChipNamePlacedVertically) {
   EXPECT_EQ(item.chip_name_x, 1904);
   EXPECT_EQ(item.chip_name_y, 1152);
   EXPECT_EQ(TraceLines(run, "query \"Display part name?\""), std::vector<std::string>{"query \"Display part name?\" \"No\""});
+}
+
+// "Display chip name?" stands on the half of the screen away from the part.
+TEST(ZandelDrawLibItem, NameQuestionsAwayFromThePart) {
+  const struct {
+    const char* pick;
+    bool question_on_right;
+  } cases[] = {{"click 303 200\n", true}, {"click 500 200\n", false}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    const ZandelRun run = RunOnEmptyDrawing(std::string(kCursorAway) + "snapshot before.png\nkey F5\ntype r\nkey Enter\n" +
+                                            Transform(kPlaceIt) + c.pick + "snapshot asking.png\nkey n\nkey n\n");
+    EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+    // Above the cursor parked at the bottom in the first snapshot.
+    const Box changed = Changed(LoadSnapshot("before.png"), LoadSnapshot("asking.png"), 440);
+    // The part lies within 30 pixels of the pick; the question's box is some 150 wide.
+    if (c.question_on_right) {
+      EXPECT_GT(changed.x1, 250) << c.pick;
+      EXPECT_GT(changed.x2, 520) << c.pick;
+    } else {
+      EXPECT_LT(changed.x1, 220) << c.pick;
+      EXPECT_LT(changed.x2, 560) << c.pick;
+    }
+  }
 }
 
 // Every way out before the end leaves the drawing and the screen as they were.
@@ -360,6 +409,23 @@ TEST(ZandelShippedFiles, FirstF5FindsTheExampleParts) {
   EXPECT_EQ(saved.Items()[0]->chip_name, "R");
 }
 
+// The shipped keys end to end: F5 places GND turned right, F2 saves it;
+// the record in the file holds the snapped position, the box and the turn.
+TEST(ZandelShippedFiles, PlacedPartSavedWithTheShippedKeys) {
+  TempDir dir;
+  WriteFile("new.ZDL", "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:\n");
+  const ZandelRun run = RunZandel(
+      {"new.ZDL"}, ZandelSetup{std::string(kPlaceWindow) + kAskGnd + Transform(kRotateR) + Transform(kPlaceIt) +
+                               kPickUp + "key F2\nkey y\n"});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  const std::string saved = ReadProgramOutput("new.ZDL");
+  EXPECT_NE(saved.find("L GND        _NONAME_   H H 1920 1168 1920 1168\n"
+                       "\t1    1920 1168 1872 1120 1968 1216\n"
+                       "\t0    1    1    0   \n"),
+            std::string::npos)
+      << saved;
+}
+
 TEST(ZandelViewLibrary, ChosenPartAtThePreviewPointThePreviousErased) {
   TempDir dir;
   // "parts" (second of two), then R, then NPN (rows 15 and 12 of 23), then
@@ -373,6 +439,81 @@ TEST(ZandelViewLibrary, ChosenPartAtThePreviewPointThePreviousErased) {
                                       "list \"ViewLib\" \"NPN\"", "list \"ViewLib\" none",
                                       "list \"View Libs\" none"}));
   EXPECT_EQ(CompareWithGolden("after.png", "view_library_npn.png"), "");
+}
+
+// ---- Placed parts in the output programs ----
+
+Box InkOfRawBitmap(const std::string& raw) {
+  Box box;
+  for (int x = 0; x < 1024 && static_cast<size_t>(x + 1) * 80 <= raw.size(); ++x)
+    for (int y = 0; y < 640; ++y)
+      if (static_cast<unsigned char>(raw[x * 80 + y / 8]) & (0x80 >> (y % 8))) box.Add(x, y);
+  return box;
+}
+
+// Parts turned, mirrored and named as a script placed them, printed by
+// zanpost (against a golden page) and zanprint (where the editor showed them).
+TEST(ZandelPlacedParts, OutputProgramsPrintThemWhereTheEditorShowedThem) {
+  TempDir dir;
+  // GND first (its chip name is never shown), then R turned right with its
+  // name R1 at (320, 260), then unit 3 of a 7400 mirrored with its chip name
+  // and U2 (3).
+  const std::string script =
+      std::string(kCursorAway) + "snapshot before.png\n" + kAskGnd + Transform(kPlaceIt) + kPickUp + kCursorAway +
+      "snapshot gnd.png\n" + "key F5\n" + Repeat("key Backspace\n", 3) + "type r\nkey Enter\n" +
+      Transform(kRotateR) + Transform(kPlaceIt) + "click 200 320\nkey n\nkey y\ntype 1\nkey Enter\nkey y\n" +
+      "click 230 360\nkey F5\nkey Backspace\ntype 7400\nkey Enter\nkey Backspace\ntype 3\nkey Enter\n" +
+      Transform(kMirrorX) + Transform(kPlaceIt) + "click 420 150\nkey y\nkey y\nclick 420 110\nkey y\n" +
+      "type 2\nkey Enter\nkey n\nclick 460 150\n";
+  const ZandelRun run = RunOnEmptyDrawing(script);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  {
+    SavedDrawing saved;
+    ASSERT_EQ(saved.Items().size(), 3u);
+    EXPECT_EQ(saved.Items()[0]->part_name, "U2 (3)");
+    EXPECT_EQ(saved.Items()[1]->part_name, "R1");
+  }
+  const fs::path here = fs::current_path();
+  const fs::path bin = fs::path(ZANDEL_BIN).parent_path();
+  const ProgramRun page = RunProgramIn(here, (bin / "zanpost").string(), {"saved.ZDL"});
+  ASSERT_EQ(page.status, 0) << page.err;
+  std::istringstream lines(page.out);
+  std::string without_date;
+  for (std::string line; std::getline(lines, line);)
+    without_date += (line.rfind("%%CreationDate:", 0) == 0 ? "%%CreationDate: (normalised)" : line) + "\n";
+  const std::string golden = std::string(GOLDEN_DIR) + "/placed_parts.eps";
+  if (const char* update = std::getenv("ZANDEL_UPDATE_GOLDEN"); update && std::string(update) == "1")
+    WriteFile(golden, without_date);
+  EXPECT_EQ(without_date, ReadProgramOutput(golden));
+
+  // GND alone: a drawing of the session's first item.  At zoom 1 one pixel is
+  // four drawing units, as in zanprint's bitmap; the window's centre pixel
+  // (300, 200) shows the drawing point (1900, 1160), bitmap pixel (475, 290).
+  std::FILE* file = std::fopen("saved.ZDL", "r");
+  ASSERT_NE(file, nullptr);
+  DrawGenericStruct* objects = nullptr;
+  LayerTableStruct layers = CreateLayerTable();
+  ReadDrawing(file, &objects, &layers, nullptr);
+  std::fclose(file);
+  ASSERT_NE(objects, nullptr);
+  // The file lists the newest first: GND is the last.
+  DrawGenericStruct* gnd = objects;
+  while (gnd->next) gnd = gnd->next;
+  std::FILE* alone = std::fopen("alone.ZDL", "w");
+  WriteDrawing(alone, gnd, layers, {"parts", "logic"});
+  std::fclose(alone);
+  FreeStructList(objects);
+  const ProgramRun raw = RunProgramIn(here, (bin / "zanprint").string(), {"-r", "alone.ZDL"});
+  ASSERT_EQ(raw.status, 0) << raw.err;
+  const Box printed = InkOfRawBitmap(raw.out);
+  const Box shown = Changed(LoadSnapshot("before.png"), LoadSnapshot("gnd.png"));
+  ASSERT_GE(printed.x2, 0);
+  ASSERT_GE(shown.x2, 0);
+  // The screen marks pin ends with small circles: the boxes agree within those.
+  EXPECT_NEAR(printed.x1, shown.x1 + 175, 4);
+  EXPECT_NEAR(printed.x2, shown.x2 + 175, 4);
+  EXPECT_NEAR(printed.y1, shown.y1 + 90, 4);
+  EXPECT_NEAR(printed.y2, shown.y2 + 90, 4);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ constexpr int kScriptExhausted = 3;
 const char* const kBindings =
     "ModifyMove M 109\nModifyCopy C 99\nEditLibItem E 101\nModifyDelete D 100\nModifyUnDel U 117\n"
     "ModifyCut X 120\nModifyPaste P 112\nModifyDrop R 114\nSaveZDLFile S 115\nSaveAllZDL A 97\n"
-    "NameActive K 107\nZoomOut + 43\n";
+    "NameActive K 107\nZoomIn - 45\nCloseZDLFile Q 113\n";
 
 // The window keeps the whole drawing area: drawing point (2000, 1280) is
 // pixel (327, 246), four units a pixel.
@@ -27,6 +27,7 @@ const char* const kWholeArea = "key Space\n";
 
 std::string At(int x, int y) { return std::to_string(327 + (x - 2000) / 4) + " " + std::to_string(246 + (y - 1280) / 4); }
 std::string Click(int x, int y) { return "click " + At(x, y) + "\n"; }
+std::string Move(int x, int y) { return "move " + At(x, y) + "\n"; }
 
 const char* const kSelect = "key Enter\n";
 const char* const kAbort = "key Space\n";
@@ -84,11 +85,19 @@ std::vector<std::string> Records(const std::string& name) {
 // The saved drawing is read by the PostScript converter without a complaint.
 void ExpectReadsInZanpost(const std::string& name) {
   const std::string zanpost = (std::filesystem::path(ZANDEL_BIN).parent_path() / "zanpost").string();
-  const ProgramRun run = RunProgramIn(std::filesystem::current_path(), zanpost, {name});
+  // The shipped configuration loads the example libraries too, and the
+  // saved drawing names them: zanpost finds them where they are.
+  ProgramRunOptions options;
+  options.prepare = [] { setenv("ZDLLIB", ExamplesDir().c_str(), 1); };
+  const ProgramRun run = RunProgramIn(std::filesystem::current_path(), zanpost, {name}, options);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err.find("ZANDEL"), std::string::npos) << run.err;
   EXPECT_EQ(run.out.rfind("%!PS", 0), 0u);
 }
+
+// A rubber box from (1568, 1264) to (2432, 1648) holds the wire and both
+// dots; its centre (2000, 1456) lies on the grid.
+std::string PickTheBox() { return Click(1568, 1264) + Click(2432, 1648); }
 
 ZandelRun RunOnFixture(const std::string& script) {
   std::filesystem::copy_file(ExamplesDir() + "/parts.lib", "parts.lib");
@@ -102,11 +111,20 @@ std::string Query(const std::string& text, const std::string& answer) {
 }
 
 // Runs `script` on the fixture, saves, and checks the saved records.
-void ExpectSaved(const std::string& script, const std::vector<std::string>& records) {
+ZandelRun ExpectSaved(const std::string& script, const std::vector<std::string>& records) {
   const ZandelRun run = RunOnFixture(script + kSaveYes);
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
   EXPECT_EQ(Records("fix.ZDL"), records);
   ExpectReadsInZanpost("fix.ZDL");
+  return run;
+}
+
+// The status messages a run showed, the library's own left out.
+std::vector<std::string> Messages(const ZandelRun& run) {
+  std::vector<std::string> shown;
+  for (const std::string& line : TraceLines(run, "message"))
+    if (line != "message \"parts.lib\"" && line != "message \"Select first window corner\"") shown.push_back(line);
+  return shown;
 }
 
 TEST(ZandelModifyDelete, DeleteThenUndeleteAndTheEmptyStack) {
@@ -172,6 +190,258 @@ TEST(ZandelModifyPick, EmptySpaceThenAbortAtTheSecondCorner) {
   const ZandelRun run = RunOnFixture("key d\n" + Click(1904, 960) + kAbort + "key s\nkey Enter\n");
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
   EXPECT_EQ(TraceLines(run, "query"), (std::vector<std::string>{Query("Active file has not been modified", "Continue")}));
+}
+
+const char* const kNotModified = "query \"Active file has not been modified\" \"Continue\"";
+
+// Runs `script` on the fixture and checks that the drawing is not modified.
+void ExpectUnmodified(const std::string& script) {
+  const ZandelRun run = RunOnFixture(script + "key s\n" + kSelect);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "query").back(), kNotModified);
+  EXPECT_FALSE(std::filesystem::exists("fix.bak"));
+}
+
+TEST(ZandelModifyMove, PolylineMovesByWholeSnapSteps) {
+  TempDir dir;
+  // The cursor rests on the wire at (1800, 1280): the reference point is
+  // the wire's point there, snapped to (1808, 1280); the pick at (1900,
+  // 1380) snaps to (1904, 1376).
+  const ZandelRun run = ExpectSaved(Move(1800, 1280) + "key m\n" + Click(1800, 1280) + kSelect + Click(1900, 1380),
+                                    Join({{"P L 0 2", "1696 1376", "2496 1376"}, kEndDot, kDot, kText, kPart}));
+  EXPECT_EQ(Messages(run), (std::vector<std::string>{"message \"Pick struct to move:\"", "message \"Place polyline\""}));
+}
+
+TEST(ZandelModifyMove, AbortedAtPlacingLeavesTheDrawingUnmodified) {
+  TempDir dir;
+  ExpectUnmodified("key m\n" + Click(1800, 1280) + kSelect + kAbort);
+}
+
+TEST(ZandelModifyMove, BoxMovedThirtyTwoRight) {
+  TempDir dir;
+  const ZandelRun run =
+      ExpectSaved("key m\n" + PickTheBox() + Click(2032, 1456),
+                  Join({{"P L 0 2", "1632 1280", "2432 1280"}, {"C 0 2432 1280"}, {"C 0 2032 1600"}, kText, kPart}));
+  EXPECT_EQ(Messages(run),
+            (std::vector<std::string>{"message \"Pick struct to move:\"", "message \"Place picked box\""}));
+}
+
+TEST(ZandelModifyMove, BoxWhosePlacingIsAbortedStaysWhereItWas) {
+  TempDir dir;
+  ExpectUnmodified("key m\n" + PickTheBox() + kAbort);
+}
+
+TEST(ZandelModifyMove, TextAndPartArePlacedAgain) {
+  TempDir dir;
+  // The text is asked "Horizonal?" again (no: upright); the part takes its
+  // names and box along.
+  const ZandelRun run = RunOnFixture("key m\n" + Click(2000, 1000) + kSelect + "key n\n" + Click(2400, 600) +
+                                     "key m\n" + Click(1400, 656) + kSelect + Click(1600, 720) + kSaveYes);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(Records("fix.ZDL"), Join({{"L R R1 V V 1490 720 1700 720", "1 1600 720 1456 576 1744 864", "1 0 0 -1"},
+                                      {"T 10 2400 608 1", "HELLO"}, kWire, kEndDot, kDot}));
+  EXPECT_EQ(TraceLines(run, "query").front(), Query("Horizonal?", "No"));
+  ExpectReadsInZanpost("fix.ZDL");
+}
+
+TEST(ZandelModifyCopy, PlacedCopyIsAddedAndAbortedOneIsNot) {
+  TempDir dir;
+  const ZandelRun run = ExpectSaved("key c\n" + Click(2000, 1600) + kSelect + Click(2100, 1700),
+                                    Join({{"C 0 2096 1696"}, kWire, kEndDot, kDot, kText, kPart}));
+  EXPECT_EQ(Messages(run),
+            (std::vector<std::string>{"message \"Pick struct to copy\"", "message \"Place connection\""}));
+}
+
+TEST(ZandelModifyCopy, AbortedAtPlacingAddsNothing) {
+  TempDir dir;
+  ExpectUnmodified("key c\n" + Click(2000, 1600) + kSelect + kAbort);
+}
+
+TEST(ZandelModifyCutPaste, CutThenPasteTwiceAndTheStackKeepsTheCut) {
+  TempDir dir;
+  // The third button places a pasted copy where it stands, one snap step
+  // right and down; an aborted paste still adds it.  The undelete after
+  // them brings back the copy the cut made.
+  const ZandelRun run = RunOnFixture("key x\n" + Click(2000, 1600) + kSelect + "key p\n" + kThird + "key p\n" + kAbort +
+                                     "key u\n" + kSaveYes);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(Records("fix.ZDL"),
+            Join({kDot, {"C 0 2016 1616"}, {"C 0 2016 1616"}, kWire, kEndDot, kDot, kText, kPart}));
+  EXPECT_EQ(Messages(run), (std::vector<std::string>{"message \"Pick struct to cut\"", "message \"Place connection\"",
+                                                     "message \"Place connection\""}));
+  ExpectReadsInZanpost("fix.ZDL");
+}
+
+TEST(ZandelModifyCutPaste, PastedBoxStartsOneStepRightAndDown) {
+  TempDir dir;
+  ExpectSaved("key x\n" + PickTheBox() + "key p\n" + kThird,
+              Join({{"P L 0 2", "1616 1296", "2416 1296"}, {"C 0 2416 1296"}, {"C 0 2016 1616"}, kWire, kEndDot, kDot,
+                    kText, kPart}));
+}
+
+TEST(ZandelModifyCutPaste, EmptyStackMessages) {
+  TempDir dir;
+  const ZandelRun run = RunOnFixture(std::string("key p\n") + kSelect + "key r\n" + kSelect + "key u\n" + kSelect);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "query"),
+            (std::vector<std::string>{Query("No struct to paste", "Continue"), Query("No struct to drop", "Continue"),
+                                      Query("No struct to undelete", "Continue")}));
+}
+
+TEST(ZandelModifyDrop, DropOnAStackOfThreeThenUndeleteTheSecondNewest) {
+  TempDir dir;
+  const ZandelRun run = RunOnFixture("key d\n" + Click(1800, 1280) + kSelect + "key d\n" + Click(2000, 1600) + kSelect +
+                                     "key d\n" + Click(2000, 1000) + kSelect + "key r\nkey u\n" + kSaveYes);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(Records("fix.ZDL"), Join({kDot, kEndDot, kPart}));
+  EXPECT_EQ(TraceLines(run, "message \"Dropping"), (std::vector<std::string>{"message \"Dropping top of stack\""}));
+  ExpectReadsInZanpost("fix.ZDL");
+}
+
+TEST(ZandelModifyDelete, DeletedInOneDrawingUndeletedInAnother) {
+  TempDir dir;
+  std::filesystem::copy_file(ExamplesDir() + "/parts.lib", "parts.lib");
+  WriteFile("Zandel.BND", kBindings);
+  WriteFixture("a.ZDL");
+  WriteFixture("b.ZDL");
+  // b.ZDL is current; the list of names shows it first, the cursor starts
+  // on a.ZDL.
+  const ZandelRun run = RunZandel({"a.ZDL", "b.ZDL"}, ZandelSetup{std::string(kWholeArea) + kWholeArea + "key d\n" +
+                                                                  Click(2000, 1600) + kSelect + "key k\n" + kSelect +
+                                                                  "key u\nkey a\nkey y\nkey y\n"});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(Records("a.ZDL"), Join({kDot, kWire, kEndDot, kDot, kText, kPart}));
+  EXPECT_EQ(Records("b.ZDL"), Join({kWire, kEndDot, kText, kPart}));
+  ExpectReadsInZanpost("a.ZDL");
+  ExpectReadsInZanpost("b.ZDL");
+}
+
+TEST(ZandelModifyDelete, StackOutlivesTheDrawingItCameFrom) {
+  TempDir dir;
+  std::filesystem::copy_file(ExamplesDir() + "/parts.lib", "parts.lib");
+  WriteFile("Zandel.BND", kBindings);
+  WriteFixture("a.ZDL");
+  WriteFixture("b.ZDL");
+  // A box of three and the text cut from b.ZDL, which is then closed
+  // without saving; both come back into a.ZDL, the text first.
+  const ZandelRun run = RunZandel(
+      {"a.ZDL", "b.ZDL"}, ZandelSetup{std::string(kWholeArea) + kWholeArea + "key d\n" + PickTheBox() + "key x\n" +
+                                      Click(2000, 1000) + kSelect + "key q\nclick 327 246\nkey y\nkey u\nkey u\n" +
+                                      kSaveYes});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(Records("a.ZDL"), Join({kWire, kEndDot, kDot, kText, kWire, kEndDot, kDot, kText, kPart}));
+  EXPECT_EQ(Records("b.ZDL"), Join({kWire, kEndDot, kDot, kText, kPart}));
+  ExpectReadsInZanpost("a.ZDL");
+}
+
+TEST(ZandelModifyPick, DisplayCommandInTheMiddleOfAPickLeavesTheWindowsView) {
+  TempDir dir;
+  // At zoom 1/16 (64 units a pixel) the dot at (2000, 1600) is at pixel
+  // (327, 251).  A ZoomIn refused in the middle of the pick leaves the
+  // Display menu's whole-screen viewport behind; the pick is converted in
+  // the window's view all the same.
+  ExpectSaved("key -\nkey -\nkey -\nkey -\nkey d\nkey -\n" + std::string(kSelect) + "click 327 251\n" + kSelect,
+              Join({kWire, kEndDot, kText, kPart}));
+}
+
+// The "Modify Lib Item" menu opens with the cursor on "Done"; each "2"
+// moves it one entry down.
+std::string Entry(int n) {
+  std::string keys;
+  for (int i = 0; i < n; ++i) keys += "key 2\n";
+  return keys + kSelect;
+}
+
+TEST(ZandelEditLibItem, NamesHiddenShownPlacedAndThePartTurned) {
+  TempDir dir;
+  // The part name emptied (hidden), then typed anew and placed two steps
+  // left of the part; the chip name hidden, then shown upright two steps
+  // right; the part turned right; Done.
+  const std::string script = "key e\n" + Click(1400, 656) + kSelect + Entry(2) + "key Backspace\nkey Backspace\n" +
+                             kSelect + Entry(2) + "type U5\n" + kSelect + "key y\nkey 4\nkey 4\n" + kSelect +
+                             Entry(3) + Entry(3) + "key n\nkey 6\nkey 6\n" + kSelect + Entry(6) + Entry(2) +
+                             Entry(0) + Entry(0);
+  const ZandelRun run = RunOnFixture(script + kSaveYes);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(Records("fix.ZDL"), Join({kWire, kEndDot, kDot, kText,
+                                      {"L R U5 V H 1504 800 1312 800", "1 1400 800 1256 656 1544 944", "0 1 1 0"}}));
+  EXPECT_EQ(TraceLines(run, "menu"),
+            (std::vector<std::string>{"menu \"Modify Lib Item\" \"EditPartName\"",
+                                      "menu \"Modify Lib Item\" \"EditPartName\"",
+                                      "menu \"Modify Lib Item\" \"Un/DrawChipName\"",
+                                      "menu \"Modify Lib Item\" \"Un/DrawChipName\"",
+                                      "menu \"Modify Lib Item\" \"RePosLibItem\"", "menu \"Transform\" \"RotateR\"",
+                                      "menu \"Transform\" \"PlaceIt\"", "menu \"Modify Lib Item\" \"Done\""}));
+  EXPECT_EQ(TraceLines(run, "message \"Pick"), (std::vector<std::string>{"message \"Pick Library Item to Edit:\""}));
+  ExpectReadsInZanpost("fix.ZDL");
+}
+
+TEST(ZandelEditLibItem, PartNameHiddenThenRepositionedRefusesAndTheChangeStillCounts) {
+  TempDir dir;
+  // The part name emptied, then "ReposPartName": nothing to place.  The
+  // rename counts although the last step chosen changed nothing.
+  const ZandelRun run = RunOnFixture("key e\n" + Click(1400, 656) + kSelect + Entry(2) + "key Backspace\nkey Backspace\n" +
+                                     kSelect + Entry(4) + kSelect + Entry(0) + kSaveYes);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "query \"Picked"), (std::vector<std::string>{Query("Picked item has no part name", "Continue")}));
+  const std::vector<std::string> records = Records("fix.ZDL");
+  ASSERT_EQ(records.size(), 10u);
+  EXPECT_EQ(records[7].substr(0, 13), "L R _NONAME_ ");
+  ExpectReadsInZanpost("fix.ZDL");
+}
+
+TEST(ZandelEditLibItem, OnlyPartsAreOffered) {
+  TempDir dir;
+  std::filesystem::copy_file(ExamplesDir() + "/parts.lib", "parts.lib");
+  WriteFile("Zandel.BND", kBindings);
+  // A dot right on the resistor's upper pin end: the part is offered all
+  // the same, and its name hidden; a delete there takes the dot.
+  WriteDrawing("fix.ZDL", Join({{"C 0 1400 656"}, kPart}));
+  const ZandelRun run = RunZandel({"fix.ZDL"}, ZandelSetup{std::string(kWholeArea) + "key e\n" + Click(1400, 656) +
+                                                           kSelect + Entry(2) + "key Backspace\nkey Backspace\n" +
+                                                           kSelect + Entry(0) + "key d\n" + Click(1400, 656) +
+                                                           kSelect + kSaveYes});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  const std::vector<std::string> records = Records("fix.ZDL");
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].substr(0, 13), "L R _NONAME_ ");
+}
+
+TEST(ZandelEditLibItem, PartWithoutAChipNameToShow) {
+  TempDir dir;
+  std::filesystem::copy_file(ExamplesDir() + "/parts.lib", "parts.lib");
+  WriteFile("Zandel.BND", kBindings);
+  // The ground symbol hides its chip name; its pin ends at (2800, 800).
+  WriteDrawing("fix.ZDL", {"L GND _NONAME_ H H 2800 844 2800 700", "1 2800 800 2752 752 2848 848", "1 0 0 -1"});
+  const ZandelRun run = RunZandel(
+      {"fix.ZDL"}, ZandelSetup{std::string(kWholeArea) + "key e\n" + Click(2800, 800) + kSelect + Entry(3) + kSelect +
+                               Entry(5) + kSelect + Entry(4) + kSelect + Entry(0) + "key s\n" + kSelect});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "query"),
+            (std::vector<std::string>{Query("Chip name is NOT drawable for this item", "Continue"),
+                                      Query("Picked item has no chip name", "Continue"),
+                                      Query("Picked item has no part name", "Continue"), kNotModified}));
+}
+
+TEST(ZandelEditLibItem, DrawingClosedByABoundKeyInTheMiddleEndsTheEditing) {
+  TempDir dir;
+  // The part name's question is open when a bound key closes the drawing:
+  // the answer then goes nowhere and the editor carries on.
+  const ZandelRun run = RunOnFixture("key e\n" + Click(1400, 656) + kSelect + Entry(2) + "key q\nclick 327 246\n" +
+                                     "key X\n" + kSelect + "key d\n" + kSelect);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "query"), (std::vector<std::string>{Query("Enter new part name:", "R1qX"),
+                                                                 Query("No active window to work on.", "Continue")}));
+  EXPECT_EQ(Records("fix.ZDL"), Join({kWire, kEndDot, kDot, kText, kPart}));
+}
+
+TEST(ZandelModifyMenu, WithoutADrawingTheMenuRefuses) {
+  TempDir dir;
+  WriteFile("Zandel.BND", kBindings);
+  const ZandelRun run = RunZandel({}, ZandelSetup{std::string("key d\n") + kSelect + "key u\n" + kSelect});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "query"), (std::vector<std::string>{Query("No active window to work on.", "Continue"),
+                                                                 Query("No active window to work on.", "Continue")}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,10 @@ TEST(ZandelNetList, EveryExampleGivesTheFileZannetWrites) {
   for (const char* drawing : {"circuit", "demo", "transforms"}) {
     TempDir dir;
     for (const auto& e : fs::directory_iterator(ExamplesDir())) fs::copy_file(e.path(), e.path().filename());
-    const ZandelRun run =
-        RunWithBindings({std::string(drawing) + ".ZDL"}, std::string(kPlaceWindow) + "key F5\nkey Enter\n");
+    const ZandelRun run = RunWithBindings({std::string(drawing) + ".ZDL"},
+                                          std::string(kPlaceWindow) +
+                                              "move 630 470\nsnapshot before.png\nkey F5\nkey Enter\n"
+                                              "move 630 470\nsnapshot after.png\n");
     EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
     const std::string net_file = dir.path() + "/" + drawing + ".NET";
     EXPECT_EQ(TraceLines(run, "query"), std::vector<std::string>{"query \"" + kPrompt + "\" \"" + net_file + "\""});
@@ -66,6 +69,20 @@ TEST(ZandelNetList, EveryExampleGivesTheFileZannetWrites) {
     EXPECT_EQ(ReadFile(net_file), zannet.out) << drawing;
     if (std::string(drawing) != "transforms") {
       EXPECT_NE(zannet.out.find("Connection:"), std::string::npos);
+      // The nets stay highlighted until the next redraw: whatever changed on
+      // the screen changed to the one highlight colour.
+      const RgbImage before = LoadSnapshot("before.png"), after = LoadSnapshot("after.png");
+      std::set<unsigned> colours;
+      int changed = 0;
+      for (int y = 0; y < after.height; ++y) {
+        for (int x = 0; x < after.width; ++x) {
+          if (PixelAt(before, x, y) == PixelAt(after, x, y)) continue;
+          ++changed;
+          colours.insert(PixelAt(after, x, y));
+        }
+      }
+      EXPECT_GT(changed, 300) << drawing;
+      EXPECT_EQ(colours.size(), 1u) << drawing;
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "editor/draw_pick.h"
 #include "editor/editor_alloc.h"
 #include "kelp/graphics.h"
 #include "tests/common/failing_new.h"
@@ -35,6 +36,20 @@ TEST(EditorOutOfMemory, NewWithTheScreenOpen) {
         EditorInstallNewHandler();
         FailAllAllocations();
         delete new int(1);
+      },
+      ::testing::ExitedWithCode(70), "^ZANDEL: Not enough memory, exit\n\n$");
+}
+
+// A polyline whose point room is full grows it; without memory that ends
+// the program, before the point is half added.
+TEST(EditorOutOfMemory, PolylineGrowingPastItsRoom) {
+  EXPECT_EXIT(
+      {
+        EditorInstallNewHandler();
+        DrawPolylineStruct polyline;
+        for (int i = 0; i < kPolylineFirstRoom; ++i) PolylineAppend(polyline, i, i);
+        FailAllAllocations();
+        PolylineAppend(polyline, 99, 99);
       },
       ::testing::ExitedWithCode(70), "^ZANDEL: Not enough memory, exit\n\n$");
 }

@@ -119,6 +119,19 @@ TEST_F(PickTest, VerticalTextHasItsBoxTurned) {
   EXPECT_EQ(box.bottom, 1080);
 }
 
+TEST_F(PickTest, HugeTextAtTheSmallestZoomKeepsItsBoxInRange) {
+  // Five million letters of 512 units each at zoom 1/16 would pass the
+  // range of int.
+  ViewSetZoom(kZoomMin);
+  DrawGenericStruct* text = Add(Text("", 2000, 1000));
+  static_cast<DrawTextStruct*>(text)->text.assign(5'000'000, 'A');
+  const TextExtentStruct box = TextExtentOf(*static_cast<DrawTextStruct*>(text));
+  EXPECT_LT(box.left, 0);
+  EXPECT_GT(box.right, 4000);
+  int x = 3000, y = 1000;
+  EXPECT_EQ(Find(&x, &y), text);
+}
+
 TEST_F(PickTest, TiesKeepTheFirstAndExcludedOnesAreSkipped) {
   DrawGenericStruct* first = Add(Dot(2000, 1600));
   DrawGenericStruct* second = Add(Dot(2010, 1600));

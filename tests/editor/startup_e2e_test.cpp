@@ -117,6 +117,25 @@ TEST(ZandelStart, OneFileFillsTheDrawingArea) {
   EXPECT_EQ(CompareWithGolden("one.png", "start_one_file.png"), "");
 }
 
+// A drawing opened from another directory finds the libraries kept beside
+// it (after the current directory, before PATH and ZDLLIB): its parts are
+// drawn as when it is opened where it lies.
+TEST(ZandelStart, LibrariesBesideADrawingOpenedFromElsewhere) {
+  TempDir dir;
+  WriteFile("Zandel.cfg", "Mouse TRUE\n");  // the shipped one would load the libraries first
+  const ZandelRun run = RunZandel({ExamplesDir() + "/circuit.ZDL"},
+                                  ZandelSetup{"key Space\nmove 600 400\nsnapshot elsewhere.png\n"});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(run.errors.find("Libraries not found"), std::string::npos) << run.errors;
+  std::vector<std::string> read;
+  for (const std::string& line : TraceLines(run, "message ")) {
+    if (line.find(".lib") != std::string::npos) read.push_back(line);
+  }
+  EXPECT_EQ(read, (std::vector<std::string>{"message \"" + ExamplesDir() + "/parts.lib\"",
+                                            "message \"" + ExamplesDir() + "/logic.lib\""}));
+  EXPECT_EQ(CompareWithGolden("elsewhere.png", "start_one_file.png"), "");
+}
+
 TEST(ZandelStart, SecondFileOnTopAndActive) {
   TempDir dir;
   CopyExamples();
@@ -129,18 +148,6 @@ TEST(ZandelStart, SecondFileOnTopAndActive) {
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
   EXPECT_EQ(CompareWithGolden("two.png", "start_two_files.png"), "");
   EXPECT_EQ(CompareWithGolden("zoomed.png", "two_files_second_zoomed.png"), "");
-}
-
-// A copy of the program in a directory of its own ("lone" in the current
-// directory), and the build's directory off PATH: no configuration or
-// bindings in the current directory, along PATH or beside the program.
-ZandelSetup LoneZandel(const std::string& script) {
-  std::filesystem::create_directory("lone");
-  std::filesystem::copy_file(ZANDEL_BIN, "lone/zandel");
-  ZandelSetup setup{script};
-  setup.shipped_files = false;
-  setup.program = std::filesystem::absolute("lone/zandel").string();
-  return setup;
 }
 
 TEST(ZandelStart, MissingConfigurationRunsWithDefaults) {
@@ -286,6 +293,35 @@ TEST(ZandelSignals, InterruptIsIgnored) {
   const ZandelRun run = FinishZandel(pid);
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
   EXPECT_TRUE(std::filesystem::exists("alive.png"));
+}
+
+// Ended from outside while pop-ups keep the screen under them in files,
+// the editor removes the files and ends by the same signal.
+TEST(ZandelSignals, TerminationRemovesTheImageFiles) {
+  const std::string first = "Kelp$Tmp.SMA", second = "Kelp$Tmp.SMB";
+  for (int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    TempDir dir;
+    WriteFile("Zandel.cfg", "Mouse TRUE\nSaveBackMethod 3\n");
+    ASSERT_EQ(mkfifo("input.fifo", 0600), 0);
+    const pid_t pid = StartZandel({}, ZandelSetup{}, "input.fifo");
+    std::FILE* input = std::fopen("input.fifo", "w");
+    ASSERT_NE(input, nullptr);
+    // The Display menu's box without a drawing, and the one of the bound
+    // ZoomOut over it.
+    std::fputs("click 230 15\nkey F8\n", input);
+    std::fflush(input);
+    for (int i = 0; i < 200 && !std::filesystem::exists(second); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_TRUE(std::filesystem::exists(first));
+    EXPECT_TRUE(std::filesystem::exists(second));
+    kill(pid, signal);
+    const ZandelRun run = FinishZandel(pid);
+    std::fclose(input);
+    EXPECT_EQ(run.status, 128 + signal) << run.errors;
+    EXPECT_FALSE(std::filesystem::exists(first));
+    EXPECT_FALSE(std::filesystem::exists(second));
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The Window and Display commands in the real editor: zoom limits, pans and
 // their inverses, the scroll-bar click, FullSize, ShowName, the menus.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -140,6 +141,39 @@ TEST(ZandelWindow, ShowNameOnAndOff) {
   EXPECT_TRUE(SameImage(LoadSnapshot("a.png"), LoadSnapshot("same.png")));
   EXPECT_EQ(CompareWithGolden("named.png", "show_name_on.png"), "");
   EXPECT_FALSE(SameImage(LoadSnapshot("named.png"), LoadSnapshot("unnamed.png")));
+}
+
+// In a window too narrow for its whole path, the title bar shows the end of
+// the path between the layer label and the status text, which stay as they
+// are drawn beside a short path that fits.
+TEST(ZandelWindow, NarrowWindowCutsItsNameFromTheLeft) {
+  const std::string pid = std::to_string(getpid());
+  const std::string script = "click 60 100\nclick 460 300\n" + std::string(kCursorAway) + "snapshot title.png\n";
+  RgbImage titles[2];
+  const std::string dirs[2] = {"/tmp/zt" + pid, "/tmp/zandel_title_" + pid + "_in_a_directory_of_a_longer_name"};
+  for (int i = 0; i < 2; ++i) {
+    TempDir dir(dirs[i]);
+    CopyExamples();
+    WriteFile("Zandel.cfg", "Mouse TRUE\nWindowName TRUE\n");
+    const ZandelRun run = RunZandel({"circuit.ZDL"}, ZandelSetup{script});
+    EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+    titles[i] = LoadSnapshot("title.png");
+  }
+  // The title row; the layer label at its left end, the status at its right.
+  constexpr int kTop = 62, kBottom = 90;
+  const struct {
+    int x1, x2;
+  } ends[] = {{30, 86}, {374, 470}};
+  for (const auto& end : ends) {
+    for (int y = kTop; y <= kBottom; ++y)
+      for (int x = end.x1; x <= end.x2; ++x)
+        ASSERT_EQ(PixelAt(titles[0], x, y), PixelAt(titles[1], x, y)) << "at " << x << ", " << y;
+  }
+  // The middle shows the two paths' ends.
+  bool differ = false;
+  for (int x = 100; x < 360 && !differ; ++x)
+    for (int y = kTop; y <= kBottom && !differ; ++y) differ = PixelAt(titles[0], x, y) != PixelAt(titles[1], x, y);
+  EXPECT_TRUE(differ);
 }
 
 TEST(ZandelMenus, DisplayZoomOutFromTheMenuBar) {

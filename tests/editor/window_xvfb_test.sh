@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The real window on a virtual X display: the editor starts on the example
-# drawing, xdotool clicks "Display" and then "ZoomOut", and the screenshot
-# must show exactly what the same clicks give on the headless screen: the
-# drawing enlarged twice.  Then, with the drawing changed, closing the
-# window asks as ExitZandel does, keeps the editor running when the answers
-# are no, and saves and ends it with status 0 when they are yes (with
-# CLOSE_WINDOW, a program that closes it as a window manager does; "none"
-# leaves this out).
+# drawing, xdotool clicks "Display" and then "ZoomOut", clicks "Display"
+# again and presses Enter, which chooses the entry the menu opened on
+# (ZoomOut), and the screenshot must show exactly what the same script gives
+# on the headless screen and played in the window: the drawing enlarged
+# twice in both steps.  Then, with the drawing changed, closing the window
+# asks as ExitZandel does, keeps the editor running when the answers are no,
+# and saves and ends it with status 0 when they are yes (with CLOSE_WINDOW,
+# a program that closes it as a window manager does; "none" leaves this out).
 # Usage: window_xvfb_test.sh ZANDEL EXAMPLES_DIR GOLDEN_DIR [CLOSE_WINDOW]
 set -euo pipefail
 zandel=$1 examples=$2 golden=$3 close_window=${4:-none}
@@ -27,13 +28,16 @@ cd "$work"
 cp "$examples/circuit.ZDL" "$examples/parts.lib" "$examples/logic.lib" .
 export PATH="$(dirname "$zandel"):$PATH"
 
-# The headless screen after the same two clicks, cursor parked at (630, 470).
-printf 'key Space\nclick 230 15\nclick 230 50\nmove 630 470\nsnapshot headless.png\n' > script.txt
-KELP_DISPLAY=headless KELP_INPUT=script.txt "$zandel" circuit.ZDL 2>/dev/null || true
+# The headless screen after the same clicks and key, cursor parked at (630, 470).
+printf 'key Space\nclick 230 15\nclick 230 50\nclick 230 15\nkey Enter\nmove 630 470\nsnapshot headless.png\n' \
+  > script.txt
+KELP_DISPLAY=headless KELP_INPUT=script.txt KELP_TRACE=headless_trace.txt "$zandel" circuit.ZDL 2>/dev/null || true
 [ -s headless.png ] || { echo "the headless run wrote no snapshot"; exit 1; }
 if compare -metric AE headless.png "$golden/start_one_file.png" null: 2>/dev/null; then
   echo "ZoomOut did not change the headless screen"; exit 1
 fi
+zooms() { grep -c '^menu "ZoomOut' "$1" || true; }
+[ "$(zooms headless_trace.txt)" = 2 ] || { echo "headless, Enter did not choose ZoomOut:"; cat headless_trace.txt; exit 1; }
 
 display=""
 for n in $(seq 91 120); do
@@ -59,10 +63,12 @@ sleep 1
 at 320 240; xdotool click 3; sleep 0.5           # keep the whole drawing area
 at 230 15; xdotool click 1; sleep 1              # "Display"
 at 230 50; xdotool click 1; sleep 1              # "ZoomOut"
+at 230 15; xdotool click 1; sleep 1              # "Display", opened on "ZoomOut"
+xdotool key Return; sleep 1                      # chooses it
 at 630 470; sleep 1
 import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage window.png
-if ! grep -q '^menu "ZoomOut' trace.txt; then
-  echo "no menu was run:"; cat trace.txt errors.txt; exit 1
+if [ "$(zooms trace.txt)" != 2 ]; then
+  echo "the menu did not run twice with ZoomOut:"; cat trace.txt errors.txt; exit 1
 fi
 if [ "$WIDTH" != 640 ] || [ "$HEIGHT" != 480 ]; then
   convert window.png -filter point -resize 640x480! window.png
@@ -74,6 +80,15 @@ if [ "$differing" != 0 ]; then
   exit 1
 fi
 echo "the window shows the enlarged drawing"
+
+# The same script played in the window gives the same screen.
+mv headless.png headless_reference.png
+KELP_DISPLAY=window KELP_INPUT=script.txt KELP_TRACE=window_script_trace.txt "$zandel" circuit.ZDL \
+  2>/dev/null || true
+[ "$(zooms window_script_trace.txt)" = 2 ] || { echo "the script in the window did not zoom twice"; exit 1; }
+differing=$(compare -metric AE headless.png headless_reference.png null: 2>&1 || true)
+[ "$differing" = 0 ] || { echo "the script's snapshot in the window differs in $differing pixels"; exit 1; }
+echo "the script plays in the window as it does headless"
 
 if [ "$close_window" != none ]; then
   # Closing the window asks as ExitZandel does.  First with a drawing that

@@ -91,6 +91,18 @@ ZandelRun FinishZandel(pid_t pid) {
   return run;
 }
 
+// A copy of the program in a directory of its own ("lone" in the current
+// directory), and the build's directory off PATH: no configuration or
+// bindings in the current directory, along PATH or beside the program.
+ZandelSetup LoneZandel(const std::string& script) {
+  std::filesystem::create_directory("lone");
+  std::filesystem::copy_file(ZANDEL_BIN, "lone/zandel");
+  ZandelSetup setup{script};
+  setup.shipped_files = false;
+  setup.program = std::filesystem::absolute("lone/zandel").string();
+  return setup;
+}
+
 std::string ExamplesDir() { return EXAMPLES_DIR; }
 
 void CopyExamples() {

@@ -36,6 +36,11 @@ ZandelRun RunZandel(const std::vector<std::string>& args, const ZandelSetup& set
 pid_t StartZandel(const std::vector<std::string>& args, const ZandelSetup& setup, const std::string& script);
 ZandelRun FinishZandel(pid_t pid);
 
+// A copy of the program in a directory of its own ("lone" in the current
+// directory), and the build's directory off PATH: none of the shipped files
+// (configuration, bindings, help, libraries) is found beside it or on PATH.
+ZandelSetup LoneZandel(const std::string& script);
+
 // The directory of the shipped example drawings and libraries.
 std::string ExamplesDir();
 // Copies the example drawing and its libraries into the current directory.

@@ -291,6 +291,28 @@ TEST_F(InputTest, HotKeysRunOnlyWhileEveryStackHasRoomForOneMoreCommand) {
   HotKeySetImageState(nullptr, nullptr);
 }
 
+// The repeats of a held key that wait while its refusal beeps go with it;
+// the next other key stays.
+TEST_F(InputTest, RefusedHotKeyTakesItsWaitingRepeatsWithIt) {
+  ASSERT_TRUE(HotKeyAdd(KeyF1, FirstHandler));
+  hotKeyCalls.clear();
+  for (int i = 0; i < kTextSettingsStackSize - kNestingRoom.TextSettings + 1; ++i) TextSettingsPush();
+  InputSetDevices(InputKeyboard);
+  for (int i = 0; i < 5; ++i) KeyboardBiosPut(BiosKeyOfCode(KeyF1));
+  KeyboardBiosPut(BiosKeyOfCode('c'));
+  KeyboardBiosPut(BiosKeyOfCode(KeyF1));
+  int a = 0, b = 0;
+  EXPECT_EQ(EventGet(&a, &b), EventKey);
+  EXPECT_EQ(a, KeyF1);
+  EXPECT_EQ(EventGet(&a, &b), EventKey);
+  EXPECT_EQ(a, 'c');
+  EXPECT_EQ(EventGet(&a, &b), EventKey);
+  EXPECT_EQ(a, KeyF1);
+  EXPECT_FALSE(KeyboardBiosWaiting());
+  while (TextSettingsDepth() > 0) TextSettingsPop();
+  EXPECT_TRUE(hotKeyCalls.empty());
+}
+
 // A nested command may show a status message over the one shown below it;
 // one it leaves shown is erased when it returns.
 TEST_F(InputTest, NestedCommandShowsItsOwnStatusMessage) {

@@ -158,6 +158,23 @@ TEST_F(ScriptPlayerTest, ClickIsMovementPressRelease) {
   EXPECT_TRUE(exhausted);
 }
 
+// A press that opens a pop-up puts the cursor on its first entry (service 4):
+// the click's release happens there, as a real click's does, and does not
+// move the mouse back.  An explicit release line names its own position.
+TEST_F(ScriptPlayerTest, ClickReleasesWhereTheProgramPutTheMouse) {
+  InputScriptOpenText("click 30 40\nrelease 30 40\n", "s");
+  InputScriptFeedOne();
+  InputScriptFeedOne();
+  MouseDriverSetPosition(200, 300);
+  InputScriptFeedOne();
+  ASSERT_EQ(mouseCalls.size(), 3u);
+  EXPECT_EQ(mouseCalls.back(), (MouseCall{MouseConditionLeftReleased, 0, 200, 300}));
+  MouseDriverSetPosition(200, 300);
+  InputScriptFeedOne();
+  ASSERT_EQ(mouseCalls.size(), 4u);  // nothing was held: only the movement back
+  EXPECT_EQ(mouseCalls.back(), (MouseCall{MouseConditionMoved, 0, 30, 40}));
+}
+
 TEST_F(ScriptPlayerTest, TypeFeedsOneKeyAtATime) {
   InputScriptOpenText("# keys\n\ntype hi\nkey Left\n", "s");
   std::vector<std::pair<int, int>> keys;
@@ -209,6 +226,23 @@ TEST_F(ScriptPlayerTest, SnapshotsAndBadLinesNameTheLine) {
   InputScriptFeedOne();
   EXPECT_EQ(badLines, std::vector<std::string>{"demo.txt:3: unknown command \"bogus\""});
   EXPECT_TRUE(KeyboardBiosWaiting());
+}
+
+// A line without an end (a device given as the script) is not read
+// without bound: past 1 MiB it is a bad line, and the script ends there.
+TEST_F(ScriptPlayerTest, OverlongLineEndsTheScript) {
+  InputScriptOpenText("key x\n" + std::string((1 << 20) + 1, ' '), "long.txt");
+  InputScriptFeedOne();
+  EXPECT_TRUE(badLines.empty());
+  InputScriptFeedOne();
+  EXPECT_EQ(badLines, std::vector<std::string>{"long.txt:2: line too long"});
+  EXPECT_FALSE(InputScriptActive());
+  // The longest line taken is still a line.
+  badLines.clear();
+  InputScriptOpenText(std::string(1 << 20, ' ') + "\nkey y\n", "longest.txt");
+  InputScriptFeedOne();
+  EXPECT_TRUE(badLines.empty());
+  EXPECT_TRUE(InputScriptActive());
 }
 
 TEST(ScriptOpen, MissingFileOrDirectoryIsAnError) {

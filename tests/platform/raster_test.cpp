@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -123,6 +124,22 @@ TEST(RasterLine, XorTwiceRestoresTheScreen) {
   EXPECT_GT(changed, 150);  // most lines crossed the screen
 }
 
+// Lines inside the clip take a path of their own: the same lines drawn in
+// exclusive-or on a blank screen (which tests every pixel) must match.
+TEST(RasterLine, LinesInsideTheClipMatchThePixelByPixelPath) {
+  std::mt19937 random(17);
+  std::uniform_int_distribution<int> coordinate(-20, 140), thickness(1, 5);
+  const ClipRect clip{4, 6, 115, 97};
+  for (int i = 0; i < 2000; ++i) {
+    Framebuffer copy(120, 100), xored(120, 100);
+    const int x1 = coordinate(random), y1 = coordinate(random), x2 = coordinate(random), y2 = coordinate(random);
+    const int t = thickness(random);
+    RasterLine(copy, clip, x1, y1, x2, y2, Pen(7, 0xFFFF, t));
+    RasterLine(xored, clip, x1, y1, x2, y2, Pen(7, 0xFFFF, t, RasterOp::kXor));
+    ASSERT_EQ(copy.pixels, xored.pixels) << x1 << "," << y1 << " " << x2 << "," << y2 << " thickness " << t;
+  }
+}
+
 TEST(RasterEllipseArc, CircleOfRadiusThree) {
   Framebuffer fb(9, 9);
   RasterEllipseArc(fb, ClipWhole(fb), 4, 4, 3, 3, 0, 360, 1, 1);
@@ -231,6 +248,36 @@ TEST(RasterText, GlyphsBothDirectionsAndSizes) {
       EXPECT_EQ(v.At(r, 7 - c), ink);  // turned a quarter left: reads upwards
       EXPECT_EQ(big.At(2 * c + 1, 2 * r + 1), ink);
     }
+}
+
+// Text is filled in runs of font pixels; each font pixel of every size,
+// direction and clip must still land on its own square.
+TEST(RasterText, RunsFillExactlyTheSquaresOfTheFontPixels) {
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> position(-40, 60), size(1, 6), byte(32, 126), side(0, 79);
+  for (int i = 0; i < 300; ++i) {
+    std::string text(3, ' ');
+    for (char& c : text) c = static_cast<char>(byte(random));
+    const int left = position(random), top = position(random), n = size(random);
+    const bool vertical = i % 2 == 1;
+    const int a = side(random), b = side(random), c = side(random), d = side(random);
+    const ClipRect clip{std::min(a, b), std::min(c, d), std::max(a, b), std::max(c, d)};
+    Framebuffer fb(80, 80), expected(80, 80);
+    RasterText(fb, clip, left, top, text, n, vertical, 3, false);
+    for (int k = 0; k < 3; ++k) {
+      const uint8_t* glyph = Font8x8Glyph(static_cast<unsigned char>(text[k]));
+      const int cx = vertical ? left : left + 8 * n * k, cy = vertical ? top + 8 * n * (2 - k) : top;
+      for (int r = 0; r < 8; ++r)
+        for (int col = 0; col < 8; ++col) {
+          if (!((glyph[r] >> (7 - col)) & 1)) continue;
+          const int px = cx + (vertical ? r : col) * n, py = cy + (vertical ? 7 - col : r) * n;
+          for (int y = py; y < py + n; ++y)
+            for (int x = px; x < px + n; ++x)
+              if (clip.Contains(x, y)) expected.At(x, y) = 3;
+        }
+    }
+    ASSERT_EQ(fb.pixels, expected.pixels) << text << " at " << left << "," << top << " size " << n;
+  }
 }
 
 TEST(RasterText, UpwardTextStartsAtTheBottom) {

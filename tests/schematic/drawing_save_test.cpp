@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "schematic/drawing_file.h"
+#include "schematic/line_reader.h"
 #include "temp_dir.h"
 
 namespace {
@@ -256,6 +257,11 @@ TEST(DrawingRead, ProblemsAreReportedWithTheirMessages) {
        "inform \"nolibs.zdl\" is NOT Zandel file"},
       {"rec.zdl", kEmptyDrawing + "C 0 1 1\nT 0 1\nx\n", true,
        "inform Zandel file text struct error at line 6, aborted"},
+      {"long.zdl", kEmptyDrawing + "C 0 1 1\nT 0 1 1 0\n" + std::string(kLineLengthMax + 1, 'x') + "\n", true,
+       "inform Zandel file line 7 is too long, aborted"},
+      {"longhead.zdl", std::string(kLineLengthMax + 1, 'Z') + "\n", false,
+       "inform Zandel file line 1 is too long, aborted"},
+      {"/dev/null", "", false, "inform \"/dev/null\" is not a regular file"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -266,6 +272,28 @@ TEST(DrawingRead, ProblemsAreReportedWithTheirMessages) {
     EXPECT_EQ(ReadDrawingFile(d, user.Queries(), {}), c.ok) << c.name;
     EXPECT_EQ(user.log, std::vector<std::string>{c.message}) << c.name;
   }
+}
+
+// A layer section without its end line is reported with its line, and the
+// record after it is read as a record; a FIFO is refused, not waited on.
+TEST(DrawingRead, UnendedLayerSectionIsReportedAndItsRecordsKept) {
+  TempDir dir;
+  WriteFile("d.zdl", "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:\nZANLAYER 0 0\n    Wire   15  2  0\nC 0 1 1\n");
+  DrawingWindowStruct d;
+  d.file_name = "d.zdl";
+  FakeUser user;
+  ASSERT_TRUE(ReadDrawingFile(d, user.Queries(), {}));
+  EXPECT_EQ(user.log, std::vector<std::string>{"inform Layer section at line 3 of \"d.zdl\" has no end line; the "
+                                               "records after it are kept"});
+  ASSERT_NE(d.objects, nullptr);
+  EXPECT_EQ(d.objects->kind, kKindConnection);
+
+  ASSERT_EQ(::mkfifo("pipe.zdl", 0600), 0);
+  DrawingWindowStruct p;
+  p.file_name = "pipe.zdl";
+  FakeUser refused;
+  EXPECT_FALSE(ReadDrawingFile(p, refused.Queries(), {}));
+  EXPECT_EQ(refused.log, std::vector<std::string>{"inform \"pipe.zdl\" is not a regular file"});
 }
 
 TEST(DrawingRead, OlderVersionIsConvertedFirst) {

@@ -3,7 +3,10 @@
 #include "schematic/file_search.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -98,6 +101,57 @@ TEST(FileSearch, CurrentDirectoryThenPathInOrder) {
   // A name with a directory in it is not looked for along PATH.
   EXPECT_FALSE(SearchCurrentDirAndPath("x/tool.cfg"));
   EXPECT_FALSE(SearchCurrentDirAndPath("other.cfg"));
+}
+
+// A program's own files are found after the current directory and PATH in
+// the directory that holds the running program.
+TEST(FileSearch, ProgramFilesAreFoundBesideTheProgram) {
+  TempDir dir;
+  PathOverride env((dir.path() + "/nowhere").c_str());
+  const std::string beside = ProgramDirectory();
+  ASSERT_FALSE(beside.empty());
+  EXPECT_TRUE(fs::exists(beside + "/file_search_test"));
+  const std::string name = "file_search_test_" + std::to_string(::getpid()) + ".cfg";
+  EXPECT_FALSE(SearchProgramFile(name));
+  WriteFile(beside + "/" + name, "beside");
+  EXPECT_EQ(SearchProgramFile(name), beside + "/" + name);
+  WriteFile(name, "here");
+  EXPECT_EQ(SearchProgramFile(name), name);
+  fs::remove(beside + "/" + name);
+  EXPECT_EQ(DirectoryOf("/a/b.ZDL"), "/a");
+  EXPECT_EQ(DirectoryOf("/b.ZDL"), "/");
+  EXPECT_EQ(DirectoryOf("b.ZDL"), "");
+}
+
+// A file made after its directory was indexed for a caseless search is
+// found at once, in the same tick of the clock.
+TEST(FileSearch, CaselessSearchSeesNewFiles) {
+  TempDir dir;
+  EXPECT_FALSE(ResolveFileCaseless("NEW.LIB"));
+  WriteFile("new.lib", "x");
+  EXPECT_EQ(ResolveFileCaseless("NEW.LIB"), "new.lib");
+  fs::remove("new.lib");
+  EXPECT_FALSE(ResolveFileCaseless("NEW.LIB"));
+}
+
+// Only regular files are opened: a FIFO is refused without waiting for a
+// writer, a device or a directory likewise.
+TEST(FileSearch, OnlyRegularFilesOpen) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+  WriteFile("plain", "text");
+  std::string why;
+  for (const char* path : {"pipe", "/dev/zero", "."}) {
+    EXPECT_EQ(OpenRegularFile(path, &why), nullptr) << path;
+    EXPECT_EQ(why, kNotRegularFile) << path;
+  }
+  EXPECT_EQ(OpenRegularFile("missing", &why), nullptr);
+  EXPECT_EQ(why, "No such file or directory");
+  std::FILE* file = OpenRegularFile("plain", &why);
+  ASSERT_NE(file, nullptr);
+  char text[8] = {};
+  EXPECT_EQ(std::fread(text, 1, sizeof text, file), 4u);  // reads block again after the check
+  std::fclose(file);
 }
 
 TEST(FileSearch, PathDirectories) {

@@ -197,6 +197,47 @@ TEST(LayerSection, HostileSectionsStayInsideTheTable) {
   }
 }
 
+// Where the section ends, and what the reader says about it: the line of
+// a section without its end line, never a record taken for a layer line.
+TEST(LayerSection, SectionWithoutItsEndLineIsReportedAndRecordsStay) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int unended;       // what the reader returns
+    const char* next;  // the line the reader stops before
+  } cases[] = {
+      {"sound", "ZANLAYER 0 0\n" + LayerLine("A", 1, 1, 0) + "ZANLAYER END\nC 0 1 1\n", 0, "C 0 1 1"},
+      {"count past the records", "ZANLAYER 99999 0\n" + LayerLine("A", 1, 1, 0) + "C 0 1 1\n", 1, "C 0 1 1"},
+      {"count right, no end line", "ZANLAYER 0 0\n" + LayerLine("A", 1, 1, 0) + "P L 0 1\n", 1, "P L 0 1"},
+      {"lib item right after", "ZANLAYER 0 0\nL R R1 H H 1 2 3 4\n", 1, "L R R1 H H 1 2 3 4"},
+      {"text record alone", "ZANLAYER 5 0\nT\n", 1, "T"},
+      {"more layer lines than counted", "ZANLAYER 0 0\n" + LayerLine("A", 1, 1, 0) + LayerLine("B", 1, 1, 1) +
+                                            "ZANLAYER END\nC 0 1 1\n", 0, "C 0 1 1"},
+      {"no section: an older file", "C 0 1 1\n", 0, "C 0 1 1"},
+      {"a layer named like a record", "ZANLAYER 0 0\nPin 1 1 0\nZANLAYER END\n", 0, "NEXT"},
+  };
+  for (const Case& c : cases) {
+    LayerTableStruct t = CreateLayerTable();
+    MemoryFile file(c.text + "NEXT\n");
+    LineReader lines(file.get());
+    EXPECT_EQ(ReadLayerSection(lines, t), c.unended) << c.name;
+    std::string_view next;
+    EXPECT_EQ(lines.Next(&next) ? std::string(next) : "<end>", c.next) << c.name;
+  }
+  // The file ends inside the section.
+  LayerTableStruct t = CreateLayerTable();
+  MemoryFile file("LIBS:\nZANLAYER 12 0\n" + LayerLine("A", 1, 1, 0));
+  LineReader lines(file.get());
+  std::string_view libs;
+  ASSERT_TRUE(lines.Next(&libs));
+  EXPECT_EQ(ReadLayerSection(lines, t), 2);
+  EXPECT_STREQ(LayerGetName(t, 0), "A");
+  // More layer lines than the count are not applied.
+  LayerTableStruct u = CreateLayerTable();
+  ReadSection("ZANLAYER 0 0\n" + LayerLine("A", 1, 1, 0) + LayerLine("B", 1, 1, 1) + "ZANLAYER END\n", u);
+  EXPECT_STREQ(LayerGetName(u, 1), "Bus");
+}
+
 TEST(LayerSection, LongNamesAreCut) {
   LayerTableStruct t = CreateLayerTable();
   ReadSection("ZANLAYER 0 0\nVeryLongName 4 2 0\nZANLAYER END\n", t);

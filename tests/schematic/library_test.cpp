@@ -60,6 +60,11 @@ TEST(LibraryReader, ReportsWithTheirLineNumbers) {
       {"DEF name of 16", kHeader + "DEF ABCDEFGHIJKLMNOP U 1 0 0 0\n",
        {"Wrong DEF format in line 2, aborted."}, {}, 0},
       {"DEF prefix of 6", kHeader + "DEF X ABCDEF 1 0 0 0\n", {"Wrong DEF format in line 2, aborted."}, {}, 0},
+      // The 15-character limit counts a leading "~" as written.
+      {"DEF ~ and 15 more", kHeader + "DEF ~ABCDEFGHIJKLMNO U 1 0 0 0\n", {"Wrong DEF format in line 2, aborted."},
+       {}, 0},
+      {"DEF ~ and 14 more", kHeader + "DEF ~ABCDEFGHIJKLMN U 0 0 0 0\nENDDEF\n", {}, {"ABCDEFGHIJKLMN"}, 1},
+      {"DEF 15 without ~", kHeader + "DEF ABCDEFGHIJKLMNO U 0 0 0 0\nENDDEF\n", {}, {"ABCDEFGHIJKLMNO"}, 1},
       {"DEF negative count", kHeader + "DEF X U -1 0 0 0\n", {"Wrong DEF format in line 2, aborted."}, {}, 0},
       {"DEF units without pins per unit", kHeader + "DEF X U 4 0 0 2\n",
        {"Wrong DEF format in line 2, aborted."}, {}, 0},
@@ -186,6 +191,17 @@ TEST(LibraryReader, DefinitionFields) {
   EXPECT_EQ(gnd->prefix, "");
   EXPECT_TRUE(gnd->draw_list.empty());
   EXPECT_EQ(gnd->bbox_x2, 1 * 96 / 2 + 192);  // the automatic box's reach
+}
+
+// The automatic box of a part of more than 341 pins is computed without
+// 16-bit wrap-around, and kept at the largest coordinate beyond it.
+TEST(LibraryReader, AutomaticBoxOfManyPinsDoesNotWrap) {
+  Loaded loaded = Read(kHeader + "DEF WIDE U 400 0 0 0\nENDDEF\nDEF HUGE U 1000 0 0 0\nENDDEF\n");
+  ASSERT_TRUE(loaded.reports.empty());
+  EXPECT_EQ(Part(loaded, "WIDE")->bbox_x2, 400 * 96 / 2 + 192);
+  EXPECT_EQ(Part(loaded, "WIDE")->bbox_y1, -(400 * 96 / 2 + 192));
+  EXPECT_EQ(Part(loaded, "HUGE")->bbox_x2, INT16_MAX);
+  EXPECT_EQ(Part(loaded, "HUGE")->bbox_x1, INT16_MIN);
 }
 
 // Of two definitions with one name the later one stays, whatever order

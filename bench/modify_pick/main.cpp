@@ -1,0 +1,168 @@
+// Times struct picking and the Modify commands' own steps on a generated
+// drawing, headless at 1024x768 in a window at zoom factor 1: one
+// FindNearestStruct, a rubber-box selection of the whole sheet, and
+// deleting and undeleting one struct (erased and drawn alone, no redraw).
+//   modify_pick_bench EXAMPLES_DIR [OBJECTS]
+#include <unistd.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+
+#include "editor/drawing_window.h"
+#include "editor/editor_state.h"
+#include "editor/libraries.h"
+#include "editor/modify_commands.h"
+#include "editor/pick.h"
+#include "generate.h"
+#include "kelp/graphics.h"
+#include "kelp/windows.h"
+#include "platform/dos_services.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Processor time of the process, milliseconds: on a busy machine the wall
+// time also holds the time other programs had the processor.
+double CpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Wall time per round (mean and worst) and processor time per round.
+struct TimingStruct {
+  double total = 0, worst = 0, cpu = 0;
+  int rounds = 0;
+  void Add(double ms) { total += ms, worst = std::max(worst, ms), ++rounds; }
+  void Print(const char* what, const char* note) const {
+    std::printf("  %-24s %8.3f ms mean  %8.3f ms worst  %8.3f ms processor  %s\n", what, total / rounds, worst,
+                cpu / rounds, note);
+  }
+};
+
+// Gives the generated lib items parts of the example libraries, with the
+// bounding box that placing them would give.
+void PlaceKnownParts(DrawGenericStruct* objects, const LibraryList& libraries) {
+  const char* const names[] = {"7400", "R", "C", "NE555", "74HC595", "D", "NPN"};
+  int i = 0;
+  for (DrawGenericStruct* o = objects; o; o = o->next) {
+    if (o->kind != kKindLibItem) continue;
+    auto* item = static_cast<DrawLibItemStruct*>(o);
+    item->chip_name = names[i++ % std::size(names)];
+    if (const LibraryEntryStruct* entry = FindPart(libraries, item->chip_name)) {
+      item->bbox_x1 = static_cast<int16_t>(item->x + entry->bbox_x1);
+      item->bbox_x2 = static_cast<int16_t>(item->x + entry->bbox_x2);
+      item->bbox_y1 = static_cast<int16_t>(item->y + entry->bbox_y1);
+      item->bbox_y2 = static_cast<int16_t>(item->y + entry->bbox_y2);
+    }
+  }
+}
+
+DrawGenericStruct* LastOf(DrawGenericStruct* head) {
+  while (head && head->next) head = head->next;
+  return head;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: modify_pick_bench EXAMPLES_DIR [OBJECTS]\n");
+    return 2;
+  }
+  const long count = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 100000;
+  if (chdir(argv[1]) != 0) {
+    std::perror(argv[1]);
+    return 2;
+  }
+  setenv("KELP_DISPLAY", "headless", 1);
+  GraphSetUserDriver("ZANVGA16.2");
+  GraphSetDriver(GraphDriverUser);
+  KelpResume();
+  const int saved_stdout = GraphDevice().SavedStdout;
+  GraphDevice().SavedStdout = -1;
+  StdoutRestore(saved_stdout);
+
+  EditorStateStruct& e = Editor();
+  e.drawing_area = MakeWindowRect(24, 40, ScreenMaxX - 8, ScreenMaxY - 24);
+  WindowSetRootArea(e.drawing_area);
+  EditorLoadLibraries("parts,logic");
+
+  auto* d = new DrawingWindowStruct;
+  d->objects = GenerateDrawing(count);
+  PlaceKnownParts(d->objects, e.libraries);
+  d->window = static_cast<int16_t>(WindowCreate(nullptr, 8, e.drawing_area, 2, 4, nullptr, nullptr, DrawingRedraw));
+  WindowSetScrollBar(d->window, true, ScrollBarLeft, 5);
+  WindowSetScrollBar(d->window, false, ScrollBarBottom, 5);
+  WindowSetZoom(d->window, kZoomNew);
+  WindowSetPan(d->window, 2000, 1280);
+  e.drawings = e.current = d;
+  e.current_window = d->window;
+  WindowOpen(d->window, true, false);
+  DrawingViewInstall();
+
+  std::printf("Picking and Modify steps, %dx%d headless, %ld objects\n", ScreenMaxX + 1, ScreenMaxY + 1, count);
+
+  // Nearest struct at points spread over the sheet, found or not.
+  constexpr int kPicks = 400;
+  TimingStruct nearest;
+  int found = 0;
+  double cpu = CpuMs();
+  for (int i = 0; i < kPicks; ++i) {
+    int x = (i * 997) % kSheetWidth, y = (i * 613) % kSheetHeight;
+    const auto start = Clock::now();
+    found += FindNearestStruct(&x, &y, false, CurrentPickScope(), nullptr) != nullptr;
+    nearest.Add(MsSince(start));
+  }
+  nearest.cpu = CpuMs() - cpu;
+  char note[64];
+  std::snprintf(note, sizeof note, "(%d of %d points near a struct)", found, kPicks);
+  nearest.Print("FindNearestStruct", note);
+
+  // A rubber box around the whole sheet.
+  constexpr int kBoxes = 5;
+  TimingStruct box_timing;
+  int gathered = 0;
+  for (int i = 0; i < kBoxes; ++i) {
+    cpu = CpuMs();
+    const auto start = Clock::now();
+    DrawGenericStruct* box = SelectInBox(BoxCornersStruct{0, 0, kSheetWidth, kSheetHeight}, d->objects, e.libraries);
+    box_timing.Add(MsSince(start));
+    box_timing.cpu += CpuMs() - cpu;
+    gathered = CountStructs(box);
+    BoxFreeEntries(box);
+  }
+  std::snprintf(note, sizeof note, "(%d structs gathered)", gathered);
+  box_timing.Print("rubber box, whole sheet", note);
+
+  // Delete and undelete the struct at the end of the list (the longest
+  // walk to unlink it); it comes back at the head.
+  constexpr int kRounds = 50;
+  TimingStruct round_trip;
+  for (int i = 0; i < kRounds; ++i) {
+    DrawGenericStruct* last = LastOf(d->objects);
+    cpu = CpuMs();
+    const auto start = Clock::now();
+    DeleteItem(*d, last, BoxCornersStruct{});
+    UndeleteInto(*d);
+    round_trip.Add(MsSince(start));
+    round_trip.cpu += CpuMs() - cpu;
+  }
+  round_trip.Print("delete + undelete one", "(the last struct of the list)");
+
+  e.drawings = e.current = nullptr;
+  e.current_window = -1;
+  delete d;
+  KelpSuspend();
+  return 0;
+}

@@ -1,0 +1,67 @@
+// Fuzz target of the net list.  Any drawing the reader takes must give the
+// same net list as the plain pairwise flood, whatever its coordinates,
+// transforms, dots and snap step (the first line of the input, when it is a
+// number, is the snap step).
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "schematic/drawing_file.h"
+#include "schematic/library.h"
+#include "schematic/netlist.h"
+#include "tests/schematic/netlist_reference.h"
+
+namespace {
+
+// Parts with pins every way: vertical, horizontal, an automatic box, units.
+const char kLibrary[] =
+    "ZANDEL-LIB Version 1\n"
+    "DEF RES R 2 0 1 0\nPINS\n~\n~\nENDPINS\nDRAW\nS 2 -2 -5 2 5\nL 12 0 5 0 9\nL 12 0 -5 0 -9\nENDDRAW\nENDDEF\n"
+    "DEF AMP U 3 0 1 0\nPINS\n~IN\nOUT\nGND\nENDPINS\nDRAW\nL 12 -4 0 -8 0\nL 12 4 0 8 0\nL 12 0 -4 0 -8\n"
+    "ENDDRAW\nENDDEF\n"
+    "DEF BOX B 4 0 1 0\nPINS\nP1\nP2\nP3\nP4\nENDPINS\nENDDEF\n"
+    "DEF GATE U 4 0 1 2 2\nPINS\nA\nY\nB\nZ\nENDPINS\nMULTI\n1 2\n3 4\nENDMULTI\nDRAW\n"
+    "L 12 -2 0 -6 0\nL 12 2 0 6 0\nENDDRAW\nENDDEF\n";
+
+const LibraryList& Libraries() {
+  static LibraryList libraries;
+  if (!libraries.head) {
+    std::FILE* file = ::fmemopen(const_cast<char*>(kLibrary), sizeof kLibrary - 1, "r");
+    LibraryReadResult result = ReadLibraryFile(file, [](const std::string&) { std::abort(); });
+    std::fclose(file);
+    auto* library = new LibraryStruct;
+    library->name = "fuzz";
+    library->index = std::move(result.tree);
+    libraries.head = library;
+  }
+  return libraries;
+}
+
+// The pairwise flood grows with the square of the drawing; larger inputs
+// are only run through the builder.
+constexpr int kReferenceMaxObjects = 400;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string input(reinterpret_cast<const char*>(data), size);
+  int snap = 16;
+  size_t eol = input.find('\n');
+  if (eol != std::string::npos && eol > 0 && eol < 7 && input.find_first_not_of("-0123456789") == eol) {
+    snap = std::atoi(input.c_str());
+    input.erase(0, eol + 1);
+  }
+  std::FILE* in = input.empty() ? std::fopen("/dev/null", "r") : ::fmemopen(input.data(), input.size(), "r");
+  if (in == nullptr) std::abort();
+  DrawGenericStruct* objects = nullptr;
+  LayerTableStruct layers = CreateLayerTable();
+  ReadDrawing(in, &objects, &layers, [](std::string_view) {});
+  std::fclose(in);
+  const std::string built = BuildNetList(objects, Libraries(), snap);
+  if (CountStructs(objects) <= kReferenceMaxObjects &&
+      built != ReferenceFlood(objects, Libraries(), snap).Run())
+    std::abort();
+  FreeStructList(objects);
+  return 0;
+}

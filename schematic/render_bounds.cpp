@@ -1,0 +1,265 @@
+#include "schematic/render_bounds.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "schematic/part_geometry.h"
+#include "schematic/render.h"
+
+namespace {
+
+// Radius of an inverted pin's bubble: the bubble and the start of the line
+// lie within twice that of the pin's body end.
+constexpr int kBubbleReach = 32;
+// Characters of the longest pin number ("%d" of an int).
+constexpr int kPinNumberChars = 11;
+// The overbar of a pin name starts up to 11 device units (44 drawing units)
+// from its anchor; a few more for the rounding to device units.
+constexpr int kOverbarOffset = 48;
+// Drawing units per device unit, in which overbars are given.
+constexpr int kUnitsPerDevice = 4;
+// An overbar runs along its name: at most 8 device units a character, the
+// widest character cell of any medium at size 1.
+constexpr int kOverbarUnitsPerChar = 8 * kUnitsPerDevice;
+
+// Accumulates the anchor points of an object.
+struct BoxBuilder {
+  bool any = false;
+  int64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  void Add(int64_t x, int64_t y) {
+    if (!any) {
+      x1 = x2 = x, y1 = y2 = y;
+      any = true;
+      return;
+    }
+    x1 = std::min(x1, x), x2 = std::max(x2, x);
+    y1 = std::min(y1, y), y2 = std::max(y2, y);
+  }
+  void Into(RenderBounds& b) const {
+    b.x1 = x1, b.y1 = y1, b.x2 = x2, b.y2 = y2;
+  }
+};
+
+// Characters of the longest pin name, and whether any is drawn with a bar.
+struct PinNameLengths {
+  int64_t longest = 0;
+  bool overbar = false;
+};
+
+PinNameLengths MeasurePinNames(const LibraryEntryStruct& entry) {
+  PinNameLengths names;
+  std::size_t start = 0;
+  while (start < entry.pins_text.size()) {
+    std::size_t end = entry.pins_text.find('\n', start);
+    if (end == std::string::npos) end = entry.pins_text.size();
+    names.longest = std::max<int64_t>(names.longest, static_cast<int64_t>(end - start));
+    if (end - start > 1 && entry.pins_text[start] == '~') names.overbar = true;
+    start = end + 1;
+  }
+  return names;
+}
+
+int64_t Digits(int64_t n) { return static_cast<int64_t>(std::to_string(n).size()); }
+
+// Characters of the longest pin number a definition with `pins` pins shows.
+int64_t PinNumberChars(const LibraryEntryStruct& entry, int64_t pins) {
+  if (entry.show_pin_numbers == 0) return 0;
+  if (entry.unit_count <= 0) return Digits(pins);
+  int64_t longest = 0;
+  for (int16_t n : entry.multi_table) longest = std::max(longest, Digits(n));
+  return longest;
+}
+
+// Texts that may run either way from their anchors, justified at either
+// end: `chars` characters reach that many halves twice over, on both axes.
+void AddJustifiedText(RenderBounds& b, int64_t chars) {
+  const int64_t reach = 2 * chars + 2;
+  b.text_reach_x = std::max(b.text_reach_x, reach);
+  b.text_reach_y = std::max(b.text_reach_y, reach);
+}
+
+// The reach of the pin texts of a definition with `pins` pins: names and
+// numbers beside the pins, names up to the name offset away, the bars over
+// inverted names, and the bubbles of inverted pins.
+void AddPinReach(const LibraryEntryStruct& entry, int64_t pins, bool inverted, RenderBounds& b) {
+  const PinNameLengths names = MeasurePinNames(entry);
+  b.pin_texts = true;
+  AddJustifiedText(b, std::max(names.longest, PinNumberChars(entry, pins)));
+  int64_t reach = std::abs(static_cast<int64_t>(entry.pin_name_offset));
+  if (names.overbar) reach += names.longest * kOverbarUnitsPerChar + kOverbarOffset;
+  if (inverted) reach = std::max<int64_t>(reach, kBubbleReach);
+  b.unit_margin = std::max(b.unit_margin, reach);
+}
+
+RenderBounds ComputeDefinitionBounds(const LibraryEntryStruct& entry, int auto_box_min_width) {
+  RenderBounds b;
+  BoxBuilder box;
+  if (entry.draw_list.empty()) {
+    const AutoBoxStruct size = AutoBoxSize(entry, auto_box_min_width);
+    const int w = size.width / 2, h = size.height / 2;
+    box.Add(-w, -h);
+    box.Add(w, h);
+    std::vector<AutoBoxPin> pins = AutoBoxPins(entry, size);
+    for (const AutoBoxPin& pin : pins) {
+      box.Add(pin.body_u, pin.body_v);
+      box.Add(pin.outer_u, pin.outer_v);
+    }
+    if (!pins.empty()) AddPinReach(entry, static_cast<int64_t>(pins.size()), false, b);
+  }
+  int64_t pins = 0;
+  bool inverted = false;
+  for (const LibraryDrawStruct& prim : entry.draw_list) {
+    switch (prim.kind) {
+      case kDrawArc:
+      case kDrawCircle:
+        box.Add(prim.x1, prim.y1);
+        b.unit_margin = std::max<int64_t>(b.unit_margin, std::abs(static_cast<int64_t>(prim.radius)));
+        break;
+      case kDrawText:
+        box.Add(prim.x1, prim.y1);
+        AddJustifiedText(b, static_cast<int64_t>(prim.text.size()));
+        break;
+      case kDrawRect:
+        box.Add(prim.x1, prim.y1);
+        box.Add(prim.x2, prim.y2);
+        break;
+      case kDrawPin:
+        box.Add(prim.x1, prim.y1);
+        box.Add(prim.x2, prim.y2);
+        ++pins;
+        inverted = inverted || prim.inverted;
+        break;
+      case kDrawPolygon:
+        for (const DrawPoint& p : prim.points) box.Add(p.x, p.y);
+        break;
+      default:
+        break;
+    }
+  }
+  if (pins > 0) AddPinReach(entry, pins, inverted, b);
+  box.Into(b);
+  return b;
+}
+
+bool FitsSixteenBits(int64_t v) {
+  return v >= std::numeric_limits<int16_t>::min() && v <= std::numeric_limits<int16_t>::max();
+}
+
+// A text centred both ways on (x, y): half its length along its direction
+// and half a cell across (the medium adds its rounding).  A direction other
+// than horizontal or vertical counts as either.
+RenderTextAnchor CentredText(int64_t x, int64_t y, const std::string& text, int direction) {
+  const int64_t along = static_cast<int64_t>(text.size()), across = 1;
+  RenderTextAnchor anchor{};
+  anchor.x = x, anchor.y = y;
+  anchor.reach_x = direction == kTextHorizontal ? along : across;
+  anchor.reach_y = direction == kTextVertical ? along : across;
+  if (direction != kTextHorizontal && direction != kTextVertical) anchor.reach_x = anchor.reach_y = along;
+  return anchor;
+}
+
+RenderBounds LibItemBounds(const DrawLibItemStruct& item, RenderBoundsCache& cache) {
+  RenderBounds b;
+  const LibraryEntryStruct* entry = cache.Definition(item.chip_name);
+  if (entry == nullptr) {
+    b.always = true;
+    return b;
+  }
+  const RenderBounds& def = cache.DefinitionBounds(*entry);
+  const PartPlacement at = PlacementOf(item);
+  BoxBuilder box;
+  for (int64_t u : {def.x1, def.x2})
+    for (int64_t v : {def.y1, def.y2}) {
+      PlacedPoint p = PlacePoint(at, static_cast<int>(u), static_cast<int>(v));
+      box.Add(p.x, p.y);
+    }
+  // Polygon points are cut to 16 bits on their way to the sink: a part
+  // that reaches beyond them may show up anywhere.
+  if (!FitsSixteenBits(box.x1) || !FitsSixteenBits(box.x2) || !FitsSixteenBits(box.y1) ||
+      !FitsSixteenBits(box.y2)) {
+    b.always = true;
+    return b;
+  }
+  box.Into(b);
+  b.unit_margin = def.unit_margin;
+  b.pin_texts = def.pin_texts;
+  b.text_reach_x = def.text_reach_x, b.text_reach_y = def.text_reach_y;
+  // The names sit at their own absolute positions, drawn even on hidden
+  // layers (in the background colour).
+  if (entry->show_name != 0 && item.chip_name_orient != -1)
+    b.anchors[b.anchor_count++] = CentredText(item.chip_name_x, item.chip_name_y, item.chip_name, item.chip_name_orient);
+  if (item.part_name_orient != -1)
+    b.anchors[b.anchor_count++] = CentredText(item.part_name_x, item.part_name_y, item.part_name, item.part_name_orient);
+  return b;
+}
+
+}  // namespace
+
+const LibraryEntryStruct* RenderBoundsCache::Definition(std::string_view chip_name) {
+  auto found = definitions_.find(chip_name);
+  if (found != definitions_.end()) return found->second;
+  const LibraryEntryStruct* entry = FindPart(libraries_, chip_name);
+  definitions_.emplace(chip_name, entry);
+  return entry;
+}
+
+const RenderBounds& RenderBoundsCache::DefinitionBounds(const LibraryEntryStruct& entry) {
+  auto found = entry_bounds_.find(&entry);
+  if (found != entry_bounds_.end()) return found->second;
+  return entry_bounds_.emplace(&entry, ComputeDefinitionBounds(entry, auto_box_min_width_)).first->second;
+}
+
+void RenderBoundsCache::Clear() {
+  definitions_.clear();
+  entry_bounds_.clear();
+}
+
+RenderBounds StructRenderBounds(const DrawGenericStruct& object, RenderBoundsCache& cache) {
+  RenderBounds b;
+  switch (object.kind) {
+    case kKindPolyline: {
+      const auto& line = static_cast<const DrawPolylineStruct&>(object);
+      if (line.points.empty()) {
+        b.always = true;
+        break;
+      }
+      BoxBuilder box;
+      for (const DrawPoint& p : line.points) box.Add(p.x, p.y);
+      box.Into(b);
+      b.line_thickness = line.width;
+      // Drawn as three strokes a device unit apart where the medium has no
+      // thick lines.
+      b.unit_margin = kUnitsPerDevice;
+      break;
+    }
+    case kKindConnection: {
+      const auto& dot = static_cast<const DrawConnectionStruct&>(object);
+      b.x1 = dot.x - kConnectionHalfSide, b.x2 = dot.x + kConnectionHalfSide;
+      b.y1 = dot.y - kConnectionHalfSide, b.y2 = dot.y + kConnectionHalfSide;
+      break;
+    }
+    case kKindText: {
+      const auto& text = static_cast<const DrawTextStruct&>(object);
+      b.x1 = b.x2 = text.x;
+      b.y1 = b.y2 = text.y;
+      const RenderTextAnchor anchor = CentredText(text.x, text.y, text.text, text.orientation);
+      b.text_reach_x = anchor.reach_x, b.text_reach_y = anchor.reach_y;
+      b.text_size = std::max<int>(text.size, 1);
+      break;
+    }
+    case kKindLibItem:
+      return LibItemBounds(static_cast<const DrawLibItemStruct&>(object), cache);
+    case kKindBoxRef: {
+      const DrawGenericStruct* target = static_cast<const DrawBoxRefStruct&>(object).object;
+      if (target != nullptr && target->kind != kKindBoxRef) return StructRenderBounds(*target, cache);
+      b.always = true;
+      break;
+    }
+    default:
+      b.always = true;
+      break;
+  }
+  return b;
+}

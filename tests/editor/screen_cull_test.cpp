@@ -1,0 +1,187 @@
+// Skipping the objects outside the viewport changes no pixel: random
+// drawings near the edges of the viewport, drawn with and without the
+// skipping at every zoom, several pans and each write mode, give the same
+// screen.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "editor/screen_sink.h"
+#include "kelp/graphics.h"
+#include "schematic/drawing.h"
+#include "schematic/layers.h"
+#include "schematic/library.h"
+#include "headless_screen.h"
+#include "tests/common/temp_dir.h"
+
+namespace {
+
+// Parts beside the example libraries: automatic boxes with and without a
+// name offset, a long text, a large circle and an arc, inverted pins with
+// long barred names.
+const char* const kExtraLibrary =
+    "ZANDEL-LIB Version 1\n"
+    "DEF BOX40 U 9 40 1 0\nPINS\n~A_LONG_PIN_NAME\nB\nC\nD\nE\nF\nG\nH\nI\nENDPINS\nENDDEF\n"
+    "DEF BOX0 U 5 0 1 0\nPINS\nIN\n~OUT\nX\nY\nZ\nENDPINS\nENDDEF\n"
+    "DEF ODD U 3 60 1 0\nPINS\n~INVERTED_NAME\nPLAIN\n~\nENDPINS\n"
+    "DRAW\nT 0 0 12 1 A_TEXT_THAT_RUNS_FAR_BEYOND_THE_BODY\nC 2 0 0 30\nA 3 5 5 20 10 250\n"
+    "L 12 -6 0 -10 0 I\nL 12 6 0 10 0 I\nL 12 0 6 0 10\nENDDRAW\nENDDEF\n";
+
+const char* const kPartNames[] = {"R",      "C",     "NPN",   "GND",  "VCC",   "POT",   "7400",
+                                  "7474",   "LM358", "NE555", "MCU28", "74HC595", "BOX40", "BOX0",
+                                  "ODD",    "LED",   "XTAL"};
+
+// The eight turns and mirrors, and two transforms a file may hold that
+// stretch the part.
+const int16_t kTransforms[][4] = {{1, 0, 0, -1}, {-1, 0, 0, -1}, {1, 0, 0, 1},  {-1, 0, 0, 1}, {0, 1, 1, 0},
+                                  {0, -1, 1, 0}, {0, 1, -1, 0},  {0, -1, -1, 0}, {2, 0, 0, -3}, {0, 40, 40, 0}};
+
+class ScreenCullTest : public HeadlessScreenTest {
+ protected:
+  void SetUp() override {
+    LibraryHooks hooks;
+    hooks.report = [](const std::string& message) { FAIL() << message; };
+    hooks.lower_case_names = false;
+    OpenLibrary(libraries_, EXAMPLES_DIR "/parts.lib", "parts", hooks);
+    OpenLibrary(libraries_, EXAMPLES_DIR "/logic.lib", "logic", hooks);
+    WriteFile("extra.lib", kExtraLibrary);
+    OpenLibrary(libraries_, "extra.lib", "extra", hooks);
+    for (const char* name : kPartNames) ASSERT_NE(FindPart(libraries_, name), nullptr) << name;
+    layers_ = CreateLayerTable();
+  }
+  void TearDown() override { FreeStructList(objects_); }
+
+  int Coordinate(int centre, int spread) { return centre + std::uniform_int_distribution<int>(-spread, spread)(random_); }
+  int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+
+  std::string Word() {
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ";
+    std::string word(static_cast<size_t>(Pick(20)), 'A');
+    for (char& c : word) c = kLetters[Pick(sizeof kLetters - 1)];
+    return word;
+  }
+
+  // Links one random object at the head of the list, around (cx, cy).
+  void AddObject(int cx, int cy, int spread) {
+    DrawGenericStruct* object = nullptr;
+    switch (Pick(4)) {
+      case 0: {
+        auto* line = new DrawPolylineStruct;
+        line->layer = static_cast<uint8_t>(Pick(2));
+        line->width = static_cast<int16_t>(Pick(3) == 0 ? 3 : 1);
+        const int n = 2 + Pick(3);
+        for (int i = 0; i < n; ++i)
+          line->points.push_back({static_cast<int16_t>(Coordinate(cx, spread)), static_cast<int16_t>(Coordinate(cy, spread))});
+        object = line;
+        break;
+      }
+      case 1: {
+        auto* dot = new DrawConnectionStruct;
+        dot->x = static_cast<int16_t>(Coordinate(cx, spread));
+        dot->y = static_cast<int16_t>(Coordinate(cy, spread));
+        object = dot;
+        break;
+      }
+      case 2: {
+        auto* text = new DrawTextStruct;
+        text->x = static_cast<int16_t>(Coordinate(cx, spread));
+        text->y = static_cast<int16_t>(Coordinate(cy, spread));
+        text->size = static_cast<int16_t>(1 + Pick(4));
+        text->orientation = static_cast<int16_t>(Pick(2));
+        text->text = Word();
+        object = text;
+        break;
+      }
+      default: {
+        auto* item = new DrawLibItemStruct;
+        item->chip_name = kPartNames[Pick(std::size(kPartNames))];
+        item->part_name = Word();
+        item->x = static_cast<int16_t>(Coordinate(cx, spread));
+        item->y = static_cast<int16_t>(Coordinate(cy, spread));
+        item->chip_name_x = static_cast<int16_t>(Coordinate(item->x, 200));
+        item->chip_name_y = static_cast<int16_t>(Coordinate(item->y, 200));
+        item->part_name_x = static_cast<int16_t>(Coordinate(item->x, 200));
+        item->part_name_y = static_cast<int16_t>(Coordinate(item->y, 200));
+        item->chip_name_orient = static_cast<int16_t>(Pick(3) - 1);
+        item->part_name_orient = static_cast<int16_t>(Pick(3) - 1);
+        item->unit = static_cast<int16_t>(1 + Pick(4));
+        const int16_t* t = kTransforms[Pick(std::size(kTransforms))];
+        item->transform[0][0] = t[0], item->transform[0][1] = t[1];
+        item->transform[1][0] = t[2], item->transform[1][1] = t[3];
+        object = item;
+        break;
+      }
+    }
+    object->next = objects_;
+    objects_ = object;
+  }
+
+  // The whole screen after drawing the list into a cleared viewport.
+  // An erasing drawing starts from a screen that is not the background.
+  std::vector<unsigned char> Draw(int mode, int colour, ScreenCulling culling) {
+    const int fill = colour == ScreenBackColour() ? (ScreenBackColour() + 1) % 16 : ScreenBackColour();
+    bgi::setviewport(0, 0, bgi::getmaxx(), bgi::getmaxy(), 0);
+    bgi::setfillstyle(bgi::SOLID_FILL, fill);
+    bgi::bar(0, 0, bgi::getmaxx(), bgi::getmaxy());
+    bgi::setviewport(kLeft, kTop, kRight, kBottom, clip_);
+    DrawListOnScreen(layers_, libraries_, objects_, mode, colour, culling);
+    std::vector<unsigned char> screen(bgi::imagesize_bytes(0, 0, bgi::getmaxx(), bgi::getmaxy()));
+    bgi::setviewport(0, 0, bgi::getmaxx(), bgi::getmaxy(), 0);
+    bgi::getimage(0, 0, bgi::getmaxx(), bgi::getmaxy(), screen.data());
+    return screen;
+  }
+
+  static constexpr int kLeft = 150, kTop = 120, kRight = 449, kBottom = 339;
+
+  std::mt19937 random_{20261213};
+  TempDir dir_;
+  LibraryList libraries_;
+  LayerTableStruct layers_ = CreateLayerTable();
+  DrawGenericStruct* objects_ = nullptr;
+  int clip_ = 1;
+};
+
+TEST_F(ScreenCullTest, SkippingChangesNoPixelAtAnyZoomPanOrMode) {
+  struct Mode {
+    int mode;
+    int colour;
+  };
+  const Mode modes[] = {{kScreenCopy, ScreenForeColour()}, {kScreenXor, ScreenForeColour()},
+                        {kScreenCopy, ScreenBackColour()}};
+  int compared = 0, painted = 0;
+  for (int zoom = -6; zoom <= 2; ++zoom) {
+    // The drawing units the viewport spans at this zoom.
+    const int span = zoom >= 0 ? (kRight - kLeft) >> zoom : (kRight - kLeft) << -zoom;
+    for (int pan = 0; pan < 4; ++pan) {
+      FreeStructList(objects_);
+      objects_ = nullptr;
+      const int px = Coordinate(2000, 1500), py = Coordinate(1280, 1000);
+      // Mostly around the edges of the viewport, where the skipping decides.
+      for (int i = 0; i < 150; ++i) AddObject(px, py, span * 2 + 400);
+      ViewportSet(kLeft, kTop, kRight, kBottom);
+      ViewSetZoom(zoom);
+      ViewSetPan(px, py);
+      clip_ = pan == 3 ? 0 : 1;  // an unclipped viewport may paint the whole screen
+      for (const Mode& m : modes) {
+        SCOPED_TRACE("zoom " + std::to_string(zoom) + " pan " + std::to_string(px) + "," + std::to_string(py) +
+                     " mode " + std::to_string(m.mode) + " colour " + std::to_string(m.colour));
+        const std::vector<unsigned char> all = Draw(m.mode, m.colour, ScreenCulling::kDrawAll);
+        const std::vector<unsigned char> skipped = Draw(m.mode, m.colour, ScreenCulling::kSkipOutside);
+        ASSERT_TRUE(all == skipped);
+        ++compared;
+        // The check means something only where the objects painted.
+        DrawGenericStruct* keep = objects_;
+        objects_ = nullptr;
+        painted += Draw(m.mode, m.colour, ScreenCulling::kDrawAll) != all;
+        objects_ = keep;
+      }
+    }
+  }
+  EXPECT_EQ(compared, 9 * 4 * 3);
+  EXPECT_EQ(painted, compared);
+}
+
+}  // namespace
