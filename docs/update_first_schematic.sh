@@ -5,5 +5,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 for png in out/first_schematic/first-*.png; do
-  convert "$png" -crop 640x360+0+0 +repage -colors 16 "PNG8:docs/$(basename "$png")"
+  convert "$png" -crop 640x360+0+0 +repage -colors 16 -strip -define png:exclude-chunks=date,time \
+    "PNG8:docs/$(basename "$png")"
 done
