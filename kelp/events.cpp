@@ -149,6 +149,15 @@ int EventWaitButton(int* x, int* y) {
 
 int EventPollButton() {
   InputPumpWhenIdle();
+  // A key handed back for the next read counts as that read: left waiting,
+  // it would keep every device from being read again, and a poll loop such
+  // as a blinking pick would never end.
+  if (const int pushed = KeyPushedBack(); pushed >= 0) {
+    KeySetPushedBack(-1);
+    if (pushed == KeyEnter || pushed == KeyLineFeed) return EventSelect;
+    if (pushed == KeySpace) return EventAbort;
+    return EventNone;
+  }
   if (DeviceOn(InputMouse) && !MouseQueueEmpty()) {
     int x = 0, y = 0, buttons = 0;
     MouseRead(&x, &y, &buttons);

@@ -358,6 +358,21 @@ TEST_F(InputTest, PushedKeyComesFirstWithoutPollingTheDevices) {
   EXPECT_EQ(a, 'a');
 }
 
+// A poll takes a key handed back as its read; left waiting, the key kept
+// the devices from being read, and a poll loop (a blinking pick) never ended.
+TEST_F(InputTest, PollButtonTakesAPushedKey) {
+  for (const auto& [pushed, code] : {std::pair{510, EventNone}, std::pair{int{KeyEnter}, EventSelect},
+                                     std::pair{int{KeySpace}, EventAbort}}) {
+    SCOPED_TRACE(pushed);
+    Play("key Enter");
+    EventPushKey(pushed);
+    EXPECT_EQ(EventPollButton(), code);
+    EXPECT_EQ(KeyPushedBack(), -1);
+    EXPECT_EQ(EventPollButton(), EventSelect);  // then the devices are read again
+    InputFlush();
+  }
+}
+
 int idleCalls = 0;
 std::vector<std::vector<int>> filtered;
 
