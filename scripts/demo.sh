@@ -64,4 +64,23 @@ else
   (cd examples && PATH="../$bin:$PATH" KELP_DISPLAY=headless KELP_INPUT=../out/zandel-tour.txt \
     "../$bin/zandel" circuit.ZDL 2>/dev/null) || [ $? -eq 3 ]
 fi
+# The README's first schematic: examples/first_schematic.script played
+# headless in out/first_schematic/ leaves a snapshot of each step
+# (first-NN-*.png), the drawing astable.ZDL and its net list astable.NET;
+# zannet, zanpost (and Ghostscript) and zanprint then take the drawing.
+echo "zandel examples/first_schematic.script headless -> out/first_schematic/"
+rm -rf out/first_schematic && mkdir -p out/first_schematic
+(
+  cd out/first_schematic
+  PATH="../../$bin:$PATH" KELP_DISPLAY=headless KELP_INPUT=../../examples/first_schematic.script \
+    KELP_TRACE=trace.txt "../../$bin/zandel" 2> zandel.log
+  echo "zannet, zanpost, zanprint -g astable.ZDL -> out/first_schematic/astable.zannet.NET, .eps, .gif"
+  PATH="../../$bin:$PATH" "../../$bin/zannet" -o astable.zannet.NET astable.ZDL
+  cmp astable.NET astable.zannet.NET
+  PATH="../../$bin:$PATH" "../../$bin/zanpost" astable.ZDL > astable.eps 2> zanpost.log
+  PATH="../../$bin:$PATH" "../../$bin/zanprint" -g astable.ZDL > astable.gif 2> zanprint.log
+  if command -v gs >/dev/null 2>&1; then
+    gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=png16m -dEPSCrop -r100 -sOutputFile=astable.png astable.eps
+  fi
+)
 echo "Results are in out/."
