@@ -13,6 +13,10 @@
 namespace {
 
 constexpr std::string_view kNoName = "_NONAME_";
+// The orientation of a name the user has hidden.  It begins with H, so that
+// readers that know only V and H take it as they always did (a horizontal
+// name), while this reader keeps the name hidden.
+constexpr std::string_view kHiddenName = "Hidden";
 // The most points a polyline can hold: its count is a 16-bit number.
 constexpr int kMaxPolylinePoints = INT16_MAX;
 constexpr int kPointsReserved = 8;
@@ -94,9 +98,11 @@ DrawGenericStruct* ParseText(std::string_view first, LineReader& lines, int* bad
   return object.release();
 }
 
-// "V" for vertical (1), "H" for horizontal; anything else is malformed.
+// "V" for vertical (1), "H" for horizontal, the word "Hidden" for a name
+// that is kept but not shown (-1); anything else is malformed.
 bool ParseOrientation(std::string_view word, int16_t* orient) {
-  if (word[0] == 'V') *orient = 1;
+  if (word == kHiddenName) *orient = -1;
+  else if (word[0] == 'V') *orient = 1;
   else if (word[0] == 'H') *orient = 0;
   else return false;
   return true;
@@ -370,7 +376,8 @@ size_t RecordRoom(const DrawGenericStruct& object) {
       return kRecordLineRoom + static_cast<const DrawTextStruct&>(object).text.size() + 1;
     case kKindLibItem: {
       const auto& l = static_cast<const DrawLibItemStruct&>(object);
-      return 3 * kRecordLineRoom + l.chip_name.size() + l.part_name.size() + 2 * kNoName.size();
+      return 3 * kRecordLineRoom + l.chip_name.size() + l.part_name.size() + 2 * kNoName.size() +
+             2 * kHiddenName.size();
     }
     default:
       return kRecordLineRoom;
@@ -385,6 +392,16 @@ void PutName(TextCursor& out, const std::string& name, int width) {
   }
   for (char c : name) out.Char(static_cast<unsigned char>(c) <= ' ' ? '~' : c);
   if (name.size() < static_cast<size_t>(width)) out.Blanks(width - name.size());
+}
+
+// A lib item name's orientation letter: V vertical, H horizontal (and for
+// an absent name), "Hidden" for a name that exists but is not shown.
+void PutNameOrientation(TextCursor& out, const std::string& name, int orientation) {
+  if (!name.empty() && orientation == -1) {
+    out.Text(kHiddenName);
+    return;
+  }
+  out.Char(orientation == 1 ? 'V' : 'H');
 }
 
 // Numbers of a record line, each as "%-4d" (or the given width) after a
@@ -444,9 +461,9 @@ void PutRecord(TextCursor& out, const DrawGenericStruct& object) {
       out.Char(' ');
       PutName(out, l.part_name, 10);
       out.Char(' ');
-      out.Char(l.chip_name_orient == 1 ? 'V' : 'H');
+      PutNameOrientation(out, l.chip_name, l.chip_name_orient);
       out.Char(' ');
-      out.Char(l.part_name_orient == 1 ? 'V' : 'H');
+      PutNameOrientation(out, l.part_name, l.part_name_orient);
       PutNumbers(out, {l.chip_name_x, l.chip_name_y, l.part_name_x, l.part_name_y}, 3, ' ');
       // "\t%-4d" x 7: unit, x, y, then the box as x1 y1 x2 y2.
       PutNumbers(out, {l.unit, l.x, l.y, l.bbox_x1, l.bbox_y1, l.bbox_x2, l.bbox_y2}, 4, '\t');

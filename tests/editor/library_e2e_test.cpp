@@ -419,7 +419,7 @@ TEST(ZandelShippedFiles, PlacedPartSavedWithTheShippedKeys) {
                                kPickUp + "key F2\nkey y\n"});
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
   const std::string saved = ReadProgramOutput("new.ZDL");
-  EXPECT_NE(saved.find("L GND        _NONAME_   H H 1920 1168 1920 1168\n"
+  EXPECT_NE(saved.find("L GND        _NONAME_   Hidden H 1920 1168 1920 1168\n"
                        "\t1    1920 1168 1872 1120 1968 1216\n"
                        "\t0    1    1    0   \n"),
             std::string::npos)

@@ -156,10 +156,9 @@ TEST(FirstSchematic, SessionSavesTheDrawingThatWasDrawnAndOpensItAgain) {
   EXPECT_EQ(texts, (std::vector<std::string>{"First schematic: NE555 astable at 1888, 912 horizontal"}));
 
   // A snapshot of every step; the deleted wire is off the screen and back;
-  // the drawing opened again looks as it did before it was saved (after
-  // F10 redrew it in the order of the file), but for the chip names R and C
-  // that were left unshown: a drawing file cannot say that an existing name
-  // is hidden, so they come back, at their parts.
+  // the drawing opened again looks as it did before it was saved (after F10
+  // redrew it in the order of the file), the chip names R and C that were
+  // left unshown too: the file keeps them hidden.
   std::vector<std::string> snapshots;
   for (const auto& entry : fs::directory_iterator("."))
     if (entry.path().extension() == ".png") snapshots.push_back(entry.path().filename().string());
@@ -169,19 +168,7 @@ TEST(FirstSchematic, SessionSavesTheDrawingThatWasDrawnAndOpensItAgain) {
   const int wire_x = 407, wire_y = 282;  // the middle of the THR wire on the screen
   EXPECT_NE(PixelAt(deleted, wire_x, wire_y), PixelAt(before_delete, wire_x, wire_y));
   EXPECT_EQ(PixelAt(undeleted, wire_x, wire_y), PixelAt(before_delete, wire_x, wire_y));
-  ASSERT_EQ(reopened.width, undeleted.width);
-  ASSERT_EQ(reopened.height, undeleted.height);
-  const int chip_names[][2] = {{443, 222}, {479, 294}, {131, 258}};  // R1, R2, C1 on the screen
-  int elsewhere = 0;
-  for (int y = 0; y < reopened.height; ++y)
-    for (int x = 0; x < reopened.width; ++x) {
-      if (PixelAt(reopened, x, y) == PixelAt(undeleted, x, y)) continue;
-      const bool at_a_name = std::any_of(std::begin(chip_names), std::end(chip_names), [&](const int* c) {
-        return std::abs(x - c[0]) <= 6 && std::abs(y - c[1]) <= 5;
-      });
-      if (!at_a_name) ++elsewhere;
-    }
-  EXPECT_EQ(elsewhere, 0) << "pixels that differ away from the unshown chip names";
+  EXPECT_TRUE(SameImage(reopened, undeleted));
   EXPECT_FALSE(SameImage(LoadSnapshot("first-08-c1.png"), LoadSnapshot("first-09-moved.png")));
 }
 

@@ -116,19 +116,31 @@ TEST(DrawingWriter, RecordsUseTheFileFormats) {
 TEST(DrawingWriter, AbsentAndHiddenNames) {
   DrawLibItemStruct item;
   item.chip_name = "74LS00";
-  item.chip_name_orient = -1;  // hidden by the user: written as H, shown again when read
+  item.chip_name_orient = -1;  // hidden by the user
   item.part_name_orient = -1;  // absent name
   std::string text = RecordText(item);
-  EXPECT_EQ(text.substr(0, text.find('\n')), Format("L %-10s %-10s %c %c %-3d %-3d %-3d %-3d", "74LS00",
-                                                    "_NONAME_", 'H', 'H', 0, 0, 0, 0));
+  // The hidden name's field begins with H, as readers that know only V and H
+  // require; this reader keeps the name hidden.
+  EXPECT_EQ(text.substr(0, text.find('\n')), Format("L %-10s %-10s %s %c %-3d %-3d %-3d %-3d", "74LS00",
+                                                    "_NONAME_", "Hidden", 'H', 0, 0, 0, 0));
 
   ReadOutcome read;
   ReadText(kHead + text, &read);
   ASSERT_EQ(read.objects.size(), 1u);
   auto* back = static_cast<const DrawLibItemStruct*>(read.objects[0]);
   EXPECT_EQ(back->chip_name, "74LS00");
-  EXPECT_EQ(back->chip_name_orient, 0);
+  EXPECT_EQ(back->chip_name_orient, -1);
   EXPECT_EQ(back->part_name, "");
+  EXPECT_EQ(back->part_name_orient, -1);
+
+  // A hidden part name keeps its text and stays hidden; an H or V field of
+  // any length is read by its first letter as before.
+  ReadOutcome hidden;
+  ReadText(kHead + "L 7400 U1 Hx Hidden 1 2 3 4\n\t1 0 0 0 0 0 0\n\t1 0 0 -1\n", &hidden);
+  ASSERT_EQ(hidden.objects.size(), 1u);
+  back = static_cast<const DrawLibItemStruct*>(hidden.objects[0]);
+  EXPECT_EQ(back->chip_name_orient, 0);
+  EXPECT_EQ(back->part_name, "U1");
   EXPECT_EQ(back->part_name_orient, -1);
 }
 
