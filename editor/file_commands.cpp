@@ -12,9 +12,9 @@
 #include "editor/editor_alloc.h"
 #include "editor/editor_state.h"
 #include "editor/editor_ui.h"
+#include "editor/menus.h"
 #include "editor/options.h"
 #include "editor/shell_command.h"
-#include "kelp/cursor.h"
 #include "kelp/events.h"
 #include "kelp/graphics.h"
 #include "kelp/hotkeys.h"
@@ -47,24 +47,7 @@ DrawingWindowStruct* DrawingToSave() {
   return drawing;
 }
 
-// Keeps the cursor out of the way of a command: a bound key runs its
-// command while the wait it interrupted shows the cursor, and the line
-// editor shows it again for every key.  For a text to type (`aside`) it
-// waits in the screen's corner, not over the centred entry line; it comes
-// back where it was afterwards.
-class CursorPutAway {
- public:
-  explicit CursorPutAway(bool aside = false) {
-    CursorPush();
-    if (aside) CursorX = ScreenMaxX, CursorY = ScreenMaxY;
-  }
-  ~CursorPutAway() { CursorPop(); }
-  CursorPutAway(const CursorPutAway&) = delete;
-  CursorPutAway& operator=(const CursorPutAway&) = delete;
-};
-
 CommandResult SaveCurrentAs(SaveMode mode) {
-  CursorPutAway cursor(mode == SaveMode::kNewName);
   if (DrawingWindowStruct* drawing = DrawingToSave()) {
     if (EditorSaveDrawing(*drawing, mode)) ShowSavedStatus(*drawing);
   }
@@ -211,7 +194,6 @@ CommandResult Directory() {
 }
 
 CommandResult ChangeDir() {
-  CursorPutAway cursor(true);
   std::string now = CurrentDirectory();
   if (now.size() > static_cast<size_t>(kDirectoryMax)) now.resize(kDirectoryMax);
   std::vector<char> prompt(now.size() + 32);
@@ -229,15 +211,10 @@ CommandResult ShellToDos() {
     EditorInform(kNoCommandProcessor);
     return {};
   }
-  // The cursor is put away with the screen and comes back where it was.
-  ShellRunStatus status;
-  {
-    CursorPutAway cursor;
-    KelpSuspend();
-    status = RunCommandProcessor(program);
-    KelpResume();
-    WindowRedrawAll();
-  }
+  KelpSuspend();
+  const ShellRunStatus status = RunCommandProcessor(program);
+  KelpResume();
+  WindowRedrawAll();
   if (const char* message = ShellFailureMessage(status)) EditorInform(message);
   return {};
 }
@@ -264,9 +241,9 @@ void EditorWindowCloseRequested() {
     return;
   }
   // Runs as a bound key's command does, inside the wait it interrupted.
-  CursorPutAway cursor;
+  int menu = 0, entry = 0;
+  if (!MenuFindEntry("ExitZandel", &menu, &entry)) return;
   ViewportPush();
-  ViewportSet(0, 0, ScreenMaxX, ScreenMaxY);
-  ExitZandel();
+  MenuCommand(menu, entry - kBoundEntryOffset);
   ViewportPop();
 }
