@@ -12,6 +12,7 @@
 #include "editor/editor_alloc.h"
 #include "editor/editor_state.h"
 #include "editor/editor_ui.h"
+#include "editor/libraries.h"
 #include "editor/menus.h"
 #include "editor/options.h"
 #include "editor/shell_command.h"
@@ -26,13 +27,6 @@ namespace {
 
 // What a save under a new name puts after the name typed.
 constexpr const char* kDrawingExtension = ".ZDL";
-
-// The loaded libraries' names in list order: the "LIBS:" line of a save.
-std::vector<std::string> LoadedLibraryNames() {
-  std::vector<std::string> names;
-  for (const LibraryStruct* library : ListLibraries(Editor().libraries)) names.push_back(library->name);
-  return names;
-}
 
 // With names on, the window shows the drawing's status in its title bar.
 void ShowSavedStatus(DrawingWindowStruct& drawing) {
@@ -110,7 +104,7 @@ bool EditorSaveDrawing(DrawingWindowStruct& drawing, SaveMode mode) {
     const std::string target = name + kDrawingExtension;
     return access(target.c_str(), F_OK) != 0 || yes_no("Save as \"" + target + "\"?");
   };
-  if (!SaveDrawingFile(mode, drawing, queries, LoadedLibraryNames())) return false;
+  if (!SaveDrawingFile(mode, drawing, queries, EditorLibraryNames())) return false;
   drawing.modified = 0;
   if (mode != SaveMode::kOwnName) {
     // The window references the name, which the assignment may move: it
