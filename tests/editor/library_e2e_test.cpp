@@ -1,6 +1,7 @@
 // The Libs menu and part placement in the real editor, driven by input
-// scripts: the flows on the trace, the placed items in the drawing written
-// when the script ends (zandel_saving), and the screen on snapshots.
+// scripts: the flows on the trace, the placed items in the drawing that each
+// session saves through the File menu at its end, and the screen on
+// snapshots.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,7 +36,12 @@ constexpr int kPickUpX = 1920, kPickUpY = 1168;
 // Bound keys win even while a text is typed: the commands go on function keys.
 const char* const kBindings =
     "DirLibrary F2 316\nChDirLibrary F3 317\nDrawLibItem F5 319\nViewLibrary F6 320\nLoadLibrary F7 321\n"
-    "FreeLibrary F8 322\nLoadLibByName F9 323\nRedrawAll F10 324\n";
+    "FreeLibrary F8 322\nLoadLibByName F9 323\nRedrawAll F10 324\nSaveZDLAsNew SV 345\n";
+// Each session ends by saving its drawing as "saved.ZDL" (SaveZDLAsNew on
+// shift-F6: the name typed before the extension it offers).  Its question
+// is taken off the trace, which the tests read as the session's own.
+const char* const kSaveAtTheEnd = "key 345\nkey Home\ntype saved\nkey Enter\n";
+const char* const kSaveQuestion = "query \"Zandel file to save to:\" \"saved.ZDL\"";
 
 // A click on an entry of the "Transform" menu, which stands on the left half.
 std::string Transform(int entry) { return "click 160 " + std::to_string(207 + 12 * entry) + "\n"; }
@@ -59,16 +65,17 @@ ZandelRun RunOnEmptyDrawing(const std::string& script, const std::string& libs =
   WriteFile("empty.ZDL", "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:" + libs + "\n");
   if (!fs::exists("parts.lib")) CopyExampleLibraries();
   WriteFile("Zandel.BND", kBindings);
-  ZandelSetup setup;
-  setup.script = std::string(kPlaceWindow) + script;
-  setup.program = ZANDEL_SAVING_BIN;
-  return RunZandel({"empty.ZDL"}, setup);
+  ZandelRun run = RunZandel({"empty.ZDL"}, ZandelSetup{std::string(kPlaceWindow) + script + kSaveAtTheEnd});
+  const bool saved = !run.trace.empty() && run.trace.back() == kSaveQuestion;
+  EXPECT_TRUE(saved && fs::exists("saved.ZDL")) << "the session did not end saving its drawing: " << run.errors;
+  if (saved) run.trace.pop_back();
+  return run;
 }
 
 // The objects of the drawing the session left, in file order.
 struct SavedDrawing {
-  SavedDrawing() {
-    std::FILE* file = std::fopen("saved.ZDL", "r");
+  explicit SavedDrawing(const char* path = "saved.ZDL") {
+    std::FILE* file = std::fopen(path, "r");
     if (!file) return;
     LayerTableStruct layers = CreateLayerTable();
     ReadDrawing(file, &objects, &layers, nullptr);
@@ -395,16 +402,14 @@ TEST(ZandelLibraryDirectory, ChangedRelativeListedAndKept) {
 TEST(ZandelShippedFiles, FirstF5FindsTheExampleParts) {
   TempDir dir;
   WriteFile("new.ZDL", "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:\n");
-  ZandelSetup setup;
-  setup.script = std::string(kPlaceWindow) + kPlaceR;
-  setup.program = ZANDEL_SAVING_BIN;
-  const ZandelRun run = RunZandel({"new.ZDL"}, setup);
+  // The shipped F2 saves it (SaveZDLFile, "Save as ...?").
+  const ZandelRun run = RunZandel({"new.ZDL"}, ZandelSetup{std::string(kPlaceWindow) + kPlaceR + "key F2\nkey y\n"});
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
   const std::string bin = fs::path(ZANDEL_BIN).parent_path().string();
   EXPECT_EQ(run.shipped_libraries,
             (std::vector<std::string>{"message \"" + bin + "/parts.lib\"", "erase \"" + bin + "/parts.lib\"",
                                       "message \"" + bin + "/logic.lib\"", "erase \"" + bin + "/logic.lib\""}));
-  SavedDrawing saved;
+  SavedDrawing saved("new.ZDL");
   ASSERT_EQ(saved.Items().size(), 1u);
   EXPECT_EQ(saved.Items()[0]->chip_name, "R");
 }
