@@ -77,6 +77,13 @@ bool EditorAskStringAt(const std::string& prompt, const std::string& initial, in
   return !answer->empty();
 }
 
+MenuStruct* EditorPopUpMenu(const char* title, const char* const* items, int count) {
+  const ZandelOptionsStruct& o = ZandelOptions();
+  const CursorShape arrow = ArrowCursor();
+  return MenuCreate(title, items, 0, count, o.PopUpFrameColor, o.PopUpBackColor, o.PopUpForeColor, o.PopUpXorColor,
+                    o.FrameWidth, &arrow);
+}
+
 void EditorStatusShow(const std::string& text) {
   const ZandelOptionsStruct& o = ZandelOptions();
   if (MessageShown()) MessageErase();
