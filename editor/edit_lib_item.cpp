@@ -34,14 +34,7 @@ const char* const kEditEntries[] = {"Done", "", "EditPartName", "Un/DrawChipName
                                     "RePosLibItem"};
 
 MenuStruct* EditMenu() {
-  static MenuStruct* menu = nullptr;
-  if (!menu) {
-    const ZandelOptionsStruct& o = ZandelOptions();
-    CursorShape arrow;
-    arrow.Kind = CursorArrow;
-    menu = MenuCreate(kModifyLibItemTitle, kEditEntries, 0, static_cast<int>(std::size(kEditEntries)),
-                      o.PopUpFrameColor, o.PopUpBackColor, o.PopUpForeColor, o.PopUpXorColor, o.FrameWidth, &arrow);
-  }
+  static MenuStruct* menu = EditorPopUpMenu(kModifyLibItemTitle, kEditEntries, static_cast<int>(std::size(kEditEntries)));
   return menu;
 }
 

@@ -64,14 +64,24 @@ bool EditorAskStringAt(const std::string& prompt, const std::string& initial, in
   const ZandelOptionsStruct& o = ZandelOptions();
   std::vector<char> buffer(static_cast<size_t>(std::max(max_length, 1)) + 2, '\0');
   std::copy_n(initial.begin(), std::min<size_t>(initial.size(), static_cast<size_t>(max_length)), buffer.begin());
-  // The line edit waits for keys with the cursor hidden; a command run from
-  // a bound key may ask while the cursor is still shown.
+  // The line edit shows the cursor while it waits for each key: it waits in
+  // the screen's corner, away from the entry line, and comes back where it
+  // was afterwards.
   CursorPush();
+  CursorX = ScreenMaxX;
+  CursorY = ScreenMaxY;
   QueryString(prompt.c_str(), buffer.data(), max_length, o.PopUpFrameColor, o.PopUpBackColor, o.PopUpForeColor,
               o.FrameWidth, where);
   CursorPop();
   *answer = buffer.data();
   return !answer->empty();
+}
+
+MenuStruct* EditorPopUpMenu(const char* title, const char* const* items, int count) {
+  const ZandelOptionsStruct& o = ZandelOptions();
+  const CursorShape arrow = ArrowCursor();
+  return MenuCreate(title, items, 0, count, o.PopUpFrameColor, o.PopUpBackColor, o.PopUpForeColor, o.PopUpXorColor,
+                    o.FrameWidth, &arrow);
 }
 
 void EditorStatusShow(const std::string& text) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "kelp/menus.h"
+
 // A message the user acknowledges with "Continue".
 void EditorInform(const std::string& text);
 // The same placed at `where`, as EditorAskYesNoAt.
@@ -23,6 +25,9 @@ bool EditorAskString(const std::string& prompt, const std::string& initial, int 
 // The same placed at `where`, as EditorAskYesNoAt.
 bool EditorAskStringAt(const std::string& prompt, const std::string& initial, int max_length, std::string* answer,
                        int where);
+// A pop-up menu of `count` entries in the pop-up colours with the arrow
+// cursor, titled `title` (none when null); the caller keeps it.
+MenuStruct* EditorPopUpMenu(const char* title, const char* const* items, int count);
 // The one-line status message in the screen's top-left corner, and its removal.
 void EditorStatusShow(const std::string& text);
 void EditorStatusRemove();

@@ -12,9 +12,10 @@
 #include "editor/editor_alloc.h"
 #include "editor/editor_state.h"
 #include "editor/editor_ui.h"
+#include "editor/libraries.h"
+#include "editor/menus.h"
 #include "editor/options.h"
 #include "editor/shell_command.h"
-#include "kelp/cursor.h"
 #include "kelp/events.h"
 #include "kelp/graphics.h"
 #include "kelp/hotkeys.h"
@@ -26,13 +27,6 @@ namespace {
 
 // What a save under a new name puts after the name typed.
 constexpr const char* kDrawingExtension = ".ZDL";
-
-// The loaded libraries' names in list order: the "LIBS:" line of a save.
-std::vector<std::string> LoadedLibraryNames() {
-  std::vector<std::string> names;
-  for (const LibraryStruct* library : ListLibraries(Editor().libraries)) names.push_back(library->name);
-  return names;
-}
 
 // With names on, the window shows the drawing's status in its title bar.
 void ShowSavedStatus(DrawingWindowStruct& drawing) {
@@ -47,24 +41,7 @@ DrawingWindowStruct* DrawingToSave() {
   return drawing;
 }
 
-// Keeps the cursor out of the way of a command: a bound key runs its
-// command while the wait it interrupted shows the cursor, and the line
-// editor shows it again for every key.  For a text to type (`aside`) it
-// waits in the screen's corner, not over the centred entry line; it comes
-// back where it was afterwards.
-class CursorPutAway {
- public:
-  explicit CursorPutAway(bool aside = false) {
-    CursorPush();
-    if (aside) CursorX = ScreenMaxX, CursorY = ScreenMaxY;
-  }
-  ~CursorPutAway() { CursorPop(); }
-  CursorPutAway(const CursorPutAway&) = delete;
-  CursorPutAway& operator=(const CursorPutAway&) = delete;
-};
-
 CommandResult SaveCurrentAs(SaveMode mode) {
-  CursorPutAway cursor(mode == SaveMode::kNewName);
   if (DrawingWindowStruct* drawing = DrawingToSave()) {
     if (EditorSaveDrawing(*drawing, mode)) ShowSavedStatus(*drawing);
   }
@@ -127,7 +104,7 @@ bool EditorSaveDrawing(DrawingWindowStruct& drawing, SaveMode mode) {
     const std::string target = name + kDrawingExtension;
     return access(target.c_str(), F_OK) != 0 || yes_no("Save as \"" + target + "\"?");
   };
-  if (!SaveDrawingFile(mode, drawing, queries, LoadedLibraryNames())) return false;
+  if (!SaveDrawingFile(mode, drawing, queries, EditorLibraryNames())) return false;
   drawing.modified = 0;
   if (mode != SaveMode::kOwnName) {
     // The window references the name, which the assignment may move: it
@@ -211,7 +188,6 @@ CommandResult Directory() {
 }
 
 CommandResult ChangeDir() {
-  CursorPutAway cursor(true);
   std::string now = CurrentDirectory();
   if (now.size() > static_cast<size_t>(kDirectoryMax)) now.resize(kDirectoryMax);
   std::vector<char> prompt(now.size() + 32);
@@ -229,15 +205,10 @@ CommandResult ShellToDos() {
     EditorInform(kNoCommandProcessor);
     return {};
   }
-  // The cursor is put away with the screen and comes back where it was.
-  ShellRunStatus status;
-  {
-    CursorPutAway cursor;
-    KelpSuspend();
-    status = RunCommandProcessor(program);
-    KelpResume();
-    WindowRedrawAll();
-  }
+  KelpSuspend();
+  const ShellRunStatus status = RunCommandProcessor(program);
+  KelpResume();
+  WindowRedrawAll();
   if (const char* message = ShellFailureMessage(status)) EditorInform(message);
   return {};
 }
@@ -264,9 +235,9 @@ void EditorWindowCloseRequested() {
     return;
   }
   // Runs as a bound key's command does, inside the wait it interrupted.
-  CursorPutAway cursor;
+  int menu = 0, entry = 0;
+  if (!MenuFindEntry("ExitZandel", &menu, &entry)) return;
   ViewportPush();
-  ViewportSet(0, 0, ScreenMaxX, ScreenMaxY);
-  ExitZandel();
+  MenuCommand(menu, entry - kBoundEntryOffset);
   ViewportPop();
 }

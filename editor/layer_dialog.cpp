@@ -23,25 +23,16 @@ constexpr int kUseAndActiveEntry = 3;
 // refused with a message instead of being cut silently.
 constexpr int kNameAnswerMax = 80;
 
-// The pop-up menus, built once in the pop-up colours.
-MenuStruct* PopUp(const char* title, const char* const* items, int count) {
-  const ZandelOptionsStruct& o = ZandelOptions();
-  CursorShape arrow;
-  arrow.Kind = CursorArrow;
-  return MenuCreate(title, items, 0, count, o.PopUpFrameColor, o.PopUpBackColor, o.PopUpForeColor,
-                    o.PopUpXorColor, o.FrameWidth, &arrow);
-}
-
 // The entry chosen from a menu, or -1 when dismissed.
 int RunPopUp(MenuStruct* menu) { return MenuRun(menu, PlaceScreenCentre) == 1 ? menu->Chosen : -1; }
 
 int ChooseLayerData() {
-  static MenuStruct* menu = PopUp(kLayerDataTitle, kLayerDataItems, 4);
+  static MenuStruct* menu = EditorPopUpMenu(kLayerDataTitle, kLayerDataItems, 4);
   return RunPopUp(menu);
 }
 
 int ChooseLayerMode() {
-  static MenuStruct* menu = PopUp(kLayerModeTitle, kLayerModeItems, 4);
+  static MenuStruct* menu = EditorPopUpMenu(kLayerModeTitle, kLayerModeItems, 4);
   return RunPopUp(menu);
 }
 
@@ -141,7 +132,7 @@ int ChooseLayerColour() {
     for (const LayerColourChoice& c : kLayerColourChoices) l.push_back(c.label);
     return l;
   }();
-  static MenuStruct* menu = PopUp(kColourDataTitle, labels.data(), kLayerColourChoiceCount);
+  static MenuStruct* menu = EditorPopUpMenu(kColourDataTitle, labels.data(), kLayerColourChoiceCount);
   const int entry = RunPopUp(menu);
   return entry < 0 ? -1 : kLayerColourChoices[entry].colour;
 }

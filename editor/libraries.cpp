@@ -34,3 +34,9 @@ void EditorLoadLibraries(std::string_view names) {
   LoadLibraryList(Editor().libraries, names, EditorLibraryHooks());
   EditorStatusRemove();
 }
+
+std::vector<std::string> EditorLibraryNames() {
+  std::vector<std::string> names;
+  for (const LibraryStruct* library : ListLibraries(Editor().libraries)) names.push_back(library->name);
+  return names;
+}

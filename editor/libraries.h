@@ -2,7 +2,9 @@
 // message and the editor goes on with what it has.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "schematic/library.h"
 
@@ -12,3 +14,7 @@ LibraryHooks EditorLibraryHooks();
 // Loads the comma-separated libraries of `names` into the editor's list,
 // each one's path shown as the status message while it is read.
 void EditorLoadLibraries(std::string_view names);
+
+// The names of the editor's loaded libraries in list order (newest first):
+// the "LIBS:" line of a save, and the lists that choose a loaded library.
+std::vector<std::string> EditorLibraryNames();

@@ -24,17 +24,10 @@ struct LibraryNotFound {
   std::string message;
 };
 
-std::vector<std::string> LoadedLibraryNames(const std::vector<LibraryStruct*>& libraries) {
-  std::vector<std::string> names;
-  names.reserve(libraries.size());
-  for (const LibraryStruct* library : libraries) names.push_back(library->name);
-  return names;
-}
-
 // The loaded library the user picks from a list titled `title`, or null.
 LibraryStruct* ChooseLoadedLibrary(const char* title) {
   const std::vector<LibraryStruct*> libraries = ListLibraries(Editor().libraries);
-  const int chosen = EditorChooseFromList(title, LoadedLibraryNames(libraries));
+  const int chosen = EditorChooseFromList(title, EditorLibraryNames());
   return chosen < 0 ? nullptr : libraries[chosen];
 }
 

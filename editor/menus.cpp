@@ -158,15 +158,10 @@ int ChooseEntry(int menu) {
 // the command where it is.
 bool ChangeDirectoryQuietly(const std::string& path) { return !path.empty() && chdir(path.c_str()) == 0; }
 
-// A bound key may start a Libs command while the cursor is shown (the key
-// is read inside a wait); its queries wait for events themselves, so the
-// cursor is put away for the command and brought back afterwards.
 CommandResult RunInLibraryDirectory(EditorCommand command) {
   const std::string back = CurrentDirectory();
   ChangeDirectoryQuietly(Editor().library_directory);
-  CursorPush();
   CommandResult result = command();
-  CursorPop();
   ChangeDirectoryQuietly(back);
   return result;
 }
@@ -258,12 +253,15 @@ void MenuCommand(int menu, int argument) {
   const int entry = argument >= 0 ? ChooseEntry(menu) : argument + kBoundEntryOffset;
 
   const bool in_window = row.viewport == ViewportKind::kDrawingWindow;
+  // A bound key runs its command inside the wait it interrupted, with the
+  // cursor shown; every command's own waits, queries and drawing want it put
+  // away, so it is hidden here for the command and shown again as it was.
+  // The Draw and Modify commands always start from the window's centre.
+  const bool put_away = in_window || CursorIsVisible();
   if (row.viewport == ViewportKind::kScreen) ViewportSet(0, 0, ScreenMaxX, ScreenMaxY);
-  if (in_window) {
-    DrawingViewInstall();
-    CursorPush();
-    CenterCursorInWindow();
-  }
+  if (in_window) DrawingViewInstall();
+  if (put_away) CursorPush();
+  if (in_window) CenterCursorInWindow();
   if (ValidEntry(menu, entry) && row.entries[entry].command) {
     // A bound key may start a command inside one of its own waits (F1 while
     // the help window is being placed): the inner run would pull the state
@@ -279,7 +277,7 @@ void MenuCommand(int menu, int argument) {
       UseResult(row, result);
     }
   }
-  if (in_window) CursorPop();
+  if (put_away) CursorPop();
 }
 
 const MenuBarHandler* MenuCommandHandlers() {

@@ -8,7 +8,6 @@
 #include "editor/editor_ui.h"
 #include "editor/options.h"
 #include "editor/screen_sink.h"
-#include "kelp/cursor.h"
 #include "kelp/graphics.h"
 #include "kelp/windows.h"
 #include "schematic/atomic_file.h"
@@ -37,12 +36,6 @@ CommandResult SaveNetList() {
     EditorInform(kNoDrawingToSave);
     return {};
   }
-  // A bound key runs the command while the cursor is shown; the questions
-  // and the highlight want it out of the way, and it comes back as it was.
-  CursorPush();
-  struct CursorBack {
-    ~CursorBack() { CursorPop(); }
-  } cursor_back;
   if (drawing->window >= 0) WindowOpen(drawing->window, true, false);
 
   std::string name;

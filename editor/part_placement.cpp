@@ -36,14 +36,7 @@ const char* const kTransformItems[] = {"PlaceIt", "", "RotateR", "RotateL", "Mir
 
 // The "Transform" menu, made on first use and kept.
 MenuStruct* TransformMenu() {
-  static MenuStruct* menu = nullptr;
-  if (!menu) {
-    const ZandelOptionsStruct& o = ZandelOptions();
-    CursorShape arrow;
-    arrow.Kind = CursorArrow;
-    menu = MenuCreate(kTransformTitle, kTransformItems, 0, static_cast<int>(std::size(kTransformItems)),
-                      o.PopUpFrameColor, o.PopUpBackColor, o.PopUpForeColor, o.PopUpXorColor, o.FrameWidth, &arrow);
-  }
+  static MenuStruct* menu = EditorPopUpMenu(kTransformTitle, kTransformItems, static_cast<int>(std::size(kTransformItems)));
   return menu;
 }
 

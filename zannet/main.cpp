@@ -108,7 +108,8 @@ int main(int argc, char** argv) {
   Arguments args = ParseArguments(argc, argv);
   const int snap = args.snap.value_or(settings.snap);
 
-  std::FILE* file = OutputOpenDrawing(args.drawing, kUsage);
+  std::string opened;
+  std::FILE* file = OutputOpenDrawing(args.drawing, kUsage, &opened);
   AtomicFile output;
   if (!args.output.empty() && !output.Open(args.output)) {
     std::fclose(file);
@@ -121,13 +122,7 @@ int main(int argc, char** argv) {
   }, "");
 
   ZannetDrawing drawing;
-  LibraryHooks hooks = OutputLibraryHooks();
-  if (!settings.libraries.empty()) LoadLibraryList(drawing.libraries, settings.libraries, hooks);
-  DrawingReadResult result =
-      ReadDrawing(file, &drawing.objects, &drawing.layers,
-                  [&](std::string_view names) { LoadLibraryList(drawing.libraries, names, hooks); });
-  std::fclose(file);
-  if (result.status != DrawingReadStatus::kOk) OutputFatal(OutputReadMessage(result));
+  OutputReadDrawing(file, opened, settings.libraries, &drawing.objects, &drawing.layers, drawing.libraries);
 
   NetListHooks net_hooks;
   net_hooks.missing_part = [](const std::string& chip_name) {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/common/headless_editor.h"
 #include "editor/draw_pick.h"
 #include "editor/drawing_window.h"
 #include "editor/editor_state.h"
@@ -117,24 +118,16 @@ int main(int argc, char** argv) {
       WriteTexts(script, points);
     }
   }
-  setenv("KELP_DISPLAY", "headless", 1);
   if (chdir(argv[1]) != 0) {
     std::perror(argv[1]);
     return 2;
   }
   setenv("KELP_INPUT", script_path.c_str(), 1);
   if (!getenv("KELP_TRACE")) unsetenv("KELP_TRACE");
-  GraphSetUserDriver("ZANVGA16.2");
-  GraphSetDriver(GraphDriverUser);
-  KelpResume();
-  const int saved_stdout = GraphDevice().SavedStdout;
-  GraphDevice().SavedStdout = -1;
-  StdoutRestore(saved_stdout);
+  BenchHeadlessEditor();
   InputSetDevices(InputMouse | InputKeyboard);
 
   EditorStateStruct& e = Editor();
-  e.drawing_area = MakeWindowRect(24, 40, ScreenMaxX - 8, ScreenMaxY - 24);
-  WindowSetRootArea(e.drawing_area);
   EditorLoadLibraries("parts");
 
   std::printf("Entering objects, %dx%d, headless, %d points of each kind\n", ScreenMaxX + 1, ScreenMaxY + 1, points);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/headless_editor.h"
 #include "editor/drawing_window.h"
 #include "editor/editor_state.h"
 #include "editor/editor_ui.h"
@@ -97,20 +98,12 @@ int main(int argc, char** argv) {
   for (int i = 0; i < kListRuns; ++i) script += "key Space\n";
   for (int i = 0; i < kListRuns; ++i) script += "click 468 300\nkey Space\n";
   WriteText("script.txt", script);
-  setenv("KELP_DISPLAY", "headless", 1);
   setenv("KELP_INPUT", "script.txt", 1);
-  GraphSetUserDriver("ZANVGA16.2");
-  GraphSetDriver(GraphDriverUser);
-  KelpResume();
-  const int saved_stdout = GraphDevice().SavedStdout;
-  GraphDevice().SavedStdout = -1;
-  StdoutRestore(saved_stdout);
+  BenchHeadlessEditor();
   InputSetDevices(InputKeyboard | InputMouse);
 
   EditorStateStruct& e = Editor();
   e.list_height = ScreenMaxY / 20;
-  e.drawing_area = MakeWindowRect(24, 40, ScreenMaxX - 8, ScreenMaxY - 24);
-  WindowSetRootArea(e.drawing_area);
   const auto load_start = Clock::now();
   EditorLoadLibraries("big");
   const double load_ms = std::chrono::duration<double, std::milli>(Clock::now() - load_start).count();

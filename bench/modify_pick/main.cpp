@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "bench/common/headless_editor.h"
 #include "editor/drawing_window.h"
 #include "editor/editor_state.h"
 #include "editor/libraries.h"
@@ -85,17 +86,9 @@ int main(int argc, char** argv) {
     std::perror(argv[1]);
     return 2;
   }
-  setenv("KELP_DISPLAY", "headless", 1);
-  GraphSetUserDriver("ZANVGA16.2");
-  GraphSetDriver(GraphDriverUser);
-  KelpResume();
-  const int saved_stdout = GraphDevice().SavedStdout;
-  GraphDevice().SavedStdout = -1;
-  StdoutRestore(saved_stdout);
+  BenchHeadlessEditor();
 
   EditorStateStruct& e = Editor();
-  e.drawing_area = MakeWindowRect(24, 40, ScreenMaxX - 8, ScreenMaxY - 24);
-  WindowSetRootArea(e.drawing_area);
   EditorLoadLibraries("parts,logic");
 
   auto* d = new DrawingWindowStruct;

@@ -15,6 +15,7 @@
 #include "schematic/drawing_file.h"
 #include "tests/common/run_program.h"
 #include "tests/common/temp_dir.h"
+#include "saved_drawing.h"
 #include "zandel_run.h"
 
 namespace {
@@ -396,23 +397,6 @@ TEST(ZandelHelp, MissingOrBadHelpFileCannotBeOpened) {
               (std::vector<std::string>{"query \"Can not open help file\" \"Continue\""}))
         << (text ? text : "(none)");
   }
-}
-
-// Everything a session drew, as the drawing reader reads the saved file.
-struct SavedDrawing {
-  LayerTableStruct layers = CreateLayerTable();
-  std::vector<const DrawGenericStruct*> objects;  // in file order
-  DrawGenericStruct* head = nullptr;
-  ~SavedDrawing() { FreeStructList(head); }
-};
-
-bool ReadSaved(const std::string& path, SavedDrawing* saved) {
-  std::FILE* file = std::fopen(path.c_str(), "r");
-  if (!file) return false;
-  const DrawingReadResult result = ReadDrawing(file, &saved->head, &saved->layers, nullptr);
-  std::fclose(file);
-  for (const DrawGenericStruct* o = saved->head; o; o = o->next) saved->objects.push_back(o);
-  return result.status == DrawingReadStatus::kOk;
 }
 
 const DrawPolylineStruct& Polyline(const DrawGenericStruct* o) { return *static_cast<const DrawPolylineStruct*>(o); }

@@ -7,20 +7,7 @@
 # Usage: draw_wire_xvfb_test.sh ZANDEL
 set -euo pipefail
 zandel=$1
-skip=77
-for tool in Xvfb xdotool import compare; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit $skip; }
-done
-
-work=$(mktemp -d)
-xvfb_pid="" zandel_pid=""
-cleanup() {
-  [ -n "$zandel_pid" ] && kill "$zandel_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work"
+source "$(dirname "$0")/xvfb_session.sh"
 printf 'Zandel ZANDEL PROGRAM Version 2.4\nLIBS:\n' > wire.ZDL
 # The shipped Zandel.BND beside the binary binds F4 to DrawWire.
 export PATH="$(dirname "$zandel"):$PATH"
@@ -38,23 +25,8 @@ if compare -metric AE headless.png empty.png null: 2>/dev/null; then
   echo "the headless run drew no wire"; exit 1
 fi
 
-display=""
-for n in $(seq 121 150); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "no free X display number"; exit 1; }
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-export DISPLAY=$display
-
-unset KELP_INPUT
-export ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy
-KELP_DISPLAY=window KELP_TRACE=trace.txt "$zandel" wire.ZDL 2>errors.txt &
-zandel_pid=$!
-wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Zandel$' | head -1)
-eval "$(xdotool getwindowgeometry --shell "$wid")"
-at() { xdotool mousemove $((X + $1)) $((Y + $2)); sleep 0.3; }
+start_xvfb 121 150
+start_window wire.ZDL
 
 sleep 1
 at 320 240; xdotool click 3; sleep 0.5      # keep the whole drawing area

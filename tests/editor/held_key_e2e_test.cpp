@@ -83,4 +83,46 @@ TEST(ZandelHeldKey, EveryStateSurvivesAMinuteOfABoundKey) {
   }
 }
 
+// A bound key runs its command inside the wait it interrupted, which shows
+// the cursor; the line editor of a text question shows it for every key, so
+// every menu that asks for text must have put it away first.  Each command
+// is started from the main loop and, nested, from the pick of a wire.
+struct TextQueryCase {
+  const char* command;
+  std::string keys;    // after the command's key: what answers it
+  std::string prompt;  // the start of its question
+};
+
+TEST(ZandelHeldKey, ATextQuestionOfABoundKeyInEveryMenu) {
+  const char* const bindings =
+      "ChangeDir F2 316\nSaveZDLAsNew F3 317\nSaveNetList F4 318\nLoadLibByName F5 319\nChDirLibrary F6 320\n"
+      "DrawText F7 321\nSetSnapFactor F8 322\nDrawWire F9 323\n";
+  const std::vector<TextQueryCase> cases = {
+      {"F2", "key Enter\n", "query \"New dir ("},
+      {"F3", "key x\nkey Enter\n", "query \"Zandel file to save to:\""},
+      {"F4", "key Enter\n", "query \"File name to save NET LIST:\""},
+      {"F5", "key Enter\n", "query \"New library(ies) to load:\" \"\""},
+      {"F6", "key Enter\n", "query \"New lib dir (.):\" \".\""},
+      {"F7", "click 300 200\nkey h\nkey Enter\n", "query \"Text:\" \"h\""},
+      {"F8", "key Enter\n", "query \"New snap factor [0..1024]:\" \"16\""},
+  };
+  for (const bool nested : {false, true}) {
+    for (const TextQueryCase& c : cases) {
+      SCOPED_TRACE(std::string(c.command) + (nested ? " in the pick of a wire" : " in the main loop"));
+      TempDir dir;
+      CopyExamples();
+      WriteFile("Zandel.BND", bindings);
+      const std::string command = "key " + std::string(c.command) + "\n" + c.keys;
+      const std::string script =
+          "click 60 60\nclick 590 300\n" + (nested ? "key F9\n" + command + "key Esc\n" : command);
+      const ZandelRun run = RunZandel({"circuit.ZDL"}, ZandelSetup{script});
+      EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+      EXPECT_EQ(run.errors.find("KELP_LIB"), std::string::npos) << run.errors;
+      const std::vector<std::string> queries = TraceLines(run, "query");
+      EXPECT_TRUE(!queries.empty() && queries.front().rfind(c.prompt, 0) == 0)
+          << (queries.empty() ? "no question" : queries.front());
+    }
+  }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The Libs menu and part placement in the real editor, driven by input
-// scripts: the flows on the trace, the placed items in the drawing written
-// when the script ends (zandel_saving), and the screen on snapshots.
+// scripts: the flows on the trace, the placed items in the drawing that each
+// session saves through the File menu at its end, and the screen on
+// snapshots.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "schematic/library.h"
 #include "tests/common/run_program.h"
 #include "tests/common/temp_dir.h"
+#include "saved_drawing.h"
 #include "zandel_run.h"
 
 namespace {
@@ -35,7 +37,12 @@ constexpr int kPickUpX = 1920, kPickUpY = 1168;
 // Bound keys win even while a text is typed: the commands go on function keys.
 const char* const kBindings =
     "DirLibrary F2 316\nChDirLibrary F3 317\nDrawLibItem F5 319\nViewLibrary F6 320\nLoadLibrary F7 321\n"
-    "FreeLibrary F8 322\nLoadLibByName F9 323\nRedrawAll F10 324\n";
+    "FreeLibrary F8 322\nLoadLibByName F9 323\nRedrawAll F10 324\nSaveZDLAsNew SV 345\n";
+// Each session ends by saving its drawing as "saved.ZDL" (SaveZDLAsNew on
+// shift-F6: the name typed before the extension it offers).  Its question
+// is taken off the trace, which the tests read as the session's own.
+const char* const kSaveAtTheEnd = "key 345\nkey Home\ntype saved\nkey Enter\n";
+const char* const kSaveQuestion = "query \"Zandel file to save to:\" \"saved.ZDL\"";
 
 // A click on an entry of the "Transform" menu, which stands on the left half.
 std::string Transform(int entry) { return "click 160 " + std::to_string(207 + 12 * entry) + "\n"; }
@@ -59,32 +66,20 @@ ZandelRun RunOnEmptyDrawing(const std::string& script, const std::string& libs =
   WriteFile("empty.ZDL", "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:" + libs + "\n");
   if (!fs::exists("parts.lib")) CopyExampleLibraries();
   WriteFile("Zandel.BND", kBindings);
-  ZandelSetup setup;
-  setup.script = std::string(kPlaceWindow) + script;
-  setup.program = ZANDEL_SAVING_BIN;
-  return RunZandel({"empty.ZDL"}, setup);
+  ZandelRun run = RunZandel({"empty.ZDL"}, ZandelSetup{std::string(kPlaceWindow) + script + kSaveAtTheEnd});
+  const bool saved = !run.trace.empty() && run.trace.back() == kSaveQuestion;
+  EXPECT_TRUE(saved && fs::exists("saved.ZDL")) << "the session did not end saving its drawing: " << run.errors;
+  if (saved) run.trace.pop_back();
+  return run;
 }
 
-// The objects of the drawing the session left, in file order.
-struct SavedDrawing {
-  SavedDrawing() {
-    std::FILE* file = std::fopen("saved.ZDL", "r");
-    if (!file) return;
-    LayerTableStruct layers = CreateLayerTable();
-    ReadDrawing(file, &objects, &layers, nullptr);
-    std::fclose(file);
-  }
-  ~SavedDrawing() { FreeStructList(objects); }
-  SavedDrawing(const SavedDrawing&) = delete;
-  SavedDrawing& operator=(const SavedDrawing&) = delete;
-  std::vector<const DrawLibItemStruct*> Items() const {
-    std::vector<const DrawLibItemStruct*> items;
-    for (const DrawGenericStruct* o = objects; o; o = o->next)
-      if (o->kind == kKindLibItem) items.push_back(static_cast<const DrawLibItemStruct*>(o));
-    return items;
-  }
-  DrawGenericStruct* objects = nullptr;
-};
+// The lib items of a saved drawing, in file order.
+std::vector<const DrawLibItemStruct*> LibItems(const SavedDrawing& saved) {
+  std::vector<const DrawLibItemStruct*> items;
+  for (const DrawGenericStruct* o : saved.objects)
+    if (o->kind == kKindLibItem) items.push_back(static_cast<const DrawLibItemStruct*>(o));
+  return items;
+}
 
 // The definition of `part` in the library file `path`.
 struct Definition {
@@ -150,8 +145,9 @@ TEST(ZandelDrawLibItem, TransformMenuTurnsAndMirrorsThePart) {
     const ZandelRun run = RunOnEmptyDrawing(kAskGnd + c.clicks + Transform(kPlaceIt) + kPickUp);
     EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
     SavedDrawing saved;
-    ASSERT_EQ(saved.Items().size(), 1u) << c.clicks;
-    const DrawLibItemStruct& item = *saved.Items()[0];
+    ASSERT_TRUE(ReadSaved("saved.ZDL", &saved));
+    ASSERT_EQ(LibItems(saved).size(), 1u) << c.clicks;
+    const DrawLibItemStruct& item = *LibItems(saved)[0];
     EXPECT_EQ(Transform4(item), c.transform) << c.clicks;
     // GND hides its chip name and has no part name prefix: nothing more is asked.
     EXPECT_EQ(item.chip_name, "GND");
@@ -171,8 +167,9 @@ TEST(ZandelDrawLibItem, PickIsSnappedAndTheBoxFollowsTheDefinition) {
     const ZandelRun run = RunOnEmptyDrawing(kAskGnd + Transform(kPlaceIt) + c.pick);
     EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
     SavedDrawing saved;
-    ASSERT_EQ(saved.Items().size(), 1u);
-    const DrawLibItemStruct& item = *saved.Items()[0];
+    ASSERT_TRUE(ReadSaved("saved.ZDL", &saved));
+    ASSERT_EQ(LibItems(saved).size(), 1u);
+    const DrawLibItemStruct& item = *LibItems(saved)[0];
     EXPECT_EQ(item.x, c.x);
     EXPECT_EQ(item.y, c.y);
     const Definition gnd("parts.lib", "GND");
@@ -203,8 +200,9 @@ TEST(ZandelDrawLibItem, UnitAskedUntilInRangeAndPartNameWithUnit) {
                                       "query \"Display part name?\" \"Yes\"", "query \"Part name:\" \"U7\"",
                                       "query \"Horizonal?\" \"Yes\""}));
   SavedDrawing saved;
-  ASSERT_EQ(saved.Items().size(), 1u);
-  const DrawLibItemStruct& item = *saved.Items()[0];
+  ASSERT_TRUE(ReadSaved("saved.ZDL", &saved));
+  ASSERT_EQ(LibItems(saved).size(), 1u);
+  const DrawLibItemStruct& item = *LibItems(saved)[0];
   EXPECT_EQ(item.unit, 2);
   EXPECT_EQ(item.part_name, "U7 (2)");
   EXPECT_EQ(item.part_name_orient, 0);
@@ -221,8 +219,9 @@ TEST(ZandelDrawLibItem, ChipNamePlacedVertically) {
                                           "key y\nkey n\nclick 302 199\nkey n\n");
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
   SavedDrawing saved;
-  ASSERT_EQ(saved.Items().size(), 1u);
-  const DrawLibItemStruct& item = *saved.Items()[0];
+  ASSERT_TRUE(ReadSaved("saved.ZDL", &saved));
+  ASSERT_EQ(LibItems(saved).size(), 1u);
+  const DrawLibItemStruct& item = *LibItems(saved)[0];
   EXPECT_EQ(item.chip_name, "R");
   EXPECT_EQ(item.chip_name_orient, 1);
   EXPECT_EQ(item.chip_name_x, 1904);
@@ -277,7 +276,8 @@ TEST(ZandelDrawLibItem, CancellingAtAnyStepChangesNothing) {
                                             kCursorAway + "snapshot after.png\n");
     EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
     SavedDrawing saved;
-    EXPECT_EQ(saved.Items().size(), 0u) << c.script;
+    ASSERT_TRUE(ReadSaved("saved.ZDL", &saved));
+    EXPECT_EQ(LibItems(saved).size(), 0u) << c.script;
     EXPECT_TRUE(SameImage(LoadSnapshot("before.png"), LoadSnapshot("after.png"))) << c.script;
     const std::vector<std::string> queries = TraceLines(run, "query");
     ASSERT_FALSE(queries.empty());
@@ -309,8 +309,9 @@ TEST(ZandelLoadLibrary, SameNameAsksBeforeReplacing) {
     EXPECT_EQ(TraceLines(run, "list"), std::vector<std::string>{"list \"Load Lib\" \"parts.lib\""});
     EXPECT_EQ(TraceLines(run, "query \"Library by that name exists, overwrite?\"").size(), 1u);
     SavedDrawing saved;
-    ASSERT_EQ(saved.Items().size(), 1u) << c.answer;
-    EXPECT_EQ(saved.Items()[0]->bbox_y2 - saved.Items()[0]->y, c.half_box) << c.answer;
+    ASSERT_TRUE(ReadSaved("saved.ZDL", &saved));
+    ASSERT_EQ(LibItems(saved).size(), 1u) << c.answer;
+    EXPECT_EQ(LibItems(saved)[0]->bbox_y2 - LibItems(saved)[0]->y, c.half_box) << c.answer;
   }
 }
 
@@ -323,8 +324,9 @@ TEST(ZandelLoadLibrary, FaultyReplacementKeepsTheLoadedLibrary) {
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
   EXPECT_EQ(TraceLines(run, "query \"Empty DRAW section in line 8, aborted.\"").size(), 1u);
   SavedDrawing saved;
-  ASSERT_EQ(saved.Items().size(), 1u);
-  EXPECT_EQ(saved.Items()[0]->bbox_y2 - saved.Items()[0]->y, 9 * 16);
+  ASSERT_TRUE(ReadSaved("saved.ZDL", &saved));
+  ASSERT_EQ(LibItems(saved).size(), 1u);
+  EXPECT_EQ(LibItems(saved)[0]->bbox_y2 - LibItems(saved)[0]->y, 9 * 16);
 }
 
 TEST(ZandelLibs, MessagesWithoutLibraries) {
@@ -348,8 +350,9 @@ TEST(ZandelFreeLibrary, ItemsStayAndShowTheMissingPart) {
   EXPECT_EQ(TraceLines(run, "list"), std::vector<std::string>{"list \"Free Lib\" \"parts\""});
   EXPECT_EQ(TraceLines(run, "query \"Failed to find part \\\"GND\\\" in library\" \"Continue\"").size(), 1u);
   SavedDrawing saved;
-  ASSERT_EQ(saved.Items().size(), 1u);
-  EXPECT_EQ(saved.Items()[0]->chip_name, "GND");
+  ASSERT_TRUE(ReadSaved("saved.ZDL", &saved));
+  ASSERT_EQ(LibItems(saved).size(), 1u);
+  EXPECT_EQ(LibItems(saved)[0]->chip_name, "GND");
 }
 
 TEST(ZandelLoadLibByName, LoadsLikeALibraryLineAndReportsAMissingOne) {
@@ -365,7 +368,8 @@ TEST(ZandelLoadLibByName, LoadsLikeALibraryLineAndReportsAMissingOne) {
                                       "query \"Display part name?\" \"No\""}));
   EXPECT_EQ(TraceLines(run, "message \"parts.lib\"").size(), 1u);
   SavedDrawing saved;
-  EXPECT_EQ(saved.Items().size(), 1u);
+  ASSERT_TRUE(ReadSaved("saved.ZDL", &saved));
+  EXPECT_EQ(LibItems(saved).size(), 1u);
 }
 
 TEST(ZandelLibraryDirectory, ChangedRelativeListedAndKept) {
@@ -395,18 +399,17 @@ TEST(ZandelLibraryDirectory, ChangedRelativeListedAndKept) {
 TEST(ZandelShippedFiles, FirstF5FindsTheExampleParts) {
   TempDir dir;
   WriteFile("new.ZDL", "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:\n");
-  ZandelSetup setup;
-  setup.script = std::string(kPlaceWindow) + kPlaceR;
-  setup.program = ZANDEL_SAVING_BIN;
-  const ZandelRun run = RunZandel({"new.ZDL"}, setup);
+  // The shipped F2 saves it (SaveZDLFile, "Save as ...?").
+  const ZandelRun run = RunZandel({"new.ZDL"}, ZandelSetup{std::string(kPlaceWindow) + kPlaceR + "key F2\nkey y\n"});
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
   const std::string bin = fs::path(ZANDEL_BIN).parent_path().string();
   EXPECT_EQ(run.shipped_libraries,
             (std::vector<std::string>{"message \"" + bin + "/parts.lib\"", "erase \"" + bin + "/parts.lib\"",
                                       "message \"" + bin + "/logic.lib\"", "erase \"" + bin + "/logic.lib\""}));
   SavedDrawing saved;
-  ASSERT_EQ(saved.Items().size(), 1u);
-  EXPECT_EQ(saved.Items()[0]->chip_name, "R");
+  ASSERT_TRUE(ReadSaved("new.ZDL", &saved));
+  ASSERT_EQ(LibItems(saved).size(), 1u);
+  EXPECT_EQ(LibItems(saved)[0]->chip_name, "R");
 }
 
 // The shipped keys end to end: F5 places GND turned right, F2 saves it;
@@ -469,9 +472,10 @@ TEST(ZandelPlacedParts, OutputProgramsPrintThemWhereTheEditorShowedThem) {
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
   {
     SavedDrawing saved;
-    ASSERT_EQ(saved.Items().size(), 3u);
-    EXPECT_EQ(saved.Items()[0]->part_name, "U2 (3)");
-    EXPECT_EQ(saved.Items()[1]->part_name, "R1");
+    ASSERT_TRUE(ReadSaved("saved.ZDL", &saved));
+    ASSERT_EQ(LibItems(saved).size(), 3u);
+    EXPECT_EQ(LibItems(saved)[0]->part_name, "U2 (3)");
+    EXPECT_EQ(LibItems(saved)[1]->part_name, "R1");
   }
   const fs::path here = fs::current_path();
   const fs::path bin = fs::path(ZANDEL_BIN).parent_path();
@@ -489,20 +493,13 @@ TEST(ZandelPlacedParts, OutputProgramsPrintThemWhereTheEditorShowedThem) {
   // GND alone: a drawing of the session's first item.  At zoom 1 one pixel is
   // four drawing units, as in zanprint's bitmap; the window's centre pixel
   // (300, 200) shows the drawing point (1900, 1160), bitmap pixel (475, 290).
-  std::FILE* file = std::fopen("saved.ZDL", "r");
-  ASSERT_NE(file, nullptr);
-  DrawGenericStruct* objects = nullptr;
-  LayerTableStruct layers = CreateLayerTable();
-  ReadDrawing(file, &objects, &layers, nullptr);
-  std::fclose(file);
-  ASSERT_NE(objects, nullptr);
+  SavedDrawing all;
+  ASSERT_TRUE(ReadSaved("saved.ZDL", &all));
+  ASSERT_FALSE(all.objects.empty());
   // The file lists the newest first: GND is the last.
-  DrawGenericStruct* gnd = objects;
-  while (gnd->next) gnd = gnd->next;
   std::FILE* alone = std::fopen("alone.ZDL", "w");
-  WriteDrawing(alone, gnd, layers, {"parts", "logic"});
+  WriteDrawing(alone, all.objects.back(), all.layers, {"parts", "logic"});
   std::fclose(alone);
-  FreeStructList(objects);
   const ProgramRun raw = RunProgramIn(here, (bin / "zanprint").string(), {"-r", "alone.ZDL"});
   ASSERT_EQ(raw.status, 0) << raw.err;
   const Box printed = InkOfRawBitmap(raw.out);

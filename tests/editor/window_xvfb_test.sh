@@ -11,20 +11,7 @@
 # Usage: window_xvfb_test.sh ZANDEL EXAMPLES_DIR GOLDEN_DIR [CLOSE_WINDOW]
 set -euo pipefail
 zandel=$1 examples=$2 golden=$3 close_window=${4:-none}
-skip=77
-for tool in Xvfb xdotool import compare; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit $skip; }
-done
-
-work=$(mktemp -d)
-xvfb_pid="" zandel_pid=""
-cleanup() {
-  [ -n "$zandel_pid" ] && kill "$zandel_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work"
+source "$(dirname "$0")/xvfb_session.sh"
 cp "$examples/circuit.ZDL" "$examples/parts.lib" "$examples/logic.lib" .
 export PATH="$(dirname "$zandel"):$PATH"
 
@@ -39,25 +26,8 @@ fi
 zooms() { grep -c '^menu "ZoomOut' "$1" || true; }
 [ "$(zooms headless_trace.txt)" = 2 ] || { echo "headless, Enter did not choose ZoomOut:"; cat headless_trace.txt; exit 1; }
 
-display=""
-for n in $(seq 91 120); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "no free X display number"; exit 1; }
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-export DISPLAY=$display
-
-unset KELP_INPUT
-# The system's display and audio libraries keep memory to the end, which
-# the leak checker of a sanitized build would report as ours.
-export ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy
-KELP_DISPLAY=window KELP_TRACE=trace.txt "$zandel" circuit.ZDL 2>errors.txt &
-zandel_pid=$!
-wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Zandel$' | head -1)
-eval "$(xdotool getwindowgeometry --shell "$wid")"
-at() { xdotool mousemove $((X + $1)) $((Y + $2)); sleep 0.3; }
+start_xvfb 91 120
+start_window circuit.ZDL
 
 sleep 1
 at 320 240; xdotool click 3; sleep 0.5           # keep the whole drawing area

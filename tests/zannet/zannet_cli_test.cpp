@@ -117,6 +117,18 @@ TEST(Zannet, SnapStepFromTheCommandLineElseZandelCfgElse16) {
   }
 }
 
+// A drawing opened from another directory finds the library kept beside
+// it, as the other output programs' drawings do.
+TEST(Zannet, LibrariesBesideTheDrawingAreFound) {
+  TempDir dir;
+  fs::create_directory("sheets");
+  WriteFile("sheets/test.lib", kLibrary);
+  WriteFile("sheets/cross.ZDL", kCrossing);
+  const ProgramRun run = Zannet({"-g", "24", "sheets/cross"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, kJoined);
+}
+
 TEST(Zannet, ZandelCfgLibrariesAreLoadedAndItsErrorsStopTheRun) {
   TempDir dir;
   WriteCrossing();

@@ -1,0 +1,49 @@
+# Sourced by the tests that drive the editor's real window on a virtual X
+# display: the tools they need (status 77, skipped, when one is missing), a
+# work directory that is the current one and is removed at the end, and
+#   start_xvfb FIRST LAST  a virtual display on the first free number from
+#                          FIRST to LAST (each test has a range of its own,
+#                          so that tests run at once never take the same);
+#   start_window ARGS...   "$zandel" ARGS... in a window (trace.txt,
+#                          errors.txt), its id in wid and its place in X, Y,
+#                          WIDTH, HEIGHT;
+#   at X Y                 the pointer to (X, Y) of the window.
+skip=77
+for tool in Xvfb xdotool import compare; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit $skip; }
+done
+
+work=$(mktemp -d)
+xvfb_pid="" zandel_pid=""
+cleanup() {
+  [ -n "$zandel_pid" ] && kill "$zandel_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+
+start_xvfb() {
+  local display="" n
+  for n in $(seq "$1" "$2"); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+  done
+  [ -n "$display" ] || { echo "no free X display number"; exit 1; }
+  Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+  export DISPLAY=$display
+  unset KELP_INPUT
+  # The system's display and audio libraries keep memory to the end, which
+  # the leak checker of a sanitized build would report as ours.
+  export ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy
+}
+
+start_window() {
+  KELP_DISPLAY=window KELP_TRACE=trace.txt "$zandel" "$@" 2>errors.txt &
+  zandel_pid=$!
+  wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Zandel$' | head -1)
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+}
+
+at() { xdotool mousemove $((X + $1)) $((Y + $2)); sleep 0.3; }
