@@ -13,6 +13,7 @@ struct KeyboardState {
   int pendingScan = -1;    // scan code of an extended key whose 0 was read; -1 none
   int pushedBack = -1;     // `KeyPushedBack`; -1 none
   int lastKey = 0;         // `LastKey`
+  unsigned translated = 0; // keys KeyTranslate has read
 };
 
 KeyboardState keyboard;
@@ -99,6 +100,7 @@ void KeyFlush() {
 
 KeyTranslation KeyTranslate() {
   KeyTranslation t;
+  ++keyboard.translated;
   int key = KeyRead();
   keyboard.lastKey = key;
   if (key == 0) {
@@ -130,6 +132,7 @@ KeyTranslation KeyTranslate() {
 }
 
 int KeyLast() { return keyboard.lastKey; }
+unsigned KeyTranslateCount() { return keyboard.translated; }
 
 int KeyPushedBack() { return keyboard.pushedBack; }
 void KeySetPushedBack(int code) { keyboard.pushedBack = code; }

@@ -31,6 +31,10 @@ void KeyFlush();
 KeyTranslation KeyTranslate();
 // The code of the last key read (256 + scan code for extended keys).
 int KeyLast();
+// How many keys KeyTranslate has read.  Compared before and after EventGet,
+// it tells a move made by a key (the key is then KeyLast) from one made by
+// the mouse or the joystick.
+unsigned KeyTranslateCount();
 
 // The key `EventPushKey` pushed back; -1 when none.
 int KeyPushedBack();

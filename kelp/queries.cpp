@@ -9,6 +9,7 @@
 #include "kelp/graphics.h"
 #include "kelp/image_save.h"
 #include "kelp/joystick.h"
+#include "kelp/keyboard.h"
 #include "kelp/line_edit.h"
 #include "kelp/menus.h"
 #include "kelp/windows.h"
@@ -118,6 +119,29 @@ int ListRowAt(const ListView& v, int x, int y) {
   if (x < v.left || x > v.right || y < v.top || y > v.bottom) return -1;
   const int r = (y - v.top) / kMenuRowHeight;
   return r < v.rows && v.first + r < v.count ? r : -1;
+}
+
+// The first item to show after a key moved the cursor by `key` (0: not a
+// key), or -1 when the move is an ordinary one.  PgDn and PgUp turn a page of
+// rows, Home and End go to the start and the end; Up and Down (and their
+// keypad digits 8 and 2) scroll by one row when the highlight stood at the
+// first or last row shown and the move left that row (`row`: the row under
+// the cursor after the move).
+int ScrolledFirst(const ListView& v, int key, int lit, int row) {
+  const int lastPage = std::max(v.count - v.rows, 0);
+  switch (key) {
+    case KeyPgDn: return std::max(v.first, std::min(v.first + v.rows, lastPage));
+    case KeyPgUp: return std::max(v.first - v.rows, 0);
+    case KeyHome: return 0;
+    case KeyEnd: return lastPage;
+    case KeyUp:
+    case '8':
+      return lit == 0 && row != lit && v.first > 0 ? v.first - 1 : -1;
+    case KeyDown:
+    case '2':
+      return lit >= 0 && lit == v.rows - 1 && row != lit && v.first + v.rows < v.count ? v.first + 1 : -1;
+    default: return -1;
+  }
 }
 
 // The joystick's calibration talks to the user through these boxes.
@@ -294,7 +318,10 @@ int QueryList(const char* title, const void* items, int stride, int count, int r
     queries.back().titleSaved = true;
   }
   const double thumb = count > rows ? static_cast<double>(rows) / count : 1.0;
-  ScrollBarDraw(box.x1 - kScrollBarWidth, box.y1, box.x1 - 1, box.y2, 0, thumb, true, fore);
+  auto thumbDraw = [&](double start) {
+    ScrollBarDraw(box.x1 - kScrollBarWidth, box.y1, box.x1 - 1, box.y2, start, thumb, true, fore);
+  };
+  thumbDraw(0);
   CursorX = (box.x1 + box.x2) / 2;
   CursorY = (box.y1 + box.y2) / 2;
   const int letterHeight = LetterHeight();
@@ -305,8 +332,23 @@ int QueryList(const char* title, const void* items, int stride, int count, int r
   };
   int lit = -1, result = -2;
   int event = EventMoved, a = CursorX, b = CursorY;
+  int fromX = CursorX, fromY = CursorY;  // the cursor before the event
+  bool byKey = false;                    // the event is a key's move
   while (result == -2) {
     if (event == EventMoved) {
+      const int next = byKey ? ScrolledFirst(v, KeyLast(), lit, ListRowAt(v, CursorX, CursorY)) : -1;
+      if (next >= 0) {
+        // A key that scrolls leaves the cursor, and so the highlighted row, where it was.
+        CursorX = fromX;
+        CursorY = fromY;
+      }
+      if (next >= 0 && next != v.first) {
+        highlight(lit);
+        lit = -1;
+        v.first = next;
+        ListDraw(v);
+        thumbDraw(static_cast<double>(v.first) / count);
+      }
       const int r = ListRowAt(v, CursorX, CursorY);
       if (r != lit) {
         highlight(lit);
@@ -317,14 +359,20 @@ int QueryList(const char* title, const void* items, int stride, int count, int r
       result = v.first + lit;
     } else if (event == EventSelect && box.x1 - 14 <= a && a <= box.x1 && box.y1 <= b && b <= box.y2) {
       const double f = static_cast<double>(b - box.y1) / (box.y2 - box.y1);
-      ScrollBarDraw(box.x1 - kScrollBarWidth, box.y1, box.x1 - 1, box.y2, f, thumb, true, fore);
+      thumbDraw(f);
       // A click at the very bottom still leaves one item to see.
       v.first = std::min(static_cast<int>(count * f), std::max(count - 1, 0));
       ListDraw(v);
     } else if (event == EventAbort) {
       result = -1;
     }
-    if (result == -2) event = EventGet(&a, &b);
+    if (result == -2) {
+      fromX = CursorX;
+      fromY = CursorY;
+      const unsigned keys = KeyTranslateCount();
+      event = EventGet(&a, &b);
+      byKey = event == EventMoved && KeyTranslateCount() != keys;
+    }
   }
   QueryBoxClose(cursor);
   const std::string heading(title ? title : "");

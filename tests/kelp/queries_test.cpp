@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -199,6 +201,128 @@ TEST_F(QueriesTest, ListScrollsByItsStripAndChoosesByMouseOrKeys) {
     EXPECT_EQ(Screen(), before);  // box and title box both put back
     EXPECT_EQ(ImageDepth(), 0);
   }
+}
+
+// A long list: "Part 000000" onwards, 30 rows shown.  Its box is (267, 51)-
+// (371, 427), the strip x 252..266, rows from y 59; the cursor starts at
+// (319, 239), the top pixel of row 15.  Red text, so that the thumb (red)
+// stands out from the strip (dark red).
+struct LongList {
+  explicit LongList(int count) {
+    for (int i = 0; i < count; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "Part %06d", i);
+      names.emplace_back(name);
+    }
+    for (const std::string& n : names) items.push_back(n.c_str());
+  }
+  int Run() const {
+    const CursorShape arrow = Arrow();
+    return QueryList("Parts", items.data(), 0, static_cast<int>(items.size()), kRows, ColorBlue, ColorWhite,
+                     ColorRed, ColorYellow, 4, &arrow, PlaceScreenCentre);
+  }
+  static constexpr int kRows = 30, kY1 = 51, kY2 = 427, kStripX = 259;
+  std::vector<std::string> names;
+  std::vector<const char*> items;
+};
+
+std::string Repeat(const std::string& line, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += line;
+  return s;
+}
+
+TEST_F(QueriesTest, LongListScrollsByPagesRowsAndEnds) {
+  const LongList list(100000);
+  struct Case {
+    std::string script;
+    int result;
+  };
+  const Case cases[] = {
+      // End shows the last 30 items; 14 rows down is the last one.
+      {"key End\n" + Repeat("key 2\n", 14) + "key Enter\n", 99999},
+      {"key End\nkey Enter\n", 99970 + 15},
+      // PgDn n times shows item n x 30 first; past the end it stays on the last page.
+      {"key PgDn\nkey Enter\n", 30 + 15},
+      {Repeat("key PgDn\n", 7) + "key Enter\n", 7 * 30 + 15},
+      {"key End\nkey PgDn\nkey Enter\n", 99970 + 15},
+      {"key End\nkey PgUp\nkey Enter\n", 99940 + 15},
+      {"key PgDn\nkey PgDn\nkey PgUp\nkey Enter\n", 30 + 15},
+      {"key PgUp\nkey Enter\n", 15},
+      {"key PgDn\nkey End\nkey Home\nkey Enter\n", 15},
+      // "8" 15 times reaches the top row: Up goes on by one row at a time, as
+      // does "8"; at the start of the list the cursor leaves the list.
+      {"key PgDn\nkey PgDn\n" + Repeat("key 8\n", 15) + "key Up\nkey Enter\n", 59},
+      {"key PgDn\nkey PgDn\n" + Repeat("key 8\n", 15) + "key Up\nkey Up\nkey Up\nkey Enter\n", 57},
+      {"key PgDn\n" + Repeat("key 8\n", 16) + "key Enter\n", 29},
+      {Repeat("key 8\n", 16) + "key 2\nkey Enter\n", 0},
+      // "2" 15 times goes one row past the last one shown; Down, a pixel at a
+      // time, scrolls one more row when it leaves the last row.
+      {Repeat("key 2\n", 15) + "key Enter\n", 30},
+      {Repeat("key 2\n", 15) + Repeat("key Down\n", 11) + "key Enter\n", 30},
+      {Repeat("key 2\n", 15) + Repeat("key Down\n", 12) + "key Enter\n", 31},
+      // Clicks in the strip work as before: the middle shows item 50,000 first.
+      {"click 259 239\nkey PgDn\nmove 300 65\nkey Enter\n", 50030},
+      {"click 259 239\nclick 300 65\n", 50000},
+      {"key End\nclick 259 51\nclick 300 65\n", 0},
+      {"key PgDn\nkey Space\n", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::filesystem::remove(dir_ / "trace");
+    const std::vector<uint8_t> before = Screen();
+    Play(c.script);
+    CursorX = kCentreX;
+    CursorY = kCentreY;
+    EXPECT_EQ(list.Run(), c.result);
+    Drain();
+    const std::string chosen = c.result >= 0 ? "\"" + list.names[c.result] + "\"" : "none";
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"list \"Parts\" " + chosen}));
+    EXPECT_EQ(Screen(), before);
+    EXPECT_EQ(ImageDepth(), 0);
+  }
+}
+
+std::vector<std::vector<uint8_t>> screensAtWaits;
+
+// The top row of the thumb in the strip: the first row of the thumb's colour.
+int ThumbTop(const std::vector<uint8_t>& screen) {
+  const int thumb = ColorLookup(ColorRed, 0), width = ScreenMaxX + 1;
+  for (int y = LongList::kY1 + 1; y < LongList::kY2; ++y)
+    if (screen[static_cast<size_t>(y) * width + LongList::kStripX] == thumb) return y;
+  return -1;
+}
+
+TEST_F(QueriesTest, ScrollingKeysRedrawOnlyTheListAndMoveTheThumbWithIt) {
+  const LongList list(300);
+  screensAtWaits.clear();
+  EventSetIdleHandler([] { screensAtWaits.push_back(Screen()); });
+  Play("key PgDn\nkey PgDn\nkey End\nkey PgUp\nkey Home\nkey Space\n");
+  EXPECT_EQ(list.Run(), -1);
+  Drain();
+  EventSetIdleHandler(nullptr);
+  // The screen at each wait, and the first item shown then.
+  const int firsts[] = {0, 30, 60, 270, 240, 0};
+  ASSERT_EQ(screensAtWaits.size(), std::size(firsts));
+  const std::vector<uint8_t>& opened = screensAtWaits[0];
+  const int width = ScreenMaxX + 1;
+  for (size_t i = 0; i < std::size(firsts); ++i) {
+    SCOPED_TRACE(i);
+    const std::vector<uint8_t>& screen = screensAtWaits[i];
+    // The thumb's start is the first item's share of the list.
+    EXPECT_EQ(ThumbTop(screen), LongList::kY1 + 1 + firsts[i] * (LongList::kY2 - LongList::kY1) / 300);
+    // Nothing changes outside the strip and the list.
+    for (size_t p = 0; p < screen.size(); ++p) {
+      const int x = static_cast<int>(p) % width, y = static_cast<int>(p) / width;
+      if (x >= 252 && x <= 371 - 8 && y >= LongList::kY1 + 1 && y <= LongList::kY2 - 1) continue;
+      if (screen[p] != opened[p]) {
+        ADD_FAILURE() << "changed at " << x << "," << y;
+        break;
+      }
+    }
+  }
+  // Back at the start the list, its highlight and the thumb are as they were drawn.
+  EXPECT_EQ(screensAtWaits.back(), opened);
 }
 
 int shownDepth = -1;
