@@ -6,6 +6,57 @@
 #include "platform/font8x8.h"
 #include "platform/raster.h"
 
+namespace {
+
+// Sets `n` bytes to `colour` with plain stores: the spans of a glyph are a
+// few pixels long, where a call of memset costs more than the writing.
+inline void FillSpan(uint8_t* p, size_t n, uint8_t colour) {
+  const uint64_t eight = 0x0101010101010101ULL * colour;
+  if (n >= 64) {
+    std::memset(p, colour, n);
+    return;
+  }
+  for (; n >= 8; n -= 8, p += 8) std::memcpy(p, &eight, 8);
+  if (n & 4) std::memcpy(p, &eight, 4), p += 4;
+  if (n & 2) std::memcpy(p, &eight, 2), p += 2;
+  if (n & 1) *p = colour;
+}
+
+// One glyph whose cell lies inside the framebuffer, its top-left corner at
+// (cx, cy): every set font pixel a size x size square, a run of set pixels
+// of a glyph row filled as one rectangle.
+void DrawWholeGlyph(Framebuffer& fb, int cx, int cy, const uint8_t* glyph, int size, bool vertical,
+                    uint8_t colour) {
+  const size_t stride = static_cast<size_t>(fb.width);
+  uint8_t* const cell = &fb.At(cx, cy);
+  const size_t n = static_cast<size_t>(size);
+  for (int row = 0; row < 8; ++row) {
+    const unsigned bits = glyph[row];
+    for (int col = 0; col < 8;) {
+      if (!((bits >> (7 - col)) & 1)) {
+        ++col;
+        continue;
+      }
+      int last = col;
+      while (last < 7 && ((bits >> (6 - last)) & 1)) ++last;
+      // Turned a quarter left for upward text: the glyph's top faces left.
+      size_t width, height;
+      uint8_t* line;
+      if (vertical) {
+        line = cell + static_cast<size_t>(7 - last) * n * stride + static_cast<size_t>(row) * n;
+        width = n, height = static_cast<size_t>(last - col + 1) * n;
+      } else {
+        line = cell + static_cast<size_t>(row) * n * stride + static_cast<size_t>(col) * n;
+        width = static_cast<size_t>(last - col + 1) * n, height = n;
+      }
+      for (size_t y = 0; y < height; ++y, line += stride) FillSpan(line, width, colour);
+      col = last + 1;
+    }
+  }
+}
+
+}  // namespace
+
 void RasterText(Framebuffer& fb, const ClipRect& clip_in, int left, int top, std::string_view text, int size,
                 bool vertical, uint8_t colour, bool whole_chars) {
   const ClipRect clip = ClipToScreen(fb, clip_in);
@@ -21,6 +72,12 @@ void RasterText(Framebuffer& fb, const ClipRect& clip_in, int left, int top, std
     if (whole_chars && (cx < clip.left || cy < clip.top || cx + cell - 1 > clip.right || cy + cell - 1 > clip.bottom))
       continue;
     const uint8_t* glyph = Font8x8Glyph(static_cast<unsigned char>(text[i]));
+    if (cx >= clip.left && cy >= clip.top && cx + cell - 1 <= clip.right && cy + cell - 1 <= clip.bottom) {
+      // The whole cell lies inside: the same pixels without clipping.
+      DrawWholeGlyph(fb, static_cast<int>(cx), static_cast<int>(cy), glyph, size, vertical, colour);
+      touched = true;
+      continue;
+    }
     for (int row = 0; row < 8; ++row) {
       const unsigned bits = glyph[row];
       for (int col = 0; col < 8;) {
@@ -47,10 +104,7 @@ void RasterText(Framebuffer& fb, const ClipRect& clip_in, int left, int top, std
         const size_t width = static_cast<size_t>(x1 - x0 + 1);
         for (int64_t y = y0; y <= y1; ++y) {
           uint8_t* line = &fb.At(static_cast<int>(x0), static_cast<int>(y));
-          if (width > 16)
-            std::memset(line, colour, width);
-          else
-            for (size_t k = 0; k < width; ++k) line[k] = colour;
+          FillSpan(line, width, colour);
         }
         touched = true;
       }
