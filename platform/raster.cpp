@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -130,15 +131,24 @@ void RasterLine(Framebuffer& fb, const ClipRect& clip_in, int x1, int y1, int x2
   const __int128 num = static_cast<__int128>(2) * first * dv + du;
   int64_t q = static_cast<int64_t>(num / den), rem = static_cast<int64_t>(num % den);
   if (inside && pen.pattern == 0xFFFF && pen.op == RasterOp::kCopy) {
-    // The same steps, without the clip and pattern tests of each pixel.
-    for (int64_t i = first; i <= last; ++i) {
-      const int64_t u = u1 + su * i, v = v1 + sv * q;
-      for (int k = lo_off; k <= hi_off; ++k)
-        fb.At(static_cast<int>(x_major ? u : v + k), static_cast<int>(x_major ? v + k : u)) = pen.colour;
+    // The same steps, without the clip and pattern tests of each pixel:
+    // a pointer walks the centre of the line, the thickness lies across it.
+    const std::ptrdiff_t stride = fb.width;
+    const std::ptrdiff_t step_u = x_major ? su : su * stride, step_v = x_major ? sv * stride : sv;
+    const std::ptrdiff_t across = x_major ? stride : 1;
+    const int64_t u = u1 + su * first, v = v1 + sv * q;
+    uint8_t* p = &fb.At(static_cast<int>(x_major ? u : v), static_cast<int>(x_major ? v : u));
+    const uint8_t colour = pen.colour;
+    for (int64_t i = first; i <= last; ++i, p += step_u) {
+      if (lo_off == 0 && hi_off == 0) {
+        *p = colour;
+      } else {
+        for (int k = lo_off; k <= hi_off; ++k) p[k * across] = colour;
+      }
       rem += 2 * dv;
-      while (rem >= den) {
+      if (rem >= den) {  // 2 * dv <= den: one step across at most
         rem -= den;
-        ++q;
+        p += step_v;
       }
     }
     fb.Touch();
