@@ -1,5 +1,6 @@
 // Text in the suite's 8x8 font, at whole-number sizes, both directions.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -22,11 +23,70 @@ inline void FillSpan(uint8_t* p, size_t n, uint8_t colour) {
   if (n & 1) *p = colour;
 }
 
+// Byte masks of `bits` (the first bit the leftmost), each bit widened to
+// `width` bytes: (8 / width) bits make up the 8 bytes of a word.
+static_assert(std::endian::native == std::endian::little, "the masks are laid out in little-endian memory order");
+
+constexpr uint64_t WidenBits(unsigned bits, int width) {
+  const int count = 8 / width;
+  uint64_t mask = 0;
+  for (int b = 0; b < count; ++b) {
+    if (!((bits >> (count - 1 - b)) & 1)) continue;
+    for (int k = 0; k < width; ++k) mask |= uint64_t{0xFF} << (8 * (b * width + k));  // memory order
+  }
+  return mask;
+}
+
+template <int kWidth>
+struct WideMasks {
+  uint64_t masks[1 << (8 / kWidth)] = {};
+  constexpr WideMasks() {
+    for (unsigned bits = 0; bits < (1u << (8 / kWidth)); ++bits) masks[bits] = WidenBits(bits, kWidth);
+  }
+};
+
+// A horizontal glyph of size 1, 2, 4 or 8 whose cell lies inside the
+// framebuffer: each glyph row is `size` words of 8 pixels, written through
+// a mask, `size` times down.
+template <int kSize>
+void DrawWholeGlyphWords(Framebuffer& fb, int cx, int cy, const uint8_t* glyph, uint8_t colour) {
+  static constexpr WideMasks<kSize> kMasks;
+  constexpr int kBitsPerWord = 8 / kSize;
+  const size_t stride = static_cast<size_t>(fb.width);
+  const uint64_t ink = 0x0101010101010101ULL * colour;
+  uint8_t* line = &fb.At(cx, cy);
+  for (int row = 0; row < 8; ++row, line += kSize * stride) {
+    const unsigned bits = glyph[row];
+    if (bits == 0) continue;
+    for (int word = 0; word < kSize; ++word) {
+      const unsigned chunk = (bits >> (8 - (word + 1) * kBitsPerWord)) & ((1u << kBitsPerWord) - 1);
+      const uint64_t mask = kMasks.masks[chunk];
+      if (mask == 0) continue;
+      uint8_t* p = line + 8 * word;
+      for (int k = 0; k < kSize; ++k, p += stride) {
+        uint64_t pixels;
+        std::memcpy(&pixels, p, 8);
+        pixels = (pixels & ~mask) | (ink & mask);
+        std::memcpy(p, &pixels, 8);
+      }
+    }
+  }
+}
+
 // One glyph whose cell lies inside the framebuffer, its top-left corner at
 // (cx, cy): every set font pixel a size x size square, a run of set pixels
 // of a glyph row filled as one rectangle.
 void DrawWholeGlyph(Framebuffer& fb, int cx, int cy, const uint8_t* glyph, int size, bool vertical,
                     uint8_t colour) {
+  if (!vertical) {
+    switch (size) {
+      case 1: return DrawWholeGlyphWords<1>(fb, cx, cy, glyph, colour);
+      case 2: return DrawWholeGlyphWords<2>(fb, cx, cy, glyph, colour);
+      case 4: return DrawWholeGlyphWords<4>(fb, cx, cy, glyph, colour);
+      case 8: return DrawWholeGlyphWords<8>(fb, cx, cy, glyph, colour);
+      default: break;
+    }
+  }
   const size_t stride = static_cast<size_t>(fb.width);
   uint8_t* const cell = &fb.At(cx, cy);
   const size_t n = static_cast<size_t>(size);

@@ -292,7 +292,7 @@ TEST(RasterText, GlyphsBothDirectionsAndSizes) {
 // direction and clip must still land on its own square.
 TEST(RasterText, RunsFillExactlyTheSquaresOfTheFontPixels) {
   std::mt19937 random(5);
-  std::uniform_int_distribution<int> position(-40, 60), size(1, 6), byte(32, 126), side(0, 79);
+  std::uniform_int_distribution<int> position(-40, 60), size(1, 8), byte(32, 126), side(0, 79);
   for (int i = 0; i < 300; ++i) {
     std::string text(3, ' ');
     for (char& c : text) c = static_cast<char>(byte(random));
@@ -301,6 +301,8 @@ TEST(RasterText, RunsFillExactlyTheSquaresOfTheFontPixels) {
     const int a = side(random), b = side(random), c = side(random), d = side(random);
     const ClipRect clip{std::min(a, b), std::min(c, d), std::max(a, b), std::max(c, d)};
     Framebuffer fb(80, 80), expected(80, 80);
+    // Pixels between the font pixels keep what the screen held.
+    for (size_t p = 0; p < fb.pixels.size(); ++p) fb.pixels[p] = expected.pixels[p] = static_cast<uint8_t>(p % 7 * 16);
     RasterText(fb, clip, left, top, text, n, vertical, 3, false);
     for (int k = 0; k < 3; ++k) {
       const uint8_t* glyph = Font8x8Glyph(static_cast<unsigned char>(text[k]));
