@@ -45,7 +45,7 @@ struct WideMasks {
   }
 };
 
-// A horizontal glyph of size 1, 2, 4 or 8 whose cell lies inside the
+// A glyph of size 1, 2, 4 or 8 as horizontal text, whose cell lies inside the
 // framebuffer: each glyph row is `size` words of 8 pixels, written through
 // a mask, `size` times down.
 template <int kSize>
@@ -78,13 +78,23 @@ void DrawWholeGlyphWords(Framebuffer& fb, int cx, int cy, const uint8_t* glyph, 
 // of a glyph row filled as one rectangle.
 void DrawWholeGlyph(Framebuffer& fb, int cx, int cy, const uint8_t* glyph, int size, bool vertical,
                     uint8_t colour) {
-  if (!vertical) {
+  if (size == 1 || size == 2 || size == 4 || size == 8) {
+    // Upward text is the glyph turned a quarter left: row j of the cell
+    // holds the glyph's column 7 - j, its first row leftmost.
+    uint8_t turned[8];
+    if (vertical) {
+      for (int j = 0; j < 8; ++j) {
+        unsigned bits = 0;
+        for (int row = 0; row < 8; ++row) bits |= ((glyph[row] >> j) & 1u) << (7 - row);
+        turned[j] = static_cast<uint8_t>(bits);
+      }
+      glyph = turned;
+    }
     switch (size) {
       case 1: return DrawWholeGlyphWords<1>(fb, cx, cy, glyph, colour);
       case 2: return DrawWholeGlyphWords<2>(fb, cx, cy, glyph, colour);
       case 4: return DrawWholeGlyphWords<4>(fb, cx, cy, glyph, colour);
-      case 8: return DrawWholeGlyphWords<8>(fb, cx, cy, glyph, colour);
-      default: break;
+      default: return DrawWholeGlyphWords<8>(fb, cx, cy, glyph, colour);
     }
   }
   const size_t stride = static_cast<size_t>(fb.width);
