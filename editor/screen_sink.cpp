@@ -7,6 +7,7 @@
 #include "editor/editor_ui.h"
 #include "editor/options.h"
 #include "kelp/graphics.h"
+#include "schematic/part_render.h"
 #include "schematic/render.h"
 #include "schematic/render_bounds.h"
 
@@ -255,6 +256,12 @@ void DrawListOnScreen(const LayerTableStruct& layers, const LibraryList& librari
     const DrawGenericStruct* target = object;
     if (object->kind == kKindBoxRef) target = static_cast<const DrawBoxRefStruct*>(object)->object;
     sink.SetHighlighted(target != nullptr && target == MarkedStruct() && !sink.Erasing());
-    DrawStruct(context, *object);
+    if (object->kind == kKindLibItem) {
+      // The definition as the skipping found it: one search per chip name and redraw.
+      const auto& item = *static_cast<const DrawLibItemStruct*>(object);
+      DrawLibItemFound(context, item, bounds.Definition(item.chip_name));
+    } else {
+      DrawStruct(context, *object);
+    }
   }
 }

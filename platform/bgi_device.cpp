@@ -122,10 +122,7 @@ void ResetDrawingState(DeviceState& d) {
 
 }  // namespace
 
-DeviceState& Device() {
-  static DeviceState state;
-  return state;
-}
+constinit DeviceState g_device_state;
 
 void detectgraph(int* driver, int* mode) {
   if (DisplayKindFromEnvironment() == DisplayKind::kNone) {

@@ -36,6 +36,7 @@ bool Ready() {
 
 uint8_t Colour(int c) {
   const int n = std::max(Device().colours, 1);
+  if (c >= 0 && c < n) return static_cast<uint8_t>(c);  // the usual case, without dividing
   return static_cast<uint8_t>(((c % n) + n) % n);
 }
 

@@ -34,7 +34,10 @@ struct DeviceState {
 
 constexpr int kFirstUserDriver = 11;
 
-DeviceState& Device();
+// The one device, constant-initialised so that it exists before any other
+// static object and its accessor costs nothing on the drawing paths.
+extern DeviceState g_device_state;
+inline DeviceState& Device() { return g_device_state; }
 
 // The clip rectangle drawing honours: the viewport when clipping is on, else the screen.
 ClipRect DrawClip();

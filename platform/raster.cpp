@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -87,21 +88,67 @@ void RasterLine(Framebuffer& fb, const ClipRect& clip_in, int x1, int y1, int x2
   }
   if (first > last) return;
 
+  if (dv == 0 && pen.pattern == 0xFFFF) {
+    // A solid horizontal or vertical line, most lines of a drawing: the
+    // same pixels as the walk below, a row or a column at a time.
+    const int64_t u_lo = su > 0 ? u1 + first : u1 - last, u_hi = su > 0 ? u1 + last : u1 - first;
+    const int64_t k0 = std::max<int64_t>(lo_off, (x_major ? clip.top : clip.left) - v1);
+    const int64_t k1 = std::min<int64_t>(hi_off, (x_major ? clip.bottom : clip.right) - v1);
+    if (k0 > k1) return;
+    const int64_t x_lo = x_major ? u_lo : v1 + k0, x_hi = x_major ? u_hi : v1 + k1;
+    const int64_t y_lo = x_major ? v1 + k0 : u_lo, y_hi = x_major ? v1 + k1 : u_hi;
+    const size_t width = static_cast<size_t>(x_hi - x_lo + 1);
+    if (width == 1 && pen.op == RasterOp::kCopy) {
+      // A thin vertical line: a column, one byte a row.
+      uint8_t* p = &fb.At(static_cast<int>(x_lo), static_cast<int>(y_lo));
+      const size_t stride = static_cast<size_t>(fb.width);
+      for (int64_t y = y_lo; y <= y_hi; ++y, p += stride) *p = pen.colour;
+      fb.Touch();
+      return;
+    }
+    for (int64_t y = y_lo; y <= y_hi; ++y) {
+      uint8_t* row = &fb.At(static_cast<int>(x_lo), static_cast<int>(y));
+      if (pen.op == RasterOp::kCopy) {
+        std::memset(row, pen.colour, width);
+        continue;
+      }
+      for (size_t x = 0; x < width; ++x) {
+        uint8_t& p = row[x];
+        switch (pen.op) {
+          case RasterOp::kXor: p ^= pen.colour; break;
+          case RasterOp::kOr: p |= pen.colour; break;
+          case RasterOp::kAnd: p &= pen.colour; break;
+          default: p = static_cast<uint8_t>(~pen.colour); break;
+        }
+      }
+    }
+    fb.Touch();
+    return;
+  }
   // Minor offset at step i is round-half-up(i * dv / du), kept as a quotient
   // and a remainder so the walk needs no division.
   const int64_t den = 2 * std::max<int64_t>(du, 1);
   const __int128 num = static_cast<__int128>(2) * first * dv + du;
   int64_t q = static_cast<int64_t>(num / den), rem = static_cast<int64_t>(num % den);
   if (inside && pen.pattern == 0xFFFF && pen.op == RasterOp::kCopy) {
-    // The same steps, without the clip and pattern tests of each pixel.
-    for (int64_t i = first; i <= last; ++i) {
-      const int64_t u = u1 + su * i, v = v1 + sv * q;
-      for (int k = lo_off; k <= hi_off; ++k)
-        fb.At(static_cast<int>(x_major ? u : v + k), static_cast<int>(x_major ? v + k : u)) = pen.colour;
+    // The same steps, without the clip and pattern tests of each pixel:
+    // a pointer walks the centre of the line, the thickness lies across it.
+    const std::ptrdiff_t stride = fb.width;
+    const std::ptrdiff_t step_u = x_major ? su : su * stride, step_v = x_major ? sv * stride : sv;
+    const std::ptrdiff_t across = x_major ? stride : 1;
+    const int64_t u = u1 + su * first, v = v1 + sv * q;
+    uint8_t* p = &fb.At(static_cast<int>(x_major ? u : v), static_cast<int>(x_major ? v : u));
+    const uint8_t colour = pen.colour;
+    for (int64_t i = first; i <= last; ++i, p += step_u) {
+      if (lo_off == 0 && hi_off == 0) {
+        *p = colour;
+      } else {
+        for (int k = lo_off; k <= hi_off; ++k) p[k * across] = colour;
+      }
       rem += 2 * dv;
-      while (rem >= den) {
+      if (rem >= den) {  // 2 * dv <= den: one step across at most
         rem -= den;
-        ++q;
+        p += step_v;
       }
     }
     fb.Touch();

@@ -77,7 +77,10 @@ std::vector<LibraryStruct*> ListLibraries(const LibraryList& libraries) {
 }
 
 const LibraryEntryStruct* FindPart(const LibraryList& libraries, std::string_view chip_name) {
-  LibraryEntryStruct key;
+  // Only the name of the key is compared: one key serves every search, so
+  // that a search builds no definition and, for the usual short names,
+  // allocates nothing.
+  thread_local LibraryEntryStruct key;
   key.name.assign(chip_name);
   for (LibraryStruct* lib = libraries.head; lib != nullptr; lib = lib->next) {
     if (const LibraryEntryStruct* entry = PartTreeFind(lib->index, key)) return entry;

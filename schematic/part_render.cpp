@@ -206,7 +206,10 @@ bool PartShowsName(const LibraryList& libraries, const std::string& chip_name,
 }
 
 void DrawLibItem(const RenderContext& context, const DrawLibItemStruct& item) {
-  const LibraryEntryStruct* entry = FindPart(context.libraries, item.chip_name);
+  DrawLibItemFound(context, item, FindPart(context.libraries, item.chip_name));
+}
+
+void DrawLibItemFound(const RenderContext& context, const DrawLibItemStruct& item, const LibraryEntryStruct* entry) {
   if (entry == nullptr) {
     if (context.missing_part) context.missing_part(MissingPartMessage(item.chip_name));
     return;

@@ -22,6 +22,10 @@ bool PartShowsName(const LibraryList& libraries, const std::string& chip_name,
 // definition goes to context.missing_part and nothing is drawn.
 void DrawLibItem(const RenderContext& context, const DrawLibItemStruct& item);
 
+// As DrawLibItem with the definition already found (null when missing), for
+// a caller that looks the chip names up once per redraw.
+void DrawLibItemFound(const RenderContext& context, const DrawLibItemStruct& item, const LibraryEntryStruct* entry);
+
 // Draws a definition at a placement: its DRAW primitives (each only on a
 // shown layer), or the automatic box.
 void DrawLibraryEntry(const RenderContext& context, const LibraryEntryStruct& entry,

@@ -2,7 +2,9 @@
 // 1024x768: the example drawing and a generated one of 100,000 objects, at
 // zoom factors 1 and 16: the fastest of several redraws, in milliseconds on
 // the clock and of processor time.
-//   editor_redraw_bench EXAMPLES_DIR [OBJECTS]
+//   editor_redraw_bench EXAMPLES_DIR [OBJECTS [ZOOM]]
+// With ZOOM (1 or 16) only that zoom factor is timed, many times over, for
+// a profiler to watch.
 #include <unistd.h>
 
 #include <algorithm>
@@ -85,8 +87,13 @@ DrawingWindowStruct* AddDrawing(DrawGenericStruct* objects, const LayerTableStru
   return d;
 }
 
-void Report(const char* name, long objects, DrawingWindowStruct& d) {
+void Report(const char* name, long objects, DrawingWindowStruct& d, int only_zoom) {
   const int repeats = objects > 10000 ? 20 : 500;
+  if (only_zoom != 0) {
+    const RedrawTime t = RedrawMs(d, only_zoom == 16 ? kZoomMax : kZoomNew, repeats * 10);
+    std::printf("  %-22s %7ld objects  zoom %d: %8.2f ms (cpu %8.2f)\n", name, objects, only_zoom, t.wall, t.cpu);
+    return;
+  }
   const RedrawTime one = RedrawMs(d, kZoomNew, repeats), sixteen = RedrawMs(d, kZoomMax, repeats);
   std::printf("  %-22s %7ld objects  zoom 1: %8.2f ms (cpu %8.2f)   zoom 16: %8.2f ms (cpu %8.2f)\n", name,
               objects, one.wall, one.cpu, sixteen.wall, sixteen.cpu);
@@ -96,10 +103,15 @@ void Report(const char* name, long objects, DrawingWindowStruct& d) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: editor_redraw_bench EXAMPLES_DIR [OBJECTS]\n");
+    std::fprintf(stderr, "usage: editor_redraw_bench EXAMPLES_DIR [OBJECTS [ZOOM]]\n");
     return 2;
   }
   const long count = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 100000;
+  const int only_zoom = argc > 3 ? static_cast<int>(std::strtol(argv[3], nullptr, 10)) : 0;
+  if (count < 0 || (only_zoom != 0 && only_zoom != 1 && only_zoom != 16)) {
+    std::fprintf(stderr, "editor_redraw_bench: OBJECTS must be 0 or more, ZOOM 1 or 16\n");
+    return 2;
+  }
   if (chdir(argv[1]) != 0) {
     std::perror(argv[1]);
     return 2;
@@ -128,10 +140,10 @@ int main(int argc, char** argv) {
   std::fclose(file);
 
   std::printf("Editor window redraw, %dx%d, headless\n", ScreenMaxX + 1, ScreenMaxY + 1);
-  Report("example drawing", CountStructs(typical), *AddDrawing(typical, layers));
+  Report("example drawing", CountStructs(typical), *AddDrawing(typical, layers), only_zoom);
   DrawGenericStruct* large = GenerateDrawing(count);
   UseKnownParts(large);
-  Report("generated drawing", count, *AddDrawing(large, CreateLayerTable()));
+  Report("generated drawing", count, *AddDrawing(large, CreateLayerTable()), only_zoom);
   KelpSuspend();
   return 0;
 }

@@ -140,6 +140,44 @@ TEST(RasterLine, LinesInsideTheClipMatchThePixelByPixelPath) {
   }
 }
 
+// Solid horizontal and vertical lines are filled a row or a column at a
+// time: against the rectangle a line of that thickness covers, in the clip,
+// for every write mode, inside and across the clip's edges.
+TEST(RasterLine, StraightLinesCoverTheirRectangleInTheClip) {
+  std::mt19937 random(23);
+  std::uniform_int_distribution<int> coordinate(-30, 150), thickness(1, 6), side(0, 119);
+  const RasterOp ops[] = {RasterOp::kCopy, RasterOp::kXor, RasterOp::kOr, RasterOp::kAnd, RasterOp::kNot};
+  for (int i = 0; i < 3000; ++i) {
+    const int a = side(random), b = side(random), c = side(random), d = side(random);
+    const ClipRect clip{std::min(a, b), std::min(c, d), std::max(a, b), std::max(c, d)};
+    const int u1 = coordinate(random), u2 = coordinate(random), v = coordinate(random), t = thickness(random);
+    // A single point widens across y, as a horizontal line.
+    const bool vertical = i % 2 == 1 && u1 != u2;
+    const RasterOp op = ops[i % 5];
+    const int x1 = vertical ? v : u1, y1 = vertical ? u1 : v, x2 = vertical ? v : u2, y2 = vertical ? u2 : v;
+    Framebuffer fb(120, 120), expected(120, 120);
+    for (size_t p = 0; p < fb.pixels.size(); ++p) fb.pixels[p] = expected.pixels[p] = static_cast<uint8_t>(p % 13);
+    RasterLine(fb, clip, x1, y1, x2, y2, Pen(6, 0xFFFF, t, op));
+    // Across the line: offsets -(t - 1) / 2 .. t / 2 of the minor axis.
+    const int lo = -(t - 1) / 2, hi = t / 2;
+    const int left = vertical ? v + lo : std::min(u1, u2), right = vertical ? v + hi : std::max(u1, u2);
+    const int top = vertical ? std::min(u1, u2) : v + lo, bottom = vertical ? std::max(u1, u2) : v + hi;
+    for (int y = std::max(top, clip.top); y <= std::min(bottom, clip.bottom); ++y)
+      for (int x = std::max(left, clip.left); x <= std::min(right, clip.right); ++x) {
+        uint8_t& p = expected.At(x, y);
+        switch (op) {
+          case RasterOp::kCopy: p = 6; break;
+          case RasterOp::kXor: p ^= 6; break;
+          case RasterOp::kOr: p |= 6; break;
+          case RasterOp::kAnd: p &= 6; break;
+          case RasterOp::kNot: p = static_cast<uint8_t>(~6); break;
+        }
+      }
+    ASSERT_EQ(fb.pixels, expected.pixels) << x1 << "," << y1 << " " << x2 << "," << y2 << " thickness " << t
+                                          << " op " << i % 5;
+  }
+}
+
 TEST(RasterEllipseArc, CircleOfRadiusThree) {
   Framebuffer fb(9, 9);
   RasterEllipseArc(fb, ClipWhole(fb), 4, 4, 3, 3, 0, 360, 1, 1);
@@ -254,7 +292,7 @@ TEST(RasterText, GlyphsBothDirectionsAndSizes) {
 // direction and clip must still land on its own square.
 TEST(RasterText, RunsFillExactlyTheSquaresOfTheFontPixels) {
   std::mt19937 random(5);
-  std::uniform_int_distribution<int> position(-40, 60), size(1, 6), byte(32, 126), side(0, 79);
+  std::uniform_int_distribution<int> position(-40, 60), size(1, 8), byte(32, 126), side(0, 79);
   for (int i = 0; i < 300; ++i) {
     std::string text(3, ' ');
     for (char& c : text) c = static_cast<char>(byte(random));
@@ -263,6 +301,8 @@ TEST(RasterText, RunsFillExactlyTheSquaresOfTheFontPixels) {
     const int a = side(random), b = side(random), c = side(random), d = side(random);
     const ClipRect clip{std::min(a, b), std::min(c, d), std::max(a, b), std::max(c, d)};
     Framebuffer fb(80, 80), expected(80, 80);
+    // Pixels between the font pixels keep what the screen held.
+    for (size_t p = 0; p < fb.pixels.size(); ++p) fb.pixels[p] = expected.pixels[p] = static_cast<uint8_t>(p % 7 * 16);
     RasterText(fb, clip, left, top, text, n, vertical, 3, false);
     for (int k = 0; k < 3; ++k) {
       const uint8_t* glyph = Font8x8Glyph(static_cast<unsigned char>(text[k]));
