@@ -7,20 +7,7 @@
 # Usage: first_schematic_xvfb_test.sh ZANDEL
 set -euo pipefail
 zandel=$1
-skip=77
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit $skip; }
-done
-
-work=$(mktemp -d)
-xvfb_pid="" zandel_pid=""
-cleanup() {
-  [ -n "$zandel_pid" ] && kill "$zandel_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work"
+source "$(dirname "$0")/../editor/xvfb_session.sh"
 mkdir headless window
 # The shipped Zandel.cfg, Zandel.BND and libraries beside the binary.
 export PATH="$(dirname "$zandel"):$PATH"
@@ -48,26 +35,12 @@ STEPS
 (cd headless && KELP_DISPLAY=headless KELP_INPUT=../steps.script "$zandel" 2>/dev/null) || true
 [ -s headless/noname.zdl ] || { echo "the headless run saved nothing"; exit 1; }
 
-display=""
-for n in $(seq 151 180); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "no free X display number"; exit 1; }
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-export DISPLAY=$display
-
-unset KELP_INPUT
+start_xvfb 151 180
 cd window
-KELP_DISPLAY=window KELP_TRACE=trace.txt "$zandel" 2>errors.txt &
-zandel_pid=$!
-wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Zandel$' | head -1)
-eval "$(xdotool getwindowgeometry --shell "$wid")"
+start_window
 if [ "$WIDTH" != 640 ] || [ "$HEIGHT" != 480 ]; then
   echo "the window is ${WIDTH}x${HEIGHT}, not 640x480"; exit 1
 fi
-at() { xdotool mousemove $((X + $1)) $((Y + $2)); sleep 0.3; }
 click() { at "$1" "$2"; xdotool click 1; sleep 0.5; }
 key() { xdotool key "$1"; sleep 0.5; }
 # Waits (up to 30 s on a busy machine) until the trace holds COUNT lines
