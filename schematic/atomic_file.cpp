@@ -20,6 +20,16 @@ mode_t TargetMode(const std::string& target) {
 
 }  // namespace
 
+int CreateTemporaryBeside(const std::string& target, const char* prefix, std::string* temp) {
+  const size_t slash = target.rfind('/');
+  std::string name = (slash == std::string::npos ? "" : target.substr(0, slash + 1)) + prefix + "XXXXXX";
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) return -1;
+  ::fchmod(fd, TargetMode(target));
+  *temp = std::move(name);
+  return fd;
+}
+
 AtomicFile::~AtomicFile() { Discard(); }
 
 void AtomicFile::Discard() {
@@ -33,12 +43,9 @@ bool AtomicFile::Open(const std::string& target) {
   Discard();
   struct stat st;
   if (target.empty() || (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))) return false;
-  // In the target's directory, so that the rename stays on one file system.
-  size_t slash = target.rfind('/');
-  std::string temp = (slash == std::string::npos ? "" : target.substr(0, slash + 1)) + ".zdl-write-XXXXXX";
-  int fd = ::mkstemp(temp.data());
+  std::string temp;
+  const int fd = CreateTemporaryBeside(target, ".zdl-write-", &temp);
   if (fd < 0) return false;
-  ::fchmod(fd, TargetMode(target));
   target_ = target;
   temp_ = temp;
   fd_ = fd;

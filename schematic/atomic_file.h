@@ -6,6 +6,12 @@
 #include <string>
 #include <string_view>
 
+// Creates a new temporary file beside `target` (in its directory, so that
+// a rename stays on one file system), named `prefix` and six random
+// characters, with the target's mode bits or 0666 less the umask.  Returns
+// its descriptor and its name in `*temp`, or -1.
+int CreateTemporaryBeside(const std::string& target, const char* prefix, std::string* temp);
+
 class AtomicFile {
  public:
   AtomicFile() = default;

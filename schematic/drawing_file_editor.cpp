@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "schematic/atomic_file.h"
 #include "schematic/drawing_file.h"
 #include "schematic/file_search.h"
 #include "schematic/library.h"
@@ -53,29 +54,17 @@ bool AskSaveAs(const DrawingFileQueries& q, const std::string& name) {
   return q.yes_no && q.yes_no("Save as \"" + name + "\"?");
 }
 
-// Mode bits for a new file: what the target has, or 0666 less the umask.
-mode_t TargetMode(const std::string& target) {
-  struct stat st;
-  if (::stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
 // Writes the drawing into a fresh temporary file beside `target`.  Returns
 // its name, or "" after telling the user what failed.
 std::string WriteTemporary(const std::string& target, const DrawingWindowStruct& drawing,
                            const DrawingFileQueries& q, const std::vector<std::string>& library_names) {
-  // In the target's directory, so that the rename stays on one file system;
-  // a short name of its own, since the target's may be as long as a name can be.
-  size_t slash = target.rfind('/');
-  std::string temp = (slash == std::string::npos ? "" : target.substr(0, slash + 1)) + ".zdl-save-XXXXXX";
-  int fd = ::mkstemp(temp.data());
+  // A short name of its own, since the target's may be as long as a name can be.
+  std::string temp;
+  const int fd = CreateTemporaryBeside(target, ".zdl-save-", &temp);
   if (fd < 0) {
     Inform(q, kSaveOpenFailed);
     return "";
   }
-  ::fchmod(fd, TargetMode(target));
   std::FILE* file = ::fdopen(fd, "w");
   if (file == nullptr) {
     ::close(fd);
