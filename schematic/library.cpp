@@ -30,15 +30,20 @@ void OrderArcAngles(int& start, int& end) {
 
 std::string_view PinName(const LibraryEntryStruct& entry, int n) {
   if (n < 1) return {};
-  std::string_view rest(entry.pins_text);
-  for (int i = 1; !rest.empty(); ++i) {
-    size_t end = rest.find('\n');
-    std::string_view name = rest.substr(0, end);
-    if (i == n) return name;
-    if (end == std::string_view::npos) break;
-    rest.remove_prefix(end + 1);
+  // One pass over the characters: the names are short, and a part asks for
+  // each of its pins in turn.
+  const std::string& text = entry.pins_text;
+  const size_t size = text.size();
+  size_t start = 0;
+  for (int i = 1; i < n; ++i) {
+    while (start < size && text[start] != '\n') ++start;
+    if (start >= size) return {};
+    ++start;  // past the '\n'
   }
-  return {};
+  if (start >= size) return {};
+  size_t end = start;
+  while (end < size && text[end] != '\n') ++end;
+  return std::string_view(text).substr(start, end - start);
 }
 
 int MultiPinNumber(const LibraryEntryStruct& entry, int unit, int k) {

@@ -97,21 +97,37 @@ int PlacedTextDirection(const PartPlacement& at, int orientation) {
   return (orientation != 0) == (at.t11 != 0) ? kTextHorizontal : kTextVertical;
 }
 
-PinLabel PinLabelAt(const LibraryEntryStruct& entry, int unit, int k) {
+namespace {
+
+// The label of pin `number` whose name, as the pins text gives it, is `name`.
+PinLabel LabelOf(int number, std::string_view name) {
   PinLabel label;
-  std::string_view name;
-  if (entry.unit_count <= 0) {
-    label.number = k;
-    name = PinName(entry, k);
-  } else {
-    label.number = MultiPinNumber(entry, unit, k - 1);
-    name = PinName(entry, label.number).substr(0, kMultiPinNameMax);
-  }
+  label.number = number;
   if (!name.empty() && name[0] == '~') {
     name.remove_prefix(1);
     label.overbar = !name.empty();
   }
   label.name.assign(name);
+  return label;
+}
+
+}  // namespace
+
+PinLabel PinLabelAt(const LibraryEntryStruct& entry, int unit, int k) {
+  if (entry.unit_count <= 0) return LabelOf(k, PinName(entry, k));
+  const int number = MultiPinNumber(entry, unit, k - 1);
+  return LabelOf(number, PinName(entry, number).substr(0, kMultiPinNameMax));
+}
+
+PinLabel PinLabels::At(int k) {
+  if (entry_.unit_count > 0 || k != next_) return PinLabelAt(entry_, unit_, k);
+  const std::string& text = entry_.pins_text;
+  if (offset_ >= text.size()) return LabelOf(k, {});
+  std::size_t end = text.find('\n', offset_);
+  if (end == std::string::npos) end = text.size();
+  PinLabel label = LabelOf(k, std::string_view(text).substr(offset_, end - offset_));
+  ++next_;
+  offset_ = end + 1;
   return label;
 }
 
@@ -178,16 +194,16 @@ namespace {
 template <typename Visit>
 void ForEachPin(const LibraryEntryStruct& entry, const PartPlacement& at, Visit visit) {
   int k = 0;
+  PinLabels labels(entry, at.unit);
   if (entry.draw_list.empty()) {
     AutoBoxStruct box = AutoBoxSize(entry, DrawingSink::kAutoBoxMinWidth);
     for (const AutoBoxPin& pin : AutoBoxPins(entry, box))
-      visit(PlacePoint(at, pin.body_u, pin.body_v), PlacePoint(at, pin.outer_u, pin.outer_v),
-            PinLabelAt(entry, at.unit, ++k));
+      visit(PlacePoint(at, pin.body_u, pin.body_v), PlacePoint(at, pin.outer_u, pin.outer_v), labels.At(++k));
     return;
   }
   for (const LibraryDrawStruct& prim : entry.draw_list) {
     if (prim.kind == kDrawPin)
-      visit(PlacePoint(at, prim.x1, prim.y1), PlacePoint(at, prim.x2, prim.y2), PinLabelAt(entry, at.unit, ++k));
+      visit(PlacePoint(at, prim.x1, prim.y1), PlacePoint(at, prim.x2, prim.y2), labels.At(++k));
   }
 }
 

@@ -3,6 +3,7 @@
 // placed parts (nearest point, hit test, pins touching a wire segment).
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -64,6 +65,21 @@ struct PinLabel {
 // k-th number n of the unit's row and the n-th name, cut to 9 characters; a
 // unit or position outside the multi table gives no number and no name.
 PinLabel PinLabelAt(const LibraryEntryStruct& entry, int unit, int k);
+
+// The pin labels of one placed definition asked for in pin order: each
+// name of an ordinary part is found from where the one before it ended,
+// instead of counting the names from the first.  Same labels as PinLabelAt.
+class PinLabels {
+ public:
+  PinLabels(const LibraryEntryStruct& entry, int unit) : entry_(entry), unit_(unit) {}
+  PinLabel At(int k);
+
+ private:
+  const LibraryEntryStruct& entry_;
+  int unit_;
+  int next_ = 1;         // the pin whose name starts at offset_
+  std::size_t offset_ = 0;
+};
 
 // The automatic box of a definition without DRAW, in the part's own frame.
 struct AutoBoxStruct {

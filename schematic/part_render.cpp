@@ -27,7 +27,7 @@ void DrawPinLine(const RenderContext& context, PlacedPoint body, PlacedPoint out
 }
 
 void DrawPrimitive(const RenderContext& context, const LibraryEntryStruct& entry,
-                   const PartPlacement& at, const LibraryDrawStruct& prim, int& pins_drawn) {
+                   const PartPlacement& at, const LibraryDrawStruct& prim, PinLabels& labels, int& pins_drawn) {
   DrawingSink& sink = context.sink;
   switch (prim.kind) {
     case kDrawArc: {
@@ -61,7 +61,7 @@ void DrawPrimitive(const RenderContext& context, const LibraryEntryStruct& entry
       PlacedPoint body = PlacePoint(at, prim.x1, prim.y1);
       PlacedPoint outer = PlacePoint(at, prim.x2, prim.y2);
       DrawPinLine(context, body, outer, prim.inverted);
-      DrawPinTexts(context, entry, body, outer, PinLabelAt(entry, at.unit, ++pins_drawn), true, true);
+      DrawPinTexts(context, entry, body, outer, labels.At(++pins_drawn), true, true);
       break;
     }
     case kDrawPolygon: {
@@ -94,6 +94,7 @@ void DrawAutoBox(const RenderContext& context, const LibraryEntryStruct& entry, 
     for (int i = 1; i < 5; ++i) sink.LineTo(corners[i].x, corners[i].y);
   }
   int k = 0;
+  PinLabels labels(entry, at.unit);
   for (const AutoBoxPin& pin : pins) {
     PlacedPoint body = PlacePoint(at, pin.body_u, pin.body_v);
     PlacedPoint outer = PlacePoint(at, pin.outer_u, pin.outer_v);
@@ -101,8 +102,8 @@ void DrawAutoBox(const RenderContext& context, const LibraryEntryStruct& entry, 
       sink.UseLayer(kAutoBoxColourLayer, true);
       DrawPinLine(context, body, outer, false);
     }
-    PinLabel label = PinLabelAt(entry, at.unit, ++k);
-    if (texts && (gate || !pin.left)) DrawPinTexts(context, entry, body, outer, label, true, true);
+    ++k;
+    if (texts && (gate || !pin.left)) DrawPinTexts(context, entry, body, outer, labels.At(k), true, true);
   }
 }
 
@@ -173,10 +174,11 @@ void DrawLibraryEntry(const RenderContext& context, const LibraryEntryStruct& en
     return;
   }
   int pins_drawn = 0;  // a pin on a hidden layer does not count
+  PinLabels labels(entry, at.unit);
   for (const LibraryDrawStruct& prim : entry.draw_list) {
     if (!LayerShown(context, prim.layer)) continue;
     context.sink.UseLayer(prim.layer, true);
-    DrawPrimitive(context, entry, at, prim, pins_drawn);
+    DrawPrimitive(context, entry, at, prim, labels, pins_drawn);
   }
 }
 
