@@ -18,6 +18,7 @@
 #include "editor/editor_state.h"
 #include "editor/libraries.h"
 #include "editor/options.h"
+#include "bench/common/headless_editor.h"
 #include "generate.h"
 #include "kelp/graphics.h"
 #include "kelp/windows.h"
@@ -116,17 +117,7 @@ int main(int argc, char** argv) {
     std::perror(argv[1]);
     return 2;
   }
-  setenv("KELP_DISPLAY", "headless", 1);
-  GraphSetUserDriver("ZANVGA16.2");
-  GraphSetDriver(GraphDriverUser);
-  KelpResume();
-  const int saved_stdout = GraphDevice().SavedStdout;
-  GraphDevice().SavedStdout = -1;
-  StdoutRestore(saved_stdout);
-
-  EditorStateStruct& e = Editor();
-  e.drawing_area = MakeWindowRect(24, 40, ScreenMaxX - 8, ScreenMaxY - 24);
-  WindowSetRootArea(e.drawing_area);
+  BenchHeadlessEditor();
   EditorLoadLibraries("parts,logic");
 
   std::FILE* file = std::fopen("circuit.ZDL", "r");
