@@ -23,6 +23,25 @@ inline void FillSpan(uint8_t* p, size_t n, uint8_t colour) {
   if (n & 1) *p = colour;
 }
 
+// Calls fn(row, first, last) for each run of set font pixels of a glyph:
+// columns first..last of the row, the first column the leftmost.
+template <typename Fn>
+inline void ForEachGlyphRun(const uint8_t* glyph, Fn fn) {
+  for (int row = 0; row < 8; ++row) {
+    const unsigned bits = glyph[row];
+    for (int col = 0; col < 8;) {
+      if (!((bits >> (7 - col)) & 1)) {
+        ++col;
+        continue;
+      }
+      int last = col;
+      while (last < 7 && ((bits >> (6 - last)) & 1)) ++last;
+      fn(row, col, last);
+      col = last + 1;
+    }
+  }
+}
+
 // Byte masks of `bits` (the first bit the leftmost), each bit widened to
 // `width` bytes: (8 / width) bits make up the 8 bytes of a word.
 static_assert(std::endian::native == std::endian::little, "the masks are laid out in little-endian memory order");
@@ -100,29 +119,19 @@ void DrawWholeGlyph(Framebuffer& fb, int cx, int cy, const uint8_t* glyph, int s
   const size_t stride = static_cast<size_t>(fb.width);
   uint8_t* const cell = &fb.At(cx, cy);
   const size_t n = static_cast<size_t>(size);
-  for (int row = 0; row < 8; ++row) {
-    const unsigned bits = glyph[row];
-    for (int col = 0; col < 8;) {
-      if (!((bits >> (7 - col)) & 1)) {
-        ++col;
-        continue;
-      }
-      int last = col;
-      while (last < 7 && ((bits >> (6 - last)) & 1)) ++last;
-      // Turned a quarter left for upward text: the glyph's top faces left.
-      size_t width, height;
-      uint8_t* line;
-      if (vertical) {
-        line = cell + static_cast<size_t>(7 - last) * n * stride + static_cast<size_t>(row) * n;
-        width = n, height = static_cast<size_t>(last - col + 1) * n;
-      } else {
-        line = cell + static_cast<size_t>(row) * n * stride + static_cast<size_t>(col) * n;
-        width = static_cast<size_t>(last - col + 1) * n, height = n;
-      }
-      for (size_t y = 0; y < height; ++y, line += stride) FillSpan(line, width, colour);
-      col = last + 1;
+  ForEachGlyphRun(glyph, [&](int row, int col, int last) {
+    // Turned a quarter left for upward text: the glyph's top faces left.
+    size_t width, height;
+    uint8_t* line;
+    if (vertical) {
+      line = cell + static_cast<size_t>(7 - last) * n * stride + static_cast<size_t>(row) * n;
+      width = n, height = static_cast<size_t>(last - col + 1) * n;
+    } else {
+      line = cell + static_cast<size_t>(row) * n * stride + static_cast<size_t>(col) * n;
+      width = static_cast<size_t>(last - col + 1) * n, height = n;
     }
-  }
+    for (size_t y = 0; y < height; ++y, line += stride) FillSpan(line, width, colour);
+  });
 }
 
 }  // namespace
@@ -148,37 +157,27 @@ void RasterText(Framebuffer& fb, const ClipRect& clip_in, int left, int top, std
       touched = true;
       continue;
     }
-    for (int row = 0; row < 8; ++row) {
-      const unsigned bits = glyph[row];
-      for (int col = 0; col < 8;) {
-        if (!((bits >> (7 - col)) & 1)) {
-          ++col;
-          continue;
-        }
-        // A run of set font pixels, filled as one rectangle.
-        int last = col;
-        while (last < 7 && ((bits >> (6 - last)) & 1)) ++last;
-        // Turned a quarter left for upward text: the glyph's top faces left.
-        int64_t px0, px1, py0, py1;
-        if (vertical) {
-          px0 = cx + int64_t{row} * size, px1 = px0 + size - 1;
-          py0 = cy + int64_t{7 - last} * size, py1 = cy + int64_t{8 - col} * size - 1;
-        } else {
-          px0 = cx + int64_t{col} * size, px1 = cx + int64_t{last + 1} * size - 1;
-          py0 = cy + int64_t{row} * size, py1 = py0 + size - 1;
-        }
-        col = last + 1;
-        const int64_t y0 = std::max<int64_t>(py0, clip.top), y1 = std::min<int64_t>(py1, clip.bottom);
-        const int64_t x0 = std::max<int64_t>(px0, clip.left), x1 = std::min<int64_t>(px1, clip.right);
-        if (x0 > x1 || y0 > y1) continue;
-        const size_t width = static_cast<size_t>(x1 - x0 + 1);
-        for (int64_t y = y0; y <= y1; ++y) {
-          uint8_t* line = &fb.At(static_cast<int>(x0), static_cast<int>(y));
-          FillSpan(line, width, colour);
-        }
-        touched = true;
+    // Each run of set font pixels is filled as one rectangle, clipped.
+    ForEachGlyphRun(glyph, [&](int row, int col, int last) {
+      // Turned a quarter left for upward text: the glyph's top faces left.
+      int64_t px0, px1, py0, py1;
+      if (vertical) {
+        px0 = cx + int64_t{row} * size, px1 = px0 + size - 1;
+        py0 = cy + int64_t{7 - last} * size, py1 = cy + int64_t{8 - col} * size - 1;
+      } else {
+        px0 = cx + int64_t{col} * size, px1 = cx + int64_t{last + 1} * size - 1;
+        py0 = cy + int64_t{row} * size, py1 = py0 + size - 1;
       }
-    }
+      const int64_t y0 = std::max<int64_t>(py0, clip.top), y1 = std::min<int64_t>(py1, clip.bottom);
+      const int64_t x0 = std::max<int64_t>(px0, clip.left), x1 = std::min<int64_t>(px1, clip.right);
+      if (x0 > x1 || y0 > y1) return;
+      const size_t width = static_cast<size_t>(x1 - x0 + 1);
+      for (int64_t y = y0; y <= y1; ++y) {
+        uint8_t* line = &fb.At(static_cast<int>(x0), static_cast<int>(y));
+        FillSpan(line, width, colour);
+      }
+      touched = true;
+    });
   }
   if (touched) fb.Touch();
 }
