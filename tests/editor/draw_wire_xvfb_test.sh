@@ -36,14 +36,11 @@ at 300 150; xdotool click 1; sleep 0.5
 at 300 300; xdotool click 1; sleep 0.5
 xdotool key Tab; sleep 0.5
 at 630 470; sleep 1
-import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage window.png
+shoot_window window.png
 if [ "$(grep -c 'Pick Polyline point' trace.txt)" != 2 ]; then
   echo "the wire's entry did not start and end:"; cat trace.txt errors.txt; exit 1
 fi
-if [ "$WIDTH" != 640 ] || [ "$HEIGHT" != 480 ]; then
-  convert window.png -filter point -resize 640x480! window.png
-fi
-differing=$(compare -metric AE window.png headless.png null: 2>&1 || true)
+differing=$(pixels_differing window.png headless.png)
 if [ "$differing" != 0 ]; then
   echo "the window differs from the headless screen in $differing pixels"
   cp window.png /tmp/draw_wire_window.png; cp headless.png /tmp/draw_wire_headless.png

@@ -36,14 +36,11 @@ at 230 50; xdotool click 1; sleep 1              # "ZoomOut"
 at 230 15; xdotool click 1; sleep 1              # "Display", opened on "ZoomOut"
 xdotool key Return; sleep 1                      # chooses it
 at 630 470; sleep 1
-import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage window.png
+shoot_window window.png
 if [ "$(zooms trace.txt)" != 2 ]; then
   echo "the menu did not run twice with ZoomOut:"; cat trace.txt errors.txt; exit 1
 fi
-if [ "$WIDTH" != 640 ] || [ "$HEIGHT" != 480 ]; then
-  convert window.png -filter point -resize 640x480! window.png
-fi
-differing=$(compare -metric AE window.png headless.png null: 2>&1 || true)
+differing=$(pixels_differing window.png headless.png)
 if [ "$differing" != 0 ]; then
   echo "the window differs from the headless screen in $differing pixels"
   cp window.png headless.png /tmp/ 2>/dev/null || true
@@ -56,7 +53,7 @@ mv headless.png headless_reference.png
 KELP_DISPLAY=window KELP_INPUT=script.txt KELP_TRACE=window_script_trace.txt "$zandel" circuit.ZDL \
   2>/dev/null || true
 [ "$(zooms window_script_trace.txt)" = 2 ] || { echo "the script in the window did not zoom twice"; exit 1; }
-differing=$(compare -metric AE headless.png headless_reference.png null: 2>&1 || true)
+differing=$(pixels_differing headless.png headless_reference.png)
 [ "$differing" = 0 ] || { echo "the script's snapshot in the window differs in $differing pixels"; exit 1; }
 echo "the script plays in the window as it does headless"
 

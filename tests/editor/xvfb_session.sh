@@ -7,7 +7,10 @@
 #   start_window ARGS...   "$zandel" ARGS... in a window (trace.txt,
 #                          errors.txt), its id in wid and its place in X, Y,
 #                          WIDTH, HEIGHT;
-#   at X Y                 the pointer to (X, Y) of the window.
+#   at X Y                 the pointer to (X, Y) of the window;
+#   shoot_window FILE      a screenshot of the window, scaled back to the
+#                          editor's 640x480 screen when the window is larger;
+#   pixels_differing A B   how many pixels two pictures differ in.
 skip=77
 for tool in Xvfb xdotool import compare; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit $skip; }
@@ -47,3 +50,12 @@ start_window() {
 }
 
 at() { xdotool mousemove $((X + $1)) $((Y + $2)); sleep 0.3; }
+
+shoot_window() {
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$1"
+  if [ "$WIDTH" != 640 ] || [ "$HEIGHT" != 480 ]; then
+    convert "$1" -filter point -resize 640x480! "$1"
+  fi
+}
+
+pixels_differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
