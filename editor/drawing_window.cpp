@@ -170,6 +170,7 @@ DrawingWindowStruct* DrawingWindowOpen(const std::string& file_name, bool empty)
       return nullptr;
     }
   }
+  ScreenReachChanged();
   if (d->file_name.empty()) d->file_name = kNoName;
   d->file_name = AbsoluteName(d->file_name);
   d->sheet_width = kSheetWidth / 4;
@@ -236,7 +237,7 @@ void DrawingRedraw(int id) {
   EditorStateStruct& e = Editor();
   DrawingWindowStruct* before = e.current;
   e.current = d;
-  DrawListOnScreen(d->layers, e.libraries, d->objects, kScreenCopy, ScreenForeColour());
+  DrawListOnScreen(d->layers, e.libraries, d->objects, kScreenCopy, ScreenForeColour(), ScreenCulling::kSkipOutsideKept);
   e.current = before;
   DrawSheetBorder(*d);
 }

@@ -6,6 +6,7 @@
 #include "editor/editor_alloc.h"
 #include "editor/editor_state.h"
 #include "editor/editor_ui.h"
+#include "editor/screen_sink.h"
 #include "kelp/graphics.h"
 
 namespace {
@@ -32,6 +33,7 @@ LibraryHooks EditorLibraryHooks() {
 
 void EditorLoadLibraries(std::string_view names) {
   LoadLibraryList(Editor().libraries, names, EditorLibraryHooks());
+  ScreenReachChanged();
   EditorStatusRemove();
 }
 

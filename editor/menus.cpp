@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "editor/netlist_command.h"
 #include "editor/options.h"
 #include "editor/part_placement.h"
+#include "editor/screen_sink.h"
 #include "editor/status_commands.h"
 #include "editor/view_commands.h"
 #include "kelp/cursor.h"
@@ -51,6 +53,9 @@ struct MenuRow {
   ViewportKind viewport;
   bool in_library_directory;  // the Libs commands run in the library directory
   ResultUse result;
+  // The commands only move, pan, zoom or redraw windows: redraws during
+  // them may use the reach kept from earlier ones.
+  bool view_only;
 };
 
 std::vector<MenuRow>& MenuTable() {
@@ -61,34 +66,34 @@ std::vector<MenuRow>& MenuTable() {
         {"SaveNetList", SaveNetList}, {"CloseZDLFile", CloseZDLFile}, {"ClearAll", ClearAll},
         {"Directory", Directory}, {"ChangeDir", ChangeDir}, {"ShellToDos", ShellToDos},
         {"ExitZandel", ExitZandel}},
-       Guard::kNone, ViewportKind::kScreen, false, ResultUse::kNone},
+       Guard::kNone, ViewportKind::kScreen, false, ResultUse::kNone, false},
       {"Window", 21,
        {{"PopWindow", PopWindow}, {"PushWindow", PushWindow}, {"MoveWindow", MoveWindow},
         {"ResizeWindow", ResizeWindow}, {"FullSize", FullSize}, {"ShowName", ShowName},
         {"MakeActive", MakeActive}, {"NameActive", NameActive}, {"PanWindowLeft", PanWindowLeft},
         {"PanWindowRight", PanWindowRight}, {"PanWindowUp", PanWindowUp}, {"PanWindowDown", PanWindowDown}},
-       Guard::kAnyWindow, ViewportKind::kScreen, false, ResultUse::kNone},
+       Guard::kAnyWindow, ViewportKind::kScreen, false, ResultUse::kNone, true},
       {"Display", 16,
        {{"ZoomOut", ZoomOut}, {"ZoomIn", ZoomIn}, {"ZoomReset", ZoomReset}, {"RedrawAll", RedrawAll}},
-       Guard::kCurrentDrawing, ViewportKind::kScreen, false, ResultUse::kNone},
+       Guard::kCurrentDrawing, ViewportKind::kScreen, false, ResultUse::kNone, true},
       {"Libs", 20,
        {{"LoadLibrary", LoadLibrary}, {"LoadLibByName", LoadLibByName}, {"FreeLibrary", FreeLibrary},
         {"ViewLibrary", ViewLibrary}, {"DirLibrary", DirLibrary}, {"ChDirLibrary", ChDirLibrary}},
-       Guard::kNone, ViewportKind::kScreen, true, ResultUse::kNone},
+       Guard::kNone, ViewportKind::kScreen, true, ResultUse::kNone, false},
       {"Draw", 18,
        {{"DrawLine", DrawLine}, {"DrawWire", DrawWire}, {"DrawBus", DrawBus}, {"DrawConnect", DrawConnect},
         {"DrawText", DrawText}, {"DrawLibItem", DrawLibItemCommand}, {"ChangeLayer", ChangeLayer},
         {"TglOneColor", TglOneColor}, {"SetOneColor", SetOneColor}},
-       Guard::kCurrentDrawing, ViewportKind::kDrawingWindow, false, ResultUse::kLinkObject},
+       Guard::kCurrentDrawing, ViewportKind::kDrawingWindow, false, ResultUse::kLinkObject, false},
       {"Modify", 19,
        {{"ModifyMove", ModifyMove}, {"ModifyCopy", ModifyCopy}, {"EditLibItem", EditLibItem}, {"ModifyDelete", ModifyDelete},
         {"ModifyUnDel", ModifyUnDel}, {"ModifyCut", ModifyCut}, {"ModifyPaste", ModifyPaste}, {"ModifyDrop", ModifyDrop}},
-       Guard::kCurrentDrawing, ViewportKind::kDrawingWindow, false, ResultUse::kMarkChanged},
+       Guard::kCurrentDrawing, ViewportKind::kDrawingWindow, false, ResultUse::kMarkChanged, false},
       {"Status", 20,
        {{"Help", Help}, {"GetMemoryFree", GetMemoryFree}, {"GetZoomFactor", GetZoomFactor},
         {"SetDrawText", SetDrawText}, {"SetTextSize", SetTextSize}, {"SetAutoPan", SetAutoPan},
         {"SetHVLines", SetHVLines}, {"SetSnapFactor", SetSnapFactor}, {"SetLineWidth", SetLineWidth}},
-       Guard::kNone, ViewportKind::kLeaveAlone, false, ResultUse::kNone},
+       Guard::kNone, ViewportKind::kLeaveAlone, false, ResultUse::kNone, false},
   };
   return menus;
 }
@@ -271,6 +276,8 @@ void MenuCommand(int menu, int argument) {
     if (std::find(running.begin(), running.end(), command) != running.end()) {
       ErrorBeep();
     } else {
+      std::optional<ScreenEditScope> editing;
+      if (!row.view_only) editing.emplace();
       running.push_back(command);
       const CommandResult result = row.in_library_directory ? RunInLibraryDirectory(command) : command();
       running.pop_back();

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <unordered_map>
 #include <vector>
 
 #include "editor/editor_ui.h"
@@ -36,10 +41,44 @@ constexpr int kMeasuredTextSizes = 64;
 // Pixels of slack for the rounding of the view mapping and of text placement.
 constexpr int kRoundingSlack = 2;
 
+// The reach of an object, or of one text placed apart from it, in terms
+// that no zoom changes: a box in drawing units already widened by the
+// object's own margins, and texts and marks counted in character cells and
+// pixels.  The entries of one object are consecutive.
+struct ReachEntry {
+  enum Kind : uint8_t { kAlways, kBody, kAnchor };
+  int32_t x1, y1, x2, y2;
+  int64_t reach_x, reach_y;  // halves of a character cell of text_size
+  int32_t object;            // the object's position in its list
+  int16_t line_pixels;       // a body's pixels beyond its box for rounding and line thickness
+  uint8_t text_size;         // 1 .. kMeasuredTextSizes
+  Kind kind;
+  bool pin_texts;            // a body with pin texts and pin end marks
+};
+
+// The same at the zoom of one redraw: a box in drawing units and a reach
+// in pixels that the zoom turns into drawing units.
+struct CullEntry {
+  int32_t x1, y1, x2, y2;
+  int32_t px, py;  // pixels; px < 0: the object is always drawn
+  int32_t object;
+};
+
+// Up to the box and the two names of a lib item.
+constexpr int kMostEntriesPerObject = 3;
+
+// How the screen measures what the entries count in cells: the character
+// cells at the current zoom and the aspect ratio.
+struct ScreenMeasures {
+  int cell[kMeasuredTextSizes + 1] = {};  // pixels of a character cell by text size
+  int aspect_num = 1, aspect_den = 1;
+  bool operator==(const ScreenMeasures&) const = default;
+};
+
 // The drawing area that the viewport shows, for skipping the objects that
 // cannot reach it.  Set up once per list drawing from the view mapping and
 // the viewport; the text cells are measured through the sink, so that they
-// follow the screen's own text rules.
+// follow the screen's own text rules (which scale texts with the zoom).
 class ScreenCullWindow {
  public:
   explicit ScreenCullWindow(ScreenSink& sink) {
@@ -60,38 +99,91 @@ class ScreenCullWindow {
     lo_y_ = ScreenToViewY(m.ViewTop + top - 1), hi_y_ = ScreenToViewY(m.ViewTop + bottom + 1);
     int xasp = 1, yasp = 1;
     bgi::getaspectratio(&xasp, &yasp);
-    aspect_num_ = std::max(xasp, 1), aspect_den_ = std::max(yasp, 1);
+    measures_.aspect_num = std::max(xasp, 1), measures_.aspect_den = std::max(yasp, 1);
     for (int size = 1; size <= kMeasuredTextSizes; ++size) {
       sink.SetTextStyle(kTextHorizontal, size, kJustHCenter, kJustVCenter);
-      cell_[size] = std::max(bgi::textheight("M"), bgi::textwidth("M"));
+      measures_.cell[size] = std::max(bgi::textheight("M"), bgi::textwidth("M"));
     }
     sink.SetTextStyle(kTextHorizontal, 1, kJustHCenter, kJustVCenter);
   }
 
-  // False when the object cannot put a pixel into the viewport.
-  bool MayShow(const RenderBounds& b) const {
-    if (b.always || b.text_size > kMeasuredTextSizes) return true;
-    int64_t pixels = kRoundingSlack + std::max(b.line_thickness, 1) / 2 + 1;
-    // Pin texts keep a gap of one text line plus 2 pixels; pin ends get a mark.
-    if (b.pin_texts) pixels += cell_[1] + 2 + kPinEndMarkRadius;
-    const int64_t cell = cell_[std::max(b.text_size, 1)];
-    const int64_t text_x = (b.text_reach_x * cell + 1) / 2, text_y = (b.text_reach_y * cell + 1) / 2;
-    const int64_t ux = b.unit_margin + PixelsToUnits(pixels + text_x) + 1;
-    const int64_t uy = AspectUp(b.unit_margin) + PixelsToUnits(AspectUp(pixels) + text_y) + 1;
-    if (Meets(b.x1, b.y1, b.x2, b.y2, ux, uy)) return true;
+  const ScreenMeasures& Measures() const { return measures_; }
+
+  // Writes the entries of the object at `index` of its list into `out`
+  // (room for kMostEntriesPerObject) and returns how many.  They depend on
+  // the aspect ratio, not on the zoom.
+  int Reach(const RenderBounds& b, int32_t index, ReachEntry* out) const {
+    if (b.always || b.text_size > kMeasuredTextSizes) return Always(index, out);
+    const int64_t mx = b.unit_margin, my = AspectUp(b.unit_margin);
+    const int64_t line = kRoundingSlack + std::max(b.line_thickness, 1) / 2 + 1;
+    if (!Box(b.x1 - mx, b.y1 - my, b.x2 + mx, b.y2 + my, b.text_reach_x, b.text_reach_y, line) ||
+        line > std::numeric_limits<int16_t>::max())
+      return Always(index, out);
+    out[0] = ReachEntry{static_cast<int32_t>(b.x1 - mx), static_cast<int32_t>(b.y1 - my),
+                        static_cast<int32_t>(b.x2 + mx), static_cast<int32_t>(b.y2 + my),
+                        b.text_reach_x, b.text_reach_y, index, static_cast<int16_t>(line),
+                        static_cast<uint8_t>(std::max(b.text_size, 1)), ReachEntry::kBody, b.pin_texts};
+    int n = 1;
     for (int i = 0; i < b.anchor_count; ++i) {
       const RenderTextAnchor& a = b.anchors[i];
-      const int64_t nx = PixelsToUnits(kRoundingSlack + (a.reach_x * cell_[1] + 1) / 2) + 1;
-      const int64_t ny = PixelsToUnits(kRoundingSlack + (a.reach_y * cell_[1] + 1) / 2) + 1;
-      if (Meets(a.x, a.y, a.x, a.y, nx, ny)) return true;
+      if (!Box(a.x, a.y, a.x, a.y, a.reach_x, a.reach_y, 0)) return Always(index, out);
+      out[n++] = ReachEntry{static_cast<int32_t>(a.x), static_cast<int32_t>(a.y), static_cast<int32_t>(a.x),
+                            static_cast<int32_t>(a.y), a.reach_x, a.reach_y, index, 0, 1, ReachEntry::kAnchor,
+                            false};
     }
-    return false;
+    return n;
+  }
+
+  // An entry at this redraw's zoom.
+  CullEntry AtZoom(const ReachEntry& r) const {
+    CullEntry e{r.x1, r.y1, r.x2, r.y2, -1, -1, r.object};
+    int64_t px = 0, py = 0;
+    if (r.kind == ReachEntry::kBody) {
+      int64_t pixels = r.line_pixels;
+      // Pin texts keep a gap of one text line plus 2 pixels; pin ends get a mark.
+      if (r.pin_texts) pixels += measures_.cell[1] + 2 + kPinEndMarkRadius;
+      const int64_t cell = measures_.cell[r.text_size];
+      px = pixels + (r.reach_x * cell + 1) / 2, py = AspectUp(pixels) + (r.reach_y * cell + 1) / 2;
+    } else if (r.kind == ReachEntry::kAnchor) {
+      px = kRoundingSlack + (r.reach_x * measures_.cell[1] + 1) / 2;
+      py = kRoundingSlack + (r.reach_y * measures_.cell[1] + 1) / 2;
+    } else {
+      return e;
+    }
+    if (px > kLimit || py > kLimit) return e;
+    e.px = static_cast<int32_t>(px), e.py = static_cast<int32_t>(py);
+    return e;
+  }
+
+  // False when the entry's object cannot put a pixel into the viewport
+  // through what the entry covers.
+  bool Meets(const CullEntry& e) const {
+    if (e.px < 0) return true;
+    const int64_t ux = PixelsToUnits(e.px) + 1, uy = PixelsToUnits(e.py) + 1;
+    return e.x2 + ux >= lo_x_ && e.x1 - ux <= hi_x_ && e.y2 + uy >= lo_y_ && e.y1 - uy <= hi_y_;
+  }
+
+  // False when the object cannot put a pixel into the viewport.
+  bool MayShow(const RenderBounds& b) const {
+    ReachEntry entries[kMostEntriesPerObject];
+    const int n = Reach(b, 0, entries);
+    return std::any_of(entries, entries + n, [this](const ReachEntry& r) { return Meets(AtZoom(r)); });
   }
 
  private:
-  // Whether the box widened by (ux, uy) meets the viewport's area.
-  bool Meets(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t ux, int64_t uy) const {
-    return x2 + ux >= lo_x_ && x1 - ux <= hi_x_ && y2 + uy >= lo_y_ && y1 - uy <= hi_y_;
+  // Values beyond this are not kept: the object is then always drawn.
+  static constexpr int64_t kLimit = int64_t{1} << 30;
+
+  static int Always(int32_t index, ReachEntry* out) {
+    out[0] = ReachEntry{0, 0, 0, 0, 0, 0, index, 0, 1, ReachEntry::kAlways, false};
+    return 1;
+  }
+
+  static bool Box(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t reach_x, int64_t reach_y, int64_t line) {
+    for (int64_t v : {x1, y1, x2, y2})
+      if (v < -kLimit || v > kLimit) return false;
+    // A text long enough to pass the limit in cells of the largest size.
+    return reach_x >= 0 && reach_y >= 0 && reach_x <= kLimit && reach_y <= kLimit && line <= kLimit;
   }
 
   // Pixels as drawing units, rounded up.
@@ -101,15 +193,125 @@ class ScreenCullWindow {
   }
   // Circles are drawn taller by the aspect ratio when it exceeds 1.
   int64_t AspectUp(int64_t v) const {
-    if (aspect_num_ <= aspect_den_) return v;
-    return (v * aspect_num_ + aspect_den_ - 1) / aspect_den_;
+    if (measures_.aspect_num <= measures_.aspect_den) return v;
+    return (v * measures_.aspect_num + measures_.aspect_den - 1) / measures_.aspect_den;
   }
 
   int zoom_ = 0;
   int64_t lo_x_ = 0, hi_x_ = 0, lo_y_ = 0, hi_y_ = 0;  // drawing units that map into the viewport
-  int aspect_num_ = 1, aspect_den_ = 1;
-  int cell_[kMeasuredTextSizes + 1] = {};  // pixels of a character cell by text size
+  ScreenMeasures measures_;
 };
+
+// The reach of every object of a drawing, kept from one redraw to the next
+// while nothing is edited, so that a pan or a zoom of a large drawing tests
+// a compact table instead of visiting every object.
+struct KeptObject {
+  const DrawGenericStruct* object;
+  const LibraryEntryStruct* definition;  // a lib item's part as the redraw found it
+};
+
+struct KeptReach {
+  int aspect_num = 0, aspect_den = 0;  // the aspect ratio the reach was found with
+  std::vector<ReachEntry> reach;
+  std::vector<KeptObject> objects;
+  // The reach at the zoom of the latest redraw.
+  bool measured = false;
+  ScreenMeasures measures;
+  std::vector<CullEntry> at_zoom;
+};
+
+struct KeptReachState {
+  // Counts the edits: reach kept from an earlier count is forgotten.
+  uint64_t generation = 0;
+  uint64_t kept_generation = 0;
+  // Commands that may change objects or libraries are running.
+  int editing = 0;
+  std::unordered_map<const DrawGenericStruct*, KeptReach> by_list;  // by the list's head
+};
+
+KeptReachState& Kept() {
+  static KeptReachState state;
+  return state;
+}
+
+// The reach of each object of the list, in list order, with the parts of
+// the lib items.
+void CollectReach(const DrawGenericStruct* head, const ScreenCullWindow& window, RenderBoundsCache& bounds,
+                  KeptReach& kept) {
+  kept.aspect_num = window.Measures().aspect_num, kept.aspect_den = window.Measures().aspect_den;
+  kept.reach.clear();
+  kept.objects.clear();
+  kept.measured = false;
+  ReachEntry entries[kMostEntriesPerObject];
+  for (const DrawGenericStruct* object = head; object; object = object->next) {
+    const int n = window.Reach(StructRenderBounds(*object, bounds), static_cast<int32_t>(kept.objects.size()), entries);
+    kept.reach.insert(kept.reach.end(), entries, entries + n);
+    const LibraryEntryStruct* definition = nullptr;
+    if (object->kind == kKindLibItem) definition = bounds.Definition(static_cast<const DrawLibItemStruct*>(object)->chip_name);
+    kept.objects.push_back({object, definition});
+  }
+}
+
+#ifndef NDEBUG
+bool SameReach(const KeptReach& a, const KeptReach& b) {
+  if (a.reach.size() != b.reach.size() || a.objects.size() != b.objects.size()) return false;
+  for (size_t i = 0; i < a.reach.size(); ++i) {
+    const ReachEntry &x = a.reach[i], &y = b.reach[i];
+    if (x.x1 != y.x1 || x.y1 != y.y1 || x.x2 != y.x2 || x.y2 != y.y2 || x.reach_x != y.reach_x ||
+        x.reach_y != y.reach_y || x.object != y.object || x.line_pixels != y.line_pixels ||
+        x.text_size != y.text_size || x.kind != y.kind || x.pin_texts != y.pin_texts)
+      return false;
+  }
+  for (size_t i = 0; i < a.objects.size(); ++i)
+    if (a.objects[i].object != b.objects[i].object || a.objects[i].definition != b.objects[i].definition) return false;
+  return true;
+}
+#endif
+
+// The kept reach of the list at this redraw's zoom, found afresh when an
+// edit made the kept one stale.
+const KeptReach& ReachOf(const DrawGenericStruct* head, const ScreenCullWindow& window, RenderBoundsCache& bounds) {
+  KeptReachState& state = Kept();
+  if (state.kept_generation != state.generation) {
+    state.by_list.clear();
+    state.kept_generation = state.generation;
+  }
+  auto [found, added] = state.by_list.try_emplace(head);
+  KeptReach& kept = found->second;
+  const ScreenMeasures& measures = window.Measures();
+  if (added || kept.aspect_num != measures.aspect_num || kept.aspect_den != measures.aspect_den) {
+    CollectReach(head, window, bounds, kept);
+  } else {
+#ifndef NDEBUG
+    // Every edit must be announced: a kept reach that no longer matches
+    // its list would leave objects off the screen.
+    KeptReach fresh;
+    CollectReach(head, window, bounds, fresh);
+    if (!SameReach(kept, fresh)) {
+      std::fputs("zandel: the kept reach of the drawing's objects is stale\n", stderr);
+      std::abort();
+    }
+#endif
+  }
+  if (!kept.measured || !(kept.measures == measures)) {
+    kept.at_zoom.resize(kept.reach.size());
+    for (size_t i = 0; i < kept.reach.size(); ++i) kept.at_zoom[i] = window.AtZoom(kept.reach[i]);
+    kept.measures = measures;
+    kept.measured = true;
+  }
+  return kept;
+}
+
+void DrawOneOnScreen(ScreenSink& sink, const RenderContext& context, const DrawGenericStruct& object,
+                     const LibraryEntryStruct* definition) {
+  const DrawGenericStruct* target = &object;
+  if (object.kind == kKindBoxRef) target = static_cast<const DrawBoxRefStruct&>(object).object;
+  sink.SetHighlighted(target != nullptr && target == MarkedStruct() && !sink.Erasing());
+  if (object.kind == kKindLibItem)
+    DrawLibItemFound(context, static_cast<const DrawLibItemStruct&>(object), definition);
+  else
+    DrawStruct(context, object);
+}
 
 }  // namespace
 
@@ -251,17 +453,45 @@ void DrawListOnScreen(const LayerTableStruct& layers, const LibraryList& librari
                           // The user may have changed the libraries while the message showed.
                           bounds.Clear();
                         }};
-  for (const DrawGenericStruct* object = head; object; object = object->next) {
-    if (culling == ScreenCulling::kSkipOutside && !window.MayShow(StructRenderBounds(*object, bounds))) continue;
-    const DrawGenericStruct* target = object;
-    if (object->kind == kKindBoxRef) target = static_cast<const DrawBoxRefStruct*>(object)->object;
-    sink.SetHighlighted(target != nullptr && target == MarkedStruct() && !sink.Erasing());
-    if (object->kind == kKindLibItem) {
-      // The definition as the skipping found it: one search per chip name and redraw.
-      const auto& item = *static_cast<const DrawLibItemStruct*>(object);
-      DrawLibItemFound(context, item, bounds.Definition(item.chip_name));
-    } else {
-      DrawStruct(context, *object);
+  KeptReachState& state = Kept();
+  // Drawing twice over in copy mode changes nothing, which the kept path
+  // relies on when it has to start again.
+  if (culling == ScreenCulling::kSkipOutsideKept && state.editing == 0 && mode == kScreenCopy) {
+    const uint64_t generation = state.generation;
+    const KeptReach& kept = ReachOf(head, window, bounds);
+    std::vector<int32_t> shown;
+    for (const CullEntry& e : kept.at_zoom)
+      if ((shown.empty() || shown.back() != e.object) && window.Meets(e)) shown.push_back(e.object);
+    bool whole = true;
+    for (int32_t i : shown) {
+      // A bound key pressed at a message may have run a command that
+      // edited the list: what was kept is gone with it.
+      if (state.generation != generation) {
+        whole = false;
+        break;
+      }
+      DrawOneOnScreen(sink, context, *kept.objects[i].object, kept.objects[i].definition);
     }
+    if (whole) return;
+    bounds.Clear();
   }
+  for (const DrawGenericStruct* object = head; object; object = object->next) {
+    if (culling != ScreenCulling::kDrawAll && !window.MayShow(StructRenderBounds(*object, bounds))) continue;
+    // The definition as the skipping found it: one search per chip name and redraw.
+    const LibraryEntryStruct* definition = nullptr;
+    if (object->kind == kKindLibItem) definition = bounds.Definition(static_cast<const DrawLibItemStruct*>(object)->chip_name);
+    DrawOneOnScreen(sink, context, *object, definition);
+  }
+}
+
+void ScreenReachChanged() { ++Kept().generation; }
+
+ScreenEditScope::ScreenEditScope() {
+  ++Kept().editing;
+  ScreenReachChanged();
+}
+
+ScreenEditScope::~ScreenEditScope() {
+  --Kept().editing;
+  ScreenReachChanged();
 }

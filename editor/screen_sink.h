@@ -84,13 +84,33 @@ void DrawStructOnScreen(const LayerTableStruct& layers, const LibraryList& libra
                         const DrawGenericStruct& object, int mode, int colour);
 // Whether a list drawing skips the objects that cannot reach the viewport.
 enum class ScreenCulling {
-  kSkipOutside,  // what every redraw does
-  kDrawAll,      // every object goes through the drawing, for checking the skipping
+  kSkipOutside,      // the reach of each object is worked out afresh
+  kSkipOutsideKept,  // a drawing window's list: the reach is kept between redraws while nothing is edited
+  kDrawAll,          // every object goes through the drawing, for checking the skipping
 };
 
 // Every object of a list (selection entries as the objects they refer to).
 // Objects that cannot put a pixel into the viewport are skipped before any
-// drawing work; their reach is computed afresh each time, so the list may
-// change freely between calls.
+// drawing work.  With kSkipOutside their reach is computed afresh each time,
+// so the list may change freely between calls.  With kSkipOutsideKept (copy
+// mode only; other modes compute afresh) the reach of every object is kept
+// with the list's head and used again until the next edit is announced by
+// ScreenEditScope or ScreenReachChanged.
 void DrawListOnScreen(const LayerTableStruct& layers, const LibraryList& libraries, const DrawGenericStruct* head,
                       int mode, int colour, ScreenCulling culling = ScreenCulling::kSkipOutside);
+
+// Objects or libraries changed outside any command (a drawing or a library
+// loaded at start-up): the reach kept by earlier redraws is forgotten.
+void ScreenReachChanged();
+
+// Held by every command that may change objects, libraries or the options
+// that shape parts: while one runs, redraws work out the reach afresh (the
+// objects may be half made), and what was kept before is forgotten at its
+// start and at its end.
+class ScreenEditScope {
+ public:
+  ScreenEditScope();
+  ~ScreenEditScope();
+  ScreenEditScope(const ScreenEditScope&) = delete;
+  ScreenEditScope& operator=(const ScreenEditScope&) = delete;
+};

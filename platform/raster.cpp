@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 ClipRect ClipWhole(const Framebuffer& fb) { return ClipRect{0, 0, fb.width - 1, fb.height - 1}; }
@@ -209,10 +210,11 @@ struct ArcPen {
 };
 
 // Plots the outline point (qx, qy) of the first quadrant mirrored into all
-// four, where the angle range allows.
-bool PlotMirrored(Framebuffer& fb, const ClipRect& clip, const ArcPen& a, int64_t qx, int64_t qy) {
+// four, where the angle range allows: plot(x, y) for each pixel of the
+// brush inside `clip`.
+template <typename Plot>
+void PlotMirrored(const ClipRect& clip, const ArcPen& a, int64_t qx, int64_t qy, Plot plot) {
   constexpr double kEps = 1e-9;
-  bool touched = false;
   for (int quadrant = 0; quadrant < 4; ++quadrant) {
     const int64_t dx = (quadrant == 1 || quadrant == 2) ? -qx : qx;
     const int64_t dy = (quadrant >= 2) ? qy : -qy;  // screen y grows downwards
@@ -230,11 +232,9 @@ bool PlotMirrored(Framebuffer& fb, const ClipRect& clip, const ArcPen& a, int64_
       for (int ox = a.lo; ox <= a.hi; ++ox) {
         const int64_t x = a.cx + dx + ox, y = a.cy + dy + oy;
         if (x < clip.left || x > clip.right || y < clip.top || y > clip.bottom) continue;
-        PutPixel(fb, static_cast<int>(x), static_cast<int>(y), a.colour, RasterOp::kCopy);
-        touched = true;
+        plot(x, y);
       }
   }
-  return touched;
 }
 
 // The offsets 0..radius whose point, on either side of the centre, can land
@@ -252,6 +252,63 @@ void ForOffsetsNear(int64_t centre, int64_t radius, int64_t from, int64_t to, in
   }
   for (int64_t v = a0; v <= a1; ++v) visit(v);
   for (int64_t v = b0; v <= b1; ++v) visit(v);
+}
+
+}  // namespace
+
+namespace {
+
+// Steps along both axes so that steep and flat parts have no gaps, but only
+// where the outline can meet the clip rectangle: a huge circle costs no
+// more than the screen it crosses.  plot(x, y) for each pixel in the clip.
+template <typename Plot>
+void WalkOutline(const ClipRect& clip, const ArcPen& a, int brush, Plot plot) {
+  ForOffsetsNear(a.cx, a.rx, clip.left, clip.right, brush, [&](int64_t x) {
+    const double f = a.rx ? static_cast<double>(x) / static_cast<double>(a.rx) : 0.0;
+    const int64_t y = std::llround(static_cast<double>(a.ry) * std::sqrt(std::max(0.0, 1.0 - f * f)));
+    PlotMirrored(clip, a, x, y, plot);
+  });
+  ForOffsetsNear(a.cy, a.ry, clip.top, clip.bottom, brush, [&](int64_t y) {
+    const double f = a.ry ? static_cast<double>(y) / static_cast<double>(a.ry) : 0.0;
+    const int64_t x = std::llround(static_cast<double>(a.rx) * std::sqrt(std::max(0.0, 1.0 - f * f)));
+    PlotMirrored(clip, a, x, y, plot);
+  });
+}
+
+// Outlines of small radius are drawn again and again (the marks at pin
+// ends, the arcs of parts): their pixels, as offsets from the centre, are
+// worked out once for each radius, brush and angle range.  The walk only
+// ever drops pixels outside the clip, so the outline clipped afterwards is
+// the same.
+constexpr int64_t kKeptOutlineRadius = 64;
+constexpr size_t kKeptOutlines = 64;
+
+struct KeptOutline {
+  int64_t rx, ry;
+  int lo, hi;
+  bool whole;
+  double start, end;
+  std::vector<std::pair<int16_t, int16_t>> offsets;  // distinct pixels
+};
+
+const KeptOutline& OutlineOf(const ArcPen& a, int brush) {
+  static std::vector<KeptOutline> kept;
+  for (const KeptOutline& k : kept)
+    if (k.rx == a.rx && k.ry == a.ry && k.lo == a.lo && k.hi == a.hi && k.whole == a.whole &&
+        (a.whole || (k.start == a.start && k.end == a.end)))
+      return k;
+  if (kept.size() >= kKeptOutlines) kept.clear();
+  KeptOutline k{a.rx, a.ry, a.lo, a.hi, a.whole, a.start, a.end, {}};
+  ArcPen at_origin = a;
+  at_origin.cx = at_origin.cy = 0;
+  constexpr int kFar = 1 << 20;
+  WalkOutline(ClipRect{-kFar, -kFar, kFar, kFar}, at_origin, brush, [&k](int64_t x, int64_t y) {
+    k.offsets.emplace_back(static_cast<int16_t>(x), static_cast<int16_t>(y));
+  });
+  std::sort(k.offsets.begin(), k.offsets.end());
+  k.offsets.erase(std::unique(k.offsets.begin(), k.offsets.end()), k.offsets.end());
+  kept.push_back(std::move(k));
+  return kept.back();
 }
 
 }  // namespace
@@ -280,20 +337,23 @@ void RasterEllipseArc(Framebuffer& fb, const ClipRect& clip_in, int cx, int cy, 
       a.cy - a.ry - t > clip.bottom)
     return;
 
-  // Step along both axes so that steep and flat parts have no gaps, but
-  // only where the outline can meet the clip rectangle: a huge circle costs
-  // no more than the screen it crosses.
   bool touched = false;
-  ForOffsetsNear(a.cx, a.rx, clip.left, clip.right, t, [&](int64_t x) {
-    const double f = a.rx ? static_cast<double>(x) / static_cast<double>(a.rx) : 0.0;
-    const int64_t y = std::llround(static_cast<double>(a.ry) * std::sqrt(std::max(0.0, 1.0 - f * f)));
-    touched |= PlotMirrored(fb, clip, a, x, y);
-  });
-  ForOffsetsNear(a.cy, a.ry, clip.top, clip.bottom, t, [&](int64_t y) {
-    const double f = a.ry ? static_cast<double>(y) / static_cast<double>(a.ry) : 0.0;
-    const int64_t x = std::llround(static_cast<double>(a.rx) * std::sqrt(std::max(0.0, 1.0 - f * f)));
-    touched |= PlotMirrored(fb, clip, a, x, y);
-  });
+  if (a.rx <= kKeptOutlineRadius && a.ry <= kKeptOutlineRadius) {
+    const KeptOutline& outline = OutlineOf(a, t);
+    const bool inside = a.cx - a.rx - t >= clip.left && a.cx + a.rx + t <= clip.right &&
+                        a.cy - a.ry - t >= clip.top && a.cy + a.ry + t <= clip.bottom;
+    for (const auto& [dx, dy] : outline.offsets) {
+      const int64_t x = a.cx + dx, y = a.cy + dy;
+      if (!inside && (x < clip.left || x > clip.right || y < clip.top || y > clip.bottom)) continue;
+      fb.At(static_cast<int>(x), static_cast<int>(y)) = colour;
+      touched = true;
+    }
+  } else {
+    WalkOutline(clip, a, t, [&](int64_t x, int64_t y) {
+      PutPixel(fb, static_cast<int>(x), static_cast<int>(y), a.colour, RasterOp::kCopy);
+      touched = true;
+    });
+  }
   if (touched) fb.Touch();
 }
 

@@ -161,6 +161,8 @@ TEST_F(ScreenCullTest, SkippingChangesNoPixelAtAnyZoomPanOrMode) {
       const int px = Coordinate(2000, 1500), py = Coordinate(1280, 1000);
       // Mostly around the edges of the viewport, where the skipping decides.
       for (int i = 0; i < 150; ++i) AddObject(px, py, span * 2 + 400);
+      // A new list may reuse the address of the one freed above.
+      ScreenReachChanged();
       ViewportSet(kLeft, kTop, kRight, kBottom);
       ViewSetZoom(zoom);
       ViewSetPan(px, py);
@@ -171,6 +173,9 @@ TEST_F(ScreenCullTest, SkippingChangesNoPixelAtAnyZoomPanOrMode) {
         const std::vector<unsigned char> all = Draw(m.mode, m.colour, ScreenCulling::kDrawAll);
         const std::vector<unsigned char> skipped = Draw(m.mode, m.colour, ScreenCulling::kSkipOutside);
         ASSERT_TRUE(all == skipped);
+        // The reach kept by the first drawing serves the second.
+        ASSERT_TRUE(all == Draw(m.mode, m.colour, ScreenCulling::kSkipOutsideKept));
+        ASSERT_TRUE(all == Draw(m.mode, m.colour, ScreenCulling::kSkipOutsideKept));
         ++compared;
         // The check means something only where the objects painted.
         DrawGenericStruct* keep = objects_;
@@ -183,5 +188,50 @@ TEST_F(ScreenCullTest, SkippingChangesNoPixelAtAnyZoomPanOrMode) {
   EXPECT_EQ(compared, 9 * 4 * 3);
   EXPECT_EQ(painted, compared);
 }
+
+// The reach kept between redraws follows the edits that are announced: an
+// object moved into the viewport by a command shows at the next redraw, at
+// the same zoom and at another one.
+TEST_F(ScreenCullTest, KeptReachFollowsAnnouncedEdits) {
+  auto* wire = new DrawPolylineStruct;
+  wire->points = {{0, 0}, {40, 0}};
+  objects_ = wire;
+  for (int i = 0; i < 50; ++i) AddObject(3000, 2000, 200);
+  ScreenReachChanged();
+  ViewportSet(kLeft, kTop, kRight, kBottom);
+  ViewSetZoom(0);
+  ViewSetPan(2000, 1280);
+  const auto before = Draw(kScreenCopy, ScreenForeColour(), ScreenCulling::kSkipOutsideKept);
+  {
+    ScreenEditScope editing;
+    wire->points = {{1950, 1280}, {2050, 1280}};
+    // In the middle of the command the reach is found afresh.
+    EXPECT_TRUE(Draw(kScreenCopy, ScreenForeColour(), ScreenCulling::kSkipOutsideKept) ==
+                Draw(kScreenCopy, ScreenForeColour(), ScreenCulling::kDrawAll));
+  }
+  const auto after = Draw(kScreenCopy, ScreenForeColour(), ScreenCulling::kSkipOutsideKept);
+  EXPECT_TRUE(after == Draw(kScreenCopy, ScreenForeColour(), ScreenCulling::kDrawAll));
+  EXPECT_FALSE(after == before);
+  ViewSetZoom(1);
+  EXPECT_TRUE(Draw(kScreenCopy, ScreenForeColour(), ScreenCulling::kSkipOutsideKept) ==
+              Draw(kScreenCopy, ScreenForeColour(), ScreenCulling::kDrawAll));
+}
+
+#ifndef NDEBUG
+// An edit nobody announced is caught in checking builds instead of leaving
+// an object off the screen.
+TEST_F(ScreenCullTest, UnannouncedEditIsCaught) {
+  auto* wire = new DrawPolylineStruct;
+  wire->points = {{0, 0}, {40, 0}};
+  objects_ = wire;
+  ScreenReachChanged();
+  ViewportSet(kLeft, kTop, kRight, kBottom);
+  ViewSetZoom(0);
+  ViewSetPan(2000, 1280);
+  Draw(kScreenCopy, ScreenForeColour(), ScreenCulling::kSkipOutsideKept);
+  wire->points = {{1950, 1280}, {2050, 1280}};
+  EXPECT_DEATH(Draw(kScreenCopy, ScreenForeColour(), ScreenCulling::kSkipOutsideKept), "kept reach .* is stale");
+}
+#endif
 
 }  // namespace
