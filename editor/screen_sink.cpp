@@ -75,6 +75,8 @@ struct ScreenMeasures {
   bool operator==(const ScreenMeasures&) const = default;
 };
 
+}  // namespace
+
 // The drawing area that the viewport shows, for skipping the objects that
 // cannot reach it.  Set up once per list drawing from the view mapping and
 // the viewport; the text cells are measured through the sink, so that they
@@ -159,8 +161,25 @@ class ScreenCullWindow {
   // through what the entry covers.
   bool Meets(const CullEntry& e) const {
     if (e.px < 0) return true;
-    const int64_t ux = PixelsToUnits(e.px) + 1, uy = PixelsToUnits(e.py) + 1;
-    return e.x2 + ux >= lo_x_ && e.x1 - ux <= hi_x_ && e.y2 + uy >= lo_y_ && e.y1 - uy <= hi_y_;
+    return MeetsBox(e.x1, e.y1, e.x2, e.y2, PixelsToUnits(e.px) + 1, PixelsToUnits(e.py) + 1);
+  }
+
+  // Drawing units around any box that `b`'s margins reach at this zoom
+  // (its own box and anchors left out); false when they cannot be given.
+  bool Margins(RenderBounds b, int64_t* mx, int64_t* my) const {
+    b.x1 = b.y1 = b.x2 = b.y2 = 0;
+    b.anchor_count = 0;
+    ReachEntry r;
+    if (Reach(b, 0, &r) != 1 || r.kind != ReachEntry::kBody) return false;
+    const CullEntry e = AtZoom(r);
+    if (e.px < 0) return false;
+    *mx = e.x2 + PixelsToUnits(e.px) + 1, *my = e.y2 + PixelsToUnits(e.py) + 1;
+    return true;
+  }
+
+  // Whether the box widened by (mx, my) meets the viewport's area.
+  bool MeetsBox(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t mx, int64_t my) const {
+    return x2 + mx >= lo_x_ && x1 - mx <= hi_x_ && y2 + my >= lo_y_ && y1 - my <= hi_y_;
   }
 
   // False when the object cannot put a pixel into the viewport.
@@ -201,6 +220,8 @@ class ScreenCullWindow {
   int64_t lo_x_ = 0, hi_x_ = 0, lo_y_ = 0, hi_y_ = 0;  // drawing units that map into the viewport
   ScreenMeasures measures_;
 };
+
+namespace {
 
 // The reach of every object of a drawing, kept from one redraw to the next
 // while nothing is edited, so that a pan or a zoom of a large drawing tests
@@ -303,14 +324,19 @@ const KeptReach& ReachOf(const DrawGenericStruct* head, const ScreenCullWindow& 
 }
 
 void DrawOneOnScreen(ScreenSink& sink, const RenderContext& context, const DrawGenericStruct& object,
-                     const LibraryEntryStruct* definition) {
+                     const LibraryEntryStruct* definition, const ScreenCullWindow* window,
+                     RenderBoundsCache& bounds) {
   const DrawGenericStruct* target = &object;
   if (object.kind == kKindBoxRef) target = static_cast<const DrawBoxRefStruct&>(object).object;
   sink.SetHighlighted(target != nullptr && target == MarkedStruct() && !sink.Erasing());
-  if (object.kind == kKindLibItem)
+  if (object.kind == kKindLibItem) {
+    // A large part seen close up: only its pins near the viewport are drawn.
+    if (window && definition) sink.SetPinReach(window, &bounds.DefinitionBounds(*definition));
     DrawLibItemFound(context, static_cast<const DrawLibItemStruct&>(object), definition);
-  else
+    sink.SetPinReach(nullptr, nullptr);
+  } else {
     DrawStruct(context, object);
+  }
 }
 
 }  // namespace
@@ -380,6 +406,17 @@ void ScreenSink::Box(int x1, int y1, int x2, int y2) {
   if (left > right) std::swap(left, right);
   if (top > bottom) std::swap(top, bottom);
   for (int row = top; row <= bottom; ++row) bgi::line(left, row, right, row);
+}
+
+void ScreenSink::SetPinReach(const ScreenCullWindow* window, const RenderBounds* reach) {
+  pin_window_ = nullptr;
+  if (window && reach && window->Margins(*reach, &pin_margin_x_, &pin_margin_y_)) pin_window_ = window;
+}
+
+bool ScreenSink::PinMayShow(int x1, int y1, int x2, int y2) {
+  if (!pin_window_) return true;
+  return pin_window_->MeetsBox(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), pin_margin_x_,
+                               pin_margin_y_);
 }
 
 void ScreenSink::Circle(int x, int y, int radius) { ViewCircle(x, y, radius); }
@@ -470,7 +507,7 @@ void DrawListOnScreen(const LayerTableStruct& layers, const LibraryList& librari
         whole = false;
         break;
       }
-      DrawOneOnScreen(sink, context, *kept.objects[i].object, kept.objects[i].definition);
+      DrawOneOnScreen(sink, context, *kept.objects[i].object, kept.objects[i].definition, &window, bounds);
     }
     if (whole) return;
     bounds.Clear();
@@ -480,7 +517,8 @@ void DrawListOnScreen(const LayerTableStruct& layers, const LibraryList& librari
     // The definition as the skipping found it: one search per chip name and redraw.
     const LibraryEntryStruct* definition = nullptr;
     if (object->kind == kKindLibItem) definition = bounds.Definition(static_cast<const DrawLibItemStruct*>(object)->chip_name);
-    DrawOneOnScreen(sink, context, *object, definition);
+    DrawOneOnScreen(sink, context, *object, definition, culling == ScreenCulling::kDrawAll ? nullptr : &window,
+                    bounds);
   }
 }
 

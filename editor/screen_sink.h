@@ -4,6 +4,8 @@
 // object in the highlight colour.
 #pragma once
 
+#include <cstdint>
+
 #include "schematic/drawing.h"
 #include "schematic/drawing_sink.h"
 #include "schematic/layers.h"
@@ -26,6 +28,9 @@ struct ScreenStyle {
   int back_colour = 0;      // the windows' background: a colour argument equal to it erases
   int highlight_colour = 0; // drawn in place of layer colours for the marked object
 };
+
+class ScreenCullWindow;
+struct RenderBounds;
 
 class ScreenSink : public DrawingSink {
  public:
@@ -55,6 +60,11 @@ class ScreenSink : public DrawingSink {
   // The object being drawn is the marked one: layer colours give way to
   // the highlight colour.
   void SetHighlighted(bool on) { highlighted_ = on; }
+  // The pins of the part drawn next are skipped where they cannot reach
+  // `window`'s viewport, each pin reaching as far as `reach` (the reach of
+  // the part's definition) says; null: every pin is drawn.
+  void SetPinReach(const ScreenCullWindow* window, const RenderBounds* reach);
+  bool PinMayShow(int x1, int y1, int x2, int y2) override;
 
  private:
   void UseColour(int colour);
@@ -66,6 +76,8 @@ class ScreenSink : public DrawingSink {
   int x_ = 0, y_ = 0;          // current point, drawing units
   int text_size_ = 1;          // size of the current text style
   int saved_colour_ = 0;
+  const ScreenCullWindow* pin_window_ = nullptr;  // skipping pins outside it when set
+  int64_t pin_margin_x_ = 0, pin_margin_y_ = 0;   // drawing units around a pin's ends
 };
 
 // The object drawn in the highlight colour (null: none).

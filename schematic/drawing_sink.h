@@ -76,6 +76,10 @@ class DrawingSink {
   // Smallest width of the automatic box in drawing units: 48 times the
   // width of "M".
   virtual int AutoBoxMinWidth() { return kAutoBoxMinWidth; }
+  // Whether a pin from (x1, y1) to (x2, y2) of the part being drawn, with
+  // its bubble, end mark and texts, can put anything on the medium; false
+  // lets the rendering skip it.  Media that draw everything keep true.
+  virtual bool PinMayShow(int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/) { return true; }
 
   static constexpr int kAutoBoxMinWidth = 384;
 };

@@ -60,8 +60,11 @@ void DrawPrimitive(const RenderContext& context, const LibraryEntryStruct& entry
     case kDrawPin: {
       PlacedPoint body = PlacePoint(at, prim.x1, prim.y1);
       PlacedPoint outer = PlacePoint(at, prim.x2, prim.y2);
+      // Labels are read in order, skipped pins included.
+      const PinLabel label = labels.At(++pins_drawn);
+      if (!sink.PinMayShow(body.x, body.y, outer.x, outer.y)) break;
       DrawPinLine(context, body, outer, prim.inverted);
-      DrawPinTexts(context, entry, body, outer, labels.At(++pins_drawn), true, true);
+      DrawPinTexts(context, entry, body, outer, label, true, true);
       break;
     }
     case kDrawPolygon: {
@@ -98,12 +101,14 @@ void DrawAutoBox(const RenderContext& context, const LibraryEntryStruct& entry, 
   for (const AutoBoxPin& pin : pins) {
     PlacedPoint body = PlacePoint(at, pin.body_u, pin.body_v);
     PlacedPoint outer = PlacePoint(at, pin.outer_u, pin.outer_v);
+    // Labels are read in order, skipped pins included.
+    const PinLabel label = labels.At(++k);
+    if (!sink.PinMayShow(body.x, body.y, outer.x, outer.y)) continue;
     if (gate) {
       sink.UseLayer(kAutoBoxColourLayer, true);
       DrawPinLine(context, body, outer, false);
     }
-    ++k;
-    if (texts && (gate || !pin.left)) DrawPinTexts(context, entry, body, outer, labels.At(k), true, true);
+    if (texts && (gate || !pin.left)) DrawPinTexts(context, entry, body, outer, label, true, true);
   }
 }
 
