@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
 #include "editor/editor_ui.h"
@@ -232,7 +232,9 @@ struct KeptObject {
 };
 
 struct KeptReach {
-  int aspect_num = 0, aspect_den = 0;  // the aspect ratio the reach was found with
+  const DrawGenericStruct* head = nullptr;  // the list's first object
+  uint64_t generation = 0;                  // the count of edits it was found at
+  int aspect_num = 0, aspect_den = 0;       // the aspect ratio it was found with
   std::vector<ReachEntry> reach;
   std::vector<KeptObject> objects;
   // The reach at the zoom of the latest redraw.
@@ -242,12 +244,14 @@ struct KeptReach {
 };
 
 struct KeptReachState {
-  // Counts the edits: reach kept from an earlier count is forgotten.
-  uint64_t generation = 0;
-  uint64_t kept_generation = 0;
+  // Counts the edits: reach kept at an earlier count is stale.
+  uint64_t generation = 1;
   // Commands that may change objects or libraries are running.
   int editing = 0;
-  std::unordered_map<const DrawGenericStruct*, KeptReach> by_list;  // by the list's head
+  // One for each list drawn since the last edit (the open drawings); a
+  // stale one is used again, with the room it has, by the next list that
+  // needs one.  Never moved: a redraw keeps a reference while it draws.
+  std::vector<std::unique_ptr<KeptReach>> lists;
 };
 
 KeptReachState& Kept() {
@@ -293,12 +297,24 @@ bool SameReach(const KeptReach& a, const KeptReach& b) {
 // edit made the kept one stale.
 const KeptReach& ReachOf(const DrawGenericStruct* head, const ScreenCullWindow& window, RenderBoundsCache& bounds) {
   KeptReachState& state = Kept();
-  if (state.kept_generation != state.generation) {
-    state.by_list.clear();
-    state.kept_generation = state.generation;
+  KeptReach* slot = nullptr;
+  KeptReach* stale = nullptr;
+  for (const std::unique_ptr<KeptReach>& k : state.lists) {
+    if (k->generation != state.generation) {
+      stale = k.get();
+    } else if (k->head == head) {
+      slot = k.get();
+      break;
+    }
   }
-  auto [found, added] = state.by_list.try_emplace(head);
-  KeptReach& kept = found->second;
+  const bool added = slot == nullptr;
+  if (added) {
+    if (!stale) stale = state.lists.emplace_back(std::make_unique<KeptReach>()).get();
+    slot = stale;
+    slot->head = head;
+    slot->generation = state.generation;
+  }
+  KeptReach& kept = *slot;
   const ScreenMeasures& measures = window.Measures();
   if (added || kept.aspect_num != measures.aspect_num || kept.aspect_den != measures.aspect_den) {
     CollectReach(head, window, bounds, kept);

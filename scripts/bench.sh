@@ -8,7 +8,7 @@ bin="$build/bin"
 echo "== drawing file: reader and writer against plain line read/write"
 "$bin/drawing_io_bench" 1000000
 
-echo "== editor: full window redraw at zoom factors 1 and 16"
+echo "== editor: full window redraw at zoom factors 1 and 16, and the first redraw after an edit"
 "$bin/editor_redraw_bench" examples 100000
 
 echo "== editor: nearest struct, rubber box of the whole sheet, delete and undelete one struct"

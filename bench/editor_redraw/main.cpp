@@ -1,7 +1,9 @@
 // Times the full redraw of a drawing window on the headless screen at
 // 1024x768: the example drawing and a generated one of 100,000 objects, at
 // zoom factors 1 and 16: the fastest of several redraws, in milliseconds on
-// the clock and of processor time.
+// the clock and of processor time.  Redraws while nothing is edited (a pan,
+// a zoom) use the reach of the objects that the first one found; the first
+// redraw after an edit finds it again, and is timed apart.
 //   editor_redraw_bench EXAMPLES_DIR [OBJECTS [ZOOM]]
 // With ZOOM (1 or 16) only that zoom factor is timed, many times over, for
 // a profiler to watch.
@@ -18,6 +20,7 @@
 #include "editor/editor_state.h"
 #include "editor/libraries.h"
 #include "editor/options.h"
+#include "editor/screen_sink.h"
 #include "bench/common/headless_editor.h"
 #include "generate.h"
 #include "kelp/graphics.h"
@@ -55,13 +58,14 @@ struct RedrawTime {
   double cpu = 0;
 };
 
-RedrawTime RedrawMs(DrawingWindowStruct& drawing, int zoom, int repeats) {
+RedrawTime RedrawMs(DrawingWindowStruct& drawing, int zoom, int repeats, bool after_edit = false) {
   WindowSetZoom(drawing.window, zoom);
   WindowStruct* w = WindowFind(drawing.window);
   WindowRedraw(w);  // warm up
   // The fastest of the repeats: other work on the machine only adds time.
   RedrawTime best{1e300, 1e300};
   for (int i = 0; i < repeats; ++i) {
+    if (after_edit) ScreenReachChanged();
     const auto start = Clock::now();
     const double cpu_start = CpuMs();
     WindowRedraw(w);
@@ -98,6 +102,10 @@ void Report(const char* name, long objects, DrawingWindowStruct& d, int only_zoo
   const RedrawTime one = RedrawMs(d, kZoomNew, repeats), sixteen = RedrawMs(d, kZoomMax, repeats);
   std::printf("  %-22s %7ld objects  zoom 1: %8.2f ms (cpu %8.2f)   zoom 16: %8.2f ms (cpu %8.2f)\n", name,
               objects, one.wall, one.cpu, sixteen.wall, sixteen.cpu);
+  const RedrawTime one_edited = RedrawMs(d, kZoomNew, repeats, true);
+  const RedrawTime sixteen_edited = RedrawMs(d, kZoomMax, repeats, true);
+  std::printf("  %-22s %7s after an edit  zoom 1: %8.2f ms (cpu %8.2f)   zoom 16: %8.2f ms (cpu %8.2f)\n", "", "",
+              one_edited.wall, one_edited.cpu, sixteen_edited.wall, sixteen_edited.cpu);
 }
 
 }  // namespace
