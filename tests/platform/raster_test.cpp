@@ -222,6 +222,42 @@ TEST(RasterEllipseArc, NegativeAndWrappingAnglesMeanTheSameArc) {
   EXPECT_EQ(c.At(2, 10), 0);   // ... but not the one at 180
 }
 
+// Small outlines are worked out once and clipped afterwards: for random
+// arcs, brushes and clip rectangles, the clipped drawing is the whole one
+// cut to the clip, and an outline drawn again after many others (which push
+// it out of what is kept) is the same.
+TEST(RasterEllipseArc, ClippedSmallOutlinesAreTheWholeOnesCut) {
+  std::mt19937 random(20261213);
+  auto pick = [&random](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  struct Arc {
+    int rx, ry, cx, cy, start, end, thickness;
+  };
+  auto draw = [](Framebuffer& fb, const ClipRect& clip, const Arc& a) {
+    RasterEllipseArc(fb, clip, a.cx, a.cy, a.rx, a.ry, a.start, a.end, 1, a.thickness);
+  };
+  std::vector<Arc> arcs;
+  std::vector<Framebuffer> wholes;
+  for (int i = 0; i < 300; ++i) {
+    const Arc a{pick(0, 70), pick(0, 70), pick(-20, 100), pick(-20, 100), pick(-400, 400), pick(-400, 400), pick(1, 4)};
+    Framebuffer whole(90, 90), clipped(90, 90);
+    draw(whole, ClipWhole(whole), a);
+    const ClipRect clip{pick(-5, 60), pick(-5, 60), pick(20, 95), pick(20, 95)};
+    draw(clipped, clip, a);
+    Framebuffer expected(90, 90);
+    const ClipRect c = ClipToScreen(whole, clip);
+    for (int y = 0; y < 90; ++y)
+      for (int x = 0; x < 90; ++x) expected.At(x, y) = c.Contains(x, y) ? whole.At(x, y) : 0;
+    ASSERT_EQ(clipped.pixels, expected.pixels) << "arc " << a.rx << "x" << a.ry << " at " << a.cx << "," << a.cy << " "
+                                               << a.start << ".." << a.end << " brush " << a.thickness;
+    if (i < 20) arcs.push_back(a), wholes.push_back(whole);
+  }
+  for (size_t i = 0; i < arcs.size(); ++i) {
+    Framebuffer again(90, 90);
+    draw(again, ClipWhole(again), arcs[i]);
+    EXPECT_EQ(again.pixels, wholes[i].pixels) << "arc " << i << " drawn again";
+  }
+}
+
 // Shapes far larger than the screen cost only the part that crosses it.
 TEST(RasterEllipseArc, HugeCirclesDrawOnlyWhereTheyCrossTheScreen) {
   Framebuffer fb(40, 20);
