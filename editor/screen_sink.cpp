@@ -54,6 +54,7 @@ struct ReachEntry {
   uint8_t text_size;         // 1 .. kMeasuredTextSizes
   Kind kind;
   bool pin_texts;            // a body with pin texts and pin end marks
+  bool operator==(const ReachEntry&) const = default;
 };
 
 // The same at the zoom of one redraw: a box in drawing units and a reach
@@ -229,6 +230,7 @@ namespace {
 struct KeptObject {
   const DrawGenericStruct* object;
   const LibraryEntryStruct* definition;  // a lib item's part as the redraw found it
+  bool operator==(const KeptObject&) const = default;
 };
 
 struct KeptReach {
@@ -277,21 +279,6 @@ void CollectReach(const DrawGenericStruct* head, const ScreenCullWindow& window,
   }
 }
 
-#ifndef NDEBUG
-bool SameReach(const KeptReach& a, const KeptReach& b) {
-  if (a.reach.size() != b.reach.size() || a.objects.size() != b.objects.size()) return false;
-  for (size_t i = 0; i < a.reach.size(); ++i) {
-    const ReachEntry &x = a.reach[i], &y = b.reach[i];
-    if (x.x1 != y.x1 || x.y1 != y.y1 || x.x2 != y.x2 || x.y2 != y.y2 || x.reach_x != y.reach_x ||
-        x.reach_y != y.reach_y || x.object != y.object || x.line_pixels != y.line_pixels ||
-        x.text_size != y.text_size || x.kind != y.kind || x.pin_texts != y.pin_texts)
-      return false;
-  }
-  for (size_t i = 0; i < a.objects.size(); ++i)
-    if (a.objects[i].object != b.objects[i].object || a.objects[i].definition != b.objects[i].definition) return false;
-  return true;
-}
-#endif
 
 // The kept reach of the list at this redraw's zoom, found afresh when an
 // edit made the kept one stale.
@@ -324,7 +311,7 @@ const KeptReach& ReachOf(const DrawGenericStruct* head, const ScreenCullWindow& 
     // its list would leave objects off the screen.
     KeptReach fresh;
     CollectReach(head, window, bounds, fresh);
-    if (!SameReach(kept, fresh)) {
+    if (kept.reach != fresh.reach || kept.objects != fresh.objects) {
       std::fputs("zandel: the kept reach of the drawing's objects is stale\n", stderr);
       std::abort();
     }
