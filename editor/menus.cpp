@@ -53,9 +53,11 @@ struct MenuRow {
   ViewportKind viewport;
   bool in_library_directory;  // the Libs commands run in the library directory
   ResultUse result;
-  // The commands only move, pan, zoom or redraw windows: redraws during
-  // them may use the reach kept from earlier ones.
-  bool view_only;
+  // The commands change no object, library or option that drawings are
+  // drawn from (they move, pan, zoom or redraw windows, or set what the
+  // next drawing command uses): redraws during them may use the reach of
+  // the objects kept from earlier ones.
+  bool leaves_drawings;
 };
 
 std::vector<MenuRow>& MenuTable() {
@@ -93,7 +95,7 @@ std::vector<MenuRow>& MenuTable() {
        {{"Help", Help}, {"GetMemoryFree", GetMemoryFree}, {"GetZoomFactor", GetZoomFactor},
         {"SetDrawText", SetDrawText}, {"SetTextSize", SetTextSize}, {"SetAutoPan", SetAutoPan},
         {"SetHVLines", SetHVLines}, {"SetSnapFactor", SetSnapFactor}, {"SetLineWidth", SetLineWidth}},
-       Guard::kNone, ViewportKind::kLeaveAlone, false, ResultUse::kNone, false},
+       Guard::kNone, ViewportKind::kLeaveAlone, false, ResultUse::kNone, true},
   };
   return menus;
 }
@@ -277,7 +279,7 @@ void MenuCommand(int menu, int argument) {
       ErrorBeep();
     } else {
       std::optional<ScreenEditScope> editing;
-      if (!row.view_only) editing.emplace();
+      if (!row.leaves_drawings) editing.emplace();
       running.push_back(command);
       const CommandResult result = row.in_library_directory ? RunInLibraryDirectory(command) : command();
       running.pop_back();

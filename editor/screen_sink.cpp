@@ -41,19 +41,17 @@ constexpr int kMeasuredTextSizes = 64;
 // Pixels of slack for the rounding of the view mapping and of text placement.
 constexpr int kRoundingSlack = 2;
 
-// The reach of an object, or of one text placed apart from it, in terms
-// that no zoom changes: a box in drawing units already widened by the
-// object's own margins, and texts and marks counted in character cells and
-// pixels.  The entries of one object are consecutive.
+// The reach of an object in terms that no zoom changes: a box in drawing
+// units, already widened by the object's own margins and taking in the
+// names of a lib item, and its texts and marks counted in character cells
+// and pixels.
 struct ReachEntry {
-  enum Kind : uint8_t { kAlways, kBody, kAnchor };
+  enum Kind : uint8_t { kAlways, kPlain, kWithPins };
   int32_t x1, y1, x2, y2;
-  int64_t reach_x, reach_y;  // halves of a character cell of text_size
-  int32_t object;            // the object's position in its list
-  int16_t line_pixels;       // a body's pixels beyond its box for rounding and line thickness
+  int32_t reach_x, reach_y;  // halves of a character cell of text_size
+  int16_t line_pixels;       // pixels beyond the box for rounding and line thickness
   uint8_t text_size;         // 1 .. kMeasuredTextSizes
-  Kind kind;
-  bool pin_texts;            // a body with pin texts and pin end marks
+  Kind kind;                 // kWithPins: pin texts and pin end marks too
   bool operator==(const ReachEntry&) const = default;
 };
 
@@ -62,11 +60,7 @@ struct ReachEntry {
 struct CullEntry {
   int32_t x1, y1, x2, y2;
   int32_t px, py;  // pixels; px < 0: the object is always drawn
-  int32_t object;
 };
-
-// Up to the box and the two names of a lib item.
-constexpr int kMostEntriesPerObject = 3;
 
 // How the screen measures what the entries count in cells: the character
 // cells at the current zoom and the aspect ratio.
@@ -112,47 +106,38 @@ class ScreenCullWindow {
 
   const ScreenMeasures& Measures() const { return measures_; }
 
-  // Writes the entries of the object at `index` of its list into `out`
-  // (room for kMostEntriesPerObject) and returns how many.  They depend on
-  // the aspect ratio, not on the zoom.
-  int Reach(const RenderBounds& b, int32_t index, ReachEntry* out) const {
-    if (b.always || b.text_size > kMeasuredTextSizes) return Always(index, out);
+  // The reach of an object as RenderBounds gives it, at this aspect ratio
+  // and any zoom.  A lib item's names are taken into its box with the
+  // reach of the longest: a little more than they need, never less.
+  ReachEntry Reach(const RenderBounds& b) const {
+    if (b.always || b.text_size > kMeasuredTextSizes || (b.anchor_count > 0 && b.text_size != 1)) return Always();
     const int64_t mx = b.unit_margin, my = AspectUp(b.unit_margin);
-    const int64_t line = kRoundingSlack + std::max(b.line_thickness, 1) / 2 + 1;
-    if (!Box(b.x1 - mx, b.y1 - my, b.x2 + mx, b.y2 + my, b.text_reach_x, b.text_reach_y, line) ||
-        line > std::numeric_limits<int16_t>::max())
-      return Always(index, out);
-    out[0] = ReachEntry{static_cast<int32_t>(b.x1 - mx), static_cast<int32_t>(b.y1 - my),
-                        static_cast<int32_t>(b.x2 + mx), static_cast<int32_t>(b.y2 + my),
-                        b.text_reach_x, b.text_reach_y, index, static_cast<int16_t>(line),
-                        static_cast<uint8_t>(std::max(b.text_size, 1)), ReachEntry::kBody, b.pin_texts};
-    int n = 1;
+    int64_t x1 = b.x1 - mx, y1 = b.y1 - my, x2 = b.x2 + mx, y2 = b.y2 + my;
+    int64_t reach_x = b.text_reach_x, reach_y = b.text_reach_y;
     for (int i = 0; i < b.anchor_count; ++i) {
       const RenderTextAnchor& a = b.anchors[i];
-      if (!Box(a.x, a.y, a.x, a.y, a.reach_x, a.reach_y, 0)) return Always(index, out);
-      out[n++] = ReachEntry{static_cast<int32_t>(a.x), static_cast<int32_t>(a.y), static_cast<int32_t>(a.x),
-                            static_cast<int32_t>(a.y), a.reach_x, a.reach_y, index, 0, 1, ReachEntry::kAnchor,
-                            false};
+      x1 = std::min(x1, a.x), y1 = std::min(y1, a.y), x2 = std::max(x2, a.x), y2 = std::max(y2, a.y);
+      reach_x = std::max(reach_x, a.reach_x), reach_y = std::max(reach_y, a.reach_y);
     }
-    return n;
+    const int64_t line = kRoundingSlack + std::max(b.line_thickness, 1) / 2 + 1;
+    auto beyond = [](int64_t v) { return v < -kLimit || v > kLimit; };
+    if (beyond(x1) || beyond(y1) || beyond(x2) || beyond(y2)) return Always();
+    if (reach_x < 0 || reach_y < 0 || reach_x > kLimit || reach_y > kLimit || line > kLimit) return Always();
+    return ReachEntry{static_cast<int32_t>(x1),      static_cast<int32_t>(y1),     static_cast<int32_t>(x2),
+                      static_cast<int32_t>(y2),      static_cast<int32_t>(reach_x), static_cast<int32_t>(reach_y),
+                      static_cast<int16_t>(line),    static_cast<uint8_t>(std::max(b.text_size, 1)),
+                      b.pin_texts ? ReachEntry::kWithPins : ReachEntry::kPlain};
   }
 
   // An entry at this redraw's zoom.
   CullEntry AtZoom(const ReachEntry& r) const {
-    CullEntry e{r.x1, r.y1, r.x2, r.y2, -1, -1, r.object};
-    int64_t px = 0, py = 0;
-    if (r.kind == ReachEntry::kBody) {
-      int64_t pixels = r.line_pixels;
-      // Pin texts keep a gap of one text line plus 2 pixels; pin ends get a mark.
-      if (r.pin_texts) pixels += measures_.cell[1] + 2 + kPinEndMarkRadius;
-      const int64_t cell = measures_.cell[r.text_size];
-      px = pixels + (r.reach_x * cell + 1) / 2, py = AspectUp(pixels) + (r.reach_y * cell + 1) / 2;
-    } else if (r.kind == ReachEntry::kAnchor) {
-      px = kRoundingSlack + (r.reach_x * measures_.cell[1] + 1) / 2;
-      py = kRoundingSlack + (r.reach_y * measures_.cell[1] + 1) / 2;
-    } else {
-      return e;
-    }
+    CullEntry e{r.x1, r.y1, r.x2, r.y2, -1, -1};
+    if (r.kind == ReachEntry::kAlways) return e;
+    int64_t pixels = r.line_pixels;
+    // Pin texts keep a gap of one text line plus 2 pixels; pin ends get a mark.
+    if (r.kind == ReachEntry::kWithPins) pixels += measures_.cell[1] + 2 + kPinEndMarkRadius;
+    const int64_t cell = measures_.cell[r.text_size];
+    const int64_t px = pixels + (r.reach_x * cell + 1) / 2, py = AspectUp(pixels) + (r.reach_y * cell + 1) / 2;
     if (px > kLimit || py > kLimit) return e;
     e.px = static_cast<int32_t>(px), e.py = static_cast<int32_t>(py);
     return e;
@@ -170,9 +155,7 @@ class ScreenCullWindow {
   bool Margins(RenderBounds b, int64_t* mx, int64_t* my) const {
     b.x1 = b.y1 = b.x2 = b.y2 = 0;
     b.anchor_count = 0;
-    ReachEntry r;
-    if (Reach(b, 0, &r) != 1 || r.kind != ReachEntry::kBody) return false;
-    const CullEntry e = AtZoom(r);
+    const CullEntry e = AtZoom(Reach(b));
     if (e.px < 0) return false;
     *mx = e.x2 + PixelsToUnits(e.px) + 1, *my = e.y2 + PixelsToUnits(e.py) + 1;
     return true;
@@ -184,27 +167,13 @@ class ScreenCullWindow {
   }
 
   // False when the object cannot put a pixel into the viewport.
-  bool MayShow(const RenderBounds& b) const {
-    ReachEntry entries[kMostEntriesPerObject];
-    const int n = Reach(b, 0, entries);
-    return std::any_of(entries, entries + n, [this](const ReachEntry& r) { return Meets(AtZoom(r)); });
-  }
+  bool MayShow(const RenderBounds& b) const { return Meets(AtZoom(Reach(b))); }
 
  private:
   // Values beyond this are not kept: the object is then always drawn.
   static constexpr int64_t kLimit = int64_t{1} << 30;
 
-  static int Always(int32_t index, ReachEntry* out) {
-    out[0] = ReachEntry{0, 0, 0, 0, 0, 0, index, 0, 1, ReachEntry::kAlways, false};
-    return 1;
-  }
-
-  static bool Box(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t reach_x, int64_t reach_y, int64_t line) {
-    for (int64_t v : {x1, y1, x2, y2})
-      if (v < -kLimit || v > kLimit) return false;
-    // A text long enough to pass the limit in cells of the largest size.
-    return reach_x >= 0 && reach_y >= 0 && reach_x <= kLimit && reach_y <= kLimit && line <= kLimit;
-  }
+  static ReachEntry Always() { return ReachEntry{0, 0, 0, 0, 0, 0, 0, 1, ReachEntry::kAlways}; }
 
   // Pixels as drawing units, rounded up.
   int64_t PixelsToUnits(int64_t pixels) const {
@@ -227,18 +196,12 @@ namespace {
 // The reach of every object of a drawing, kept from one redraw to the next
 // while nothing is edited, so that a pan or a zoom of a large drawing tests
 // a compact table instead of visiting every object.
-struct KeptObject {
-  const DrawGenericStruct* object;
-  const LibraryEntryStruct* definition;  // a lib item's part as the redraw found it
-  bool operator==(const KeptObject&) const = default;
-};
-
 struct KeptReach {
   const DrawGenericStruct* head = nullptr;  // the list's first object
   uint64_t generation = 0;                  // the count of edits it was found at
   int aspect_num = 0, aspect_den = 0;       // the aspect ratio it was found with
-  std::vector<ReachEntry> reach;
-  std::vector<KeptObject> objects;
+  std::vector<const DrawGenericStruct*> objects;  // in list order
+  std::vector<ReachEntry> reach;                   // of each object
   // The reach at the zoom of the latest redraw.
   bool measured = false;
   ScreenMeasures measures;
@@ -263,26 +226,27 @@ KeptReachState& Kept() {
 
 // The reach of each object of the list, in list order, with the parts of
 // the lib items.
+// Finds the reach of each object of the list, in list order; with `shown`,
+// also the objects that may show at this redraw's zoom.
 void CollectReach(const DrawGenericStruct* head, const ScreenCullWindow& window, RenderBoundsCache& bounds,
-                  KeptReach& kept) {
+                  KeptReach& kept, std::vector<const DrawGenericStruct*>* shown) {
   kept.aspect_num = window.Measures().aspect_num, kept.aspect_den = window.Measures().aspect_den;
-  kept.reach.clear();
   kept.objects.clear();
+  kept.reach.clear();
+  // The reach at a zoom is worked out when a redraw that finds nothing new needs it.
   kept.measured = false;
-  ReachEntry entries[kMostEntriesPerObject];
   for (const DrawGenericStruct* object = head; object; object = object->next) {
-    const int n = window.Reach(StructRenderBounds(*object, bounds), static_cast<int32_t>(kept.objects.size()), entries);
-    kept.reach.insert(kept.reach.end(), entries, entries + n);
-    const LibraryEntryStruct* definition = nullptr;
-    if (object->kind == kKindLibItem) definition = bounds.Definition(static_cast<const DrawLibItemStruct*>(object)->chip_name);
-    kept.objects.push_back({object, definition});
+    const ReachEntry reach = window.Reach(StructRenderBounds(*object, bounds));
+    if (shown && window.Meets(window.AtZoom(reach))) shown->push_back(object);
+    kept.objects.push_back(object);
+    kept.reach.push_back(reach);
   }
 }
 
-
-// The kept reach of the list at this redraw's zoom, found afresh when an
-// edit made the kept one stale.
-const KeptReach& ReachOf(const DrawGenericStruct* head, const ScreenCullWindow& window, RenderBoundsCache& bounds) {
+// The objects of the list that may show in this redraw, in list order,
+// from the reach kept for the list, found afresh when an edit made it stale.
+void KeptShown(const DrawGenericStruct* head, const ScreenCullWindow& window, RenderBoundsCache& bounds,
+               std::vector<const DrawGenericStruct*>& shown) {
   KeptReachState& state = Kept();
   KeptReach* slot = nullptr;
   KeptReach* stale = nullptr;
@@ -294,48 +258,49 @@ const KeptReach& ReachOf(const DrawGenericStruct* head, const ScreenCullWindow& 
       break;
     }
   }
-  const bool added = slot == nullptr;
-  if (added) {
-    if (!stale) stale = state.lists.emplace_back(std::make_unique<KeptReach>()).get();
-    slot = stale;
+  const ScreenMeasures& measures = window.Measures();
+  if (!slot || slot->aspect_num != measures.aspect_num || slot->aspect_den != measures.aspect_den) {
+    if (!slot) slot = stale ? stale : state.lists.emplace_back(std::make_unique<KeptReach>()).get();
     slot->head = head;
     slot->generation = state.generation;
+    CollectReach(head, window, bounds, *slot, &shown);
+    return;
   }
   KeptReach& kept = *slot;
-  const ScreenMeasures& measures = window.Measures();
-  if (added || kept.aspect_num != measures.aspect_num || kept.aspect_den != measures.aspect_den) {
-    CollectReach(head, window, bounds, kept);
-  } else {
 #ifndef NDEBUG
-    // Every edit must be announced: a kept reach that no longer matches
-    // its list would leave objects off the screen.
-    KeptReach fresh;
-    CollectReach(head, window, bounds, fresh);
-    if (kept.reach != fresh.reach || kept.objects != fresh.objects) {
-      std::fputs("zandel: the kept reach of the drawing's objects is stale\n", stderr);
-      std::abort();
-    }
-#endif
+  // Every edit must be announced: a kept reach that no longer matches its
+  // list would leave objects off the screen.
+  KeptReach fresh;
+  CollectReach(head, window, bounds, fresh, nullptr);
+  if (kept.reach != fresh.reach || kept.objects != fresh.objects) {
+    std::fputs("zandel: the kept reach of the drawing's objects is stale\n", stderr);
+    std::abort();
   }
+#endif
   if (!kept.measured || !(kept.measures == measures)) {
     kept.at_zoom.resize(kept.reach.size());
     for (size_t i = 0; i < kept.reach.size(); ++i) kept.at_zoom[i] = window.AtZoom(kept.reach[i]);
     kept.measures = measures;
     kept.measured = true;
   }
-  return kept;
+  for (size_t i = 0; i < kept.at_zoom.size(); ++i)
+    if (window.Meets(kept.at_zoom[i])) shown.push_back(kept.objects[i]);
 }
 
+// Draws one object of a list; `window` (null: none) skips the pins of a
+// part that cannot reach the viewport.
 void DrawOneOnScreen(ScreenSink& sink, const RenderContext& context, const DrawGenericStruct& object,
-                     const LibraryEntryStruct* definition, const ScreenCullWindow* window,
-                     RenderBoundsCache& bounds) {
+                     const ScreenCullWindow* window, RenderBoundsCache& bounds) {
   const DrawGenericStruct* target = &object;
   if (object.kind == kKindBoxRef) target = static_cast<const DrawBoxRefStruct&>(object).object;
   sink.SetHighlighted(target != nullptr && target == MarkedStruct() && !sink.Erasing());
   if (object.kind == kKindLibItem) {
+    const auto& item = static_cast<const DrawLibItemStruct&>(object);
+    // One search per chip name and redraw, shared with the skipping.
+    const RenderBoundsCache::Found definition = bounds.Find(item.chip_name);
     // A large part seen close up: only its pins near the viewport are drawn.
-    if (window && definition) sink.SetPinReach(window, &bounds.DefinitionBounds(*definition));
-    DrawLibItemFound(context, static_cast<const DrawLibItemStruct&>(object), definition);
+    if (window && definition.entry) sink.SetPinReach(window, definition.bounds);
+    DrawLibItemFound(context, item, definition.entry);
     sink.SetPinReach(nullptr, nullptr);
   } else {
     DrawStruct(context, object);
@@ -418,8 +383,13 @@ void ScreenSink::SetPinReach(const ScreenCullWindow* window, const RenderBounds*
 
 bool ScreenSink::PinMayShow(int x1, int y1, int x2, int y2) {
   if (!pin_window_) return true;
-  return pin_window_->MeetsBox(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), pin_margin_x_,
-                               pin_margin_y_);
+  const int64_t left = int64_t{std::min(x1, x2)} - pin_margin_x_, right = int64_t{std::max(x1, x2)} + pin_margin_x_;
+  const int64_t top = int64_t{std::min(y1, y2)} - pin_margin_y_, bottom = int64_t{std::max(y1, y2)} + pin_margin_y_;
+  // Texts and bars are placed in 16-bit device terms: a pin whose reach
+  // passes the 16-bit limits may show up anywhere.
+  constexpr int64_t kLow = std::numeric_limits<int16_t>::min(), kHigh = std::numeric_limits<int16_t>::max();
+  if (left < kLow || right > kHigh || top < kLow || bottom > kHigh) return true;
+  return pin_window_->MeetsBox(left, top, right, bottom, 0, 0);
 }
 
 void ScreenSink::Circle(int x, int y, int radius) { ViewCircle(x, y, radius); }
@@ -498,30 +468,24 @@ void DrawListOnScreen(const LayerTableStruct& layers, const LibraryList& librari
   // relies on when it has to start again.
   if (culling == ScreenCulling::kSkipOutsideKept && state.editing == 0 && mode == kScreenCopy) {
     const uint64_t generation = state.generation;
-    const KeptReach& kept = ReachOf(head, window, bounds);
-    std::vector<int32_t> shown;
-    for (const CullEntry& e : kept.at_zoom)
-      if ((shown.empty() || shown.back() != e.object) && window.Meets(e)) shown.push_back(e.object);
+    std::vector<const DrawGenericStruct*> shown;
+    KeptShown(head, window, bounds, shown);
     bool whole = true;
-    for (int32_t i : shown) {
+    for (const DrawGenericStruct* object : shown) {
       // A bound key pressed at a message may have run a command that
       // edited the list: what was kept is gone with it.
       if (state.generation != generation) {
         whole = false;
         break;
       }
-      DrawOneOnScreen(sink, context, *kept.objects[i].object, kept.objects[i].definition, &window, bounds);
+      DrawOneOnScreen(sink, context, *object, &window, bounds);
     }
     if (whole) return;
     bounds.Clear();
   }
   for (const DrawGenericStruct* object = head; object; object = object->next) {
     if (culling != ScreenCulling::kDrawAll && !window.MayShow(StructRenderBounds(*object, bounds))) continue;
-    // The definition as the skipping found it: one search per chip name and redraw.
-    const LibraryEntryStruct* definition = nullptr;
-    if (object->kind == kKindLibItem) definition = bounds.Definition(static_cast<const DrawLibItemStruct*>(object)->chip_name);
-    DrawOneOnScreen(sink, context, *object, definition, culling == ScreenCulling::kDrawAll ? nullptr : &window,
-                    bounds);
+    DrawOneOnScreen(sink, context, *object, culling == ScreenCulling::kDrawAll ? nullptr : &window, bounds);
   }
 }
 

@@ -19,20 +19,6 @@ PartPlacement PlacementOf(const DrawLibItemStruct& item) {
 
 namespace {
 
-int LimitPlaced(long long value) {
-  return static_cast<int>(std::clamp<long long>(value, -kPlacedCoordinateMax, kPlacedCoordinateMax));
-}
-
-}  // namespace
-
-PlacedPoint PlacePoint(const PartPlacement& at, int u, int v) {
-  long long x = at.x + static_cast<long long>(at.t11) * u + static_cast<long long>(at.t12) * v;
-  long long y = at.y + static_cast<long long>(at.t21) * u + static_cast<long long>(at.t22) * v;
-  return PlacedPoint{LimitPlaced(x), LimitPlaced(y)};
-}
-
-namespace {
-
 // The direction of `degrees` through the matrix, in whole degrees rounded
 // by adding a half and truncating towards zero.
 int TurnAngle(const PartPlacement& at, int degrees) {

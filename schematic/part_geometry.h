@@ -3,6 +3,7 @@
 // placed parts (nearest point, hit test, pins touching a wire segment).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -36,7 +37,15 @@ struct PartPlacement {
 PartPlacement PlacementOf(const DrawLibItemStruct& item);
 
 // A library point (drawing units, around the origin) after the placement.
-PlacedPoint PlacePoint(const PartPlacement& at, int u, int v);
+// Inline: every redraw places the corners of every part.
+inline PlacedPoint PlacePoint(const PartPlacement& at, int u, int v) {
+  auto limit = [](long long value) {
+    return static_cast<int>(std::clamp<long long>(value, -kPlacedCoordinateMax, kPlacedCoordinateMax));
+  };
+  const long long x = at.x + static_cast<long long>(at.t11) * u + static_cast<long long>(at.t12) * v;
+  const long long y = at.y + static_cast<long long>(at.t21) * u + static_cast<long long>(at.t22) * v;
+  return PlacedPoint{limit(x), limit(y)};
+}
 
 // Arc angles in drawing coordinates, ready for DrawingSink::Arc.
 struct ArcAngles {

@@ -162,12 +162,13 @@ RenderTextAnchor CentredText(int64_t x, int64_t y, const std::string& text, int 
 
 RenderBounds LibItemBounds(const DrawLibItemStruct& item, RenderBoundsCache& cache) {
   RenderBounds b;
-  const LibraryEntryStruct* entry = cache.Definition(item.chip_name);
-  if (entry == nullptr) {
+  const RenderBoundsCache::Found found = cache.Find(item.chip_name);
+  if (found.entry == nullptr) {
     b.always = true;
     return b;
   }
-  const RenderBounds& def = cache.DefinitionBounds(*entry);
+  const LibraryEntryStruct* entry = found.entry;
+  const RenderBounds& def = *found.bounds;
   const PartPlacement at = PlacementOf(item);
   BoxBuilder box;
   for (int64_t u : {def.x1, def.x2})
@@ -197,12 +198,20 @@ RenderBounds LibItemBounds(const DrawLibItemStruct& item, RenderBoundsCache& cac
 
 }  // namespace
 
-const LibraryEntryStruct* RenderBoundsCache::Definition(std::string_view chip_name) {
+RenderBoundsCache::Found RenderBoundsCache::Find(std::string_view chip_name) {
+  size_t hash = chip_name.size();
+  for (char c : chip_name.substr(0, 16)) hash = hash * 31 + static_cast<unsigned char>(c);
+  Recent& recent = recent_[hash % kRecent];
+  if (recent.used && recent.name == chip_name) return recent.found;
   auto found = definitions_.find(chip_name);
-  if (found != definitions_.end()) return found->second;
-  const LibraryEntryStruct* entry = FindPart(libraries_, chip_name);
-  definitions_.emplace(chip_name, entry);
-  return entry;
+  if (found == definitions_.end()) {
+    Found f;
+    f.entry = FindPart(libraries_, chip_name);
+    if (f.entry) f.bounds = &DefinitionBounds(*f.entry);
+    found = definitions_.emplace(chip_name, f).first;
+  }
+  recent = Recent{chip_name, found->second, true};
+  return found->second;
 }
 
 const RenderBounds& RenderBoundsCache::DefinitionBounds(const LibraryEntryStruct& entry) {
@@ -212,6 +221,7 @@ const RenderBounds& RenderBoundsCache::DefinitionBounds(const LibraryEntryStruct
 }
 
 void RenderBoundsCache::Clear() {
+  for (Recent& r : recent_) r.used = false;
   definitions_.clear();
   entry_bounds_.clear();
 }

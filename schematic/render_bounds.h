@@ -50,16 +50,32 @@ class RenderBoundsCache {
   RenderBoundsCache(const LibraryList& libraries, int auto_box_min_width)
       : libraries_(libraries), auto_box_min_width_(auto_box_min_width) {}
   // The definition a lib item names, or null (as FindPart).
-  const LibraryEntryStruct* Definition(std::string_view chip_name);
+  const LibraryEntryStruct* Definition(std::string_view chip_name) { return Find(chip_name).entry; }
   // The reach of a definition in its own frame, before the transform.
   const RenderBounds& DefinitionBounds(const LibraryEntryStruct& entry);
+  // Both at once: the definition a lib item names (null: none) and its reach.
+  struct Found {
+    const LibraryEntryStruct* entry = nullptr;
+    const RenderBounds* bounds = nullptr;  // null when entry is
+  };
+  Found Find(std::string_view chip_name);
   void Clear();
 
  private:
+  // The latest names asked for, by a cheap hash of the name: a redraw asks
+  // for a few names again and again.
+  struct Recent {
+    std::string_view name;
+    Found found;
+    bool used = false;
+  };
+  static constexpr size_t kRecent = 64;
+
   const LibraryList& libraries_;
   int auto_box_min_width_;
-  std::unordered_map<std::string_view, const LibraryEntryStruct*> definitions_;
+  std::unordered_map<std::string_view, Found> definitions_;
   std::unordered_map<const LibraryEntryStruct*, RenderBounds> entry_bounds_;
+  Recent recent_[kRecent];
 };
 
 // The reach of one object as DrawStruct draws it, whatever the layer modes

@@ -4,9 +4,9 @@
 // the clock and of processor time.  Redraws while nothing is edited (a pan,
 // a zoom) use the reach of the objects that the first one found; the first
 // redraw after an edit finds it again, and is timed apart.
-//   editor_redraw_bench EXAMPLES_DIR [OBJECTS [ZOOM]]
+//   editor_redraw_bench EXAMPLES_DIR [OBJECTS [ZOOM [edited]]]
 // With ZOOM (1 or 16) only that zoom factor is timed, many times over, for
-// a profiler to watch.
+// a profiler to watch; with "edited" only the first redraws after an edit.
 #include <unistd.h>
 
 #include <algorithm>
@@ -92,11 +92,12 @@ DrawingWindowStruct* AddDrawing(DrawGenericStruct* objects, const LayerTableStru
   return d;
 }
 
-void Report(const char* name, long objects, DrawingWindowStruct& d, int only_zoom) {
+void Report(const char* name, long objects, DrawingWindowStruct& d, int only_zoom, bool only_edited) {
   const int repeats = objects > 10000 ? 20 : 500;
   if (only_zoom != 0) {
-    const RedrawTime t = RedrawMs(d, only_zoom == 16 ? kZoomMax : kZoomNew, repeats * 10);
-    std::printf("  %-22s %7ld objects  zoom %d: %8.2f ms (cpu %8.2f)\n", name, objects, only_zoom, t.wall, t.cpu);
+    const RedrawTime t = RedrawMs(d, only_zoom == 16 ? kZoomMax : kZoomNew, repeats * 10, only_edited);
+    std::printf("  %-22s %7ld objects  zoom %d%s: %8.2f ms (cpu %8.2f)\n", name, objects, only_zoom,
+                only_edited ? " after an edit" : "", t.wall, t.cpu);
     return;
   }
   const RedrawTime one = RedrawMs(d, kZoomNew, repeats), sixteen = RedrawMs(d, kZoomMax, repeats);
@@ -112,13 +113,14 @@ void Report(const char* name, long objects, DrawingWindowStruct& d, int only_zoo
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: editor_redraw_bench EXAMPLES_DIR [OBJECTS [ZOOM]]\n");
+    std::fprintf(stderr, "usage: editor_redraw_bench EXAMPLES_DIR [OBJECTS [ZOOM [edited]]]\n");
     return 2;
   }
   const long count = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 100000;
   const int only_zoom = argc > 3 ? static_cast<int>(std::strtol(argv[3], nullptr, 10)) : 0;
-  if (count < 0 || (only_zoom != 0 && only_zoom != 1 && only_zoom != 16)) {
-    std::fprintf(stderr, "editor_redraw_bench: OBJECTS must be 0 or more, ZOOM 1 or 16\n");
+  const bool only_edited = argc > 4 && std::string(argv[4]) == "edited";
+  if (count < 0 || (only_zoom != 0 && only_zoom != 1 && only_zoom != 16) || (argc > 4 && !only_edited)) {
+    std::fprintf(stderr, "editor_redraw_bench: OBJECTS must be 0 or more, ZOOM 1 or 16, then only \"edited\"\n");
     return 2;
   }
   if (chdir(argv[1]) != 0) {
@@ -139,10 +141,10 @@ int main(int argc, char** argv) {
   std::fclose(file);
 
   std::printf("Editor window redraw, %dx%d, headless\n", ScreenMaxX + 1, ScreenMaxY + 1);
-  Report("example drawing", CountStructs(typical), *AddDrawing(typical, layers), only_zoom);
+  Report("example drawing", CountStructs(typical), *AddDrawing(typical, layers), only_zoom, only_edited);
   DrawGenericStruct* large = GenerateDrawing(count);
   UseKnownParts(large);
-  Report("generated drawing", count, *AddDrawing(large, CreateLayerTable()), only_zoom);
+  Report("generated drawing", count, *AddDrawing(large, CreateLayerTable()), only_zoom, only_edited);
   KelpSuspend();
   return 0;
 }

@@ -189,6 +189,39 @@ TEST_F(ScreenCullTest, SkippingChangesNoPixelAtAnyZoomPanOrMode) {
   EXPECT_EQ(painted, compared);
 }
 
+// Near the 16-bit limits a pin's texts and bars may be placed elsewhere
+// (device positions are cut to 16 bits): such pins are never skipped.
+TEST_F(ScreenCullTest, PinsNearTheSixteenBitLimitsAreDrawn) {
+  auto* item = new DrawLibItemStruct;
+  item->chip_name = "BOX40";
+  item->part_name = "U1";
+  item->x = 32622, item->y = 1000;
+  item->chip_name_x = item->part_name_x = 32622;
+  item->chip_name_y = item->part_name_y = 1000;
+  item->transform[0][0] = -1, item->transform[0][1] = 0;
+  item->transform[1][0] = 0, item->transform[1][1] = -1;
+  objects_ = item;
+  ScreenReachChanged();
+  ViewportSet(kLeft, kTop, kRight, kBottom);
+  int differing_from_empty = 0;
+  for (int zoom = -4; zoom <= 0; ++zoom) {
+    for (int py = 600; py <= 1400; py += 200) {
+      ViewSetZoom(zoom);
+      ViewSetPan(-32768, py);
+      SCOPED_TRACE("zoom " + std::to_string(zoom) + " pan y " + std::to_string(py));
+      const std::vector<unsigned char> all = Draw(kScreenCopy, ScreenForeColour(), ScreenCulling::kDrawAll);
+      ASSERT_TRUE(all == Draw(kScreenCopy, ScreenForeColour(), ScreenCulling::kSkipOutside));
+      ASSERT_TRUE(all == Draw(kScreenCopy, ScreenForeColour(), ScreenCulling::kSkipOutsideKept));
+      DrawGenericStruct* keep = objects_;
+      objects_ = nullptr;
+      differing_from_empty += Draw(kScreenCopy, ScreenForeColour(), ScreenCulling::kDrawAll) != all;
+      objects_ = keep;
+    }
+  }
+  // The part shows at the far side in some of these views.
+  EXPECT_GT(differing_from_empty, 0);
+}
+
 // The reach kept between redraws follows the edits that are announced: an
 // object moved into the viewport by a command shows at the next redraw, at
 // the same zoom and at another one.
