@@ -237,6 +237,8 @@ void DrawingRedraw(int id) {
   EditorStateStruct& e = Editor();
   DrawingWindowStruct* before = e.current;
   e.current = d;
+  // Bound keys wait while a window draws itself (a message in the middle
+  // cannot start a command that changes the list or closes the drawing).
   DrawListOnScreen(d->layers, e.libraries, d->objects, kScreenCopy, ScreenForeColour(), ScreenCulling::kSkipOutsideKept);
   e.current = before;
   DrawSheetBorder(*d);

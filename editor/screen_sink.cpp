@@ -453,7 +453,7 @@ void DrawStructOnScreen(const LayerTableStruct& layers, const LibraryList& libra
   DrawStruct(context, object);
 }
 
-void DrawListOnScreen(const LayerTableStruct& layers, const LibraryList& libraries, const DrawGenericStruct* head,
+bool DrawListOnScreen(const LayerTableStruct& layers, const LibraryList& libraries, const DrawGenericStruct* head,
                       int mode, int colour, ScreenCulling culling) {
   ScreenSink sink(layers, ScreenStyleFor(mode, colour));
   const ScreenCullWindow window(sink);
@@ -463,30 +463,26 @@ void DrawListOnScreen(const LayerTableStruct& layers, const LibraryList& librari
                           // The user may have changed the libraries while the message showed.
                           bounds.Clear();
                         }};
+  // A bound key pressed at a message in the middle may run a command that
+  // changes the list or frees it: the drawing stops there, before touching
+  // an object that may be gone.
   KeptReachState& state = Kept();
-  // Drawing twice over in copy mode changes nothing, which the kept path
-  // relies on when it has to start again.
-  if (culling == ScreenCulling::kSkipOutsideKept && state.editing == 0 && mode == kScreenCopy) {
-    const uint64_t generation = state.generation;
+  const uint64_t generation = state.generation;
+  if (culling == ScreenCulling::kSkipOutsideKept && state.editing == 0) {
     std::vector<const DrawGenericStruct*> shown;
     KeptShown(head, window, bounds, shown);
-    bool whole = true;
     for (const DrawGenericStruct* object : shown) {
-      // A bound key pressed at a message may have run a command that
-      // edited the list: what was kept is gone with it.
-      if (state.generation != generation) {
-        whole = false;
-        break;
-      }
       DrawOneOnScreen(sink, context, *object, &window, bounds);
+      if (state.generation != generation) return false;
     }
-    if (whole) return;
-    bounds.Clear();
+    return true;
   }
   for (const DrawGenericStruct* object = head; object; object = object->next) {
     if (culling != ScreenCulling::kDrawAll && !window.MayShow(StructRenderBounds(*object, bounds))) continue;
     DrawOneOnScreen(sink, context, *object, culling == ScreenCulling::kDrawAll ? nullptr : &window, bounds);
+    if (state.generation != generation) return false;
   }
+  return true;
 }
 
 void ScreenReachChanged() { ++Kept().generation; }

@@ -104,11 +104,13 @@ enum class ScreenCulling {
 // Every object of a list (selection entries as the objects they refer to).
 // Objects that cannot put a pixel into the viewport are skipped before any
 // drawing work.  With kSkipOutside their reach is computed afresh each time,
-// so the list may change freely between calls.  With kSkipOutsideKept (copy
-// mode only; other modes compute afresh) the reach of every object is kept
-// with the list's head and used again until the next edit is announced by
-// ScreenEditScope or ScreenReachChanged.
-void DrawListOnScreen(const LayerTableStruct& layers, const LibraryList& libraries, const DrawGenericStruct* head,
+// so the list may change freely between calls.  With kSkipOutsideKept the
+// reach of every object is kept with the list's head and used again until
+// the next edit is announced by ScreenEditScope or ScreenReachChanged (while
+// a scope is open it is computed afresh).  False when a command run from a
+// bound key at a message in the middle announced an edit: the drawing
+// stopped there, since the list may have changed or be gone.
+bool DrawListOnScreen(const LayerTableStruct& layers, const LibraryList& libraries, const DrawGenericStruct* head,
                       int mode, int colour, ScreenCulling culling = ScreenCulling::kSkipOutside);
 
 // Objects or libraries changed outside any command (a drawing or a library

@@ -27,11 +27,14 @@ HotKeyTable table;
 
 int SavedImages() { return table.savedImages ? table.savedImages() : 0; }
 
-// Pop-ups hold saved images and "AllowAsyncEvents" is off: nothing may run
-// inside them, and keys keep their plain meaning.
+int holds = 0;  // HotKeyHolds alive
+
+// Pop-ups hold saved images and "AllowAsyncEvents" is off, or a window is
+// drawing itself: nothing may run inside them, and keys keep their plain
+// meaning.
 bool WaitingForPopUps() {
   const bool async = table.allowAsync ? table.allowAsync() : false;
-  return SavedImages() > 0 && !async;
+  return holds > 0 || (SavedImages() > 0 && !async);
 }
 
 const HotKeyEntry* FindEntry(int key) {
@@ -66,6 +69,9 @@ bool HotKeyRoomToNest() {
 }
 
 bool HotKeysSuspended() { return WaitingForPopUps() || !HotKeyRoomToNest(); }
+
+HotKeyHold::HotKeyHold() { ++holds; }
+HotKeyHold::~HotKeyHold() { --holds; }
 
 bool HotKeyDispatch(int key) {
   if (WaitingForPopUps()) return false;

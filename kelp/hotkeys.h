@@ -34,13 +34,26 @@ bool HotKeyAdd(int key, HotKeyHandler handler);
 // Runs the first entry with this key.  True when an entry was found (even
 // one with a null handler): the key counts as handled.  While screen images
 // are saved and "AllowAsyncEvents" is off, nothing runs and the key is not
-// handled (it comes back as a plain key); while the stacks lack the room of
+// handled (it comes back as a plain key), and so while a HotKeyHold lives;
+// while the stacks lack the room of
 // `kNestingRoom`, the key is handled by refusing it with the beep, and its
 // repeats that wait in the keyboard buffer go with it.
 bool HotKeyDispatch(int key);
-// True while screen images are saved and "AllowAsyncEvents" is off, or while
-// the stacks lack room for one more command: hot keys and menu-bar clicks wait.
+// True while screen images are saved and "AllowAsyncEvents" is off, while a
+// HotKeyHold lives, or while the stacks lack room for one more command: hot
+// keys and menu-bar clicks wait.
 bool HotKeysSuspended();
+// Held while a window draws itself: a command run from a key at a message
+// in the middle (a part missing from the libraries) could close the window
+// or change what it shows under the drawing, so keys keep their plain
+// meaning until the drawing is done.
+class HotKeyHold {
+ public:
+  HotKeyHold();
+  ~HotKeyHold();
+  HotKeyHold(const HotKeyHold&) = delete;
+  HotKeyHold& operator=(const HotKeyHold&) = delete;
+};
 // True while every stack keeps the room of `kNestingRoom`.
 bool HotKeyRoomToNest();
 // Runs `handler`(argument) as a command nested in the current wait.  What

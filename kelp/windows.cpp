@@ -3,6 +3,7 @@
 
 #include "kelp/events.h"
 #include "kelp/graphics.h"
+#include "kelp/hotkeys.h"
 #include "kelp/menus.h"
 #include "kelp/text_window.h"
 #include "kelp/window_state.h"
@@ -161,6 +162,7 @@ void WindowRedrawAll() {
 }
 
 void WindowRedraw(WindowStruct* w) {
+  const HotKeyHold hold;
   WindowDrawFrame(w);
   WindowMakeCurrent(w);
   CursorPush();

@@ -311,10 +311,8 @@ const KeptOutline& OutlineOf(const ArcPen& a, int brush) {
   return kept.back();
 }
 
-}  // namespace
-
-void RasterEllipseArc(Framebuffer& fb, const ClipRect& clip_in, int cx, int cy, int rx, int ry, int start,
-                      int end, uint8_t colour, int thickness) {
+void EllipseArc(Framebuffer& fb, const ClipRect& clip_in, int cx, int cy, int rx, int ry, int start, int end,
+                uint8_t colour, int thickness, bool keep_small) {
   const ClipRect clip = ClipToScreen(fb, clip_in);
   if (clip.left > clip.right || clip.top > clip.bottom) return;
   ArcPen a;
@@ -338,7 +336,7 @@ void RasterEllipseArc(Framebuffer& fb, const ClipRect& clip_in, int cx, int cy, 
     return;
 
   bool touched = false;
-  if (a.rx <= kKeptOutlineRadius && a.ry <= kKeptOutlineRadius) {
+  if (keep_small && a.rx <= kKeptOutlineRadius && a.ry <= kKeptOutlineRadius) {
     const KeptOutline& outline = OutlineOf(a, t);
     const bool inside = a.cx - a.rx - t >= clip.left && a.cx + a.rx + t <= clip.right &&
                         a.cy - a.ry - t >= clip.top && a.cy + a.ry + t <= clip.bottom;
@@ -355,6 +353,18 @@ void RasterEllipseArc(Framebuffer& fb, const ClipRect& clip_in, int cx, int cy, 
     });
   }
   if (touched) fb.Touch();
+}
+
+}  // namespace
+
+void RasterEllipseArc(Framebuffer& fb, const ClipRect& clip, int cx, int cy, int rx, int ry, int start, int end,
+                      uint8_t colour, int thickness) {
+  EllipseArc(fb, clip, cx, cy, rx, ry, start, end, colour, thickness, true);
+}
+
+void RasterEllipseArcWalked(Framebuffer& fb, const ClipRect& clip, int cx, int cy, int rx, int ry, int start,
+                            int end, uint8_t colour, int thickness) {
+  EllipseArc(fb, clip, cx, cy, rx, ry, start, end, colour, thickness, false);
 }
 
 void RasterFillPolygon(Framebuffer& fb, const ClipRect& clip_in, const int* xy, int count, const FillPen& pen) {

@@ -61,6 +61,10 @@ void RasterBar(Framebuffer& fb, const ClipRect& clip, int x1, int y1, int x2, in
 // (at most 64).
 void RasterEllipseArc(Framebuffer& fb, const ClipRect& clip, int cx, int cy, int rx, int ry, int start,
                       int end, uint8_t colour, int thickness);
+// The same pixels worked out point by point at every radius, without the
+// outlines of small radius that RasterEllipseArc keeps: for checking them.
+void RasterEllipseArcWalked(Framebuffer& fb, const ClipRect& clip, int cx, int cy, int rx, int ry, int start,
+                            int end, uint8_t colour, int thickness);
 
 // The interior of the polygon through `count` (x, y) pairs, by the even-odd
 // rule, sampled at pixel centres.

@@ -271,6 +271,41 @@ TEST(ZandelDrawing, MissingPartIsReportedAndSkipped) {
             (std::vector<std::string>{"query \"Failed to find part \\\"NOSUCH\\\" in library\" \"Continue\""}));
 }
 
+// A bound key at the missing part's message, in the middle of a redraw,
+// keeps its plain meaning: a command run there could close the drawing
+// being drawn (the toolkit stopped with "Window to delete not found.").
+// Once the redraws are done the same key runs its command.
+TEST(ZandelDrawing, BoundKeysWaitWhileAWindowDrawsItself) {
+  TempDir dir;
+  CopyExamples();
+  const std::string example = ReadFile("circuit.ZDL");
+  size_t end = 0;
+  for (int line = 0; line < 31; ++line) end = example.find('\n', end) + 1;
+  const std::string wire = "P L  0 2\n\t1800 1200\n\t2200 1200\n";
+  WriteFile("missing.ZDL", example.substr(0, end) + wire + wire +
+                               "L NOSUCH     U9         H H 160 284 160 140\n"
+                               "\t1    160  212  112  164  208  260 \n"
+                               "\t1    0    0    -1  \n" +
+                               wire + wire + wire);
+  WriteFile("Zandel.BND", "CloseZDLFile  k  107\n");
+  // k at the message, c for every message and once more, then k and Enter
+  // to close the drawing.
+  const ZandelRun run =
+      RunZandel({"missing.ZDL"}, ZandelSetup{"key Space\nkey k\nkey c\nkey c\nkey c\nkey c\nkey k\nkey Enter\n"});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  const std::string missing = "query \"Failed to find part \\\"NOSUCH\\\" in library\" \"Continue\"";
+  size_t last_query = 0, select = 0;
+  for (size_t i = 0; i < run.trace.size(); ++i) {
+    if (run.trace[i].rfind("query", 0) == 0) {
+      EXPECT_EQ(run.trace[i], missing);
+      last_query = i;
+    }
+    if (run.trace[i] == "message \"Select window\"") select = i;
+  }
+  EXPECT_GT(last_query, 0u);
+  EXPECT_GT(select, last_query);
+}
+
 }  // namespace
 
 namespace {

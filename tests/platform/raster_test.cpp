@@ -223,38 +223,40 @@ TEST(RasterEllipseArc, NegativeAndWrappingAnglesMeanTheSameArc) {
 }
 
 // Small outlines are worked out once and clipped afterwards: for random
-// arcs, brushes and clip rectangles, the clipped drawing is the whole one
-// cut to the clip, and an outline drawn again after many others (which push
-// it out of what is kept) is the same.
-TEST(RasterEllipseArc, ClippedSmallOutlinesAreTheWholeOnesCut) {
+// arcs (negative and zero radii, wide brushes, every kind of angle range)
+// and clip rectangles over a screen that already holds pixels, they are
+// the outlines worked out point by point, also when drawn again after
+// others pushed them out of what is kept.
+TEST(RasterEllipseArc, KeptSmallOutlinesAreTheWalkedOnes) {
   std::mt19937 random(20261213);
   auto pick = [&random](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
   struct Arc {
     int rx, ry, cx, cy, start, end, thickness;
+    ClipRect clip;
   };
-  auto draw = [](Framebuffer& fb, const ClipRect& clip, const Arc& a) {
-    RasterEllipseArc(fb, clip, a.cx, a.cy, a.rx, a.ry, a.start, a.end, 1, a.thickness);
-  };
+  Framebuffer background(90, 90);
+  for (size_t i = 0; i < background.pixels.size(); ++i) background.pixels[i] = static_cast<uint8_t>(i * 7 % 4);
   std::vector<Arc> arcs;
-  std::vector<Framebuffer> wholes;
   for (int i = 0; i < 300; ++i) {
-    const Arc a{pick(0, 70), pick(0, 70), pick(-20, 100), pick(-20, 100), pick(-400, 400), pick(-400, 400), pick(1, 4)};
-    Framebuffer whole(90, 90), clipped(90, 90);
-    draw(whole, ClipWhole(whole), a);
-    const ClipRect clip{pick(-5, 60), pick(-5, 60), pick(20, 95), pick(20, 95)};
-    draw(clipped, clip, a);
-    Framebuffer expected(90, 90);
-    const ClipRect c = ClipToScreen(whole, clip);
-    for (int y = 0; y < 90; ++y)
-      for (int x = 0; x < 90; ++x) expected.At(x, y) = c.Contains(x, y) ? whole.At(x, y) : 0;
-    ASSERT_EQ(clipped.pixels, expected.pixels) << "arc " << a.rx << "x" << a.ry << " at " << a.cx << "," << a.cy << " "
-                                               << a.start << ".." << a.end << " brush " << a.thickness;
-    if (i < 20) arcs.push_back(a), wholes.push_back(whole);
+    // Equal angles, whole turns and ranges through 0 come up often.
+    const int start = pick(-400, 400);
+    const int ends[] = {pick(-400, 400), start, start + 360, start - 360, start + 720};
+    // Now and then a brush past the widest one drawn (64), on a small outline.
+    const bool wide = i % 50 == 0;
+    const int radius = wide ? 6 : 70;
+    const Arc a{pick(-radius, radius), pick(-radius, radius), pick(-20, 100), pick(-20, 100), start,
+                ends[pick(0, 4)], wide ? 70 : pick(-2, 4), ClipRect{pick(-5, 60), pick(-5, 60), pick(20, 95), pick(20, 95)}};
+    arcs.push_back(a);
   }
-  for (size_t i = 0; i < arcs.size(); ++i) {
-    Framebuffer again(90, 90);
-    draw(again, ClipWhole(again), arcs[i]);
-    EXPECT_EQ(again.pixels, wholes[i].pixels) << "arc " << i << " drawn again";
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const Arc& a : arcs) {
+      Framebuffer kept = background, walked = background;
+      RasterEllipseArc(kept, a.clip, a.cx, a.cy, a.rx, a.ry, a.start, a.end, 5, a.thickness);
+      RasterEllipseArcWalked(walked, a.clip, a.cx, a.cy, a.rx, a.ry, a.start, a.end, 5, a.thickness);
+      ASSERT_EQ(kept.pixels, walked.pixels) << "pass " << pass << ": arc " << a.rx << "x" << a.ry << " at " << a.cx
+                                            << "," << a.cy << " " << a.start << ".." << a.end << " brush "
+                                            << a.thickness;
+    }
   }
 }
 
