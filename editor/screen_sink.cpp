@@ -122,7 +122,8 @@ class ScreenCullWindow {
     const int64_t line = kRoundingSlack + std::max(b.line_thickness, 1) / 2 + 1;
     auto beyond = [](int64_t v) { return v < -kLimit || v > kLimit; };
     if (beyond(x1) || beyond(y1) || beyond(x2) || beyond(y2)) return Always();
-    if (reach_x < 0 || reach_y < 0 || reach_x > kLimit || reach_y > kLimit || line > kLimit) return Always();
+    if (reach_x < 0 || reach_y < 0 || reach_x > kLimit || reach_y > kLimit) return Always();
+    if (line > std::numeric_limits<int16_t>::max()) return Always();
     return ReachEntry{static_cast<int32_t>(x1),      static_cast<int32_t>(y1),     static_cast<int32_t>(x2),
                       static_cast<int32_t>(y2),      static_cast<int32_t>(reach_x), static_cast<int32_t>(reach_y),
                       static_cast<int16_t>(line),    static_cast<uint8_t>(std::max(b.text_size, 1)),

@@ -176,10 +176,12 @@ RenderBounds LibItemBounds(const DrawLibItemStruct& item, RenderBoundsCache& cac
       PlacedPoint p = PlacePoint(at, static_cast<int>(u), static_cast<int>(v));
       box.Add(p.x, p.y);
     }
-  // Polygon points are cut to 16 bits on their way to the sink: a part
-  // that reaches beyond them may show up anywhere.
-  if (!FitsSixteenBits(box.x1) || !FitsSixteenBits(box.x2) || !FitsSixteenBits(box.y1) ||
-      !FitsSixteenBits(box.y2)) {
+  // Polygon points and the places of pin texts and bars are cut to 16 bits
+  // on their way to the sink: a part that reaches beyond them, with its
+  // margins, may show up anywhere.
+  const int64_t m = def.unit_margin;
+  if (!FitsSixteenBits(box.x1 - m) || !FitsSixteenBits(box.x2 + m) || !FitsSixteenBits(box.y1 - m) ||
+      !FitsSixteenBits(box.y2 + m)) {
     b.always = true;
     return b;
   }

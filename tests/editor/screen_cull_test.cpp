@@ -28,11 +28,13 @@ const char* const kExtraLibrary =
     "DEF BOX0 U 5 0 1 0\nPINS\nIN\n~OUT\nX\nY\nZ\nENDPINS\nENDDEF\n"
     "DEF ODD U 3 60 1 0\nPINS\n~INVERTED_NAME\nPLAIN\n~\nENDPINS\n"
     "DRAW\nT 0 0 12 1 A_TEXT_THAT_RUNS_FAR_BEYOND_THE_BODY\nC 2 0 0 30\nA 3 5 5 20 10 250\n"
-    "L 12 -6 0 -10 0 I\nL 12 6 0 10 0 I\nL 12 0 6 0 10\nENDDRAW\nENDDEF\n";
+    "L 12 -6 0 -10 0 I\nL 12 6 0 10 0 I\nL 12 0 6 0 10\nENDDRAW\nENDDEF\n"
+    // A barred pin name far from a small body.
+    "DEF WRAP U 1 2000 1 0\nPINS\n~ABCDEF\nENDPINS\nDRAW\nL 12 0 0 10 0\nENDDRAW\nENDDEF\n";
 
 const char* const kPartNames[] = {"R",      "C",     "NPN",   "GND",  "VCC",   "POT",   "7400",
                                   "7474",   "LM358", "NE555", "MCU28", "74HC595", "BOX40", "BOX0",
-                                  "ODD",    "LED",   "XTAL"};
+                                  "ODD",    "LED",   "XTAL",  "WRAP"};
 
 // The eight turns and mirrors, and two transforms a file may hold that
 // stretch the part.
@@ -189,37 +191,52 @@ TEST_F(ScreenCullTest, SkippingChangesNoPixelAtAnyZoomPanOrMode) {
   EXPECT_EQ(painted, compared);
 }
 
-// Near the 16-bit limits a pin's texts and bars may be placed elsewhere
-// (device positions are cut to 16 bits): such pins are never skipped.
-TEST_F(ScreenCullTest, PinsNearTheSixteenBitLimitsAreDrawn) {
-  auto* item = new DrawLibItemStruct;
-  item->chip_name = "BOX40";
-  item->part_name = "U1";
-  item->x = 32622, item->y = 1000;
-  item->chip_name_x = item->part_name_x = 32622;
-  item->chip_name_y = item->part_name_y = 1000;
-  item->transform[0][0] = -1, item->transform[0][1] = 0;
-  item->transform[1][0] = 0, item->transform[1][1] = -1;
-  objects_ = item;
-  ScreenReachChanged();
-  ViewportSet(kLeft, kTop, kRight, kBottom);
-  int differing_from_empty = 0;
-  for (int zoom = -4; zoom <= 0; ++zoom) {
-    for (int py = 600; py <= 1400; py += 200) {
-      ViewSetZoom(zoom);
-      ViewSetPan(-32768, py);
-      SCOPED_TRACE("zoom " + std::to_string(zoom) + " pan y " + std::to_string(py));
-      const std::vector<unsigned char> all = Draw(kScreenCopy, ScreenForeColour(), ScreenCulling::kDrawAll);
-      ASSERT_TRUE(all == Draw(kScreenCopy, ScreenForeColour(), ScreenCulling::kSkipOutside));
-      ASSERT_TRUE(all == Draw(kScreenCopy, ScreenForeColour(), ScreenCulling::kSkipOutsideKept));
-      DrawGenericStruct* keep = objects_;
-      objects_ = nullptr;
-      differing_from_empty += Draw(kScreenCopy, ScreenForeColour(), ScreenCulling::kDrawAll) != all;
-      objects_ = keep;
+// Near the 16-bit limits a part's pin texts and bars may be placed
+// elsewhere (device positions are cut to 16 bits): such parts and pins are
+// never skipped.
+TEST_F(ScreenCullTest, PartsNearTheSixteenBitLimitsAreDrawn) {
+  struct Case {
+    const char* part;
+    int x, y;
+    int t11, t22;
+    int pan_x;
+  };
+  // A box whose pins pass the limit; a small body whose barred name does.
+  const Case cases[] = {{"BOX40", 32622, 1000, -1, -1, -32768}, {"WRAP", -31000, 1000, 1, -1, 32400}};
+  for (const Case& c : cases) {
+    FreeStructList(objects_);
+    auto* item = new DrawLibItemStruct;
+    item->chip_name = c.part;
+    item->part_name = "U1";
+    item->x = static_cast<int16_t>(c.x), item->y = static_cast<int16_t>(c.y);
+    item->chip_name_x = item->part_name_x = item->x;
+    item->chip_name_y = item->part_name_y = item->y;
+    item->transform[0][0] = static_cast<int16_t>(c.t11), item->transform[0][1] = 0;
+    item->transform[1][0] = 0, item->transform[1][1] = static_cast<int16_t>(c.t22);
+    objects_ = item;
+    ScreenReachChanged();
+    ViewportSet(kLeft, kTop, kRight, kBottom);
+    int differing_from_empty = 0;
+    for (int zoom : {-4, -2, 0}) {
+      for (int pan_x : {c.pan_x - 100, c.pan_x, c.pan_x + 100}) {
+        for (int py : {600, 1000, 1400}) {
+          ViewSetZoom(zoom);
+          ViewSetPan(pan_x, py);
+          SCOPED_TRACE(std::string(c.part) + " zoom " + std::to_string(zoom) + " pan " + std::to_string(pan_x) + "," +
+                       std::to_string(py));
+          const std::vector<unsigned char> all = Draw(kScreenCopy, ScreenForeColour(), ScreenCulling::kDrawAll);
+          ASSERT_TRUE(all == Draw(kScreenCopy, ScreenForeColour(), ScreenCulling::kSkipOutside));
+          ASSERT_TRUE(all == Draw(kScreenCopy, ScreenForeColour(), ScreenCulling::kSkipOutsideKept));
+          DrawGenericStruct* keep = objects_;
+          objects_ = nullptr;
+          differing_from_empty += Draw(kScreenCopy, ScreenForeColour(), ScreenCulling::kDrawAll) != all;
+          objects_ = keep;
+        }
+      }
     }
+    // The part shows at the far side in some of these views.
+    EXPECT_GT(differing_from_empty, 0) << c.part;
   }
-  // The part shows at the far side in some of these views.
-  EXPECT_GT(differing_from_empty, 0);
 }
 
 // The reach kept between redraws follows the edits that are announced: an

@@ -294,16 +294,19 @@ TEST(ZandelDrawing, BoundKeysWaitWhileAWindowDrawsItself) {
       RunZandel({"missing.ZDL"}, ZandelSetup{"key Space\nkey k\nkey c\nkey c\nkey c\nkey c\nkey k\nkey Enter\n"});
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
   const std::string missing = "query \"Failed to find part \\\"NOSUCH\\\" in library\" \"Continue\"";
-  size_t last_query = 0, select = 0;
+  size_t last_query = 0;
+  std::vector<size_t> selects;
   for (size_t i = 0; i < run.trace.size(); ++i) {
     if (run.trace[i].rfind("query", 0) == 0) {
       EXPECT_EQ(run.trace[i], missing);
       last_query = i;
     }
-    if (run.trace[i] == "message \"Select window\"") select = i;
+    if (run.trace[i] == "message \"Select window\"") selects.push_back(i);
   }
   EXPECT_GT(last_query, 0u);
-  EXPECT_GT(select, last_query);
+  // The command ran once, after the messages of the redraws.
+  ASSERT_EQ(selects.size(), 1u);
+  EXPECT_GT(selects[0], last_query);
 }
 
 }  // namespace
