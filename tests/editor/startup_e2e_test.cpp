@@ -253,18 +253,24 @@ TEST(ZandelDispatch, MenuPreconditions) {
 
 namespace {
 
-TEST(ZandelDrawing, MissingPartIsReportedAndSkipped) {
-  TempDir dir;
-  CopyExamples();
-  // The example's first 31 lines (header, libraries, layers), then one part
-  // that no library defines.
+// The copied example's first 31 lines: header, libraries, layers.
+std::string ExampleHeader() {
   const std::string example = ReadFile("circuit.ZDL");
   size_t end = 0;
   for (int line = 0; line < 31; ++line) end = example.find('\n', end) + 1;
-  WriteFile("missing.ZDL", example.substr(0, end) +
-                               "L NOSUCH     U9         H H 160 284 160 140\n"
-                               "\t1    160  212  112  164  208  260 \n"
-                               "\t1    0    0    -1  \n");
+  return example.substr(0, end);
+}
+
+// A part that no library defines.
+const char* const kMissingPart =
+    "L NOSUCH     U9         H H 160 284 160 140\n"
+    "\t1    160  212  112  164  208  260 \n"
+    "\t1    0    0    -1  \n";
+
+TEST(ZandelDrawing, MissingPartIsReportedAndSkipped) {
+  TempDir dir;
+  CopyExamples();
+  WriteFile("missing.ZDL", ExampleHeader() + kMissingPart);
   const ZandelRun run = RunZandel({"missing.ZDL"}, ZandelSetup{"key Space\nkey c\nmove 630 470\n"});
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
   EXPECT_EQ(TraceLines(run, "query"),
@@ -278,15 +284,8 @@ TEST(ZandelDrawing, MissingPartIsReportedAndSkipped) {
 TEST(ZandelDrawing, BoundKeysWaitWhileAWindowDrawsItself) {
   TempDir dir;
   CopyExamples();
-  const std::string example = ReadFile("circuit.ZDL");
-  size_t end = 0;
-  for (int line = 0; line < 31; ++line) end = example.find('\n', end) + 1;
   const std::string wire = "P L  0 2\n\t1800 1200\n\t2200 1200\n";
-  WriteFile("missing.ZDL", example.substr(0, end) + wire + wire +
-                               "L NOSUCH     U9         H H 160 284 160 140\n"
-                               "\t1    160  212  112  164  208  260 \n"
-                               "\t1    0    0    -1  \n" +
-                               wire + wire + wire);
+  WriteFile("missing.ZDL", ExampleHeader() + wire + wire + kMissingPart + wire + wire + wire);
   WriteFile("Zandel.BND", "CloseZDLFile  k  107\n");
   // k at the message, c for every message and once more, then k and Enter
   // to close the drawing.
