@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <memory>
 #include <vector>
 
 #include "editor/editor_ui.h"
@@ -216,8 +215,8 @@ struct KeptReachState {
   int editing = 0;
   // One for each list drawn since the last edit (the open drawings); a
   // stale one is used again, with the room it has, by the next list that
-  // needs one.  Never moved: a redraw keeps a reference while it draws.
-  std::vector<std::unique_ptr<KeptReach>> lists;
+  // needs one.
+  std::vector<KeptReach> lists;
 };
 
 KeptReachState& Kept() {
@@ -225,8 +224,6 @@ KeptReachState& Kept() {
   return state;
 }
 
-// The reach of each object of the list, in list order, with the parts of
-// the lib items.
 // Finds the reach of each object of the list, in list order; with `shown`,
 // also the objects that may show at this redraw's zoom.
 void CollectReach(const DrawGenericStruct* head, const ScreenCullWindow& window, RenderBoundsCache& bounds,
@@ -251,17 +248,17 @@ void KeptShown(const DrawGenericStruct* head, const ScreenCullWindow& window, Re
   KeptReachState& state = Kept();
   KeptReach* slot = nullptr;
   KeptReach* stale = nullptr;
-  for (const std::unique_ptr<KeptReach>& k : state.lists) {
-    if (k->generation != state.generation) {
-      stale = k.get();
-    } else if (k->head == head) {
-      slot = k.get();
+  for (KeptReach& k : state.lists) {
+    if (k.generation != state.generation) {
+      stale = &k;
+    } else if (k.head == head) {
+      slot = &k;
       break;
     }
   }
   const ScreenMeasures& measures = window.Measures();
   if (!slot || slot->aspect_num != measures.aspect_num || slot->aspect_den != measures.aspect_den) {
-    if (!slot) slot = stale ? stale : state.lists.emplace_back(std::make_unique<KeptReach>()).get();
+    if (!slot) slot = stale ? stale : &state.lists.emplace_back();
     slot->head = head;
     slot->generation = state.generation;
     CollectReach(head, window, bounds, *slot, &shown);
