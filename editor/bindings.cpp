@@ -111,12 +111,15 @@ bool BindingsReadStream(std::FILE* file, const std::string& path, std::FILE* err
 
 void BoundKeyHandler(int key) {
   BindingTable& table = Bindings();
-  table.last_bound_key = key;
   for (const KeyBinding& binding : table.entries) {
     if (binding.key != static_cast<int16_t>(key)) continue;
+    // A key refused inside a running command is not one to repeat.
+    if (MenuCommandRefused(binding.menu, binding.entry)) return;
+    table.last_bound_key = key;
     MenuCommand(binding.menu, binding.entry - kBoundEntryOffset);
     return;
   }
+  table.last_bound_key = key;
 }
 
 void SameAgain() {

@@ -38,21 +38,15 @@ MenuStruct* EditMenu() {
   return menu;
 }
 
-bool InList(const DrawGenericStruct* list, const DrawGenericStruct* object) {
-  for (; list; list = list->next)
-    if (list == object) return true;
-  return false;
-}
-
 // The part being edited, with where its queries go.
 struct EditedItem {
   DrawingWindowStruct& drawing;
   DrawLibItemStruct& item;
   int side;  // a BoxPlacement clear of the item
 
-  // A bound command served in a wait may have closed the drawing or deleted
-  // the part; then nothing of it may be touched any more.
-  bool Alive() const { return Editor().current == &drawing && InList(drawing.objects, &item); }
+  // A Window command served in a wait may have made another drawing
+  // current: its window and view are then no longer the part's.
+  bool StillCurrent() const { return Editor().current == &drawing; }
 
   void DrawName(const std::string& text, int x, int y, int orientation, int layer, bool erase) const {
     if (orientation < 0 || text.empty()) return;
@@ -77,7 +71,7 @@ struct EditedItem {
   // orientation when the user put it down.
   bool Place(const std::string& text, int16_t* x, int16_t* y, int16_t* orientation) const {
     int px = *x, py = *y, o = *orientation < 0 ? 0 : *orientation;
-    if (!PlaceText(text.c_str(), &o, 1, &px, &py, side) || !Alive()) return false;
+    if (!PlaceText(text.c_str(), &o, 1, &px, &py, side) || !StillCurrent()) return false;
     *x = static_cast<int16_t>(px), *y = static_cast<int16_t>(py), *orientation = static_cast<int16_t>(o);
     return true;
   }
@@ -87,7 +81,10 @@ struct EditedItem {
     item.part_name.clear();
     std::string answer;
     EditorAskStringAt(kNewPartNamePrompt, old, kNewPartNameMax, &answer, side);
-    if (!Alive()) return false;
+    if (!StillCurrent()) {
+      item.part_name = old;
+      return false;
+    }
     if (!old.empty()) DrawName(old, item.part_name_x, item.part_name_y, item.part_name_orient, kLayerRefDes, true);
     if (answer.empty()) {
       item.part_name_orient = -1;
@@ -105,7 +102,7 @@ struct EditedItem {
       EditorInformAt(kChipNameNotDrawable, side);
       return false;
     }
-    if (!Alive()) return false;
+    if (!StillCurrent()) return false;
     if (item.chip_name_orient == -1) {
       item.chip_name_x = item.x, item.chip_name_y = item.y;
       if (Place(item.chip_name, &item.chip_name_x, &item.chip_name_y, &item.chip_name_orient)) DrawChipName(false);
@@ -124,7 +121,7 @@ struct EditedItem {
     *orientation = -1;
     int16_t chosen = old;
     const bool placed = Place(text, x, y, &chosen);
-    if (!Alive()) return false;
+    if (!StillCurrent()) return false;
     *orientation = placed ? chosen : old;
     DrawName(text, *x, *y, *orientation, layer, false);
     return placed;
@@ -143,7 +140,7 @@ struct EditedItem {
       EditorInformAt(kNoChipName, side);
       return false;
     }
-    if (!Alive()) return false;
+    if (!StillCurrent()) return false;
     return Reposition(item.chip_name, &item.chip_name_x, &item.chip_name_y, &item.chip_name_orient, kLayerDevice);
   }
 
@@ -162,8 +159,6 @@ struct EditedItem {
 }  // namespace
 
 CommandResult EditLibItem() {
-  ModifyRunning running;
-  if (!running) return {};
   MenuStruct* menu = EditMenu();
   DrawGenericStruct* picked = PickStruct(kPickLibItemToEdit, true);
   if (IsBox(picked)) {
@@ -181,18 +176,20 @@ CommandResult EditLibItem() {
   // Any step that changed the part counts, not only the last one chosen:
   // a rename followed by a transform left alone is still a change to save.
   bool changed = false;
+  CommandResult result;
+  result.drawing = drawing;
   while (MenuRun(menu, edited.side) == 1 && menu->Chosen != kEditDone) {
     changed = edited.Run(menu->Chosen) || changed;
-    // A bound command in a wait may have closed the drawing or deleted the
-    // part: then there is nothing left to edit.
-    if (!edited.Alive()) {
+    // Another drawing made current meanwhile ends the editing; what was
+    // changed stays changed.
+    if (!edited.StillCurrent()) {
       SetMarkedStruct(nullptr);
-      return {};
+      result.changed = changed;
+      return result;
     }
   }
   SetMarkedStruct(nullptr);
   DrawStructOnScreen(drawing->layers, libraries, item, kScreenCopy, ScreenForeColour());
-  CommandResult result;
   result.changed = changed;
   return result;
 }

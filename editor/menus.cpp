@@ -25,6 +25,7 @@
 #include "editor/view_commands.h"
 #include "kelp/cursor.h"
 #include "kelp/graphics.h"
+#include "kelp/message.h"
 #include "kelp/windows.h"
 
 namespace {
@@ -43,6 +44,9 @@ enum class ResultUse { kNone, kLinkObject, kMarkChanged };
 struct EntryRow {
   const char* name;
   EditorCommand command;
+  // The entry changes a drawing although its menu leaves drawings alone
+  // (the line width is the drawing's own and is saved with it).
+  bool changes_drawing = false;
 };
 
 struct MenuRow {
@@ -53,10 +57,11 @@ struct MenuRow {
   ViewportKind viewport;
   bool in_library_directory;  // the Libs commands run in the library directory
   ResultUse result;
-  // The commands change no object, library or option that drawings are
-  // drawn from (they move, pan, zoom or redraw windows, or set what the
-  // next drawing command uses): redraws during them may use the reach of
-  // the objects kept from earlier ones.
+  // The commands change no drawing, object, library, file or option that
+  // drawings are drawn from (they move, pan, zoom or redraw windows, or set
+  // what the next pick uses), unless an entry says otherwise.  Redraws
+  // during them may use the reach of the objects kept from earlier ones,
+  // and they alone may run inside the wait of a running command.
   bool leaves_drawings;
 };
 
@@ -94,7 +99,7 @@ std::vector<MenuRow>& MenuTable() {
       {"Status", 20,
        {{"Help", Help}, {"GetMemoryFree", GetMemoryFree}, {"GetZoomFactor", GetZoomFactor},
         {"SetDrawText", SetDrawText}, {"SetTextSize", SetTextSize}, {"SetAutoPan", SetAutoPan},
-        {"SetHVLines", SetHVLines}, {"SetSnapFactor", SetSnapFactor}, {"SetLineWidth", SetLineWidth}},
+        {"SetHVLines", SetHVLines}, {"SetSnapFactor", SetSnapFactor}, {"SetLineWidth", SetLineWidth, true}},
        Guard::kNone, ViewportKind::kLeaveAlone, false, ResultUse::kNone, true},
   };
   return menus;
@@ -173,8 +178,11 @@ CommandResult RunInLibraryDirectory(EditorCommand command) {
   return result;
 }
 
-void UseResult(const MenuRow& row, const CommandResult& result) {
-  DrawingWindowStruct* drawing = Editor().current;
+// The drawing a command worked on: the one it names, else the one current
+// when it started.  Nested commands cannot close a drawing, but a Window
+// command may have made another one current meanwhile.
+void UseResult(const MenuRow& row, const CommandResult& result, DrawingWindowStruct* started_in) {
+  DrawingWindowStruct* drawing = result.drawing ? result.drawing : started_in;
   switch (row.result) {
     case ResultUse::kNone: break;
     case ResultUse::kLinkObject:
@@ -191,6 +199,34 @@ void UseResult(const MenuRow& row, const CommandResult& result) {
       if (result.changed && drawing) drawing->modified = 1;
       break;
   }
+}
+
+// The commands running now, outermost first (null: a stretch that holds
+// drawings across its waits as a command does, such as the start-up).
+std::vector<EditorCommand>& Running() {
+  static std::vector<EditorCommand> running;
+  return running;
+}
+
+bool EntryLeavesDrawings(const MenuRow& row, int entry) {
+  return row.leaves_drawings && !row.entries[static_cast<size_t>(entry)].changes_drawing;
+}
+
+bool AnyEntryMayNest(const MenuRow& row) {
+  for (int e = 0; e < static_cast<int>(row.entries.size()); ++e)
+    if (EntryLeavesDrawings(row, e)) return true;
+  return false;
+}
+
+// A command that could change what the running one holds (its object, the
+// drawing, a library, a file) waits until that one is finished: the beep,
+// and for a moment the reason over the running command's own prompt.
+void RefuseNested() {
+  ErrorBeep();
+  const MessageNestStruct outer = MessageNestBegin();
+  EditorStatusShow(kFinishCommandFirst);
+  bgi::delay(kRefusedMessageMs);
+  MessageNestEnd(outer);
 }
 
 template <int kMenu>
@@ -253,11 +289,32 @@ void MenuSetCommand(int menu, int entry, EditorCommand command) {
   if (ValidEntry(menu, entry)) MenuTable()[menu].entries[entry].command = command;
 }
 
+bool MenuCommandRunning() { return !Running().empty(); }
+
+bool MenuEntryMayNest(int menu, int entry) {
+  return ValidEntry(menu, entry) && EntryLeavesDrawings(MenuTable()[menu], entry);
+}
+
+bool MenuCommandRefused(int menu, int entry) {
+  if (!MenuCommandRunning() || !ValidEntry(menu, entry) || MenuEntryMayNest(menu, entry)) return false;
+  RefuseNested();
+  return true;
+}
+
+CommandScope::CommandScope() { Running().push_back(nullptr); }
+CommandScope::~CommandScope() { Running().pop_back(); }
+
 void MenuCommand(int menu, int argument) {
   if (!ValidMenu(menu)) return;
   const MenuRow& row = MenuTable()[menu];
+  // A menu of which nothing may run now is not even shown.
+  if (MenuCommandRunning() && !AnyEntryMayNest(row)) {
+    RefuseNested();
+    return;
+  }
   if (!GuardHolds(row.guard)) return;
   const int entry = argument >= 0 ? ChooseEntry(menu) : argument + kBoundEntryOffset;
+  if (MenuCommandRefused(menu, entry)) return;
 
   const bool in_window = row.viewport == ViewportKind::kDrawingWindow;
   // A bound key runs its command inside the wait it interrupted, with the
@@ -270,20 +327,21 @@ void MenuCommand(int menu, int argument) {
   if (put_away) CursorPush();
   if (in_window) CenterCursorInWindow();
   if (ValidEntry(menu, entry) && row.entries[entry].command) {
-    // A bound key may start a command inside one of its own waits (F1 while
-    // the help window is being placed): the inner run would pull the state
-    // of the outer one away under it, so a command never runs inside itself.
-    static std::vector<EditorCommand> running;
+    // Of the commands that may nest, one with waits of its own (F1 while
+    // the help window is being placed) never runs inside itself: the inner
+    // run would pull the state of the outer one away under it.
+    std::vector<EditorCommand>& running = Running();
     EditorCommand command = row.entries[entry].command;
     if (std::find(running.begin(), running.end(), command) != running.end()) {
       ErrorBeep();
     } else {
       std::optional<ScreenEditScope> editing;
-      if (!row.leaves_drawings) editing.emplace();
+      if (!EntryLeavesDrawings(row, entry)) editing.emplace();
+      DrawingWindowStruct* started_in = Editor().current;
       running.push_back(command);
       const CommandResult result = row.in_library_directory ? RunInLibraryDirectory(command) : command();
       running.pop_back();
-      UseResult(row, result);
+      UseResult(row, result, started_in);
     }
   }
   if (put_away) CursorPop();

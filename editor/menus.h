@@ -25,9 +25,12 @@ constexpr int kBoundEntryOffset = 100;
 
 // What a command hands back to its menu's frame.
 struct CommandResult {
-  DrawGenericStruct* object = nullptr;  // Draw: a new object, linked into the current drawing
+  DrawGenericStruct* object = nullptr;  // Draw: a new object, linked into the drawing
   bool changed = false;                 // Modify: the drawing was changed
   bool refresh = false;                 // Draw: status text and window to be refreshed
+  // The drawing the object or the change belongs to; null: the one current
+  // when the command started.
+  DrawingWindowStruct* drawing = nullptr;
 };
 
 // A command; null in the table: not connected yet, choosing it does nothing.
@@ -36,6 +39,10 @@ using EditorCommand = CommandResult (*)();
 // The refusals of the preconditions.
 constexpr const char* kNoWindows = "No windows to work on.";
 constexpr const char* kNoActiveWindow = "No active window to work on.";
+// A command started inside a running one that could change what that one
+// holds is refused with this, shown for kRefusedMessageMs.
+constexpr const char* kFinishCommandFirst = "Finish or abort the running command first.";
+constexpr unsigned kRefusedMessageMs = 1200;
 
 // The seven menu-bar titles in menu order, entry counts and entry widths.
 const char* const* MenuTitles();
@@ -59,9 +66,32 @@ bool MenuFindEntry(std::string_view name, int* menu, int* entry);
 // Connects a command to an entry (the later command sets plug in here).
 void MenuSetCommand(int menu, int entry, EditorCommand command);
 
+// True while a command runs: a bound key or a menu-bar click then starts
+// its command inside that command's wait.
+bool MenuCommandRunning();
+// Whether the entry may run inside a running command: it changes no
+// drawing, object, library or file (the Window and Display commands, Help,
+// GetMemoryFree, GetZoomFactor and the settings of the next pick).
+bool MenuEntryMayNest(int menu, int entry);
+// While a command runs, refuses an entry that may not nest (the error beep
+// and kFinishCommandFirst); true when it was refused.
+bool MenuCommandRefused(int menu, int entry);
+
+// Held over a stretch that keeps drawings across its waits outside any
+// menu command (the start-up opening the drawings named): commands started
+// meanwhile are nested in it.
+class CommandScope {
+ public:
+  CommandScope();
+  ~CommandScope();
+  CommandScope(const CommandScope&) = delete;
+  CommandScope& operator=(const CommandScope&) = delete;
+};
+
 // The common frame of the seven MenuCommands.  An argument of 0 or more
 // pops the menu up below its bar cell; a negative one runs entry
-// argument + 100 without a menu.
+// argument + 100 without a menu.  Inside a running command, what may not
+// nest is refused (a menu with no such entry before it shows).
 void MenuCommand(int menu, int argument);
 
 // The seven routines the menu-bar cells call, in menu order.

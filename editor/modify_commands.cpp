@@ -13,11 +13,6 @@
 
 namespace {
 
-bool& ModifyIsRunning() {
-  static bool running = false;
-  return running;
-}
-
 void DrawItem(const DrawingWindowStruct& drawing, const DrawGenericStruct* item, int colour) {
   const LibraryList& libraries = Editor().libraries;
   if (IsBox(item))
@@ -56,21 +51,17 @@ void LinkOne(DrawingWindowStruct& drawing, DrawGenericStruct* object) {
 // The box corners that go with a picked item.
 BoxCornersStruct CornersOf(const DrawGenericStruct* item) { return IsBox(item) ? LastBoxCorners() : BoxCornersStruct{}; }
 
-CommandResult Changed(bool changed) {
+// The change, in the drawing the command worked on.
+CommandResult Changed(bool changed, DrawingWindowStruct* drawing) {
   CommandResult result;
   result.changed = changed;
+  result.drawing = drawing;
   return result;
 }
 
 DrawingWindowStruct* Current() { return Editor().current; }
 
 }  // namespace
-
-ModifyRunning::ModifyRunning() : first_(!ModifyIsRunning()) { ModifyIsRunning() = true; }
-
-ModifyRunning::~ModifyRunning() {
-  if (first_) ModifyIsRunning() = false;
-}
 
 void DeleteItem(DrawingWindowStruct& drawing, DrawGenericStruct* item, const BoxCornersStruct& corners) {
   CursorPush();
@@ -98,58 +89,56 @@ bool UndeleteInto(DrawingWindowStruct& drawing) {
   return true;
 }
 
+// The Modify commands run only at the top, never inside another command's
+// wait, so the drawing they pick in stays open until they are done.  A
+// Window command in one of their waits may make another drawing current:
+// they keep working on the one they picked in.
+
 CommandResult ModifyMove() {
-  ModifyRunning running;
-  if (!running) return {};
   DrawGenericStruct* item = PickStruct(kPickToMove, false);
-  if (!item || !Current()) return {};
+  DrawingWindowStruct* drawing = Current();
+  if (!item || !drawing) return {};
   const BoxCornersStruct corners = CornersOf(item);
-  DeleteItem(*Current(), item, corners);
+  DeleteItem(*drawing, item, corners);
   const int placed = PlaceStruct(item, corners);
-  // A bound command in the placing may have closed every drawing: then the
-  // item stays on the stack.
-  if (Current()) UndeleteInto(*Current());
-  return Changed(placed == 1);
+  UndeleteInto(*drawing);
+  return Changed(placed == 1, drawing);
 }
 
 CommandResult ModifyCopy() {
-  ModifyRunning running;
-  if (!running) return {};
   DrawGenericStruct* item = PickStruct(kPickToCopy, false);
-  if (!item) return {};
+  DrawingWindowStruct* drawing = Current();
+  if (!item || !drawing) return {};
   const BoxCornersStruct corners = CornersOf(item);
   DrawGenericStruct* copy = StructCopy(item);
   if (IsBox(item)) BoxFreeEntries(item);
   const int placed = PlaceStruct(copy, corners);
-  if (placed && Current())
-    LinkItem(*Current(), copy);
+  if (placed)
+    LinkItem(*drawing, copy);
   else
     StructFree(copy);
-  return Changed(placed == 1 && Current() != nullptr);
+  return Changed(placed == 1, drawing);
 }
 
 CommandResult ModifyDelete() {
-  ModifyRunning running;
-  if (!running) return {};
   DrawGenericStruct* item = PickStruct(kPickToDelete, false);
-  if (!item || !Current()) return {};
-  DeleteItem(*Current(), item, CornersOf(item));
-  return Changed(true);
+  DrawingWindowStruct* drawing = Current();
+  if (!item || !drawing) return {};
+  DeleteItem(*drawing, item, CornersOf(item));
+  return Changed(true, drawing);
 }
 
 CommandResult ModifyUnDel() {
-  ModifyRunning running;
-  if (!running || !Current()) return {};
+  DrawingWindowStruct* drawing = Current();
+  if (!drawing) return {};
   if (!UndeleteTop()) {
     EditorInform(kNothingToUndelete);
     return {};
   }
-  return Changed(UndeleteInto(*Current()));
+  return Changed(UndeleteInto(*drawing), drawing);
 }
 
 CommandResult ModifyCut() {
-  ModifyRunning running;
-  if (!running) return {};
   DrawGenericStruct* item = PickStruct(kPickToCut, false);
   if (!item) return {};
   UndeletePush(StructCopy(item), CornersOf(item));
@@ -158,8 +147,8 @@ CommandResult ModifyCut() {
 }
 
 CommandResult ModifyPaste() {
-  ModifyRunning running;
-  if (!running || !Current()) return {};
+  DrawingWindowStruct* drawing = Current();
+  if (!drawing) return {};
   const UndeleteEntryStruct* top = UndeleteTop();
   if (!top) {
     EditorInform(kNothingToPaste);
@@ -171,17 +160,11 @@ CommandResult ModifyPaste() {
   corners.x1 += s, corners.x2 += s, corners.y1 += s, corners.y2 += s;
   MoveStruct(copy, s, s);
   PlaceStruct(copy, corners);
-  if (!Current()) {
-    StructFree(copy);
-    return {};
-  }
-  LinkItem(*Current(), copy);
-  return Changed(true);
+  LinkItem(*drawing, copy);
+  return Changed(true, drawing);
 }
 
 CommandResult ModifyDrop() {
-  ModifyRunning running;
-  if (!running) return {};
   UndeleteEntryStruct entry;
   if (!UndeletePop(&entry)) {
     EditorInform(kNothingToDrop);

@@ -26,22 +26,6 @@ constexpr const char* kNoChipName = "Picked item has no chip name";
 // Milliseconds "Dropping top of stack" stays up.
 constexpr int kDropMessageMs = 200;
 
-// Held by every Modify command while it runs.  A Modify command reached
-// through a bound key while another one waits for the user would pull the
-// item being worked on from under it (a drop frees the item being placed):
-// only one runs at a time, the inner one does nothing.
-class ModifyRunning {
- public:
-  ModifyRunning();
-  ~ModifyRunning();
-  ModifyRunning(const ModifyRunning&) = delete;
-  ModifyRunning& operator=(const ModifyRunning&) = delete;
-  // False for a command started inside another.
-  explicit operator bool() const { return first_; }
-
- private:
-  bool first_;
-};
 
 CommandResult ModifyMove();
 CommandResult ModifyCopy();

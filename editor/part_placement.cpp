@@ -51,11 +51,9 @@ void DrawItem(const DrawLibItemStruct& item, int colour) {
   DrawStructOnScreen(DrawingLayers(), Editor().libraries, item, kScreenCopy, colour);
 }
 
-// Takes `item` out of the current drawing's list, wherever it stands.
-void Unlink(DrawLibItemStruct* item) {
-  DrawingWindowStruct* d = Editor().current;
-  if (!d) return;
-  for (DrawGenericStruct** link = &d->objects; *link; link = &(*link)->next) {
+// Takes `item` out of the drawing's list, wherever it stands.
+void Unlink(DrawingWindowStruct& drawing, DrawLibItemStruct* item) {
+  for (DrawGenericStruct** link = &drawing.objects; *link; link = &(*link)->next) {
     if (*link == item) {
       *link = item->next;
       break;
@@ -372,13 +370,15 @@ CommandResult DrawLibItemCommand() {
   item->chip_name_y = item->part_name_y = item->y;
 
   // While its names are placed the item belongs to the drawing, so that a
-  // redraw shows it.
+  // redraw shows it.  Nothing that could close the drawing or take the item
+  // runs inside this command's waits; a Window command may make another
+  // drawing current, so the item stays with this one.
   DrawingWindowStruct* drawing = e.current;
   DrawItem(*item, ScreenForeColour());
   item->next = drawing->objects;
   drawing->objects = item;
   auto cancel = [&]() {
-    Unlink(item);
+    Unlink(*drawing, item);
     DrawItem(*item, ScreenBackColour());
     FreeStruct(item);
     return CommandResult{};
@@ -398,6 +398,8 @@ CommandResult DrawLibItemCommand() {
   }
 
   DrawItem(*item, ScreenForeColour());
-  Unlink(item);
-  return CommandResult{item};
+  Unlink(*drawing, item);
+  CommandResult placed{item};
+  placed.drawing = drawing;
+  return placed;
 }

@@ -152,7 +152,12 @@ void ZandelMain(int argc, char** argv) {
     o.Libraries.clear();
     EditorLoadLibraries(names);
   }
-  for (int i = 1; i < argc; ++i) DrawingWindowOpen(argv[i], false);
+  {
+    // Placing the windows of the drawings named is one command: keys and
+    // clicks meanwhile start only what leaves drawings alone.
+    CommandScope opening;
+    for (int i = 1; i < argc; ++i) DrawingWindowOpen(argv[i], false);
+  }
   if (drawings_named) {
     // The picture shows through beside small windows: from now on it asks
     // for a menu, under the windows just placed.

@@ -86,11 +86,13 @@ TEST(ZandelHeldKey, EveryStateSurvivesAMinuteOfABoundKey) {
 // A bound key runs its command inside the wait it interrupted, which shows
 // the cursor; the line editor of a text question shows it for every key, so
 // every menu that asks for text must have put it away first.  Each command
-// is started from the main loop and, nested, from the pick of a wire.
+// is started from the main loop and, nested, from the pick of a wire, where
+// only a setting of the next pick may run; the others are refused there.
 struct TextQueryCase {
   const char* command;
   std::string keys;    // after the command's key: what answers it
   std::string prompt;  // the start of its question
+  bool may_nest;       // it may start inside another command (it changes no drawing)
 };
 
 TEST(ZandelHeldKey, ATextQuestionOfABoundKeyInEveryMenu) {
@@ -98,13 +100,13 @@ TEST(ZandelHeldKey, ATextQuestionOfABoundKeyInEveryMenu) {
       "ChangeDir F2 316\nSaveZDLAsNew F3 317\nSaveNetList F4 318\nLoadLibByName F5 319\nChDirLibrary F6 320\n"
       "DrawText F7 321\nSetSnapFactor F8 322\nDrawWire F9 323\n";
   const std::vector<TextQueryCase> cases = {
-      {"F2", "key Enter\n", "query \"New dir ("},
-      {"F3", "key x\nkey Enter\n", "query \"Zandel file to save to:\""},
-      {"F4", "key Enter\n", "query \"File name to save NET LIST:\""},
-      {"F5", "key Enter\n", "query \"New library(ies) to load:\" \"\""},
-      {"F6", "key Enter\n", "query \"New lib dir (.):\" \".\""},
-      {"F7", "click 300 200\nkey h\nkey Enter\n", "query \"Text:\" \"h\""},
-      {"F8", "key Enter\n", "query \"New snap factor [0..1024]:\" \"16\""},
+      {"F2", "key Enter\n", "query \"New dir (", false},
+      {"F3", "key x\nkey Enter\n", "query \"Zandel file to save to:\"", false},
+      {"F4", "key Enter\n", "query \"File name to save NET LIST:\"", false},
+      {"F5", "key Enter\n", "query \"New library(ies) to load:\" \"\"", false},
+      {"F6", "key Enter\n", "query \"New lib dir (.):\" \".\"", false},
+      {"F7", "click 300 200\nkey h\nkey Enter\n", "query \"Text:\" \"h\"", false},
+      {"F8", "key Enter\n", "query \"New snap factor [0..1024]:\" \"16\"", true},
   };
   for (const bool nested : {false, true}) {
     for (const TextQueryCase& c : cases) {
@@ -119,6 +121,9 @@ TEST(ZandelHeldKey, ATextQuestionOfABoundKeyInEveryMenu) {
       EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
       EXPECT_EQ(run.errors.find("KELP_LIB"), std::string::npos) << run.errors;
       const std::vector<std::string> queries = TraceLines(run, "query");
+      const bool refused = nested && !c.may_nest;
+      EXPECT_EQ(TraceLines(run, "message \"Finish or abort the running command first.\"").size(), refused ? 1u : 0u);
+      if (refused) continue;
       EXPECT_TRUE(!queries.empty() && queries.front().rfind(c.prompt, 0) == 0)
           << (queries.empty() ? "no question" : queries.front());
     }

@@ -423,16 +423,19 @@ TEST(ZandelEditLibItem, PartWithoutAChipNameToShow) {
                                       Query("Picked item has no part name", "Continue"), kNotModified}));
 }
 
-TEST(ZandelEditLibItem, DrawingClosedByABoundKeyInTheMiddleEndsTheEditing) {
+TEST(ZandelEditLibItem, KeysThatWouldCloseTheDrawingOrDeleteThePartWaitUntilTheEditIsDone) {
   TempDir dir;
-  // The part name's question is open when a bound key closes the drawing:
-  // the answer then goes nowhere and the editor carries on.
-  const ZandelRun run = RunOnFixture("key e\n" + Click(1400, 656) + kSelect + Entry(2) + "key q\nclick 327 246\n" +
-                                     "key X\n" + kSelect + "key d\n" + kSelect);
+  // The part name's question is open when a bound key would close the
+  // drawing, and the edit menu when one would delete the part: both are
+  // refused, the edit goes on, and the renamed part is saved.  (A bound
+  // key still reaches the line being typed, as it does when it runs.)
+  const ZandelRun run = RunOnFixture("key e\n" + Click(1400, 656) + kSelect + Entry(2) + "key q\nkey X\n" + kSelect +
+                                     "key d\n" + Entry(0) + kSaveYes);
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
-  EXPECT_EQ(TraceLines(run, "query"), (std::vector<std::string>{Query("Enter new part name:", "R1qX"),
-                                                                 Query("No active window to work on.", "Continue")}));
-  EXPECT_EQ(Records("fix.ZDL"), Join({kWire, kEndDot, kDot, kText, kPart}));
+  EXPECT_EQ(TraceLines(run, "query \"Enter"), (std::vector<std::string>{Query("Enter new part name:", "R1qX")}));
+  EXPECT_EQ(TraceLines(run, "message \"Finish or abort the running command first.\"").size(), 2u);
+  EXPECT_EQ(Records("fix.ZDL"), Join({kWire, kEndDot, kDot, kText,
+                                      {"L R R1qX V V 1290 800 1500 800", "1 1400 800 1256 656 1544 944", "1 0 0 -1"}}));
 }
 
 TEST(ZandelModifyMenu, WithoutADrawingTheMenuRefuses) {
