@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A wire drawn in the real window on a virtual X display: xdotool presses the
 # shipped DrawWire key (F4), clicks three points and ends the wire with Tab.
-# The screenshot must show exactly what the same input gives on the headless
+# F2 pressed before the last point is refused, and the wire goes on.  The
+# screenshot must show exactly what the same input gives on the headless
 # screen; then the shipped SaveZDLFile key (F2) saves, and the file must
 # hold the wire: three snapped points, horizontal then vertical.
 # Usage: draw_wire_xvfb_test.sh ZANDEL
@@ -33,6 +34,8 @@ at 320 240; xdotool click 3; sleep 0.5      # keep the whole drawing area
 xdotool key F4; sleep 0.5                   # DrawWire
 at 100 100; xdotool click 1; sleep 0.5
 at 300 150; xdotool click 1; sleep 0.5
+xdotool key F2; sleep 0.4                   # a save in the middle of the wire: refused
+shoot_window refused.png; sleep 1.5
 at 300 300; xdotool click 1; sleep 0.5
 xdotool key Tab; sleep 0.5
 at 630 470; sleep 1
@@ -47,6 +50,10 @@ if [ "$differing" != 0 ]; then
   exit 1
 fi
 echo "the window shows the wire"
+if ! grep -q '^message "Finish or abort the running command first."' trace.txt || grep -q '^query "Save as' trace.txt; then
+  echo "F2 in the middle of the wire was not refused:"; cat trace.txt; exit 1
+fi
+echo "F2 in the middle of the wire was refused"
 
 xdotool key F2; sleep 0.5                   # SaveZDLFile: "Save as ...?"
 xdotool key y; sleep 1

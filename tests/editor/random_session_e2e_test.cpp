@@ -1,7 +1,8 @@
 // Random sessions of the real editor: scripts of every key bound in the
 // shipped Zandel.BND (single presses and keys held down), the keys that
 // answer boxes and move the cursor, clicks on the menu bar, on menu entries
-// and anywhere, under several configurations.  Each session must end
+// and anywhere, and menu commands started inside every kind of wait of a
+// running command, under several configurations.  Each session must end
 // normally: at the end of its script (or through the editor's own exit),
 // without a toolkit error, without a sanitizer report and without leaving
 // image files behind.
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -100,8 +102,32 @@ class SessionWriter {
       std::string click = At("click", Below(640), Below(480));
       return click.insert(click.size() - 1, kButtons[Below(4)]);
     }
-    if (pick < 97) return At("move", Below(640), Below(480));
-    return At(Below(2) ? "press" : "release", Below(640), Below(480));
+    if (pick < 95) return At("move", Below(640), Below(480));
+    if (pick < 97) return At(Below(2) ? "press" : "release", Below(640), Below(480));
+    return Nested();
+  }
+
+  // A command started by its shipped key and brought to one of its waits,
+  // then a click on a menu-bar cell and one on a row of its menu: the menu
+  // command starts inside the wait (or is refused there).
+  std::string Nested() {
+    static const char* const kWaits[] = {
+        "key F5\n",                                                   // the part name's question
+        "key F5\ntype r\nkey Enter\n",                               // the Transform menu
+        "key F5\ntype 7400\nkey Enter\ntype 2\nkey Enter\nclick 160 207\n",  // placing a unit
+        "key F5\ntype r\nkey Enter\nclick 160 207\nclick 330 250\nkey y\nkey n\n",  // placing its name
+        "key F5\ntype gnd\nkey Enter\nclick 160 207\nclick 330 250\n",  // a yes-or-no question
+        "key F6\n",                                                   // picking
+        "key F6\nclick 250 250\nkey Enter\n",                        // moving what was picked
+        "key F7\nclick 200 150\n",                                   // a rubber box
+        "key F4\nclick 300 300\n",                                   // a wire entry
+        "key F3\n",                                                   // a list
+        "key F1\n",                                                   // the help window being sized
+    };
+    const int cells[] = {47, 140, 230, 320, 410, 500, 590};
+    const int cell = cells[Below(7)];
+    return std::string(kWaits[Below(static_cast<int>(std::size(kWaits)))]) + At("click", cell, 15) +
+           At("click", cell, 50 + 12 * Below(13));
   }
 
   std::mt19937 rng_;
