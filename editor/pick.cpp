@@ -129,7 +129,7 @@ DrawGenericStruct* ChooseCandidate(int x0, int y0, bool lib_items_only, bool* of
   DrawGenericStruct* excluded = nullptr;
   DrawGenericStruct* accepted = nullptr;
   *offered = false;
-  while (Editor().current) {
+  for (;;) {
     int x = x0, y = y0;
     DrawGenericStruct* candidate = FindNearestStruct(&x, &y, lib_items_only, CurrentPickScope(), excluded);
     if (!candidate) break;
@@ -155,7 +155,7 @@ DrawGenericStruct* RubberBoxSelect(int x0, int y0, int sx, int sy) {
   rubber.AnchorY = static_cast<int16_t>(sy);
   CursorSetShape(&rubber);
   int x = 0, y = 0, ignored_x = 0, ignored_y = 0;
-  if (PickPoint(&x, &y, &ignored_x, &ignored_y) == EventAbort || !Editor().current) return nullptr;
+  if (PickPoint(&x, &y, &ignored_x, &ignored_y) == EventAbort) return nullptr;
   const BoxCornersStruct box{std::min(x0, x), std::min(y0, y), std::max(x0, x), std::max(y0, y)};
   DrawGenericStruct* chain = SelectInBox(box, Editor().current->objects, Editor().libraries);
   if (chain && !chain->next) {

@@ -225,6 +225,12 @@ int WindowMoveInteractive(int id, bool redraw) {
   const int event = WaitSelectOrAbort(halfWidth, halfHeight, &x, &y);
   MessageErase();
   CursorPop();
+  // A hot key served in the wait may have deleted the window (the help
+  // window closed by its key): then there is nothing left to move.
+  if (!WindowExists(id)) {
+    if (redraw) WindowRedrawAll();
+    return 0;
+  }
   if (event == EventSelect) {
     w->X1 = static_cast<int16_t>(x - halfWidth);
     w->Y1 = static_cast<int16_t>(y - halfHeight);
@@ -261,7 +267,9 @@ int WindowResizeInteractive(int id, bool redraw) {
     MessageErase();
   }
   CursorPop();
-  if (event == EventSelect) {
+  // The window may have been deleted in a wait, as in a move.
+  const bool resized = event == EventSelect && WindowExists(id);
+  if (resized) {
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
     if (x2 - x1 < kWindowMinimumSide) x2 = x1 + kWindowMinimumSide;
@@ -269,5 +277,5 @@ int WindowResizeInteractive(int id, bool redraw) {
     WindowSetRect(id, MakeWindowRect(x1, y1, x2, y2));
   }
   if (redraw) WindowRedrawAll();
-  return event == EventSelect ? 1 : 0;
+  return resized ? 1 : 0;
 }

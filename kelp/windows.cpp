@@ -103,6 +103,12 @@ WindowStruct* WindowFind(int id) {
   KelpFatal("Window ID was not found.");
 }
 
+bool WindowExists(int id) {
+  for (const WindowStruct* w = WindowManager().first; w; w = w->Next)
+    if (w->Id == id) return true;
+  return false;
+}
+
 WindowStruct* WindowFirst() { return WindowManager().first; }
 WindowStruct* WindowCurrent() { return WindowManager().current; }
 

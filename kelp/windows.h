@@ -85,6 +85,9 @@ void WindowRedraw(WindowStruct* w);
 void WindowDrawFrame(WindowStruct* w);
 // The window with this id; a missing one is fatal.
 WindowStruct* WindowFind(int id);
+// True while a window of this id exists (a hot key may delete one that an
+// interactive move or resize waits on).
+bool WindowExists(int id);
 // Open, and no later window in the list overlaps its content.
 bool WindowIsOnTop(const WindowStruct* w);
 // The bottom window (first of the list), or null.

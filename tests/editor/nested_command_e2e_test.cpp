@@ -153,6 +153,19 @@ TEST(ZandelNestedCommands, TheShellFromTheMenuBarWaitsForAQueryOrAList) {
   EXPECT_EQ(TraceLines(run, kRefusal).size(), 2u);
 }
 
+TEST(ZandelNestedCommands, TheHelpWindowClosedWhileItIsMovedOrSizedEndsTheMoveOrSize) {
+  TempDir dir;
+  // Help may run inside any command, also inside a move or a resize of its
+  // own window: the move or resize then ends, and the editor goes on.
+  WriteFile("Zandel.BND", "MoveWindow MW 350\nResizeWindow RW 351\nHelp F1 315\n");
+  const ZandelRun run = RunOnFixture("key F1\nkey Space\nkey 350\nclick 300 200\nkey F1\nclick 350 250\n"
+                                     "key F1\nkey Space\nkey 351\nclick 300 200\nclick 200 100\nkey F1\n"
+                                     "click 100 100\nkey 350\nclick 300 200\nclick 320 220\n");
+  ExpectNormalEnd(run);
+  EXPECT_EQ(TraceLines(run, "message \"Loading Help...\"").size(), 2u);
+  EXPECT_TRUE(TraceLines(run, kRefusal).empty());
+}
+
 // The rule as a table: every command of the seven menus started from a key
 // inside four kinds of wait.  Each command that runs gets the keys that end
 // it; one that is refused gets none.  GetZoomFactor marks the end of every
