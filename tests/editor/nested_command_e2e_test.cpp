@@ -153,6 +153,17 @@ TEST(ZandelNestedCommands, TheShellFromTheMenuBarWaitsForAQueryOrAList) {
   EXPECT_EQ(TraceLines(run, kRefusal).size(), 2u);
 }
 
+TEST(ZandelNestedCommands, ARefusedKeyIsNotTheOneSameAgainRepeats) {
+  TempDir dir;
+  // F2 refused in a wire: Tab in the main loop afterwards (SameAgain)
+  // starts another wire, not a save.
+  const ZandelRun run = RunOnFixture("key F4\nclick 300 300\nkey F2\nclick 300 350\nclick 300 350\nkey Tab\nkey Space\n");
+  ExpectNormalEnd(run);
+  EXPECT_EQ(TraceLines(run, kRefusal).size(), 1u);
+  EXPECT_EQ(TraceLines(run, "message \"Pick Polyline point:\"").size(), 2u);
+  EXPECT_TRUE(TraceLines(run, "query \"Save as").empty());
+}
+
 TEST(ZandelNestedCommands, TheHelpWindowClosedWhileItIsMovedOrSizedEndsTheMoveOrSize) {
   TempDir dir;
   // Help may run inside any command, also inside a move or a resize of its
