@@ -150,7 +150,7 @@ void ZandelMain(int argc, char** argv) {
   if (!o.Libraries.empty()) {
     const std::string names = o.Libraries;
     o.Libraries.clear();
-    EditorLoadLibraries(names);
+    EditorLoadStartupLibraries(names);
   }
   for (int i = 1; i < argc; ++i) DrawingWindowOpen(argv[i], false);
   if (drawings_named) {
