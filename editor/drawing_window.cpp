@@ -164,7 +164,7 @@ DrawingWindowStruct* DrawingWindowOpen(const std::string& file_name, bool empty)
   d->layer_label = LayerGetName(d->layers, d->layers.active_layer);
   if (!empty) {
     DrawingReadHooks hooks;
-    hooks.load_libraries = [](std::string_view names) { EditorLoadLibraries(names); };
+    hooks.load_libraries = [d](std::string_view names) { d->missing_libraries = EditorLoadLibraries(names); };
     if (!ReadDrawingFile(*d, EditorFileQueries(), hooks)) {
       delete d;
       return nullptr;

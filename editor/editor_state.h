@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 
 #include "kelp/windows.h"
 #include "schematic/drawing.h"
@@ -21,6 +22,9 @@ struct EditorStateStruct {
   int help_window = -1;                     // the help window's id; -1 when none
   int text_scale = 1;                       // size of new texts
   LibraryList libraries;                    // loaded libraries, shared by every drawing
+  // Part name -> the library it was freed with: a drawing whose parts came
+  // from a freed library keeps naming it on its "LIBS:" line.
+  std::unordered_map<std::string, std::string> freed_part_libraries;
 };
 
 // The one editor state of the program.

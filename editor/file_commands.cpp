@@ -104,7 +104,7 @@ bool EditorSaveDrawing(DrawingWindowStruct& drawing, SaveMode mode) {
     const std::string target = name + kDrawingExtension;
     return access(target.c_str(), F_OK) != 0 || yes_no("Save as \"" + target + "\"?");
   };
-  if (!SaveDrawingFile(mode, drawing, queries, EditorLibraryNames())) return false;
+  if (!SaveDrawingFile(mode, drawing, queries, EditorDrawingLibraryNames(drawing))) return false;
   drawing.modified = 0;
   if (mode != SaveMode::kOwnName) {
     // The window references the name, which the assignment may move: it

@@ -18,12 +18,6 @@
 
 namespace {
 
-// Thrown by the loader's hook when a library typed by the user is on no
-// search path: the command reports it instead of ending the program.
-struct LibraryNotFound {
-  std::string message;
-};
-
 // The loaded library the user picks from a list titled `title`, or null.
 LibraryStruct* ChooseLoadedLibrary(const char* title) {
   const std::vector<LibraryStruct*> libraries = ListLibraries(Editor().libraries);
@@ -111,22 +105,8 @@ CommandResult LoadLibrary() {
 CommandResult LoadLibByName() {
   std::string answer;
   if (!EditorAskString(kLibrariesToLoadPrompt, "", kLibraryAnswerMax, &answer)) return {};
-  LibraryHooks hooks = EditorLibraryHooks();
-  hooks.not_found = [](const std::string& message) { throw LibraryNotFound{message}; };
-  // One name at a time, so that a name on no search path leaves the others loaded.
-  std::string_view names = answer;
-  while (!names.empty()) {
-    const size_t comma = names.find(',');
-    const std::string_view name = names.substr(0, comma);
-    names = comma == std::string_view::npos ? std::string_view() : names.substr(comma + 1);
-    try {
-      LoadLibraryList(Editor().libraries, name, hooks);
-      EditorStatusRemove();
-    } catch (const LibraryNotFound& failure) {
-      EditorStatusRemove();
-      EditorInform(failure.message);
-    }
-  }
+  // A name on no search path is reported and the others are loaded.
+  EditorLoadLibraries(answer);
   return {};
 }
 
@@ -135,7 +115,10 @@ CommandResult FreeLibrary() {
     EditorInform(kNoLibrariesLoaded);
     return {};
   }
-  if (LibraryStruct* library = ChooseLoadedLibrary(kFreeLibTitle)) ::FreeLibrary(Editor().libraries, library);
+  if (LibraryStruct* library = ChooseLoadedLibrary(kFreeLibTitle)) {
+    EditorRememberFreedLibrary(*library);
+    ::FreeLibrary(Editor().libraries, library);
+  }
   return {};
 }
 

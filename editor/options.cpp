@@ -1,5 +1,7 @@
 #include "editor/options.h"
 
+#include "schematic/netlist.h"
+
 ZandelOptionsStruct& ZandelOptions() {
   static ZandelOptionsStruct options;
   return options;
@@ -21,7 +23,7 @@ std::array<ConfigOptionStruct, kZandelOptionCount> ZandelOptionTable(ZandelOptio
       boolean("Allow256Colors", &o.Allow256Colors),
       boolean("AllowAsyncEvents", &o.AllowAsyncEvents),
       integer("MouseSensitivity", &o.MouseSensitivity),
-      integer("SnapDistance", &o.SnapDistance),
+      ConfigOptionStruct{"SnapDistance", &o.SnapDistance, CONFIG_INTEGER, kSnapStepMin, kSnapStepMax},
       integer("SaveBackMethod", &o.SaveBackMethod),
       integer("GraphDriver", &o.GraphDriver),
       integer("RootFrameolor", &o.RootFrameColor),

@@ -256,6 +256,25 @@ CursorShape PlacementCursor(const LibraryEntryStruct* entry, const int16_t t[2][
   return shape;
 }
 
+CursorShape StoredBoxCursor(const DrawLibItemStruct& item) {
+  OutlineState& o = Outline();
+  o.outline.clear();
+  // The box in drawing units around the item's position; it turns with
+  // nothing, so the identity goes with it.
+  const int x1 = item.bbox_x1 - item.x, x2 = item.bbox_x2 - item.x;
+  const int y1 = item.bbox_y1 - item.y, y2 = item.bbox_y2 - item.y;
+  const int corners[5][2] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}};
+  for (int i = 0; i + 1 < 5; ++i)
+    o.outline.push_back({Clamp16(corners[i][0]), Clamp16(corners[i][1]), Clamp16(corners[i + 1][0]),
+                         Clamp16(corners[i + 1][1])});
+  const int16_t identity[2][2] = {{1, 0}, {0, 1}};
+  std::copy(&identity[0][0], &identity[0][0] + 4, &o.t[0][0]);
+  CursorShape shape;
+  shape.Kind = CursorUserDrawn;
+  shape.DrawProc = DrawOutlineCursor;
+  return shape;
+}
+
 int LibItemPlacePosition(DrawLibItemStruct* item) {
   EditorStateStruct& e = Editor();
   if (!item || e.current_window < 0) return 0;
@@ -268,7 +287,8 @@ int LibItemPlacePosition(DrawLibItemStruct* item) {
     start_y = SnapToGrid(ScreenToViewY((r.Y1 + r.Y2) / 2));
   }
   CursorPush();
-  const CursorShape shape = PlacementCursor(entry, item->transform);
+  const CursorShape shape = entry || item->x == kNotPlaced ? PlacementCursor(entry, item->transform)
+                                                           : StoredBoxCursor(*item);
   CursorSetShape(&shape);
   CursorX = std::clamp(ViewToScreenX(start_x), 0, static_cast<int>(ScreenMaxX));
   CursorY = std::clamp(ViewToScreenY(start_y), 0, static_cast<int>(ScreenMaxY));

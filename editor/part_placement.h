@@ -94,3 +94,6 @@ void DrawPartOutline(const std::vector<OutlineSegment>& outline, int x, int y, c
 // empty outline) with the transform at the snapped point under the cursor,
 // in the highlight colour, inside the current drawing window.
 CursorShape PlacementCursor(const LibraryEntryStruct* entry, const int16_t t[2][2]);
+// The same cursor for a placed item whose part is in no loaded library:
+// the outline of the bounding box stored with it.
+CursorShape StoredBoxCursor(const DrawLibItemStruct& item);

@@ -92,12 +92,24 @@ void NearestOnText(NearestStruct& n, const DrawTextStruct& text, const TextCellS
   n.Offer(&text, d, n.px + d, n.py);
 }
 
+// The bounding box stored with a lib item, corners in order.
+BoxCornersStruct StoredBox(const DrawLibItemStruct& item) {
+  return BoxCornersStruct{std::min(item.bbox_x1, item.bbox_x2), std::min(item.bbox_y1, item.bbox_y2),
+                          std::max(item.bbox_x1, item.bbox_x2), std::max(item.bbox_y1, item.bbox_y2)};
+}
+
 void NearestOnLibItem(NearestStruct& n, const DrawLibItemStruct& item, const LibraryList& libraries, int snap) {
-  const int left = std::min(item.bbox_x1, item.bbox_x2) - snap, right = std::max(item.bbox_x1, item.bbox_x2) + snap;
-  const int top = std::min(item.bbox_y1, item.bbox_y2) - snap, bottom = std::max(item.bbox_y1, item.bbox_y2) + snap;
-  if (n.px < left || n.px > right || n.py < top || n.py > bottom) return;
+  const BoxCornersStruct box = StoredBox(item);
+  if (n.px < box.x1 - snap || n.px > box.x2 + snap || n.py < box.y1 - snap || n.py > box.y2 + snap) return;
   const LibraryEntryStruct* entry = FindPart(libraries, item.chip_name);
-  if (!entry) return;
+  if (!entry) {
+    // A part whose library is not loaded has no points to offer: its
+    // stored box stands in for it, so that it can still be moved or
+    // deleted.  The nearest point of the box is the candidate.
+    const int bx = std::clamp(n.px, box.x1, box.x2), by = std::clamp(n.py, box.y1, box.y2);
+    n.Offer(&item, std::abs(bx - n.px) + std::abs(by - n.py), bx, by);
+    return;
+  }
   NearestPartPoint(*entry, PlacementOf(item), PlacedPoint{n.px, n.py}, n.point);
   const int d = std::abs(n.point.x - n.px) + std::abs(n.point.y - n.py);
   if (d < n.distance) {
@@ -106,20 +118,53 @@ void NearestOnLibItem(NearestStruct& n, const DrawLibItemStruct& item, const Lib
   }
 }
 
+// The lib item `object` when its part is in no loaded library, else null.
+const DrawLibItemStruct* MissingPart(const DrawGenericStruct& object, const LibraryList& libraries) {
+  if (object.kind != kKindLibItem) return nullptr;
+  const auto& item = static_cast<const DrawLibItemStruct&>(object);
+  return FindPart(libraries, item.chip_name) ? nullptr : &item;
+}
+
+// Draws, or takes away again, the outline of a lib item's stored box in
+// exclusive-or.
+void ToggleStoredBox(const DrawLibItemStruct& item) {
+  const BoxCornersStruct b = StoredBox(item);
+  const int saved = GetColor();
+  bgi::setwritemode(bgi::XOR_PUT);
+  bgi::setlinestyle(bgi::SOLID_LINE, 0, bgi::NORM_WIDTH);
+  SetColor(ScreenForeColour());
+  ViewMoveTo(b.x1, b.y1);
+  ViewLineTo(b.x2, b.y1);
+  ViewLineTo(b.x2, b.y2);
+  ViewLineTo(b.x1, b.y2);
+  ViewLineTo(b.x1, b.y1);
+  bgi::setwritemode(bgi::COPY_PUT);
+  SetColor(saved);
+}
+
 // Lets the candidate blink (erased, shown, ...) until a poll gives select
-// or abort, and leaves it shown.
+// or abort, and leaves it shown.  A part whose library is not loaded shows
+// nothing and would only report itself missing at every blink: it blinks
+// as the outline of its stored box instead, and is left without it.
 int Blink(const DrawGenericStruct& object) {
   const EditorStateStruct& e = Editor();
+  const DrawLibItemStruct* missing = MissingPart(object, e.libraries);
+  auto draw = [&](bool erase) {
+    if (missing)
+      ToggleStoredBox(*missing);
+    else
+      DrawStructOnScreen(e.current->layers, e.libraries, object, kScreenCopy,
+                         erase ? ScreenBackColour() : ScreenForeColour());
+  };
   bool erased = false;
   int answer = EventNone;
   while (answer != EventSelect && answer != EventAbort) {
     erased = !erased;
-    DrawStructOnScreen(e.current->layers, e.libraries, object, kScreenCopy,
-                       erased ? ScreenBackColour() : ScreenForeColour());
+    draw(erased);
     bgi::delay(kPickBlinkMs);
     answer = EventPollButton();
   }
-  if (erased) DrawStructOnScreen(e.current->layers, e.libraries, object, kScreenCopy, ScreenForeColour());
+  if (erased) draw(false);
   return answer;
 }
 
@@ -224,11 +269,11 @@ bool StructInBox(const BoxCornersStruct& box, const DrawGenericStruct& object, c
     }
     case kKindLibItem: {
       const auto& item = static_cast<const DrawLibItemStruct&>(object);
-      if (box.x2 < std::min(item.bbox_x1, item.bbox_x2) || box.y2 < std::min(item.bbox_y1, item.bbox_y2) ||
-          std::max(item.bbox_x1, item.bbox_x2) < box.x1 || std::max(item.bbox_y1, item.bbox_y2) < box.y1)
-        return false;
+      const BoxCornersStruct stored = StoredBox(item);
+      if (box.x2 < stored.x1 || box.y2 < stored.y1 || stored.x2 < box.x1 || stored.y2 < box.y1) return false;
+      // A part whose library is not loaded: its stored box is all there is.
       const LibraryEntryStruct* entry = FindPart(libraries, item.chip_name);
-      return entry && PartInBox(*entry, PlacementOf(item), box.x1, box.y1, box.x2, box.y2);
+      return !entry || PartInBox(*entry, PlacementOf(item), box.x1, box.y1, box.x2, box.y2);
     }
     default:
       return false;

@@ -150,7 +150,7 @@ void ZandelMain(int argc, char** argv) {
   if (!o.Libraries.empty()) {
     const std::string names = o.Libraries;
     o.Libraries.clear();
-    EditorLoadLibraries(names);
+    EditorLoadStartupLibraries(names);
   }
   {
     // Placing the windows of the drawings named is one command: keys and

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "editor/menus.h"
+#include "schematic/netlist.h"
 
 // The questions and messages of these commands.
 constexpr const char* kCoreLeftFormat = "Core left = %ld";
@@ -26,7 +27,7 @@ constexpr int kNumberAnswerMax = 80;
 
 // Limits of the settings.
 constexpr int kTextScaleMin = 1, kTextScaleMax = 7;
-constexpr int kSnapMin = 1, kSnapMax = 1024;
+constexpr int kSnapMin = kSnapStepMin, kSnapMax = kSnapStepMax;
 constexpr int kLineWidthMin = 1, kLineWidthMax = 50;
 
 // A "%d" conversion of a typed answer: blanks, an optional sign and at

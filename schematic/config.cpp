@@ -3,6 +3,8 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
@@ -28,22 +30,26 @@ bool StartsWithCaseless(std::string_view text, const char* word, size_t n) {
   return text.size() >= n && ::strncasecmp(text.data(), word, n) == 0;
 }
 
-ConfigError SetBoolean(std::string_view value, void* var) {
-  int16_t* flag = static_cast<int16_t*>(var);
+ConfigError SetBoolean(std::string_view value, const ConfigOptionStruct& option) {
+  int16_t* flag = static_cast<int16_t*>(option.VarPtr);
   if (StartsWithCaseless(value, "True", 4)) *flag = 1;
   else if (StartsWithCaseless(value, "False", 5)) *flag = 0;
   else return kConfigNotBoolean;
   return kConfigOk;
 }
 
-ConfigError SetInteger(std::string_view value, void* var) {
+ConfigError SetInteger(std::string_view value, const ConfigOptionStruct& option) {
   int n;
   if (!FieldScanner(value).Int(&n)) return kConfigNotInteger;
-  *static_cast<int16_t*>(var) = static_cast<int16_t>(n);
+  // The variable holds 16 bits whatever range a table gives.
+  if (n < std::max(option.Min, static_cast<int>(INT16_MIN)) || n > std::min(option.Max, static_cast<int>(INT16_MAX)))
+    return kConfigOutOfRange;
+  *static_cast<int16_t*>(option.VarPtr) = static_cast<int16_t>(n);
   return kConfigOk;
 }
 
-ConfigError SetReal(std::string_view value, void* var) {
+ConfigError SetReal(std::string_view value, const ConfigOptionStruct& option) {
+  void* var = option.VarPtr;
   std::string text(value);
   char* end = nullptr;
   float f = std::strtof(text.c_str(), &end);
@@ -52,7 +58,8 @@ ConfigError SetReal(std::string_view value, void* var) {
   return kConfigOk;
 }
 
-ConfigError SetString(std::string_view value, void* var) {
+ConfigError SetString(std::string_view value, const ConfigOptionStruct& option) {
+  void* var = option.VarPtr;
   size_t first = value.find('"');
   size_t last = value.rfind('"');
   if (first == std::string_view::npos || last == first) return kConfigNotString;
@@ -60,7 +67,7 @@ ConfigError SetString(std::string_view value, void* var) {
   return kConfigOk;
 }
 
-using ValueSetter = ConfigError (*)(std::string_view value, void* var);
+using ValueSetter = ConfigError (*)(std::string_view value, const ConfigOptionStruct& option);
 
 // Indexed by the type code; entry 0 stands for codes the reader ignores.
 const ValueSetter kSetters[] = {nullptr, SetBoolean, SetInteger, SetReal, SetString};
@@ -93,8 +100,14 @@ const char* ConfigErrorMessage(ConfigError error) {
     case kConfigNotString: return "String (within \") type expected.\n";
     case kConfigNoSuchOption: return "No such set up option.\n";
     case kConfigLineTooLong: return "Line too long.\n";
+    case kConfigOutOfRange: return "Integer out of range.\n";
   }
   return "";
+}
+
+std::string ConfigProblemMessage(const ConfigProblem& problem) {
+  if (problem.error != kConfigOutOfRange) return ConfigErrorMessage(problem.error);
+  return "Integer from " + std::to_string(problem.min) + " to " + std::to_string(problem.max) + " expected.\n";
 }
 
 std::string ConfigFileName(const std::string& program_name) {
@@ -105,7 +118,9 @@ std::string ConfigFileName(const std::string& program_name) {
   return base + ".cfg";
 }
 
-ConfigError ConfigApplyLine(std::string_view line, ConfigOptionStruct* table, int count) {
+ConfigError ConfigApplyLine(std::string_view line, ConfigOptionStruct* table, int count,
+                            const ConfigOptionStruct** matched) {
+  if (matched != nullptr) *matched = nullptr;
   size_t semicolon = line.find(';');
   if (semicolon != std::string_view::npos) line = line.substr(0, semicolon);
   size_t p = 0;
@@ -125,20 +140,28 @@ ConfigError ConfigApplyLine(std::string_view line, ConfigOptionStruct* table, in
 
   for (int i = 0; i < count; ++i) {
     ValueSetter set = SetterFor(table[i].VarType);
-    if (set != nullptr && table[i].Name != nullptr && name == table[i].Name) return set(value, table[i].VarPtr);
+    if (set == nullptr || table[i].Name == nullptr || name != table[i].Name) continue;
+    if (matched != nullptr) *matched = &table[i];
+    return set(value, table[i]);
   }
   return kConfigNoSuchOption;
 }
 
-ConfigProblem ConfigReadStream(std::FILE* file, ConfigOptionStruct* table, int count) {
+ConfigProblem ConfigReadStream(std::FILE* file, ConfigOptionStruct* table, int count, ConfigUnknownOptions unknown) {
   ConfigProblem problem;
   LineReader lines(file);
   std::string_view line;
   while (lines.Next(&line)) {
-    ConfigError error = ConfigApplyLine(line, table, count);
+    const ConfigOptionStruct* option = nullptr;
+    ConfigError error = ConfigApplyLine(line, table, count, &option);
+    if (error == kConfigNoSuchOption && unknown == ConfigUnknownOptions::kSkip) continue;
     if (error != kConfigOk) {
       problem.error = error;
       problem.line = lines.line_number();
+      if (option != nullptr) {
+        problem.min = std::max(option->Min, static_cast<int>(INT16_MIN));
+        problem.max = std::min(option->Max, static_cast<int>(INT16_MAX));
+      }
       break;
     }
   }
@@ -148,6 +171,22 @@ ConfigProblem ConfigReadStream(std::FILE* file, ConfigOptionStruct* table, int c
   }
   return problem;
 }
+
+namespace {
+
+// Reads the configuration file found at `path`; a malformed line ends the
+// program with status 99 after naming the file, the line and the error.
+void ReadFoundFile(std::FILE* file, const std::string& path, ConfigOptionStruct* table, int count,
+                   ConfigUnknownOptions unknown) {
+  ConfigProblem problem = ConfigReadStream(file, table, count, unknown);
+  std::fclose(file);
+  if (problem.error == kConfigOk) return;
+  std::fprintf(stderr, "Config. file error [%s line %d]: ", AbsolutePath(path).c_str(), problem.line);
+  std::fputs(ConfigProblemMessage(problem).c_str(), stderr);
+  std::exit(kConfigErrorExit);
+}
+
+}  // namespace
 
 void ConfigReadFile(const char* program_name, ConfigOptionStruct* table, int count) {
   std::string file_name = ConfigFileName(program_name);
@@ -162,13 +201,7 @@ void ConfigReadFile(const char* program_name, ConfigOptionStruct* table, int cou
     std::fprintf(stderr, "Warning: Config. file %s not read: %s.\n", AbsolutePath(*found).c_str(), why.c_str());
     return;
   }
-  ConfigProblem problem = ConfigReadStream(file, table, count);
-  std::fclose(file);
-  if (problem.error != kConfigOk) {
-    std::fprintf(stderr, "Config. file error [%s line %d]: ", AbsolutePath(*found).c_str(), problem.line);
-    std::fputs(ConfigErrorMessage(problem.error), stderr);
-    std::exit(kConfigErrorExit);
-  }
+  ReadFoundFile(file, *found, table, count, ConfigUnknownOptions::kRefuse);
 }
 
 void ConfigReadForeignFile(const char* program_name, ConfigOptionStruct* table, int count) {
@@ -176,17 +209,7 @@ void ConfigReadForeignFile(const char* program_name, ConfigOptionStruct* table, 
   std::string why;
   std::FILE* file = found ? OpenRegularFile(*found, &why) : nullptr;
   if (file == nullptr) return;
-  LineReader lines(file);
-  std::string_view line;
-  while (lines.Next(&line)) {
-    ConfigError error = ConfigApplyLine(line, table, count);
-    if (error == kConfigOk || error == kConfigNoSuchOption) continue;
-    std::fclose(file);
-    std::fprintf(stderr, "Config. file error [%s line %d]: ", AbsolutePath(*found).c_str(), lines.line_number());
-    std::fputs(ConfigErrorMessage(error), stderr);
-    std::exit(kConfigErrorExit);
-  }
-  std::fclose(file);
+  ReadFoundFile(file, *found, table, count, ConfigUnknownOptions::kSkip);
 }
 
 void ConfigPrintDefaults(const ConfigOptionStruct* table, int count) {

@@ -153,6 +153,9 @@ struct DrawingWindowStruct {
   int16_t saved_frame[6] = {0, 0, 0, 0, 0, 0};  // frame kept while full_size is 1
   DrawGenericStruct* objects = nullptr;     // head of the object list, in file order
   LayerTableStruct layers;                  // the drawing's own layer table
+  // Names of its "LIBS:" line that were not loaded when it was read; they
+  // stay on the line it is saved with while any of its parts is missing.
+  std::vector<std::string> missing_libraries;
   DrawingWindowStruct* next = nullptr;      // the next (older) open drawing
 };
 

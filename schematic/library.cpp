@@ -162,23 +162,33 @@ std::optional<std::string> LocateLibraryFile(const std::string& file) {
 
 }  // namespace
 
-void LoadLibraryList(LibraryList& libraries, std::string_view names, const LibraryHooks& hooks) {
+std::vector<std::string> LibraryListNames(std::string_view names, bool lower_case) {
+  std::vector<std::string> list;
   names = names.substr(0, names.find_first_of("\r\n"));
   while (!names.empty()) {
     size_t comma = names.find(',');
     std::string name(names.substr(0, comma));
     names = comma == std::string_view::npos ? std::string_view() : names.substr(comma + 1);
     if (name.empty()) continue;
-    if (hooks.lower_case_names) {
+    if (lower_case) {
       for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
-    std::string base = CutExtension(name);
+    list.push_back(CutExtension(name));
+  }
+  return list;
+}
+
+void LoadLibraryList(LibraryList& libraries, std::string_view names, const LibraryHooks& hooks) {
+  for (const std::string& base : LibraryListNames(names, hooks.lower_case_names)) {
     if (FindLibrary(libraries, base) != nullptr) continue;
     auto path = LocateLibraryFile(base + ".lib");
     if (!path) {
-      if (hooks.not_found) hooks.not_found(kLibrariesNotFoundMessage);
-      std::fprintf(stderr, "ZANDEL: %s\n", kLibrariesNotFoundMessage);
-      std::exit(1);
+      if (!hooks.not_found) {
+        std::fprintf(stderr, "ZANDEL: %s\n", kLibrariesNotFoundMessage);
+        std::exit(1);
+      }
+      hooks.not_found(base);
+      continue;
     }
     if (hooks.reading) hooks.reading(*path);
     OpenLibrary(libraries, *path, base, hooks);

@@ -114,10 +114,11 @@ struct LibraryHooks {
   LibraryReporter report;  // every fault; the output programs end here
   // Shown while a library file is read (the editor's status message); may be empty.
   std::function<void(const std::string& path)> reading;
-  // Called when a library is in no search directory and ZDLLIB is unset; must
-  // not return.  Empty: the message of the search goes to standard error and
-  // the program ends with status 1.
-  std::function<void(const std::string& message)> not_found;
+  // Called with the name of a library that is in no search directory while
+  // ZDLLIB is unset.  When it returns, that library is left out and the
+  // next name of the list is loaded.  Empty: kLibrariesNotFoundMessage goes
+  // to standard error and the program ends with status 1.
+  std::function<void(const std::string& name)> not_found;
   bool lower_case_names = true;  // the output programs; the editor keeps names as written
 };
 
@@ -140,6 +141,11 @@ void OpenLibrary(LibraryList& libraries, const std::string& path, const std::str
 // to its line end), searching the current directory, the directory of the
 // drawing being read (LibraryDrawingDirectory), PATH, then ZDLLIB.
 void LoadLibraryList(LibraryList& libraries, std::string_view names, const LibraryHooks& hooks);
+
+// The library names of a list as LoadLibraryList loads them, in order: up
+// to the line end, empty names left out, each without its extension and,
+// with `lower_case`, in lower case.
+std::vector<std::string> LibraryListNames(std::string_view names, bool lower_case);
 
 // While one lives, library searches look in the directory of the drawing
 // `drawing_path` right after the current directory: a drawing finds the

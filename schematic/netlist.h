@@ -38,6 +38,11 @@ bool SegmentsTouch(PlacedPoint a1, PlacedPoint a2, bool a_bus, PlacedPoint b1, P
 // True when a connection dot of `objects` stands at `k`.
 bool DotStandsAt(const DrawGenericStruct* objects, int snap, PlacedPoint k);
 
+// The snap step, in drawing units: the editor's grid and the touch
+// tolerance of dots.  The configuration's SnapDistance takes only these,
+// in every program that reads it.
+constexpr int kSnapStepMin = 1, kSnapStepMax = 1024;
+
 // A polyline of width exactly 3 is a bus.
 constexpr int kBusWidth = 3;
 

@@ -122,8 +122,8 @@ void OutputStart() {
 LibraryHooks OutputLibraryHooks() {
   LibraryHooks hooks;
   hooks.report = [](const std::string& message) { OutputFatal(message); };
-  hooks.not_found = [](const std::string& message) {
-    std::fprintf(stderr, "ZANDEL: %s\n", message.c_str());
+  hooks.not_found = [](const std::string&) {
+    std::fprintf(stderr, "ZANDEL: %s\n", kLibrariesNotFoundMessage);
     OutputExit(kOutputNotFoundExit);
   };
   hooks.lower_case_names = true;

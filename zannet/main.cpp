@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const char* kUsage = "Usage: zannet [-g SnapStep] [-o NetFile] [-z] ZandelFile.ZDL\n";
+constexpr const char* kUsage = "Usage: zannet [-g SnapStep] [-o NetFile] [-z] [--] ZandelFile.ZDL\n";
 constexpr const char* kBanner =
     "Zannet - Zandel drawing to net list, version 2.4\n"
     "Built " __DATE__ "\n";
@@ -47,8 +47,18 @@ std::optional<int> ParseSnap(const char* text) {
 
 Arguments ParseArguments(int argc, char** argv) {
   Arguments args;
+  bool options_ended = false;  // after "--" every argument names a file
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (options_ended || arg.empty() || arg[0] != '-') {
+      if (!args.drawing.empty()) UsageFatal("Only one ZDL file at a time.");
+      args.drawing = arg;
+      continue;
+    }
+    if (arg == "--") {
+      options_ended = true;
+      continue;
+    }
     if (arg == "-z") OutputUsageAndBanner(kUsage, kBanner);
     if (arg == "-g" || arg == "-o") {
       if (i + 1 >= argc) UsageFatal("Option " + arg + " needs a value.");
@@ -60,9 +70,7 @@ Arguments ParseArguments(int argc, char** argv) {
       }
       continue;
     }
-    if (!arg.empty() && arg[0] == '-') UsageFatal("Unknown option \"" + arg + "\".");
-    if (!args.drawing.empty()) UsageFatal("Only one ZDL file at a time.");
-    args.drawing = arg;
+    UsageFatal("Unknown option \"" + arg + "\".");
   }
   if (args.drawing.empty()) UsageFatal("No ZDL file specified.");
   return args;
@@ -80,7 +88,7 @@ struct EditorSettings {
 EditorSettings ReadEditorSettings() {
   EditorSettings settings;
   ConfigOptionStruct table[] = {
-      {"SnapDistance", &settings.snap, CONFIG_INTEGER},
+      {"SnapDistance", &settings.snap, CONFIG_INTEGER, kSnapStepMin, kSnapStepMax},
       {"Libraries", &settings.libraries, CONFIG_STRING},
   };
   ConfigReadForeignFile("Zandel", table, 2);

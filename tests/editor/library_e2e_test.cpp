@@ -353,6 +353,90 @@ TEST(ZandelFreeLibrary, ItemsStayAndShowTheMissingPart) {
   ASSERT_TRUE(ReadSaved("saved.ZDL", &saved));
   ASSERT_EQ(LibItems(saved).size(), 1u);
   EXPECT_EQ(LibItems(saved)[0]->chip_name, "GND");
+  // The freed library that GND came from stays on the library line, so
+  // that the output programs still find the part.
+  EXPECT_EQ(ReadProgramOutput("saved.ZDL").substr(0, 51), "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:parts,logic\n");
+  const fs::path bin = fs::path(ZANDEL_BIN).parent_path();
+  ProgramRunOptions off_path;
+  off_path.env = std::vector<std::string>{"PATH=/usr/bin:/bin"};
+  const ProgramRun page = RunProgramIn(fs::current_path(), (bin / "zanpost").string(), {"saved.ZDL"}, off_path);
+  EXPECT_EQ(page.status, 0) << page.err;
+}
+
+// ---- Libraries on no search path ----
+
+// Drawing, opening and saving on letter keys; "o" opens a drawing from the
+// list "ZDL files".
+const char* const kOpenBindings = "DrawWire W 119\nLoadZDLFile O 111\nSaveAllZDL A 97\nSaveZDLAsNew N 110\n";
+const std::string kLibraryGone = "query \"Library \\\"gone\\\" not found in search path, and ZDLLIB not set\" \"Continue\"";
+const std::string kPartGone = "query \"Failed to find part \\\"LOST\\\" in library\" \"Continue\"";
+
+// A drawing whose library line names "gone", which is nowhere, with a
+// part LOST of that library.
+void WriteDrawingOfAMissingLibrary(const std::string& name) {
+  WriteFile(name, "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:gone,parts\nZANLAYER 12 0\n"
+                  "    Wire   15  2  0\n     Bus   15  1  1\n    Gate   15  1  2\n    IEEE   15  1  3\n"
+                  "  PinFun   15  1  4\n  PinNum   15  1  5\n  PinNam   15  1  6\n  RefDes   15  1  7\n"
+                  "    Attr   15  1  8\n  Device   15  1  9\n   Notes   15  1 10\n  NetNam   15  1 11\n"
+                  "     Pin   15  1 12\nZANLAYER END\n"
+                  "L LOST       U1         H H 2000 1200 2000 1360\n\t1    2000 1280 1904 1184 2096 1376\n"
+                  "\t1    0    0    -1  \n");
+}
+
+// Opening a drawing whose library is on no search path says which one is
+// missing and opens it: the editor goes on with every drawing it has,
+// whether the drawing was named at start-up or opened from the File menu.
+TEST(ZandelMissingLibrary, DrawingOpensAndNothingIsLost) {
+  const std::string wire = "key w\nclick 200 100\nclick 300 100\nkey Tab\n";
+  // Both windows fill the drawing area (Space at their corners); "lost" is
+  // the second of the two drawings of the list.
+  const struct {
+    std::vector<std::string> args;
+    std::string script;
+  } cases[] = {
+      {{"a.ZDL"}, "key Space\n" + wire + "key o\n" + ListRow(1, 2) + "key Enter\nkey Space\nkey Enter\n"},
+      // The windows named at start-up are drawn again once both are placed.
+      {{"lost.ZDL", "a.ZDL"}, "key Enter\nkey Space\nkey Enter\nkey Space\nkey Enter\n" + wire},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    CopyExampleLibraries();
+    WriteFile("Zandel.BND", kOpenBindings);
+    WriteFile("a.ZDL", "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:parts\n");
+    WriteDrawingOfAMissingLibrary("lost.ZDL");
+    const ZandelRun run = RunZandel(c.args, ZandelSetup{c.script + "key a\nkey y\n"});
+    EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+    EXPECT_EQ(run.errors.find("ZANDEL:"), std::string::npos) << run.errors;
+    // The missing library is named, then the part of it is missing when
+    // the drawing's window is drawn.
+    const std::vector<std::string> queries = TraceLines(run, "query");
+    ASSERT_GE(queries.size(), 2u);
+    EXPECT_EQ(queries[0], kLibraryGone);
+    EXPECT_EQ(queries[1], kPartGone);
+    // The wire drawn in the other drawing was saved.
+    SavedDrawing saved;
+    ASSERT_TRUE(ReadSaved("a.ZDL", &saved));
+    ASSERT_EQ(saved.objects.size(), 1u);
+    EXPECT_EQ(saved.objects[0]->kind, kKindPolyline);
+  }
+}
+
+// A drawing read without one of its libraries keeps naming it when saved
+// while a part of it is missing, and drops it once no part needs it.
+TEST(ZandelMissingLibrary, SavedLibraryLineKeepsTheLibraryItsPartsNeed) {
+  TempDir dir;
+  CopyExampleLibraries();
+  WriteFile("Zandel.BND", kOpenBindings);
+  WriteDrawingOfAMissingLibrary("lost.ZDL");
+  const ZandelRun run = RunZandel({"lost.ZDL"}, ZandelSetup{"key Enter\nkey Space\nkey Enter\nkey Enter\n"
+                                                            "key n\nkey Home\ntype kept\nkey Enter\n"});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  const std::string kept = ReadProgramOutput("kept.ZDL");
+  // "gone" first, then the loaded libraries, newest first: the shipped
+  // configuration's and the drawing's.
+  EXPECT_EQ(kept.substr(0, kept.find('\n', 34) + 1),
+            "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:gone,logic,parts\n");
+  EXPECT_NE(kept.find("L LOST "), std::string::npos);
 }
 
 TEST(ZandelLoadLibByName, LoadsLikeALibraryLineAndReportsAMissingOne) {
@@ -363,7 +447,8 @@ TEST(ZandelLoadLibByName, LoadsLikeALibraryLineAndReportsAMissingOne) {
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
   EXPECT_EQ(TraceLines(run, "query"),
             (std::vector<std::string>{"query \"New library(ies) to load:\" \"parts,nosuch\"",
-                                      "query \"Libraries not found in search path, and ZDLLIB not set\" \"Continue\"",
+                                      "query \"Library \\\"nosuch\\\" not found in search path, and ZDLLIB not set\" "
+                                      "\"Continue\"",
                                       "query \"Library part name:\" \"r\"", "query \"Display chip name?\" \"No\"",
                                       "query \"Display part name?\" \"No\""}));
   EXPECT_EQ(TraceLines(run, "message \"parts.lib\"").size(), 1u);

@@ -188,6 +188,49 @@ TEST(ZandelModifyMove, TextAndPartArePlacedAgain) {
   ExpectReadsInZanpost("fix.ZDL");
 }
 
+// A part whose library is not loaded draws nothing, but the box stored
+// with it still finds it: a pick inside the box, or a rubber box over a
+// corner of it, picks it to be deleted or moved.
+const std::vector<std::string> kLost = {"L LOST U9 H H 1400 700 1400 900", "1 1400 800 1256 656 1544 944", "1 0 0 -1"};
+const std::string kLostMessage = "query \"Failed to find part \\\"LOST\\\" in library\" \"Continue\"";
+// Acknowledges the message that each drawing of the part shows.
+const char* const kAcknowledge = "key Enter\n";
+
+ZandelRun RunOnLostPart(const std::string& script) {
+  std::filesystem::copy_file(ExamplesDir() + "/parts.lib", "parts.lib");
+  WriteFile("Zandel.BND", kBindings);
+  WriteDrawing("fix.ZDL", Join({kWire, kEndDot, kDot, kText, kLost}));
+  // Drawn when its window is placed, and again once the windows named at
+  // start-up are all placed.
+  return RunZandel({"fix.ZDL"}, ZandelSetup{std::string(kWholeArea) + kAcknowledge + kAcknowledge + script + kSaveYes});
+}
+
+TEST(ZandelModifyLostPart, PickedByItsStoredBoxAndDeleted) {
+  const std::string picks[] = {
+      Click(1450, 850) + kSelect,                 // inside the box, away from its centre
+      Click(1200, 600) + Click(1300, 700),        // a rubber box over its top left corner
+  };
+  for (const std::string& pick : picks) {
+    TempDir dir;
+    const ZandelRun run = RunOnLostPart("key d\n" + pick + kAcknowledge);
+    EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+    EXPECT_EQ(Records("fix.ZDL"), Join({kWire, kEndDot, kDot, kText})) << pick;
+    // Drawn twice as the window opened, and erased when deleted; its
+    // blinking showed its box instead of the message.
+    EXPECT_EQ(TraceLines(run, "query \"Failed"), std::vector<std::string>(3, kLostMessage)) << pick;
+    ExpectReadsInZanpost("fix.ZDL");
+  }
+}
+
+TEST(ZandelModifyLostPart, MovedWithItsNamesAndBox) {
+  TempDir dir;
+  const ZandelRun run =
+      RunOnLostPart("key m\n" + Click(1450, 850) + kSelect + kAcknowledge + Click(1600, 1008) + kAcknowledge);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(Records("fix.ZDL"), Join({{"L LOST U9 H H 1600 908 1600 1108", "1 1600 1008 1456 864 1744 1152", "1 0 0 -1"},
+                                      kWire, kEndDot, kDot, kText}));
+}
+
 TEST(ZandelModifyCopy, PlacedCopyIsAddedAndAbortedOneIsNot) {
   TempDir dir;
   const ZandelRun run = ExpectSaved("key c\n" + Click(2000, 1600) + kSelect + Click(2100, 1700),

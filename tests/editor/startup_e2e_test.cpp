@@ -181,6 +181,20 @@ TEST(ZandelStart, ConfigurationErrorEndsWith99) {
   EXPECT_TRUE(run.trace.empty());
 }
 
+// A snap step outside 1..1024 is refused, not wrapped at 16 bits (65552
+// would be a step of 16).
+TEST(ZandelStart, SnapDistanceOutsideItsRangeEndsWith99) {
+  for (const char* value : {"0", "1025", "65552"}) {
+    TempDir dir;
+    WriteFile("Zandel.cfg", std::string("Mouse TRUE\nSnapDistance ") + value + "\n");
+    const ZandelRun run = RunZandel({}, ZandelSetup{""});
+    EXPECT_EQ(run.status, kConfigErrorStatus) << value;
+    EXPECT_EQ(run.errors, "Config. file error [" + dir.path() + "/Zandel.cfg line 2]: Integer from 1 to 1024 expected.\n")
+        << value;
+    EXPECT_TRUE(run.trace.empty());
+  }
+}
+
 TEST(ZandelStart, BindingsErrorsEndWithMinusOne) {
   const struct {
     const char* file;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "schematic/line_reader.h"
 #include "temp_dir.h"
 
 namespace {
@@ -86,6 +87,68 @@ TEST(ConfigLine, ValuesReachTheVariables) {
     EXPECT_FLOAT_EQ(o.real, c.real) << c.line;
     EXPECT_EQ(o.text, c.text) << c.line;
   }
+}
+
+// An integer outside its option's range, or outside 16 bits when the
+// table gives none, is refused rather than wrapped into the variable.
+TEST(ConfigLine, IntegersOutsideTheirRangeAreRefused) {
+  const struct {
+    const char* line;
+    ConfigError error;
+    int16_t step, number;  // afterwards
+  } cases[] = {
+      {"Step 1", kConfigOk, 1, 7},
+      {"Step 1024", kConfigOk, 1024, 7},
+      {"Step 0", kConfigOutOfRange, 7, 7},
+      {"Step -16", kConfigOutOfRange, 7, 7},
+      {"Step 1025", kConfigOutOfRange, 7, 7},
+      {"Step 65552", kConfigOutOfRange, 7, 7},  // 16 in the low 16 bits
+      {"Number 32767", kConfigOk, 7, 32767},
+      {"Number -32768", kConfigOk, 7, -32768},
+      {"Number 32768", kConfigOutOfRange, 7, 7},
+      {"Number -32769", kConfigOutOfRange, 7, 7},
+      {"Number 99999999999999", kConfigOutOfRange, 7, 7},
+  };
+  for (const auto& c : cases) {
+    int16_t step = 7, number = 7;
+    ConfigOptionStruct table[] = {{"Step", &step, CONFIG_INTEGER, 1, 1024}, {"Number", &number, CONFIG_INTEGER}};
+    EXPECT_EQ(ConfigApplyLine(c.line, table, 2), c.error) << c.line;
+    EXPECT_EQ(step, c.step) << c.line;
+    EXPECT_EQ(number, c.number) << c.line;
+  }
+}
+
+TEST(ConfigStream, OutOfRangeNamesTheRange) {
+  int16_t step = 16, number = 0;
+  ConfigOptionStruct table[] = {{"Step", &step, CONFIG_INTEGER, 1, 1024}, {"Number", &number, CONFIG_INTEGER}};
+  MemoryFile file("Step 8\n; a comment\nStep 2048\n");
+  ConfigProblem p = ConfigReadStream(file.get(), table, 2);
+  EXPECT_EQ(p.error, kConfigOutOfRange);
+  EXPECT_EQ(p.line, 3);
+  EXPECT_EQ(step, 8);
+  EXPECT_EQ(ConfigProblemMessage(p), "Integer from 1 to 1024 expected.\n");
+  MemoryFile wide("Number 40000\n");
+  EXPECT_EQ(ConfigProblemMessage(ConfigReadStream(wide.get(), table, 2)), "Integer from -32768 to 32767 expected.\n");
+  // The other errors keep their own messages.
+  MemoryFile word("Number many\n");
+  EXPECT_EQ(ConfigProblemMessage(ConfigReadStream(word.get(), table, 2)), "Integer type expected.\n");
+}
+
+// Another program's file: its options are skipped, but a bad value of one
+// of ours and a line over the cap are errors as in our own file.
+TEST(ConfigStream, SkippingUnknownOptionsKeepsTheOtherErrors) {
+  int16_t step = 16;
+  ConfigOptionStruct table[] = {{"Step", &step, CONFIG_INTEGER, 1, 1024}};
+  MemoryFile others("Mouse TRUE\nWeird value\nStep 24\n");
+  EXPECT_EQ(ConfigReadStream(others.get(), table, 1, ConfigUnknownOptions::kSkip).error, kConfigOk);
+  EXPECT_EQ(step, 24);
+  MemoryFile refused("Mouse TRUE\n");
+  EXPECT_EQ(ConfigReadStream(refused.get(), table, 1).error, kConfigNoSuchOption);
+  MemoryFile long_line("; x\nMouse \"" + std::string(kLineLengthMax + 10, 'x') + "\"\nStep 48\n");
+  const ConfigProblem p = ConfigReadStream(long_line.get(), table, 1, ConfigUnknownOptions::kSkip);
+  EXPECT_EQ(p.error, kConfigLineTooLong);
+  EXPECT_EQ(p.line, 2);
+  EXPECT_EQ(step, 24);
 }
 
 TEST(ConfigLine, FirstMatchingEntryWins) {

@@ -365,6 +365,26 @@ TEST_F(LibrarySearch, EditorKeepsNamesAsWritten) {
   ASSERT_NE(FindLibrary(libs, "Mixed"), nullptr);
 }
 
+// A not-found hook that returns leaves the library out and goes on with
+// the next name; it is told which library is missing.
+TEST_F(LibrarySearch, NotFoundHookThatReturnsSkipsTheLibrary) {
+  Write(root_ / "cwd" / "here.lib", "DEF HERE U 0 0 0 0\nENDDEF\n");
+  LibraryList libs;
+  LibraryHooks hooks = Hooks();
+  std::vector<std::string> missing;
+  hooks.not_found = [&missing](const std::string& name) { missing.push_back(name); };
+  LoadLibraryList(libs, "Gone.lib,here,nowhere", hooks);
+  EXPECT_EQ(missing, (std::vector<std::string>{"gone", "nowhere"}));
+  EXPECT_EQ(CountLibraries(libs), 1);
+  EXPECT_NE(FindPart(libs, "HERE"), nullptr);
+}
+
+TEST(LibraryListNames, AsTheLoaderTakesThem) {
+  EXPECT_EQ(LibraryListNames("A.lib,,b.x.LIB,c\r\nd", true), (std::vector<std::string>{"a", "b.x", "c"}));
+  EXPECT_EQ(LibraryListNames("A.lib,dir.d/e", false), (std::vector<std::string>{"A", "dir.d/e"}));
+  EXPECT_TRUE(LibraryListNames("", false).empty());
+}
+
 TEST_F(LibrarySearch, NotFoundWithoutZdllibEndsWithStatusOne) {
   LibraryList libs;
   EXPECT_EXIT(LoadLibraryList(libs, "nowhere", Hooks()), ::testing::ExitedWithCode(1),

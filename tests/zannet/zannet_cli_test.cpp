@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kUsage = "Usage: zannet [-g SnapStep] [-o NetFile] [-z] ZandelFile.ZDL\n";
+const std::string kUsage = "Usage: zannet [-g SnapStep] [-o NetFile] [-z] [--] ZandelFile.ZDL\n";
 
 const char* const kLibrary =
     "ZANDEL-LIB Version 1\n"
@@ -145,6 +145,71 @@ TEST(Zannet, ZandelCfgLibrariesAreLoadedAndItsErrorsStopTheRun) {
   run = Zannet({"cross"});
   EXPECT_EQ(run.status, 99);
   EXPECT_EQ(run.err, "Config. file error [" + fs::current_path().string() + "/Zandel.cfg line 2]: Integer type expected.\n");
+}
+
+// Zandel.cfg read as the editor reads it: a line over the cap ends the run
+// instead of ending the file, and a snap step outside 1..1024 is refused
+// instead of wrapping at 16 bits (65552 would be 16).
+TEST(Zannet, ZandelCfgErrorsAreTheEditors) {
+  const std::string long_line = "Mouse \"" + std::string(1024 * 1024 + 10, 'x') + "\"\n";
+  const struct {
+    std::string config;
+    std::string message;
+  } cases[] = {
+      {"SnapDistance 24\n" + long_line + "SnapDistance 0\n", "line 2]: Line too long.\n"},
+      {"SnapDistance 0\n", "line 1]: Integer from 1 to 1024 expected.\n"},
+      {"; coarse\nSnapDistance 1025\n", "line 2]: Integer from 1 to 1024 expected.\n"},
+      {"SnapDistance 65552\n", "line 1]: Integer from 1 to 1024 expected.\n"},
+      {"SnapDistance -16\n", "line 1]: Integer from 1 to 1024 expected.\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    WriteCrossing();
+    WriteFile("Zandel.cfg", c.config);
+    const ProgramRun run = Zannet({"cross"});
+    EXPECT_EQ(run.status, 99) << c.message;
+    EXPECT_EQ(run.err, "Config. file error [" + fs::current_path().string() + "/Zandel.cfg " + c.message);
+    EXPECT_EQ(run.out, "");
+  }
+  // The ends of the range are taken.
+  for (const char* config : {"SnapDistance 1\n", "SnapDistance 1024\n"}) {
+    TempDir dir;
+    WriteCrossing();
+    WriteFile("Zandel.cfg", config);
+    const ProgramRun run = Zannet({"cross"});
+    EXPECT_EQ(run.status, 0) << config << run.err;
+    EXPECT_EQ(run.out, std::string(config) == "SnapDistance 1\n" ? kApart : kJoined);
+  }
+}
+
+// "--" ends the options: a drawing whose name begins with "-" can be named.
+TEST(Zannet, DoubleDashEndsTheOptions) {
+  const struct {
+    std::vector<std::string> args;
+    std::string expected;
+  } cases[] = {
+      {{"--", "-cross"}, kApart},
+      {{"-g", "24", "--", "-cross.ZDL"}, kJoined},
+      {{"--", "-g"}, ""},  // a file named -g, which does not exist
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    WriteCrossing();
+    fs::rename("cross.ZDL", "-cross.ZDL");
+    const ProgramRun run = Zannet(c.args);
+    if (c.expected.empty()) {
+      EXPECT_EQ(run.status, 70);
+      EXPECT_EQ(run.err, kUsage + "ZANDEL: Failed to open ZDL file\n");
+      continue;
+    }
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, c.expected);
+  }
+  TempDir dir;
+  WriteCrossing();
+  const ProgramRun twice = Zannet({"--", "cross", "-x"});
+  EXPECT_EQ(twice.status, 70);
+  EXPECT_EQ(twice.err, kUsage + "ZANDEL: Only one ZDL file at a time.\n");
 }
 
 TEST(Zannet, OutputFileIsWrittenWholeOrNotAtAll) {
