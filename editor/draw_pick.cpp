@@ -105,7 +105,8 @@ int PickPolyline(DrawPolylineStruct& polyline, bool wire) {
   EditorStateStruct& e = Editor();
   DrawingWindowStruct* const entered_in = e.current;
   DrawingWindowStruct& drawing = *entered_in;
-  const bool hv = ZandelOptions().HVLines != 0;
+  // Read at every pick: a bound SetHVLines may change it in the middle.
+  auto hv = [] { return ZandelOptions().HVLines != 0; };
   polyline.points.clear();
   polyline.points.reserve(kPolylineFirstRoom);
   polyline.layer = static_cast<uint8_t>(wire ? int{kLayerWire} : int{drawing.layers.active_layer});
@@ -114,7 +115,7 @@ int PickPolyline(DrawPolylineStruct& polyline, bool wire) {
   drawing.objects = &polyline;
 
   CursorPush();
-  SelectCrossHair(hv);
+  SelectCrossHair(hv());
   EditorStatusShow(kPickPolylineMessage);
   CenterCursorInWindow();
   EventSetIdleHandler(AutoPanHook);
@@ -138,7 +139,7 @@ int PickPolyline(DrawPolylineStruct& polyline, bool wire) {
     int anchor_x = sx, anchor_y = sy;
     int x = 0, y = 0;
     SnappedPosition(sx, sy, &x, &y);
-    if (!polyline.points.empty() && hv) ApplyHVRule(polyline.points.back().x, polyline.points.back().y, &x, &y);
+    if (!polyline.points.empty() && hv()) ApplyHVRule(polyline.points.back().x, polyline.points.back().y, &x, &y);
     switch (event) {
       case EventSelect:
         if (!polyline.points.empty() && polyline.points.back() == DrawPoint{ToCoordinate(x), ToCoordinate(y)}) {
@@ -167,9 +168,9 @@ int PickPolyline(DrawPolylineStruct& polyline, bool wire) {
     TellAutoPan(polyline);
     if (done) break;
     if (polyline.points.empty()) {
-      SelectCrossHair(hv);
+      SelectCrossHair(hv());
     } else {
-      SelectRubberLine(anchor_x, anchor_y, hv);
+      SelectRubberLine(anchor_x, anchor_y, hv());
       DrawObject(drawing, polyline, false);
     }
   }
