@@ -724,4 +724,33 @@ TEST(ZandelDrawSaved, AutoPanOverAMissingPartPansOnce) {
   EXPECT_GT(wire.points[1].x, wire.points[0].x);
 }
 
+// A one-colour change that changes the colours saved marks the drawing
+// modified; a colour chosen while the layers keep their own does not.
+TEST(ZandelOneColor, ChangesOfTheSavedColoursMarkTheDrawingModified) {
+  TempDir dir;
+  // Red chosen (nothing to save), one colour on (red saved), green chosen
+  // (green saved), one colour off (the layers' own colours saved).
+  const ZandelRun run = RunOnEmptyDrawing("key k\n" + ClickAt(MenuEntryY(8, 1)) + "key 342\nkey c\nkey o\n" + kSave +
+                                          "key k\n" + ClickAt(MenuEntryY(8, 2)) + kSave + "key o\n" + kSave);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "query \"Active file has not been modified\"").size(), 1u);
+  SavedDrawing saved, backup;
+  ASSERT_TRUE(ReadSaved("empty.ZDL", &saved));
+  ASSERT_TRUE(ReadSaved("empty.bak", &backup));
+  EXPECT_EQ(saved.layers.colours[kLayerWire], kColourWhite);
+  EXPECT_EQ(backup.layers.colours[kLayerWire], kColourGreen);
+  EXPECT_EQ(backup.layers.colours[kLayerPin], kColourGreen);
+}
+
+TEST(ZandelChangeLayer, NewLayerCancelledAtItsColourChangesNothing) {
+  TempDir dir;
+  const ZandelRun run = RunOnEmptyDrawing("key a\n" + ClickAt(LayerRowY(15, 1)) + "key Enter\nkey Space\n" +
+                                          ClickAt(LayerRowY(15, 0)) + "key 342\nkey c\n");
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(WithoutWindowPlacing(run.trace),
+            (std::vector<std::string>{"list \"Layers\" \"  New Layer\"", "query \"Enter New Layer Name:\" \"User13\"",
+                                      "menu \"Change Color Data\" none", "list \"Layers\" \"       Quit\"",
+                                      "query \"Active file has not been modified\" \"Continue\""}));
+}
+
 }  // namespace
