@@ -753,4 +753,23 @@ TEST(ZandelChangeLayer, NewLayerCancelledAtItsColourChangesNothing) {
                                       "query \"Active file has not been modified\" \"Continue\""}));
 }
 
+// The help window has no horizontal bar: it reaches the 16 pixels below
+// the drawing area that a drawing window's bar takes, both when it is
+// opened and when it is resized.
+TEST(ZandelHelp, OpenedAndResizedOnTheSameArea) {
+  TempDir dir;
+  WriteFile("empty.ZDL", "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:\n");
+  WriteFile("Zandel.BND", "Help F1 315\nResizeWindow Z 122\n");
+  // Opened with its placing aborted, then resized to the farthest corners.
+  const ZandelRun run = RunZandel(
+      {"empty.ZDL"}, ZandelSetup{std::string(kPlaceWindow) + kCursorAway + "snapshot before.png\nkey F1\nkey Space\n" +
+                                 kCursorAway + "snapshot opened.png\nkey z\nclick 320 240\nclick 0 0\nclick 639 479\n" +
+                                 kCursorAway + "snapshot resized.png\n"});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  const RgbImage before = LoadSnapshot("before.png"), opened = LoadSnapshot("opened.png");
+  EXPECT_TRUE(SameImage(opened, LoadSnapshot("resized.png")));
+  // The drawing window's horizontal bar is covered.
+  EXPECT_NE(PixelAt(before, 320, 448), PixelAt(opened, 320, 448));
+}
+
 }  // namespace
