@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "editor/directory.h"
-
 #include "editor/editor_state.h"
 #include "editor/options.h"
 #include "kelp/cursor.h"
