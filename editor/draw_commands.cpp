@@ -16,11 +16,7 @@ CommandResult EnterPolyline(int width, bool wire) {
   auto polyline = std::make_unique<DrawPolylineStruct>();
   polyline->width = static_cast<int16_t>(width);
   CommandResult result;
-  switch (PickPolyline(*polyline, wire)) {
-    case 1: result.object = polyline.release(); break;
-    case kPolylineTaken: polyline.release(); break;  // gone with its drawing, or owned elsewhere
-    default: break;
-  }
+  if (PickPolyline(*polyline, wire) == 1) result.object = polyline.release();
   return result;
 }
 
@@ -45,32 +41,41 @@ CommandResult DrawText() {
 namespace {
 
 // True when two tables would be saved differently (names, colours, modes,
-// the last and the active layer).
+// the last and the active layer), or hold different layer colours: in
+// one-colour mode the section carries the one colour for every layer, and
+// the layers' own colours come back into it when the mode is left.
 bool LayerSectionsDiffer(const LayerTableStruct& a, const LayerTableStruct& b) {
   if (a.last_layer != b.last_layer || a.active_layer != b.active_layer) return true;
   for (int i = 0; i < kMaxLayers; ++i) {
     if (std::strcmp(a.names[i], b.names[i]) != 0 || a.colours[i] != b.colours[i] || a.modes[i] != b.modes[i])
       return true;
   }
+  for (int i = 0; i <= a.last_layer; ++i)
+    if (LayerDrawColour(a, i) != LayerDrawColour(b, i)) return true;
   return false;
+}
+
+// Runs a change of the current drawing's layer table; the table is saved
+// with the drawing, so a change must not be lost for want of a modified mark.
+template <typename Change>
+void ChangeLayerTable(Change change) {
+  DrawingWindowStruct& drawing = *Editor().current;
+  const LayerTableStruct before = drawing.layers;
+  change(drawing.layers);
+  if (LayerSectionsDiffer(before, drawing.layers)) drawing.modified = 1;
 }
 
 }  // namespace
 
 CommandResult ChangeLayer() {
-  DrawingWindowStruct& drawing = *Editor().current;
-  const LayerTableStruct before = drawing.layers;
-  LayerDialog(drawing.layers);
-  // The table is saved with the drawing: a change must not be lost for want
-  // of a modified mark.
-  if (LayerSectionsDiffer(before, drawing.layers)) drawing.modified = 1;
+  ChangeLayerTable(LayerDialog);
   CommandResult result;
   result.refresh = true;
   return result;
 }
 
 CommandResult TglOneColor() {
-  LayerToggleSingleColour(Editor().current->layers);
+  ChangeLayerTable(LayerToggleSingleColour);
   CommandResult result;
   result.refresh = true;
   return result;
@@ -80,7 +85,7 @@ CommandResult SetOneColor() {
   CommandResult result;
   const int colour = ChooseLayerColour();
   if (colour >= 0) {
-    LayerSetSingleColour(Editor().current->layers, static_cast<int16_t>(colour));
+    ChangeLayerTable([colour](LayerTableStruct& table) { LayerSetSingleColour(table, static_cast<int16_t>(colour)); });
     result.refresh = true;
   }
   return result;

@@ -31,21 +31,6 @@ void DrawObject(const DrawingWindowStruct& drawing, const DrawGenericStruct& obj
                      erase ? ScreenBackColour() : ScreenForeColour());
 }
 
-// Bound keys are served inside every wait, so a command may have closed
-// or cleared the drawing, or made another one current, by the time a pick
-// returns.  These look only at pointer values: what they look for may be gone.
-bool StillOpen(const DrawingWindowStruct* drawing) {
-  for (const DrawingWindowStruct* d = Editor().drawings; d; d = d->next)
-    if (d == drawing) return true;
-  return false;
-}
-
-bool StillLinked(const DrawingWindowStruct& drawing, const DrawGenericStruct* object) {
-  for (const DrawGenericStruct* o = drawing.objects; o; o = o->next)
-    if (o == object) return true;
-  return false;
-}
-
 // Unlinks an object wherever it is in the list.
 void Unlink(DrawingWindowStruct& drawing, DrawGenericStruct* object) {
   for (DrawGenericStruct** link = &drawing.objects; *link; link = &(*link)->next) {
@@ -105,7 +90,8 @@ int PickPolyline(DrawPolylineStruct& polyline, bool wire) {
   EditorStateStruct& e = Editor();
   DrawingWindowStruct* const entered_in = e.current;
   DrawingWindowStruct& drawing = *entered_in;
-  const bool hv = ZandelOptions().HVLines != 0;
+  // Read at every pick: a bound SetHVLines may change it in the middle.
+  auto hv = [] { return ZandelOptions().HVLines != 0; };
   polyline.points.clear();
   polyline.points.reserve(kPolylineFirstRoom);
   polyline.layer = static_cast<uint8_t>(wire ? int{kLayerWire} : int{drawing.layers.active_layer});
@@ -114,21 +100,18 @@ int PickPolyline(DrawPolylineStruct& polyline, bool wire) {
   drawing.objects = &polyline;
 
   CursorPush();
-  SelectCrossHair(hv);
+  SelectCrossHair(hv());
   EditorStatusShow(kPickPolylineMessage);
   CenterCursorInWindow();
   EventSetIdleHandler(AutoPanHook);
   TellAutoPan(polyline);
 
-  bool done = false, taken = false, given_up = false;
+  // Nothing run inside the waits below can close the drawing or take the
+  // polyline from it; a Window command may make another drawing current.
+  bool done = false, given_up = false;
   while (!done) {
     int sx = 0, sy = 0;
     const int event = EventWaitButton(&sx, &sy);
-    // A drawing closed or cleared in between took the polyline with it.
-    if (!StillOpen(entered_in) || !StillLinked(drawing, &polyline)) {
-      taken = true;
-      break;
-    }
     if (e.current != entered_in) {
       given_up = true;
       break;
@@ -138,7 +121,7 @@ int PickPolyline(DrawPolylineStruct& polyline, bool wire) {
     int anchor_x = sx, anchor_y = sy;
     int x = 0, y = 0;
     SnappedPosition(sx, sy, &x, &y);
-    if (!polyline.points.empty() && hv) ApplyHVRule(polyline.points.back().x, polyline.points.back().y, &x, &y);
+    if (!polyline.points.empty() && hv()) ApplyHVRule(polyline.points.back().x, polyline.points.back().y, &x, &y);
     switch (event) {
       case EventSelect:
         if (!polyline.points.empty() && polyline.points.back() == DrawPoint{ToCoordinate(x), ToCoordinate(y)}) {
@@ -167,9 +150,9 @@ int PickPolyline(DrawPolylineStruct& polyline, bool wire) {
     TellAutoPan(polyline);
     if (done) break;
     if (polyline.points.empty()) {
-      SelectCrossHair(hv);
+      SelectCrossHair(hv());
     } else {
-      SelectRubberLine(anchor_x, anchor_y, hv);
+      SelectRubberLine(anchor_x, anchor_y, hv());
       DrawObject(drawing, polyline, false);
     }
   }
@@ -178,7 +161,6 @@ int PickPolyline(DrawPolylineStruct& polyline, bool wire) {
   EventSetIdleHandler(nullptr);
   EditorStatusRemove();
   CursorPop();
-  if (taken) return kPolylineTaken;
   // Unlinked again: the caller links the finished polyline for good.
   Unlink(drawing, &polyline);
   if (polyline.points.size() > 1 && !given_up) return 1;
@@ -189,6 +171,7 @@ int PickPolyline(DrawPolylineStruct& polyline, bool wire) {
 }
 
 DrawConnectionStruct* PickConnection() {
+  const DrawingWindowStruct* const picking_in = Editor().current;
   auto* connection = new DrawConnectionStruct;
   EditorStatusShow(kPickConnectionMessage);
   CursorPush();
@@ -198,7 +181,9 @@ DrawConnectionStruct* PickConnection() {
   int sx = 0, sy = 0;
   const int event = EventWaitButton(&sx, &sy);
   EventSetIdleHandler(nullptr);
-  if (event == EventSelect && Editor().current) {
+  // A pick made after a Window command made another drawing current
+  // belongs to neither: given up, as a polyline is.
+  if (event == EventSelect && Editor().current == picking_in) {
     DrawingViewInstall();
     int x = 0, y = 0;
     connection->layer = kLayerWire;
@@ -216,11 +201,12 @@ DrawConnectionStruct* PickConnection() {
 }
 
 DrawTextStruct* PickText() {
+  const DrawingWindowStruct* const picking_in = Editor().current;
   const int size = Editor().text_scale;
   std::string answer;
   if (!EditorAskString(kTextQuestion, "", kTextAnswerMax, &answer)) return nullptr;
   int orientation = 0, x = -1, y = -1;
-  if (!PlaceText(answer.c_str(), &orientation, size, &x, &y, 0) || !Editor().current) return nullptr;
+  if (!PlaceText(answer.c_str(), &orientation, size, &x, &y, 0) || Editor().current != picking_in) return nullptr;
   auto* text = new DrawTextStruct;
   text->size = static_cast<int16_t>(std::max(size, 1));
   text->orientation = static_cast<int16_t>(orientation);

@@ -14,26 +14,21 @@ constexpr int kTextAnswerMax = 254;
 // Points a new polyline has room for; the room doubles whenever it is full.
 constexpr int kPolylineFirstRoom = 5;
 
-// What PickPolyline returns besides 1 (at least two points) and 0 (fewer;
-// its points released): a command run from a bound key during the entry
-// took the polyline out of the drawing (ClearAll, CloseZDLFile, a delete)
-// and with it its ownership; the caller must not touch it any more.
-constexpr int kPolylineTaken = -1;
-
 // Lets the user enter the points of `polyline` in the current drawing: on
 // the Wire layer when `wire`, else on the active layer.  Select adds a
 // point (the same point twice ends), abort drops the last one (with none
 // left it ends), the third button ends.  1 when the polyline got at least
 // two points; else 0 with its points released.  An entry whose drawing
-// stops being the current one is given up (0); kPolylineTaken as above.
+// stops being the current one (a Window command in a wait) is given up (0).
 int PickPolyline(DrawPolylineStruct& polyline, bool wire);
 
 // A new junction dot where the user selects, drawn; null when aborted (or
-// when no drawing is current any more after the wait).
+// when a Window command made another drawing current in the wait).
 DrawConnectionStruct* PickConnection();
 
 // A new text: asked for, then placed (PlaceText) on the active layer and
-// drawn; null when the answer was empty or the placing aborted.
+// drawn; null when the answer was empty, the placing aborted, or another
+// drawing was made current meanwhile.
 DrawTextStruct* PickText();
 
 // Appends a point, doubling the room when it is full (5, 10, 20, ...).

@@ -25,7 +25,9 @@ namespace {
 
 struct AutoPanState {
   bool polyline = false;  // a polyline is being entered
+  int window = -1;        // in this window
   int end_x = 0, end_y = 0;
+  bool running = false;   // the hook is at work: a wait inside its redraw must not pan again
 };
 
 AutoPanState& AutoPan() {
@@ -275,12 +277,41 @@ void DrawingWindowPanBy(int id, int dx, int dy) {
 void AutoPanSetPolylineEnd(const int* xy) {
   AutoPanState& s = AutoPan();
   s.polyline = xy != nullptr;
+  s.window = Editor().current_window;
   if (xy) s.end_x = xy[0], s.end_y = xy[1];
 }
 
-void AutoPanHook() {
+namespace {
+
+int16_t ScreenCoordinate(int v) { return static_cast<int16_t>(std::clamp(v, INT16_MIN, INT16_MAX)); }
+
+// The rubber band of a polyline being entered starts at the screen position
+// of its last point in the window's present view, and is orthogonal while
+// HVLines is on: a bound command served in the last wait may have zoomed or
+// panned the window, or changed the setting.  Only the rubber line itself
+// is touched, not the cursor of a message shown in a redraw.
+void RubberBandFollowView() {
+  const AutoPanState& s = AutoPan();
+  CursorShape shape = *CursorGetShape();
+  if (!s.polyline || s.window != Editor().current_window || shape.Kind != CursorRubberLine) return;
+  DrawingViewInstall();
+  shape.AnchorX = ScreenCoordinate(ViewToScreenX(s.end_x));
+  shape.AnchorY = ScreenCoordinate(ViewToScreenY(s.end_y));
+  shape.Orthogonal = ZandelOptions().HVLines ? 1 : 0;
+  const CursorShape& now = *CursorGetShape();
+  if (shape.AnchorX == now.AnchorX && shape.AnchorY == now.AnchorY && shape.Orthogonal == now.Orthogonal) return;
+  const bool shown = CursorIsVisible();
+  if (shown) CursorHide();
+  CursorSetShape(&shape);
+  if (shown) CursorShow(CursorX, CursorY);
+}
+
+// Pans the current window by half of it when the cursor has left it, with
+// the cursor put back in its middle first: a redraw may wait for the user
+// (a part no library defines is reported), and that wait must find the
+// cursor where the pan leaves it.
+void PanAtWindowEdge() {
   const EditorStateStruct& e = Editor();
-  if (!ZandelOptions().AutoPan || e.current_window < 0) return;
   const WindowRect r = WindowGetRect(e.current_window);
   const int L = r.X1, T = r.Y1, R = r.X2, B = r.Y2;
   int cx = CursorX, cy = CursorY, dx = 0, dy = 0;
@@ -297,18 +328,24 @@ void AutoPanHook() {
   }
   const bool shown = CursorIsVisible();
   if (shown) CursorHide();
+  CursorX = cx, CursorY = cy;
   DrawingWindowPanBy(e.current_window, dx, dy);
   WindowRedraw(WindowFind(e.current_window));
   DrawingViewInstall();
-  CursorX = cx, CursorY = cy;
-  if (AutoPan().polyline) {
-    CursorShape shape = *CursorGetShape();
-    shape.AnchorX = static_cast<int16_t>(ViewToScreenX(AutoPan().end_x));
-    shape.AnchorY = static_cast<int16_t>(ViewToScreenY(AutoPan().end_y));
-    CursorSetShape(&shape);
-  }
-  if (shown) CursorShow(cx, cy);
+  RubberBandFollowView();
+  if (shown) CursorShow(CursorX, CursorY);
   InputFlush();
+}
+
+}  // namespace
+
+void AutoPanHook() {
+  AutoPanState& s = AutoPan();
+  if (s.running || Editor().current_window < 0) return;
+  s.running = true;
+  RubberBandFollowView();
+  if (ZandelOptions().AutoPan) PanAtWindowEdge();
+  s.running = false;
 }
 
 void DrawingStatusRefresh(DrawingWindowStruct& drawing, bool no_redraw) {

@@ -15,6 +15,7 @@
 #include "kelp/cursor.h"
 #include "kelp/graphics.h"
 #include "kelp/menus.h"
+#include "schematic/library.h"
 #include "schematic/part_render.h"
 #include "schematic/render.h"
 
@@ -76,11 +77,26 @@ struct EditedItem {
     return true;
   }
 
+  std::string UnitSuffix() const { return " (" + std::to_string(item.unit) + ")"; }
+
+  // A unit of a multi-unit part keeps the " (n)" its name carries; a new
+  // name gets one as at placement.  Without its library the name says.
+  bool NameTakesUnit(const std::string& old) const {
+    const LibraryEntryStruct* entry = FindPart(Editor().libraries, item.chip_name);
+    if (entry && entry->unit_count <= 1) return false;
+    if (old.empty()) return entry && ZandelOptions().SubName;
+    return old.ends_with(UnitSuffix());
+  }
+
   bool EditPartName() {
     const std::string old = std::move(item.part_name);
     item.part_name.clear();
+    // The name is edited without its unit, which it gets back, within the
+    // length placement allows.
+    const std::string suffix = NameTakesUnit(old) ? UnitSuffix() : "";
+    const std::string start = old.ends_with(suffix) ? old.substr(0, old.size() - suffix.size()) : old;
     std::string answer;
-    EditorAskStringAt(kNewPartNamePrompt, old, kNewPartNameMax, &answer, side);
+    EditorAskStringAt(kNewPartNamePrompt, start, kReferenceNameMax - static_cast<int>(suffix.size()), &answer, side);
     if (!StillCurrent()) {
       item.part_name = old;
       return false;
@@ -90,6 +106,7 @@ struct EditedItem {
       item.part_name_orient = -1;
       return true;
     }
+    if (!answer.ends_with(suffix)) answer += suffix;
     item.part_name = answer;
     if (old.empty()) item.part_name_x = item.x, item.part_name_y = item.y;
     if (item.part_name_orient == -1) Place(answer, &item.part_name_x, &item.part_name_y, &item.part_name_orient);

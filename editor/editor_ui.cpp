@@ -1,8 +1,11 @@
 #include "editor/editor_ui.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string_view>
 #include <vector>
 
+#include "editor/directory.h"
 #include "editor/editor_state.h"
 #include "editor/options.h"
 #include "kelp/cursor.h"
@@ -59,11 +62,35 @@ bool EditorAskString(const std::string& prompt, const std::string& initial, int 
   return EditorAskStringAt(prompt, initial, max_length, answer, PlaceScreenCentre);
 }
 
+namespace {
+
+std::string TooLongNote(size_t length, int max_length) {
+  char note[96];
+  std::snprintf(note, sizeof note, "Nothing offered: %zu characters, more than %d", length, max_length);
+  return note;
+}
+
+// The query with `note` as the status message while it is open; a message
+// shown already is set aside and comes back afterwards.
+bool AskWithNote(const std::string& prompt, const std::string& initial, int max_length, std::string* answer,
+                 int where, const std::string& note) {
+  if (note.empty()) return EditorAskStringAt(prompt, initial, max_length, answer, where);
+  const MessageNestStruct outer = MessageNestBegin();
+  EditorStatusShow(note);
+  const bool given = EditorAskStringAt(prompt, initial, max_length, answer, where);
+  MessageNestEnd(outer);
+  return given;
+}
+
+}  // namespace
+
 bool EditorAskStringAt(const std::string& prompt, const std::string& initial, int max_length, std::string* answer,
                        int where) {
+  if (initial.size() > static_cast<size_t>(std::max(max_length, 0)))
+    return AskWithNote(prompt, "", max_length, answer, where, TooLongNote(initial.size(), max_length));
   const ZandelOptionsStruct& o = ZandelOptions();
   std::vector<char> buffer(static_cast<size_t>(std::max(max_length, 1)) + 2, '\0');
-  std::copy_n(initial.begin(), std::min<size_t>(initial.size(), static_cast<size_t>(max_length)), buffer.begin());
+  std::copy(initial.begin(), initial.end(), buffer.begin());
   // The line edit shows the cursor while it waits for each key: it waits in
   // the screen's corner, away from the entry line, and comes back where it
   // was afterwards.
@@ -75,6 +102,36 @@ bool EditorAskStringAt(const std::string& prompt, const std::string& initial, in
   CursorPop();
   *answer = buffer.data();
   return !answer->empty();
+}
+
+std::string OfferedPath(const std::string& path, const std::string& cwd, int max_length, std::string* note) {
+  note->clear();
+  const size_t room = static_cast<size_t>(std::max(max_length, 0));
+  if (path.size() <= room) return path;
+  const std::string inside = cwd.empty() || cwd.back() != '/' ? cwd + "/" : cwd;
+  if (!cwd.empty() && path.size() > inside.size() && path.compare(0, inside.size(), inside) == 0 &&
+      path.size() - inside.size() <= room) {
+    char text[96];
+    std::snprintf(text, sizeof text, "Full name has %zu characters: offered relative to the current directory",
+                  path.size());
+    *note = text;
+    return path.substr(inside.size());
+  }
+  *note = TooLongNote(path.size(), max_length);
+  return "";
+}
+
+std::string PathForPrompt(const std::string& path, int room) {
+  static constexpr std::string_view kCutMark = "...";
+  const size_t fits = static_cast<size_t>(std::max(room, static_cast<int>(kCutMark.size())));
+  if (path.size() <= fits) return path;
+  return std::string(kCutMark) + path.substr(path.size() - (fits - kCutMark.size()));
+}
+
+bool EditorAskPath(const std::string& prompt, const std::string& path, int max_length, std::string* answer) {
+  std::string note;
+  const std::string offered = OfferedPath(path, CurrentDirectory(), max_length, &note);
+  return AskWithNote(prompt, offered, max_length, answer, PlaceScreenCentre, note);
 }
 
 MenuStruct* EditorPopUpMenu(const char* title, const char* const* items, int count) {

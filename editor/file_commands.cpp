@@ -188,12 +188,12 @@ CommandResult Directory() {
 }
 
 CommandResult ChangeDir() {
-  std::string now = CurrentDirectory();
-  if (now.size() > static_cast<size_t>(kDirectoryMax)) now.resize(kDirectoryMax);
-  std::vector<char> prompt(now.size() + 32);
-  std::snprintf(prompt.data(), prompt.size(), kNewDirPrompt, now.c_str());
+  const std::string now = CurrentDirectory();
+  const std::string shown = PathForPrompt(now, kDirectoryMax);
+  std::vector<char> prompt(shown.size() + 32);
+  std::snprintf(prompt.data(), prompt.size(), kNewDirPrompt, shown.c_str());
   std::string answer;
-  if (!EditorAskString(prompt.data(), now, kDirectoryMax, &answer)) return {};
+  if (!EditorAskPath(prompt.data(), now, kDirectoryMax, &answer)) return {};
   if (ChangeDirectory(&answer) != kChangeDirectoryDone) ErrorBeep();
   return {};
 }

@@ -18,12 +18,14 @@
 
 namespace {
 
-// Rows kept free below the help window.
-constexpr int kHelpBottomGap = 16;
-
 void HelpRedraw(int id) { WindowTextRedraw(id); }
 
 }  // namespace
+
+WindowRect HelpWindowArea() {
+  const WindowRect& a = Editor().drawing_area;
+  return MakeWindowRect(a.X1, a.Y1, a.X2, a.Y2 + WindowScrollBarSpace());
+}
 
 bool ReadHelpFile(const std::string& path, std::vector<std::string>* lines, int* announced) {
   std::string why;
@@ -71,8 +73,7 @@ void HelpToggle() {
   }
   const ZandelOptionsStruct& o = ZandelOptions();
   EditorStatusShow(kHelpLoading);
-  WindowRect area = e.drawing_area;
-  area = MakeWindowRect(area.X1, area.Y1, area.X2, area.Y2 - kHelpBottomGap);
+  const WindowRect area = HelpWindowArea();
   CursorShape arrow;
   arrow.Kind = CursorArrow;
   const int id = WindowCreate(o.WindowName ? kHelpTitle : nullptr, o.FrameWidth, area, o.RootFrameColor,
@@ -81,6 +82,8 @@ void HelpToggle() {
   WindowTextInit(id, false, o.RootForeColor, 0, ScrollBarNone, ScrollBarLeft, announced, kHelpColumns);
   for (const std::string& line : lines) WindowPrintf(id, false, "%s", line.c_str());
   EditorStatusRemove();
+  WindowSetRootArea(area);
   WindowResizeInteractive(id, false);
+  WindowSetRootArea(e.drawing_area);
   WindowOpen(id, true, false);
 }

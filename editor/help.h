@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "kelp/windows.h"
+
 // The help file's name, found like the key bindings.
 constexpr const char* kHelpFileName = "Zandel.hlp";
 // Free memory below which the help is not popped up.
@@ -27,6 +29,10 @@ constexpr const char* kHelpLoading = "Loading Help...";
 bool ReadHelpFile(const std::string& path, std::vector<std::string>* lines, int* announced);
 // The same from an open file.
 bool ReadHelpStream(std::FILE* file, std::vector<std::string>* lines, int* announced);
+
+// Where the help window lives: the drawing area with its bottom lowered by
+// the room a horizontal scroll bar takes, since the help window has none.
+WindowRect HelpWindowArea();
 
 // Opens the help window, or closes it when it is open.
 void HelpToggle();

@@ -1,6 +1,7 @@
 #include "editor/layer_dialog.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "editor/editor_ui.h"
@@ -49,22 +50,29 @@ void AskLayerName(LayerTableStruct& table, int index, const std::string& initial
 }
 
 void NewLayer(LayerTableStruct& table) {
-  const int previous = table.last_layer;
-  const int index = previous + 1;
+  const int index = table.last_layer + 1;
   if (!LayerIndexValid(index)) {
     EditorInform(kNoLayerLeft);
     return;
   }
+  // Cancelled at the colour menu, the layer is not made: the table is as
+  // it was, name and mode of the unused layer included.
+  const int previous = table.last_layer;
+  const std::string name = LayerGetName(table, index);
+  const uint8_t mode = LayerGetMode(table, index);
   LayerSetLast(table, index);
   LayerSetMode(table, index, kLayerModeUse);
   char initial[16];
   std::snprintf(initial, sizeof initial, "User%02d", index);
   AskLayerName(table, index, initial);
   const int colour = ChooseLayerColour();
-  if (colour < 0)
+  if (colour < 0) {
     LayerSetLast(table, previous);
-  else
+    LayerSetName(table, index, name);
+    LayerSetMode(table, index, mode);
+  } else {
     LayerSetColour(table, index, static_cast<int16_t>(colour));
+  }
 }
 
 void ChangeLayerData(LayerTableStruct& table, int index) {

@@ -144,9 +144,10 @@ CommandResult DirLibrary() {
 CommandResult ChDirLibrary() {
   std::string& directory = Editor().library_directory;
   char prompt[kLibraryAnswerMax + 32];
-  std::snprintf(prompt, sizeof prompt, kLibraryDirectoryPromptFormat, directory.c_str());
+  std::snprintf(prompt, sizeof prompt, kLibraryDirectoryPromptFormat,
+                PathForPrompt(directory, kLibraryAnswerMax).c_str());
   std::string answer;
-  EditorAskString(prompt, directory, kLibraryAnswerMax, &answer);
+  EditorAskPath(prompt, directory, kLibraryAnswerMax, &answer);
   if (ChangeDirectory(&answer) == kChangeDirectoryDone)
     directory = answer;
   else

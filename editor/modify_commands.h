@@ -19,7 +19,6 @@ constexpr const char* kDroppingTop = "Dropping top of stack";
 // EditLibItem's menu, question and messages.
 constexpr const char* kModifyLibItemTitle = "Modify Lib Item";
 constexpr const char* kNewPartNamePrompt = "Enter new part name:";
-constexpr int kNewPartNameMax = 80;
 constexpr const char* kChipNameNotDrawable = "Chip name is NOT drawable for this item";
 constexpr const char* kNoPartName = "Picked item has no part name";
 constexpr const char* kNoChipName = "Picked item has no chip name";

@@ -39,7 +39,7 @@ CommandResult SaveNetList() {
   if (drawing->window >= 0) WindowOpen(drawing->window, true, false);
 
   std::string name;
-  if (!EditorAskString(kFileNamePrompt, NetListFileName(drawing->file_name), kNetFileNameMax, &name)) return {};
+  if (!EditorAskPath(kFileNamePrompt, NetListFileName(drawing->file_name), kNetFileNameMax, &name)) return {};
   AtomicFile file;
   if (!file.Open(name)) {
     EditorInform(kOpenFailed);

@@ -7,6 +7,7 @@
 #include "editor/drawing_window.h"
 #include "editor/editor_state.h"
 #include "editor/editor_ui.h"
+#include "editor/help.h"
 #include "editor/options.h"
 #include "kelp/windows.h"
 
@@ -96,12 +97,8 @@ CommandResult ResizeWindow() {
   const int id = SelectWindowNotRoot();
   if (!id) return {};
   EditorStateStruct& e = Editor();
-  // The help window has no bar below it: it may reach 16 pixels lower.
   const bool help = id == e.help_window;
-  if (help) {
-    const WindowRect& a = e.drawing_area;
-    WindowSetRootArea(MakeWindowRect(a.X1, a.Y1, a.X2, a.Y2 + kWindowScrollBarSpace));
-  }
+  if (help) WindowSetRootArea(HelpWindowArea());
   WindowResizeInteractive(id, true);
   if (help) WindowSetRootArea(e.drawing_area);
   KeepCurrentRect();

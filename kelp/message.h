@@ -18,10 +18,12 @@ bool MessageShown();
 // A command run inside another one's wait (a hot key, a menu-bar click) may
 // show a message of its own over the one shown below it.  Begin sets the
 // shown message aside, so that the nested command starts with none; End
-// erases a message the nested command left and takes the set-aside one back.
+// erases a message the nested command left and takes the set-aside one back,
+// drawn again: the nested command may have redrawn the screen under it.
 struct MessageNestStruct {
   bool Shown = false;
   std::string Text;
+  int Colour = 0, BackColor = 0;  // what it was drawn in
 };
 MessageNestStruct MessageNestBegin();
 void MessageNestEnd(const MessageNestStruct& outer);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/editor_ui.h"
 #include "tests/common/temp_dir.h"
 
 namespace {
@@ -74,6 +75,40 @@ TEST(ChangeDirectoryTest, ACurrentDirectoryThatCannotBeReadIsReported) {
   EXPECT_EQ(ChangeDirectory(&here), kChangeDirectoryUnreadable);
   EXPECT_EQ(here, ".");
   ASSERT_EQ(::chdir(start.c_str()), 0);
+}
+
+// A path offered as a query's answer is never cut short: whole, relative to
+// the current directory when it lies inside it, or nothing.
+TEST(OfferedPathTest, WholeRelativeOrNothing) {
+  const std::string dir = "/" + std::string(20, 'd');
+  const struct {
+    std::string path, cwd;
+    int room;
+    std::string offered;
+    bool noted;
+  } cases[] = {
+      {dir + "/a.NET", dir, 27, dir + "/a.NET", false},  // fits exactly
+      {dir + "/a.NET", dir, 26, "a.NET", true},
+      {dir + "/a.NET", dir + "/", 26, "a.NET", true},
+      {dir + "/sub/a.NET", dir, 9, "sub/a.NET", true},
+      {dir + "/sub/a.NET", dir, 8, "", true},      // the relative name does not fit either
+      {dir + "/a.NET", "/", 25, "", true},         // from the root it is one character shorter
+      {dir + "/a.NET", dir + "x", 26, "", true},   // a directory of a longer name is not its parent
+      {dir + "/a.NET", "/elsewhere", 26, "", true},
+      {dir, dir, 20, "", true},                    // a directory is not inside itself
+      {"../" + dir + "/a.NET", "/", 10, "", true}, // a relative path cannot be shortened
+  };
+  for (const auto& c : cases) {
+    std::string note;
+    EXPECT_EQ(OfferedPath(c.path, c.cwd, c.room, &note), c.offered) << c.path << " in " << c.cwd;
+    EXPECT_EQ(!note.empty(), c.noted) << c.path << " in " << c.cwd;
+  }
+}
+
+TEST(OfferedPathTest, PromptsShowTheEndOfALongPath) {
+  EXPECT_EQ(PathForPrompt("/short", 10), "/short");
+  EXPECT_EQ(PathForPrompt("/a/longer/path", 10), "...er/path");
+  EXPECT_EQ(PathForPrompt("/a/longer/path", 10).size(), 10u);
 }
 
 }  // namespace

@@ -648,4 +648,128 @@ TEST(ZandelDrawSaved, SnapFactorEightSnapsTheNextPicks) {
   EXPECT_EQ(a.y - b.y, 8);
 }
 
+// The window fills the drawing area: its centre, pixel (322, 240), shows
+// the sheet's centre (2000, 1280).  Corners picked 80 pixels either side
+// of it and 40 above are the grid points (1680, 1120) and (2320, 1120);
+// shown half as large they lie 40 pixels either side and 20 above.
+TEST(ZandelDrawWire, AfterAZoomTheRubberBandStartsAtTheLastPointAtOnce) {
+  TempDir dir;
+  // The corners picked, then a zoom with the cursor where the second was.
+  RunOnEmptyDrawing("key w\nclick 242 200\nclick 402 200\nkey +\nsnapshot zoomed.png\n");
+  // The same corners picked in the zoomed view, the cursor then moved there.
+  RunOnEmptyDrawing("key +\nkey w\nclick 282 220\nclick 362 220\nmove 402 200\nsnapshot drawn.png\n");
+  EXPECT_TRUE(SameImage(LoadSnapshot("zoomed.png"), LoadSnapshot("drawn.png")));
+}
+
+TEST(ZandelDrawWire, AfterARedrawThePromptIsShownAgain) {
+  TempDir dir;
+  const ZandelRun run = RunOnEmptyDrawing("key w\nclick 100 100\n" + std::string(kCursorAway) +
+                                          "snapshot before.png\nkey r\n" + kCursorAway + "snapshot redrawn.png\n");
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_TRUE(SameImage(LoadSnapshot("before.png"), LoadSnapshot("redrawn.png")));
+}
+
+// SetHVLines answered in the middle of a wire rules the next corner.
+TEST(ZandelDrawWire, HVLinesIsReadAtEveryPick) {
+  const struct {
+    const char* before;  // keys before the wire
+    const char* answer;  // the answer in its middle
+    bool diagonal;       // the second segment
+  } cases[] = {{"", "n", true}, {"key v\nkey n\n", "y", false}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    const ZandelRun run = RunOnEmptyDrawing(std::string(c.before) + "key w\nclick 100 100\nkey v\nkey " + c.answer +
+                                            "\nclick 200 180\nkey Tab\n" + kSave);
+    EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+    SavedDrawing saved;
+    ASSERT_TRUE(ReadSaved("empty.ZDL", &saved));
+    ASSERT_EQ(saved.objects.size(), 1u);
+    const DrawPolylineStruct& wire = Polyline(saved.objects[0]);
+    ASSERT_EQ(wire.Count(), 2);
+    const bool diagonal = wire.points[0].x != wire.points[1].x && wire.points[0].y != wire.points[1].y;
+    EXPECT_EQ(diagonal, c.diagonal) << c.answer;
+  }
+}
+
+// A part no library defines is reported at every redraw.  An automatic pan
+// in the middle of a wire redraws: the message waits with its own cursor,
+// which must not pan again, and the wire goes on from the window's middle.
+TEST(ZandelDrawSaved, AutoPanOverAMissingPartPansOnce) {
+  TempDir dir;
+  CopyExamples();
+  std::string drawing = ReadFile("circuit.ZDL");
+  drawing = drawing.substr(0, drawing.find("ZANLAYER END\n") + 13) +
+            "L NOSUCH     U9         H H 160 284 160 140\n"
+            "\t1    160  212  112  164  208  260 \n\t1    0    0    -1  \n";
+  WriteFile("missing.ZDL", drawing);
+  WriteFile("Zandel.cfg", "Mouse TRUE\nAutoPan TRUE\n");
+  WriteFile("Zandel.BND", kBindings);
+  // A window of the drawing area's top left, clear of the screen's centre
+  // where the message's button is: the message comes at placing and at the
+  // first redraw.  Past its right edge the wire pans; the message of that
+  // redraw is acknowledged, and the second corner picked in the middle.
+  const std::string missing = "query \"Failed to find part \\\"NOSUCH\\\" in library\" \"Continue\"";
+  const ZandelRun run = RunZandel({"missing.ZDL"}, ZandelSetup{"click 20 40\nclick 300 240\nkey c\nkey c\nkey w\n"
+                                                               "click 100 140\nmove 310 140\nkey c\nkey Enter\n"
+                                                               "key Tab\n" + std::string(kSave)});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_TRUE(TraceLines(run, "fatal").empty());
+  EXPECT_EQ(TraceLines(run, "query \"Failed").size(), 3u);
+  SavedDrawing saved;
+  ASSERT_TRUE(ReadSaved("missing.ZDL", &saved));
+  ASSERT_EQ(saved.objects.size(), 2u);
+  const DrawPolylineStruct& wire = Polyline(saved.objects[0]);
+  ASSERT_EQ(wire.Count(), 2);
+  EXPECT_EQ(wire.points[1].y, wire.points[0].y);
+  EXPECT_GT(wire.points[1].x, wire.points[0].x);
+}
+
+// A one-colour change that changes the colours saved marks the drawing
+// modified; a colour chosen while the layers keep their own does not.
+TEST(ZandelOneColor, ChangesOfTheSavedColoursMarkTheDrawingModified) {
+  TempDir dir;
+  // Red chosen (nothing to save), one colour on (red saved), green chosen
+  // (green saved), one colour off (the layers' own colours saved).
+  const ZandelRun run = RunOnEmptyDrawing("key k\n" + ClickAt(MenuEntryY(8, 1)) + "key 342\nkey c\nkey o\n" + kSave +
+                                          "key k\n" + ClickAt(MenuEntryY(8, 2)) + kSave + "key o\n" + kSave);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "query \"Active file has not been modified\"").size(), 1u);
+  SavedDrawing saved, backup;
+  ASSERT_TRUE(ReadSaved("empty.ZDL", &saved));
+  ASSERT_TRUE(ReadSaved("empty.bak", &backup));
+  EXPECT_EQ(saved.layers.colours[kLayerWire], kColourWhite);
+  EXPECT_EQ(backup.layers.colours[kLayerWire], kColourGreen);
+  EXPECT_EQ(backup.layers.colours[kLayerPin], kColourGreen);
+}
+
+TEST(ZandelChangeLayer, NewLayerCancelledAtItsColourChangesNothing) {
+  TempDir dir;
+  const ZandelRun run = RunOnEmptyDrawing("key a\n" + ClickAt(LayerRowY(15, 1)) + "key Enter\nkey Space\n" +
+                                          ClickAt(LayerRowY(15, 0)) + "key 342\nkey c\n");
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(WithoutWindowPlacing(run.trace),
+            (std::vector<std::string>{"list \"Layers\" \"  New Layer\"", "query \"Enter New Layer Name:\" \"User13\"",
+                                      "menu \"Change Color Data\" none", "list \"Layers\" \"       Quit\"",
+                                      "query \"Active file has not been modified\" \"Continue\""}));
+}
+
+// The help window has no horizontal bar: it reaches the 16 pixels below
+// the drawing area that a drawing window's bar takes, both when it is
+// opened and when it is resized.
+TEST(ZandelHelp, OpenedAndResizedOnTheSameArea) {
+  TempDir dir;
+  WriteFile("empty.ZDL", "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:\n");
+  WriteFile("Zandel.BND", "Help F1 315\nResizeWindow Z 122\n");
+  // Opened with its placing aborted, then resized to the farthest corners.
+  const ZandelRun run = RunZandel(
+      {"empty.ZDL"}, ZandelSetup{std::string(kPlaceWindow) + kCursorAway + "snapshot before.png\nkey F1\nkey Space\n" +
+                                 kCursorAway + "snapshot opened.png\nkey z\nclick 320 240\nclick 0 0\nclick 639 479\n" +
+                                 kCursorAway + "snapshot resized.png\n"});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  const RgbImage before = LoadSnapshot("before.png"), opened = LoadSnapshot("opened.png");
+  EXPECT_TRUE(SameImage(opened, LoadSnapshot("resized.png")));
+  // The drawing window's horizontal bar is covered.
+  EXPECT_NE(PixelAt(before, 320, 448), PixelAt(opened, 320, 448));
+}
+
 }  // namespace

@@ -477,4 +477,24 @@ TEST(ZandelFileShell, FailuresAreReportedOnTheRestoredScreen) {
   }
 }
 
+// A current directory longer than the answer may be: its first 254
+// characters name its parent.  Nothing is offered, and Enter stays.
+TEST(ZandelFileDirectory, ChangeDirOffersNoDirectoryCutShort) {
+  TempDir dir;
+  const std::string parent = dir.path() + "/" + std::string(254 - dir.path().size() - 1, 'p');
+  const std::string inner = parent + "/inner";
+  std::filesystem::create_directories(inner);
+  WriteFile(parent + "/in_parent", "x");
+  WriteFile(inner + "/in_inner", "x");
+  std::filesystem::current_path(inner);
+  const ZandelRun run = RunFiles({}, std::string(kChangeDir) + "key Enter\n" + kDirectory + "click 320 238\n");
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "query"),
+            (std::vector<std::string>{Query("New dir (..." + inner.substr(inner.size() - 251) + "):", "")}));
+  const std::string note = "\"Nothing offered: 260 characters, more than 254\"";
+  EXPECT_EQ(TraceLines(run, "message"), std::vector<std::string>{"message " + note});
+  EXPECT_EQ(TraceLines(run, "erase"), std::vector<std::string>{"erase " + note});
+  EXPECT_EQ(TraceLines(run, "list"), (std::vector<std::string>{"list \"Directory\" \"in_inner\""}));
+}
+
 }  // namespace

@@ -425,6 +425,41 @@ TEST(ZandelEditLibItem, KeysThatWouldCloseTheDrawingOrDeleteThePartWaitUntilTheE
                                       {"L R R1qX V V 1290 800 1500 800", "1 1400 800 1256 656 1544 944", "1 0 0 -1"}}));
 }
 
+// A part name may be as long as placement makes it (254 characters); a
+// unit of a multi-unit part keeps its " (n)" when renamed, the name being
+// edited without it.
+TEST(ZandelEditLibItem, RenamedPartsKeepLongNamesAndTheirUnit) {
+  const std::string long_name(254, 'N');
+  // Unit 2 of a 7400, picked at the end of its output pin.
+  const std::vector<std::string> gate = {"L 7400 U4~(2) H H 1400 800 1400 760", "2 1400 800 1272 672 1528 928",
+                                         "1 0 0 -1"};
+  const struct {
+    std::vector<std::string> part;   // the part's records
+    std::string pick;                // a click that picks it
+    std::string keys;                // typed into "Enter new part name:"
+    std::string answer;              // as traced
+    std::string saved;               // the part's first record, saved
+  } cases[] = {
+      {kPart, Click(1400, 656), "key Esc\ntype " + long_name + "\n", long_name,
+       "L R " + long_name + " V V 1290 800 1500 800"},
+      {gate, Click(1528, 800), "key Backspace\ntype 7\n", "U7", "L 7400 U7~(2) H H 1400 800 1400 760"},
+      {gate, Click(1528, 800), "key Esc\ntype U8 (2)\n", "U8 (2)", "L 7400 U8~(2) H H 1400 800 1400 760"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    std::filesystem::copy_file(ExamplesDir() + "/parts.lib", "parts.lib");
+    WriteFile("Zandel.BND", kBindings);
+    WriteDrawing("fix.ZDL", c.part);
+    const ZandelRun run = RunZandel({"fix.ZDL"}, ZandelSetup{std::string(kWholeArea) + "key e\n" + c.pick + kSelect +
+                                                             Entry(2) + c.keys + kSelect + Entry(0) + kSaveYes});
+    EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+    EXPECT_EQ(TraceLines(run, "query \"Enter"), std::vector<std::string>{Query("Enter new part name:", c.answer)});
+    const std::vector<std::string> records = Records("fix.ZDL");
+    ASSERT_EQ(records.size(), 3u) << c.saved;
+    EXPECT_EQ(records[0], c.saved);
+  }
+}
+
 TEST(ZandelModifyMenu, WithoutADrawingTheMenuRefuses) {
   TempDir dir;
   WriteFile("Zandel.BND", kBindings);

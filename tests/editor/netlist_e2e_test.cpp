@@ -139,4 +139,39 @@ TEST(ZandelNetList, AFullDiskSaysSoAndLeavesNoFile) {
   for (const std::string& name : DirectoryNames()) EXPECT_EQ(name.find(".zdl-write"), std::string::npos) << name;
 }
 
+// A net list name longer than the answer may be: its first 254 characters
+// name another file, which is never written.  Inside the current directory
+// the name is offered relative to it; elsewhere nothing is offered.
+TEST(ZandelNetList, ALongNameIsNotOfferedCutShort) {
+  const struct {
+    bool inside;         // the drawing lies in the current directory
+    std::string answer;  // the name offered and taken with Enter
+    std::string note;    // the status message while it is asked
+  } cases[] = {
+      {true, "drawing_with_a_long_name.NET", "Full name has 269 characters: offered relative to the current directory"},
+      {false, "", "Nothing offered: 299 characters, more than 254"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    // 240 characters of directory; outside, 30 more below it.
+    const std::string near = dir.path() + "/" + std::string(240 - dir.path().size() - 1, 'd');
+    const std::string far = near + "/" + std::string(29, 'e');
+    const std::string home = c.inside ? near : far;
+    fs::create_directories(home);
+    const std::string drawing = home + "/drawing_with_a_long_name.ZDL";
+    WriteFile(drawing, "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:\n");
+    const std::string cut = (home + "/drawing_with_a_long_name.NET").substr(0, 254);
+    fs::create_directories(fs::path(cut).parent_path());
+    WriteFile(cut, "keep\n");
+    fs::current_path(c.inside ? near : dir.path());
+    const ZandelRun run =
+        RunWithBindings({fs::relative(drawing).string()}, std::string(kPlaceWindow) + "key F5\nkey Enter\n");
+    EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+    EXPECT_EQ(TraceLines(run, "query"), std::vector<std::string>{"query \"" + kPrompt + "\" \"" + c.answer + "\""});
+    EXPECT_EQ(TraceLines(run, "message \"" + c.note).size(), 1u) << c.note;
+    EXPECT_EQ(ReadFile(cut), "keep\n");
+    EXPECT_EQ(fs::exists(home + "/drawing_with_a_long_name.NET"), c.inside);
+  }
+}
+
 }  // namespace

@@ -355,6 +355,30 @@ TEST_F(InputTest, NestedCommandStartsWithoutTheWaitingOnesSetUp) {
   EXPECT_FALSE(nestedSawIdle);
 }
 
+// A nested command may redraw the screen under the waiting one's message
+// (RedrawAll in the middle of a wire): the message is drawn again, and its
+// erase still gives back what it covered.
+TEST_F(InputTest, MessageOfTheWaitingCommandOutlivesARedrawInANestedOne) {
+  ViewportSet(0, 0, ScreenMaxX, ScreenMaxY);
+  // The box and its shadow: 8 rows of text, 3 below it, 8 of shadow.
+  auto corner = [] {
+    std::vector<unsigned> pixels;
+    for (int y = 0; y < 19; ++y)
+      for (int x = 0; x < 120; ++x) pixels.push_back(bgi::getpixel(x, y));
+    return pixels;
+  };
+  ColorSet(ColorGreen, 1);
+  bgi::bar(0, 0, ScreenMaxX, ScreenMaxY);
+  const std::vector<unsigned> before = corner();
+  MessageDraw("Pick Polyline point:", ColorYellow, ColorBlue);
+  const std::vector<unsigned> shown = corner();
+  ASSERT_NE(shown, before);
+  HotKeyRunNested([](int) { bgi::cleardevice(); }, 0);
+  EXPECT_EQ(corner(), shown);
+  MessageErase();
+  EXPECT_EQ(corner(), before);
+}
+
 TEST_F(InputTest, HotKeyTableHoldsFifty) {
   for (int i = 0; i < kHotKeyTableSize; ++i) ASSERT_TRUE(HotKeyAdd(1000 + i, nullptr)) << i;
   EXPECT_FALSE(HotKeyAdd(2000, FirstHandler));
