@@ -28,7 +28,7 @@ namespace {
 
 constexpr int kScriptExhausted = 3;
 constexpr int kEditorExit = 0;
-constexpr int kDefaultSessions = 24;
+constexpr int kDefaultSessions = 40;
 
 // The key codes of the shipped bindings file.
 std::vector<int> ShippedBoundKeys() {
