@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "schematic/file_stamp.h"
 #include "schematic/layers.h"
 
 // Sheet size in drawing units; the editor's drawing record keeps it divided by 4.
@@ -153,6 +154,7 @@ struct DrawingWindowStruct {
   int16_t saved_frame[6] = {0, 0, 0, 0, 0, 0};  // frame kept while full_size is 1
   DrawGenericStruct* objects = nullptr;     // head of the object list, in file order
   LayerTableStruct layers;                  // the drawing's own layer table
+  FileStampStruct disk_stamp;               // its file as last read or saved
   DrawingWindowStruct* next = nullptr;      // the next (older) open drawing
 };
 
