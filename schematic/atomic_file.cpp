@@ -110,12 +110,12 @@ bool IsKernelLink(const std::string& path) {
 }
 
 // Follows symbolic links from `path` to the name of the file they lead to
-// (which may not exist yet).  `*kernel_link` is set when the way leads
-// through a link of the kernel's own.  False, errno set, on a loop or a
-// name that cannot be looked at.
-bool FollowLinks(const std::string& path, std::string* file, bool* kernel_link) {
+// (which may not exist yet).  When the way leads through a link of the
+// kernel's own, `*kernel_link` is that link and `*file` is `path`.  False,
+// errno set, on a loop or a name that cannot be looked at.
+bool FollowLinks(const std::string& path, std::string* file, std::string* kernel_link) {
   std::string at = path;
-  *kernel_link = false;
+  kernel_link->clear();
   for (int hop = 0; hop < kLinkHopsMax; ++hop) {
     struct stat st;
     if (::lstat(at.c_str(), &st) != 0) {
@@ -128,7 +128,7 @@ bool FollowLinks(const std::string& path, std::string* file, bool* kernel_link) 
       return true;
     }
     if (IsKernelLink(at)) {
-      *kernel_link = true;
+      *kernel_link = at;
       *file = path;
       return true;
     }
@@ -261,6 +261,20 @@ int MakeTemporary(const std::string& file, std::string* name, int* slot) {
   return -1;
 }
 
+// False when the kernel's link `link` names a descriptor of this process
+// that takes no writes: standard output that was closed when the program
+// started has a read-only stand-in, and reopening it for writing would
+// lose the output unseen.
+bool DescriptorLinkWritable(const std::string& link) {
+  const std::string self = "/proc/self/fd/", own = "/proc/" + std::to_string(::getpid()) + "/fd/";
+  std::string number;
+  if (link.rfind(self, 0) == 0) number = link.substr(self.size());
+  else if (link.rfind(own, 0) == 0) number = link.substr(own.size());
+  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return true;
+  const int flags = ::fcntl(std::atoi(number.c_str()), F_GETFL);
+  return flags == -1 || (flags & O_ACCMODE) != O_RDONLY;
+}
+
 // Opens `name` as a plain open for writing does, for a file that is not
 // replaced: a FIFO, a terminal, a device, or what a kernel link names.
 int OpenDirect(const std::string& name, bool wait_for_reader) {
@@ -309,11 +323,14 @@ bool AtomicFile::Open(const std::string& target, const AtomicFileOptions& option
     errno = ENOENT;
     return false;
   }
-  bool kernel_link = false;
-  std::string file;
+  std::string file, kernel_link;
   if (!FollowLinks(target, &file, &kernel_link)) return false;
   file_ = FromRoot(file);
-  if (kernel_link) {
+  if (!kernel_link.empty()) {
+    if (!DescriptorLinkWritable(kernel_link)) {
+      errno = EBADF;
+      return false;
+    }
     way_ = AtomicWriteWay::kDirect;
     fd_ = OpenDirect(file_, options.wait_for_reader);
     return fd_ >= 0;
@@ -376,8 +393,7 @@ bool AtomicFile::Commit(std::string_view text, std::string* error) {
 
 void AtomicFile::MakeBackup() {
   if (backup_.empty()) return;
-  std::string file;
-  bool kernel_link = false;
+  std::string file, kernel_link;
   if (!FollowLinks(backup_, &file, &kernel_link) || FromRoot(file) == file_) return;
   std::string previous;
   if (!ReadRegularFile(file_, &previous)) return;

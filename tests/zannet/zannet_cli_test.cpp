@@ -234,6 +234,13 @@ TEST(Zannet, OutputThatIsNotARegularFileIsWrittenDirectly) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, kApart);
   EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
+  // Closed, it takes nothing.
+  ProgramRunOptions closed;
+  closed.env = std::vector<std::string>{"PATH=/usr/bin:/bin"};
+  closed.close_stdout = true;
+  run = RunProgramIn(fs::current_path(), ZANNET_BIN, {"-o", "/dev/stdout", "cross"}, closed);
+  EXPECT_EQ(run.status, 70);
+  EXPECT_EQ(run.err, "ZANDEL: Failed to open file /dev/stdout\n");
 
   ASSERT_EQ(mkfifo("cross.NET", 0600), 0);
   std::string read_back;
