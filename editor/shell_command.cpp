@@ -27,7 +27,8 @@ ShellRunStatus StatusOfError(int error) {
 }
 
 // Spawn attributes that give the child the usual signals: the editor
-// ignores Ctrl-C for itself, and an ignored signal would be inherited.
+// ignores Ctrl-C and SIGXFSZ for itself, and an ignored signal would be
+// inherited.
 struct ChildSignals {
   posix_spawnattr_t attributes;
   bool ready = false;
@@ -37,6 +38,7 @@ struct ChildSignals {
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGINT);
     sigaddset(&defaults, SIGQUIT);
+    sigaddset(&defaults, SIGXFSZ);
     sigemptyset(&none);
     ready = posix_spawnattr_setsigdefault(&attributes, &defaults) == 0 &&
             posix_spawnattr_setsigmask(&attributes, &none) == 0 &&

@@ -17,6 +17,7 @@
 #include "kelp/hotkeys.h"
 #include "kelp/memory.h"
 #include "platform/bgi.h"
+#include "platform/ending_signals.h"
 
 namespace {
 
@@ -69,32 +70,13 @@ void RemoveImageFiles() {
   }
 }
 
-// The signals that end a program from outside without its own doing.
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP};
-
-// Removes the files, then ends the program by the same signal, as it would
-// have ended without this handler.
-void RemoveImageFilesOnSignal(int signal) {
-  RemoveImageFiles();
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
-}
-
-// Done when the first image goes to disk.  A signal that the program
-// ignores, or handles itself, is left as it is.
+// Done when the first image goes to disk: the files go when the program
+// leaves through exit or is ended by SIGTERM, SIGHUP or SIGINT.
 void InstallImageFileCleanup() {
   if (imageFiles.cleanupInstalled) return;
   imageFiles.cleanupInstalled = true;
   std::atexit(RemoveImageFiles);
-  for (int signal : kEndingSignals) {
-    struct sigaction current {};
-    if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
-    struct sigaction cleanup {};
-    cleanup.sa_handler = RemoveImageFilesOnSignal;
-    sigemptyset(&cleanup.sa_mask);
-    for (int other : kEndingSignals) sigaddset(&cleanup.sa_mask, other);
-    sigaction(signal, &cleanup, nullptr);
-  }
+  AddEndingSignalCleanup(RemoveImageFiles);
 }
 
 // Saving and restoring work in absolute screen pixels whatever viewport the
@@ -189,18 +171,27 @@ std::string NameFromHere(const std::string& name) {
   return error ? name : absolute.string();
 }
 
+// Each image file is new and private: a name of its own (the depth's name
+// and six random characters), made by an exclusive create that follows no
+// link, readable by this user only, and kept open until its restore, so
+// that neither another program (a second editor in the same directory) nor
+// a link planted under its name can touch it.
 SavedImageStruct* SaveToDisk(int x1, int y1, int x2, int y2) {
   SavedImageStruct* node = NewNode(x1, y1, x2, y2);
   node->RowBytes = static_cast<int16_t>(bgi::imagesize(x1, 0, x2, 0));
   node->RowCount = static_cast<int16_t>(y2 - y1 + 1);
-  node->FileName = NameFromHere(ImageFileName(saveBack.depth));
+  std::string name = NameFromHere(ImageFileName(saveBack.depth) + kImageFileUnique);
   InstallImageFileCleanup();
-  ImageFileRegister(saveBack.depth, node->FileName);
-  const int fd = ::open(node->FileName.c_str(), O_RDWR | O_CREAT | O_TRUNC, S_IRUSR | S_IWUSR);
-  if (fd < 0) {
-    ImageFileForget(saveBack.depth);
-    KelpFatal("Fail to open image disk file.");
+  int fd = -1;
+  {
+    // No ending signal between the making and the recording.
+    EndingSignalsHeld held;
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) ImageFileRegister(saveBack.depth, name);
   }
+  if (fd < 0) KelpFatal("Fail to open image disk file.");
+  node->FileName = name;
+  node->FileHandle = fd;
   std::vector<unsigned char> buffer(node->RowBytes);
   for (int y = y1; y <= y2; ++y) {
     bgi::getimage(x1, y, x2, y, buffer.data());
@@ -211,7 +202,6 @@ SavedImageStruct* SaveToDisk(int x1, int y1, int x2, int y2) {
       KelpFatal("Fail to write image disk file.");
     }
   }
-  ::close(fd);
   return node;
 }
 
@@ -227,18 +217,20 @@ void RestoreFromMemory(SavedImageStruct* node) {
   }
 }
 
-// `depth` is the stack depth the image was saved at.
+// `depth` is the stack depth the image was saved at.  The rows are read
+// back through the handle kept since the save.
 void RestoreFromDisk(SavedImageStruct* node, int depth) {
-  const int fd = ::open(node->FileName.c_str(), O_RDONLY);
-  if (fd < 0) KelpFatal("Fail to open image disk file.");
+  const int fd = node->FileHandle;
   std::vector<unsigned char> buffer(node->RowBytes);
+  off_t offset = 0;
   for (int y = node->Y1; y <= node->Y2; ++y) {
-    if (::read(fd, buffer.data(), buffer.size()) != static_cast<ssize_t>(buffer.size())) {
+    if (::pread(fd, buffer.data(), buffer.size(), offset) != static_cast<ssize_t>(buffer.size())) {
       ::close(fd);
       ::unlink(node->FileName.c_str());
       ImageFileForget(depth);
       KelpFatal("Fail to read image disk file.");
     }
+    offset += static_cast<off_t>(buffer.size());
     bgi::putimage(node->X1, y, buffer.data(), bgi::COPY_PUT);
   }
   ::close(fd);

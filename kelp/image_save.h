@@ -12,13 +12,16 @@ enum SaveBackMethodCode : int {
   SaveBackMemory = 0,  // conventional memory (default)
   SaveBackEms = 1,     // expanded memory: needs an EMS driver
   SaveBackXms = 2,     // refused
-  SaveBackDisk = 3,    // temporary files named after the stack depth
+  SaveBackDisk = 3,    // temporary files named after the stack depth, each of its own
 };
 
 // Images the stack holds.
 constexpr int kImageStackSize = 20;
 // The disk file name; its last character becomes 'A' + the stack depth.
 constexpr const char* kImageFileName = "Kelp$Tmp.SM1";
+// What follows that name in the file's own: six random characters, so that
+// every file is new ("Kelp$Tmp.SMA-x3Qz9k").
+constexpr const char* kImageFileUnique = "-XXXXXX";
 // A memory strip holds at most this many bytes of rows.
 constexpr int kImageStripBytes = 32767;
 // EMS: bytes of rows stored in each 16384-byte page.
@@ -35,6 +38,7 @@ struct SavedImageStruct {
   int16_t RowsPerPage = 0;               // EMS: rows stored per page
   void* Data = nullptr;                  // memory: the getimage buffer; null when nothing lay on screen
   std::string FileName;                  // disk: the file holding the rows, named from the directory of the save
+  int FileHandle = -1;                   // disk: that file, open since the save
 };
 
 // Configuration, before any image is saved.
@@ -58,7 +62,9 @@ void ImageSaveReset();
 int ImageDepth();
 // The newest saved image (its first node), or null.
 const SavedImageStruct* ImageNewest();
-// The disk file the image at `depth` (0 for the first) goes to.
+// The start of the name of the disk file the image at `depth` (0 for the
+// first) goes to: the path, then "Kelp$Tmp.SMA" for depth 0; the file's
+// own name adds kImageFileUnique to it.
 std::string ImageFileName(int depth);
 
 // Expanded memory services: absent here, so detection fails and nothing can

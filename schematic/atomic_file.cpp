@@ -1,33 +1,307 @@
 #include "schematic/atomic_file.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cinttypes>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+
+#include "platform/ending_signals.h"
 
 namespace {
 
-// Mode bits for the new file: what the target has, or 0666 less the umask.
-mode_t TargetMode(const std::string& target) {
-  struct stat st;
-  if (::stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
+// Links followed before a name counts as a loop, as the kernel counts them.
+constexpr int kLinkHopsMax = 40;
+// What mkostemp puts at the end of a temporary file's name.
+constexpr const char* kRandomPart = "XXXXXX";
+constexpr size_t kRandomLength = 6;
+// Tries at a temporary file that a cleaner took for a leftover before it
+// was locked.
+constexpr int kTemporaryTries = 10;
+
+// The temporary files in existence, so that a signal or an exit removes
+// them.  Plain arrays and flags: the signal handler only reads them and
+// calls unlink.
+constexpr int kPendingMax = 8;
+constexpr size_t kPendingNameMax = 4096;
+struct PendingTemporaries {
+  char names[kPendingMax][kPendingNameMax] = {};
+  volatile std::sig_atomic_t used[kPendingMax] = {};
+  pid_t owner = 0;  // the process that made them: a forked child that exits leaves them alone
+  bool cleanup_installed = false;
+};
+
+PendingTemporaries pending;
+
+void RemovePendingTemporaries() {
+  if (::getpid() != pending.owner) return;
+  for (int i = 0; i < kPendingMax; ++i) {
+    if (pending.used[i]) {
+      ::unlink(pending.names[i]);
+      pending.used[i] = 0;
+    }
+  }
+}
+
+void InstallPendingCleanup() {
+  if (pending.cleanup_installed) return;
+  pending.cleanup_installed = true;
+  AddEndingSignalCleanup(RemovePendingTemporaries);
+  std::atexit(RemovePendingTemporaries);
+}
+
+// Records `name` for removal on a signal or exit; its slot, or -1 when it
+// cannot be recorded (then only the next write of its target removes it).
+int RegisterTemporary(const std::string& name) {
+  if (name.size() >= kPendingNameMax) return -1;
+  if (pending.owner != ::getpid()) {
+    // Those of the process this one was forked from are not this one's.
+    for (int i = 0; i < kPendingMax; ++i) pending.used[i] = 0;
+    pending.owner = ::getpid();
+  }
+  for (int i = 0; i < kPendingMax; ++i) {
+    if (pending.used[i]) continue;
+    std::memcpy(pending.names[i], name.c_str(), name.size() + 1);
+    pending.used[i] = 1;
+    return i;
+  }
+  return -1;
+}
+
+void ForgetTemporary(int slot) {
+  if (slot >= 0 && slot < kPendingMax) pending.used[slot] = 0;
+}
+
+// The directory part of `path`, its slash included; "" for none.
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// `path` from the root, so that a change of directory does not lose it.
+std::string FromRoot(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  std::vector<char> cwd(4096);
+  while (::getcwd(cwd.data(), cwd.size()) == nullptr) {
+    if (errno != ERANGE) return path;
+    cwd.resize(cwd.size() * 2);
+  }
+  std::string root = cwd.data();
+  if (root.back() != '/') root += '/';
+  return root + path;
+}
+
+// True when the link `path` is one of the kernel's own (/proc/self/fd/1,
+// which /dev/stdout names): its text names no file that could be replaced.
+bool IsKernelLink(const std::string& path) {
+  const std::string dir = DirectoryOf(path);
+  struct statfs fs;
+  return ::statfs(dir.empty() ? "." : dir.c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+}
+
+// Follows symbolic links from `path` to the name of the file they lead to
+// (which may not exist yet).  When the way leads through a link of the
+// kernel's own, `*kernel_link` is that link and `*file` is `path`.  False,
+// errno set, on a loop or a name that cannot be looked at.
+bool FollowLinks(const std::string& path, std::string* file, std::string* kernel_link) {
+  std::string at = path;
+  kernel_link->clear();
+  for (int hop = 0; hop < kLinkHopsMax; ++hop) {
+    struct stat st;
+    if (::lstat(at.c_str(), &st) != 0) {
+      if (errno != ENOENT) return false;
+      *file = at;
+      return true;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      *file = at;
+      return true;
+    }
+    if (IsKernelLink(at)) {
+      *kernel_link = at;
+      *file = path;
+      return true;
+    }
+    std::vector<char> text(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    const ssize_t n = ::readlink(at.c_str(), text.data(), text.size());
+    if (n < 0) return false;
+    if (static_cast<size_t>(n) >= text.size()) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
+    const std::string target(text.data(), static_cast<size_t>(n));
+    at = target[0] == '/' ? target : DirectoryOf(at) + target;
+  }
+  errno = ELOOP;
+  return false;
+}
+
+// Mode bits for a new file in place of `file`: what it has, or 0666 less
+// the umask.  The temporary file is kept private (0600) until then.
+mode_t NewFileMode(const std::string& file, struct stat* st, bool* exists) {
+  *exists = ::stat(file.c_str(), st) == 0;
+  if (*exists) return st->st_mode & 07777;
   mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
 }
 
+bool WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+bool WriteAllAt(int fd, std::string_view text, off_t offset) {
+  while (!text.empty()) {
+    const ssize_t n = ::pwrite(fd, text.data(), text.size(), offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    text.remove_prefix(static_cast<size_t>(n));
+    offset += n;
+  }
+  return true;
+}
+
+// The contents of the regular file `path`; false when there is none to read.
+bool ReadRegularFile(const std::string& path, std::string* contents) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  contents->clear();
+  char buffer[1 << 14];
+  while (ok) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    contents->append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return ok;
+}
+
+// Removes the temporary files named `prefix` and six characters that no
+// live run holds locked: those of runs that were killed outright.
+void RemoveStaleTemporaries(const std::string& prefix) {
+  const std::string dir = DirectoryOf(prefix);
+  const std::string start = prefix.substr(dir.size());
+  DIR* listing = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (listing == nullptr) return;
+  std::vector<std::string> found;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name.size() == start.size() + kRandomLength && name.compare(0, start.size(), start) == 0)
+      found.push_back(dir + name);
+  }
+  ::closedir(listing);
+  for (const std::string& path : found) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat open_file, named;
+    if (::fstat(fd, &open_file) == 0 && S_ISREG(open_file.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(path.c_str(), &named) == 0 && named.st_dev == open_file.st_dev && named.st_ino == open_file.st_ino)
+      ::unlink(path.c_str());
+    ::close(fd);
+  }
+}
+
+// Makes a new temporary file for `file`, locked for as long as this run
+// holds it open and recorded for removal (`*slot`); -1 with errno set when
+// none can be made.
+int MakeTemporary(const std::string& file, std::string* name, int* slot) {
+  InstallPendingCleanup();
+  const std::string prefix = TemporaryFilePrefix(file);
+  for (int attempt = 0; attempt < kTemporaryTries; ++attempt) {
+    std::string candidate = prefix + kRandomPart;
+    int fd = -1;
+    {
+      // No ending signal between the making and the recording.
+      EndingSignalsHeld held;
+      fd = ::mkostemp(candidate.data(), O_CLOEXEC);
+      if (fd < 0) return -1;
+      *slot = RegisterTemporary(candidate);
+    }
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    // A cleaner that came between the making and the lock took it for a
+    // leftover and removed it: make another.
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_nlink == 0) {
+      ForgetTemporary(*slot);
+      ::close(fd);
+      continue;
+    }
+    *name = candidate;
+    RemoveStaleTemporaries(prefix);
+    return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// False when the kernel's link `link` names a descriptor of this process
+// that takes no writes: standard output that was closed when the program
+// started has a read-only stand-in, and reopening it for writing would
+// lose the output unseen.
+bool DescriptorLinkWritable(const std::string& link) {
+  const std::string self = "/proc/self/fd/", own = "/proc/" + std::to_string(::getpid()) + "/fd/";
+  std::string number;
+  if (link.rfind(self, 0) == 0) number = link.substr(self.size());
+  else if (link.rfind(own, 0) == 0) number = link.substr(own.size());
+  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return true;
+  const int flags = ::fcntl(std::atoi(number.c_str()), F_GETFL);
+  return flags == -1 || (flags & O_ACCMODE) != O_RDONLY;
+}
+
+// Opens `name` as a plain open for writing does, for a file that is not
+// replaced: a FIFO, a terminal, a device, or what a kernel link names.
+int OpenDirect(const std::string& name, bool wait_for_reader) {
+  const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC;
+  const int fd = ::open(name.c_str(), wait_for_reader ? flags : flags | O_NONBLOCK, 0666);
+  if (fd < 0) return -1;
+  if (!wait_for_reader) {
+    const int now = ::fcntl(fd, F_GETFL);
+    if (now != -1) ::fcntl(fd, F_SETFL, now & ~O_NONBLOCK);
+  }
+  return fd;
+}
+
 }  // namespace
 
-int CreateTemporaryBeside(const std::string& target, const char* prefix, std::string* temp) {
-  const size_t slash = target.rfind('/');
-  std::string name = (slash == std::string::npos ? "" : target.substr(0, slash + 1)) + prefix + "XXXXXX";
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) return -1;
-  ::fchmod(fd, TargetMode(target));
-  *temp = std::move(name);
-  return fd;
+std::string TemporaryFilePrefix(const std::string& file) {
+  // Named after the target's name by a hash, since that name may be as
+  // long as a name can be.
+  const std::string dir = DirectoryOf(file);
+  uint32_t hash = 2166136261u;
+  for (size_t i = dir.size(); i < file.size(); ++i) {
+    hash ^= static_cast<unsigned char>(file[i]);
+    hash *= 16777619u;
+  }
+  char text[16];
+  std::snprintf(text, sizeof text, "%08" PRIx32, hash);
+  return dir + ".zdl-save-" + text + "-";
 }
 
 AtomicFile::~AtomicFile() { Discard(); }
@@ -37,50 +311,164 @@ void AtomicFile::Discard() {
   fd_ = -1;
   if (!temp_.empty()) ::unlink(temp_.c_str());
   temp_.clear();
+  ForgetTemporary(slot_);
+  slot_ = -1;
 }
 
-bool AtomicFile::Open(const std::string& target) {
+bool AtomicFile::Open(const std::string& target, const AtomicFileOptions& options) {
   Discard();
+  backup_.clear();
+  written_ = {};
+  if (target.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  std::string file, kernel_link;
+  if (!FollowLinks(target, &file, &kernel_link)) return false;
+  file_ = FromRoot(file);
+  if (!kernel_link.empty()) {
+    if (!DescriptorLinkWritable(kernel_link)) {
+      errno = EBADF;
+      return false;
+    }
+    way_ = AtomicWriteWay::kDirect;
+    fd_ = OpenDirect(file_, options.wait_for_reader);
+    return fd_ >= 0;
+  }
   struct stat st;
-  if (target.empty() || (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))) return false;
-  std::string temp;
-  const int fd = CreateTemporaryBeside(target, ".zdl-write-", &temp);
-  if (fd < 0) return false;
-  target_ = target;
-  temp_ = temp;
-  fd_ = fd;
-  return true;
+  int writable = -1;
+  if (::stat(file_.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      errno = EISDIR;
+      return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      way_ = AtomicWriteWay::kDirect;
+      fd_ = OpenDirect(file_, options.wait_for_reader);
+      return fd_ >= 0;
+    }
+    // Refused exactly when a plain open for writing would be refused, for
+    // the user this program runs as (root may write a read-only file).
+    writable = ::open(file_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (writable < 0 && !(options.replace_read_only && (errno == EACCES || errno == EPERM))) return false;
+  } else if (errno != ENOENT) {
+    return false;
+  }
+  const int fd = MakeTemporary(file_, &temp_, &slot_);
+  if (fd >= 0) {
+    if (writable >= 0) ::close(writable);
+    way_ = AtomicWriteWay::kReplace;
+    fd_ = fd;
+    return true;
+  }
+  const int why = errno;
+  temp_.clear();
+  if (writable >= 0 && (why == EACCES || why == EPERM || why == EROFS)) {
+    way_ = AtomicWriteWay::kInPlace;
+    fd_ = writable;
+    return true;
+  }
+  if (writable >= 0) ::close(writable);
+  errno = why;
+  return false;
 }
+
+void AtomicFile::KeepBackup(const std::string& backup) { backup_ = backup; }
 
 bool AtomicFile::Commit(std::string_view text, std::string* error) {
   if (fd_ < 0) {
     *error = std::strerror(EBADF);
     return false;
   }
-  while (!text.empty()) {
-    ssize_t n = ::write(fd_, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      *error = std::strerror(n < 0 ? errno : ENOSPC);
-      Discard();
-      return false;
-    }
-    text.remove_prefix(static_cast<size_t>(n));
+  switch (way_) {
+    case AtomicWriteWay::kReplace:
+      return CommitReplace(text, error);
+    case AtomicWriteWay::kInPlace:
+      return CommitInPlace(text, error);
+    case AtomicWriteWay::kDirect:
+      break;
   }
-  bool synced = ::fsync(fd_) == 0;
-  int sync_error = errno;
-  bool closed = ::close(fd_) == 0;
-  fd_ = -1;
-  if (!synced || !closed) {
-    *error = std::strerror(synced ? errno : sync_error);
-    Discard();
-    return false;
+  return CommitDirect(text, error);
+}
+
+void AtomicFile::MakeBackup() {
+  if (backup_.empty()) return;
+  std::string file, kernel_link;
+  if (!FollowLinks(backup_, &file, &kernel_link) || FromRoot(file) == file_) return;
+  std::string previous;
+  if (!ReadRegularFile(file_, &previous)) return;
+  // The old backup stays until the new one replaces it, so there is always
+  // one, also while two saves of the same drawing run at once.
+  AtomicFileOptions options;
+  options.replace_read_only = true;
+  AtomicFile copy;
+  std::string ignored;
+  if (copy.Open(backup_, options)) copy.Commit(previous, &ignored);
+}
+
+bool AtomicFile::CommitReplace(std::string_view text, std::string* error) {
+  struct stat st;
+  bool exists = false;
+  const mode_t mode = NewFileMode(file_, &st, &exists);
+  bool ok = WriteAll(fd_, text) && ::fchmod(fd_, mode) == 0;
+  if (ok && exists) {
+    // The owner (root saving for someone) or at least the group (a drawing
+    // shared through its group) of the file replaced, as far as allowed.
+    // What cannot be kept is no error: the file then belongs to whoever saved it.
+    [[maybe_unused]] const bool kept =
+        ::fchown(fd_, st.st_uid, st.st_gid) == 0 || ::fchown(fd_, static_cast<uid_t>(-1), st.st_gid) == 0;
   }
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+  ok = ok && ::fsync(fd_) == 0;
+  if (ok) {
+    written_ = FileStampOfDescriptor(fd_);
+    MakeBackup();
+    ok = ::rename(temp_.c_str(), file_.c_str()) == 0;
+  }
+  if (!ok) {
     *error = std::strerror(errno);
+    written_ = {};
     Discard();
     return false;
   }
+  // Closed only now: until the rename the lock marks it as a live file.
+  ::close(fd_);
+  fd_ = -1;
+  ForgetTemporary(slot_);
+  slot_ = -1;
   temp_.clear();
   return true;
+}
+
+bool AtomicFile::CommitInPlace(std::string_view text, std::string* error) {
+  // Kept to put back should the writes fail part way.
+  std::string previous;
+  const bool have_previous = ReadRegularFile(file_, &previous);
+  MakeBackup();
+  const off_t size = static_cast<off_t>(text.size());
+  bool ok = WriteAllAt(fd_, text, 0) && ::ftruncate(fd_, size) == 0 && ::fsync(fd_) == 0;
+  if (!ok) {
+    *error = std::strerror(errno);
+    // Best effort: the old contents back, as much as the disk takes.
+    [[maybe_unused]] const bool restored = have_previous && WriteAllAt(fd_, previous, 0) &&
+                                           ::ftruncate(fd_, static_cast<off_t>(previous.size())) == 0;
+  } else {
+    written_ = FileStampOfDescriptor(fd_);
+  }
+  if (::close(fd_) != 0 && ok) {
+    *error = std::strerror(errno);
+    ok = false;
+  }
+  fd_ = -1;
+  return ok;
+}
+
+bool AtomicFile::CommitDirect(std::string_view text, std::string* error) {
+  bool ok = WriteAll(fd_, text);
+  if (!ok) *error = std::strerror(errno);
+  if (::close(fd_) != 0 && ok) {
+    *error = std::strerror(errno);
+    ok = false;
+  }
+  fd_ = -1;
+  return ok;
 }

@@ -1,16 +1,40 @@
 // A file written whole or not at all: the text goes to a temporary file
 // beside the target, which is renamed into place only when every write
 // succeeded, so a full disk never leaves half a file under the target's name.
+//
+// What a plain open for writing would do decides the rest: a target the
+// user may not write is refused, also when its directory would take the
+// rename; a symbolic link is followed, and the file it names is replaced
+// (the link stays); a target the user may write in a directory that takes
+// no new file is written over in place; anything that is not a regular
+// file (a FIFO, a terminal, a device, standard output) is written directly.
+//
+// A temporary file is locked while its run lives and removed when the run
+// is ended by SIGTERM, SIGHUP or SIGINT or leaves through exit; one left by
+// a run that was killed outright is removed by the next write of the same
+// target.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-// Creates a new temporary file beside `target` (in its directory, so that
-// a rename stays on one file system), named `prefix` and six random
-// characters, with the target's mode bits or 0666 less the umask.  Returns
-// its descriptor and its name in `*temp`, or -1.
-int CreateTemporaryBeside(const std::string& target, const char* prefix, std::string* temp);
+#include "schematic/file_stamp.h"
+
+// How the new contents reach the target.
+enum class AtomicWriteWay {
+  kReplace,  // a temporary file beside the target, renamed over it
+  kInPlace,  // the target's directory takes no new file: the target is written over
+  kDirect,   // not a regular file: written as a plain open would
+};
+
+struct AtomicFileOptions {
+  // A FIFO without a reader is waited for (as a shell's redirection waits);
+  // otherwise it is refused at once.
+  bool wait_for_reader = false;
+  // A read-only target is replaced when its directory takes the rename, as
+  // a file that may be deleted and made anew (the backup of a drawing).
+  bool replace_read_only = false;
+};
 
 class AtomicFile {
  public:
@@ -19,19 +43,44 @@ class AtomicFile {
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
-  // Creates the temporary file for `target`; false when the target's
-  // directory takes no new file or the target is a directory.
-  bool Open(const std::string& target);
-  // Writes all of `text`, flushes it to the disk and renames the file into
-  // place.  False with the reason (the system's words) in `error`; the
-  // target is then as it was.
+  // Gets ready to write `target`: false, with errno set, when a plain open
+  // for writing would fail (no such directory, a directory, a file the user
+  // may not write, a FIFO without a reader) or no file can be made beside
+  // a new target.
+  bool Open(const std::string& target, const AtomicFileOptions& options = {});
+  // Asks Commit to keep the previous contents of a regular target as the
+  // file `backup` (written whole as well) before the target is replaced.
+  // A backup that cannot be made is not an error.
+  void KeepBackup(const std::string& backup);
+  // Writes all of `text`, flushes it to the disk and puts it in place.
+  // False with the reason (the system's words) in `error`; the target is
+  // then as it was (for kDirect, as far as it got).
   bool Commit(std::string_view text, std::string* error);
   // Removes the temporary file, leaving the target as it was (also done on
   // destruction; programs that end through exit call it themselves).
   void Discard();
 
+  // The file that is written: the target, or the file a symbolic link names.
+  const std::string& file() const { return file_; }
+  AtomicWriteWay way() const { return way_; }
+  // The stamp of the file as Commit left it (not known for kDirect).
+  const FileStampStruct& written() const { return written_; }
+
  private:
-  std::string target_;
+  bool CommitReplace(std::string_view text, std::string* error);
+  bool CommitInPlace(std::string_view text, std::string* error);
+  bool CommitDirect(std::string_view text, std::string* error);
+  void MakeBackup();
+
+  std::string file_;
   std::string temp_;
-  int fd_ = -1;
+  std::string backup_;
+  AtomicWriteWay way_ = AtomicWriteWay::kReplace;
+  int fd_ = -1;        // the temporary file, or the target itself (kInPlace, kDirect)
+  int slot_ = -1;      // the temporary file's place among those removed on a signal
+  FileStampStruct written_;
 };
+
+// Name prefix of the temporary files of `file` (its directory included):
+// one per target, so that those a killed run left are found again.
+std::string TemporaryFilePrefix(const std::string& file);

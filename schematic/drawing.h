@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "schematic/file_stamp.h"
 #include "schematic/layers.h"
 
 // Sheet size in drawing units; the editor's drawing record keeps it divided by 4.
@@ -156,6 +157,7 @@ struct DrawingWindowStruct {
   // Names of its "LIBS:" line that were not loaded when it was read; they
   // stay on the line it is saved with while any of its parts is missing.
   std::vector<std::string> missing_libraries;
+  FileStampStruct disk_stamp;               // its file as last read or saved
   DrawingWindowStruct* next = nullptr;      // the next (older) open drawing
 };
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <memory>
 
@@ -331,6 +332,9 @@ bool RunDrawingConverter(const std::string& file_name) {
   pid_t pid = ::fork();
   if (pid < 0) return false;
   if (pid == 0) {
+    // The editor ignores SIGXFSZ for itself; the converter gets the usual
+    // action, as an ignored signal would be inherited.
+    ::signal(SIGXFSZ, SIG_DFL);
     // The file name is one argument: it never becomes shell text.
     char* const argv[] = {const_cast<char*>("conv"), const_cast<char*>(file_name.c_str()), nullptr};
     ::execvp("conv", argv);

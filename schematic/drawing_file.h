@@ -159,11 +159,13 @@ enum class SaveMode {
   kNewName = 2,   // under a name the user types; also used when file_name is empty
 };
 
-// Saves the drawing.  The file is written to a temporary file beside the
-// target and renamed into place only when every write succeeded, so a
-// failed save never leaves a half-written drawing; in modes 0 and 1 the
-// previous contents are kept as NAME.bak.  `library_names` are the loaded
-// libraries, in the order of the loaded-library list.
+// Saves the drawing.  The file is written whole or not at all (see
+// AtomicFile), so a failed save never leaves a half-written drawing; in
+// modes 0 and 1 the previous contents are kept as NAME.bak.  In mode 0 a
+// file that another program changed since the drawing was read or saved is
+// asked about first ("File changed on disk since it was read, overwrite?").
+// `library_names` are the loaded libraries, in the order of the
+// loaded-library list.
 bool SaveDrawingFile(SaveMode mode, DrawingWindowStruct& drawing, const DrawingFileQueries& queries,
                      const std::vector<std::string>& library_names);
 

@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "schematic/atomic_file.h"
 #include "schematic/drawing_file.h"
 #include "schematic/file_search.h"
+#include "schematic/file_stamp.h"
 #include "schematic/library.h"
 #include "schematic/line_reader.h"
 
@@ -22,6 +24,7 @@ constexpr const char* kNoDrawingFiles = "No Zandel files found.";
 constexpr const char* kFileListTitle = "ZDL files";
 constexpr const char* kSaveOpenFailed = "Failed to open file";
 constexpr const char* kSaveWriteFailed = "File write operation failed.";
+constexpr const char* kChangedOnDiskQuestion = "File changed on disk since it was read, overwrite?";
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
@@ -54,45 +57,25 @@ bool AskSaveAs(const DrawingFileQueries& q, const std::string& name) {
   return q.yes_no && q.yes_no("Save as \"" + name + "\"?");
 }
 
-// Writes the drawing into a fresh temporary file beside `target`.  Returns
-// its name, or "" after telling the user what failed.
-std::string WriteTemporary(const std::string& target, const DrawingWindowStruct& drawing,
-                           const DrawingFileQueries& q, const std::vector<std::string>& library_names) {
-  // A short name of its own, since the target's may be as long as a name can be.
-  std::string temp;
-  const int fd = CreateTemporaryBeside(target, ".zdl-save-", &temp);
-  if (fd < 0) {
-    Inform(q, kSaveOpenFailed);
-    return "";
-  }
-  std::FILE* file = ::fdopen(fd, "w");
-  if (file == nullptr) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    Inform(q, kSaveOpenFailed);
-    return "";
-  }
-  bool ok = WriteDrawing(file, drawing.objects, drawing.layers, library_names);
-  ok = ok && ::fsync(::fileno(file)) == 0;
-  ok = (std::fclose(file) == 0) && ok;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    Inform(q, kSaveWriteFailed);
-    return "";
-  }
-  return temp;
+// The drawing as its file holds it; false when memory for it ran out.
+bool DrawingText(const DrawingWindowStruct& drawing, const std::vector<std::string>& library_names,
+                 std::string* text) {
+  char* buffer = nullptr;
+  size_t length = 0;
+  std::FILE* out = ::open_memstream(&buffer, &length);
+  if (out == nullptr) return false;
+  const bool ok = WriteDrawing(out, drawing.objects, drawing.layers, library_names);
+  const bool closed = std::fclose(out) == 0;
+  if (ok && closed) text->assign(buffer, length);
+  std::free(buffer);
+  return ok && closed;
 }
 
-// Keeps the target's previous contents as the backup: a second name for
-// the same file, so that the target stays in place until the new one
-// replaces it.  Where links are not possible the target is renamed.
-void MakeBackup(const std::string& target) {
-  std::string backup = BackupFileName(target);
-  if (backup == target) return;
-  ::unlink(backup.c_str());
-  if (::link(target.c_str(), backup.c_str()) != 0 && errno != ENOENT) {
-    ::rename(target.c_str(), backup.c_str());
-  }
+// True when the file may be written: it is as the drawing last saw it, or
+// the user says another program's change may go.
+bool MayOverwrite(const DrawingFileQueries& q, const DrawingWindowStruct& drawing, const std::string& target) {
+  if (!FileChangedSince(drawing.disk_stamp, FileStampOf(target))) return true;
+  return q.yes_no && q.yes_no(kChangedOnDiskQuestion);
 }
 
 }  // namespace
@@ -128,6 +111,7 @@ bool ReadDrawingFile(DrawingWindowStruct& drawing, const DrawingFileQueries& que
     file.reset(OpenRegularFile(name, &why));
     if (!file) InformRead(queries, why == kNotRegularFile ? DrawingReadStatus::kNotRegularFile
                                                           : DrawingReadStatus::kCannotOpen, name);
+    else drawing.disk_stamp = FileStampOfDescriptor(::fileno(file.get()));
     return file != nullptr;
   };
   // The header: false after telling the user what is wrong with it.
@@ -207,14 +191,23 @@ bool SaveDrawingFile(SaveMode mode, DrawingWindowStruct& drawing, const DrawingF
       break;
     }
   }
-  std::string temp = WriteTemporary(target, drawing, queries, library_names);
-  if (temp.empty()) return false;
-  if (mode != SaveMode::kNewName) MakeBackup(target);
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    ::unlink(temp.c_str());
+  // Only the drawing's own file is known: another one chosen or typed was
+  // asked about already.
+  if (mode == SaveMode::kOwnName && !MayOverwrite(queries, drawing, target)) return false;
+  AtomicFile file;
+  if (!file.Open(target)) {
+    Inform(queries, kSaveOpenFailed);
+    return false;
+  }
+  std::string text, error;
+  if (mode != SaveMode::kNewName) file.KeepBackup(BackupFileName(file.file()));
+  if (!DrawingText(drawing, library_names, &text) || !file.Commit(text, &error)) {
     Inform(queries, kSaveWriteFailed);
     return false;
   }
   if (mode == SaveMode::kNewName) drawing.file_name = target;
+  // What the drawing's own file now is (also when the file chosen from the
+  // list was that one): a later change by another program shows against it.
+  if (SameFileVersion(FileStampOf(drawing.file_name), file.written())) drawing.disk_stamp = file.written();
   return true;
 }

@@ -13,11 +13,14 @@
 // output or error (and progress lines or messages never land in it).  Call
 // it first thing in main, before anything opens a file.  Gives up quietly
 // when even /dev/null cannot be opened: nothing better can be done then.
+// Standard output gets it for reading only: a product written there fails
+// as it would on the closed descriptor (EBADF), instead of vanishing with a
+// report of success.
 inline void EnsureStandardStreams() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     // The lowest free descriptor is the one that is closed.
-    int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    int opened = ::open("/dev/null", fd == 2 ? O_WRONLY : O_RDONLY);
     if (opened < 0) return;
     if (opened != fd) {
       // Not expected, since the lower ones are open by now; keep it tidy.

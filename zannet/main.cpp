@@ -119,7 +119,10 @@ int main(int argc, char** argv) {
   std::string opened;
   std::FILE* file = OutputOpenDrawing(args.drawing, kUsage, &opened);
   AtomicFile output;
-  if (!args.output.empty() && !output.Open(args.output)) {
+  // A FIFO named as the output is waited on, as a shell's redirection waits.
+  AtomicFileOptions output_options;
+  output_options.wait_for_reader = true;
+  if (!args.output.empty() && !output.Open(args.output, output_options)) {
     std::fclose(file);
     OutputFatal("Failed to open file " + args.output);
   }

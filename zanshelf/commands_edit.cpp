@@ -108,6 +108,8 @@ ShelfStatus AddPart(const ShelfRequest& request) {
 ShelfStatus CreateLibrary(const ShelfRequest& request) {
   const std::string library_file = LibraryFileName(request);
   const std::string library_path = ResolveFileName(library_file);
+  // A FIFO or a device in the library's place is no library to replace.
+  if (!IsRegularFileOrMissing(library_path)) return Fail(kShelfCannotOpen, "Can't write to %s\n", library_file);
   // Any existing file is asked about, also one that cannot be read: it would
   // otherwise be replaced without a word.
   if (FileExists(library_path)) {

@@ -45,6 +45,30 @@ void KeepOwnership(int fd, const struct stat& st) {
   if (fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0) return;
 }
 
+// False when something that is not a regular file (a directory, a FIFO, a
+// device) is there: it is never opened, so that a FIFO cannot stop the
+// program and a device cannot feed it without end.  Nothing there is fine.
+bool NothingOrRegular(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode);
+}
+
+// Opens `path` with `flags` (never waiting on a FIFO) and keeps it only
+// when it is a regular file; -1 otherwise.
+int OpenRegular(const std::string& path, int flags) {
+  if (!NothingOrRegular(path)) return -1;
+  int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  int now = fcntl(fd, F_GETFL);
+  if (now != -1) fcntl(fd, F_SETFL, now & ~O_NONBLOCK);
+  return fd;
+}
+
 }  // namespace
 
 void SplitDirectory(const std::string& path, std::string& dir, std::string& base) {
@@ -83,20 +107,17 @@ bool FileExists(const std::string& path) {
 }
 
 bool CanOpenForWriting(const std::string& path) {
-  int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  int fd = OpenRegular(path, O_WRONLY);
   if (fd < 0) return false;
   close(fd);
   return true;
 }
 
+bool IsRegularFileOrMissing(const std::string& path) { return NothingOrRegular(path); }
+
 bool ReadWholeFile(const std::string& path, std::string& content) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = OpenRegular(path, O_RDONLY);
   if (fd < 0) return false;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    close(fd);
-    return false;
-  }
   content.clear();
   std::vector<char> buffer(1 << 16);
   bool ok = true;
@@ -115,7 +136,7 @@ bool ReadWholeFile(const std::string& path, std::string& content) {
 }
 
 bool WriteWholeFile(const std::string& path, std::string_view content) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = OpenRegular(path, O_WRONLY | O_CREAT | O_TRUNC);
   if (fd < 0) return false;
   bool ok = WriteAll(fd, content);
   if (close(fd) != 0) ok = false;
@@ -127,7 +148,7 @@ AppendFile::~AppendFile() {
 }
 
 bool AppendFile::Open(const std::string& path) {
-  fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  fd_ = OpenRegular(path, O_WRONLY | O_CREAT | O_APPEND);
   return fd_ >= 0;
 }
 
@@ -155,6 +176,9 @@ void ReplacementFile::Discard() {
 bool ReplacementFile::Open(const std::string& target) {
   Discard();
   target_ = LibraryTarget(target);
+  // Only a regular file is replaced: a FIFO or a device in the library's
+  // place is not a library.
+  if (!NothingOrRegular(target_)) return false;
   // Named after the library, so that the next run that holds its lock can
   // tell the leftovers of a killed run from the files of other libraries.
   std::string pattern = TemporaryFilePrefix(target_) + "XXXXXX";

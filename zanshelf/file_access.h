@@ -18,13 +18,22 @@ void SplitDirectory(const std::string& path, std::string& dir, std::string& base
 // True when something exists under `path` (a dangling link included).
 bool FileExists(const std::string& path);
 
-// True when `path` exists and can be opened for writing (nothing is changed).
+// Only regular files are read or written: a directory, a FIFO or a device
+// (also one a symbolic link names) counts as a file that cannot be opened,
+// and is never opened for reading or writing.
+
+// True when `path` is a regular file that can be opened for writing
+// (nothing is changed).
 bool CanOpenForWriting(const std::string& path);
+
+// True when nothing is at `path`, or a regular file (a link followed).
+bool IsRegularFileOrMissing(const std::string& path);
 
 // Reads a whole regular file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& content);
 
-// Creates or truncates `path` and writes `content`; false on any failure.
+// Creates or truncates the regular file `path` and writes `content`; false
+// on any failure.
 bool WriteWholeFile(const std::string& path, std::string_view content);
 
 // An open file that data is appended to.
@@ -34,7 +43,7 @@ class AppendFile {
   AppendFile(const AppendFile&) = delete;
   AppendFile& operator=(const AppendFile&) = delete;
   ~AppendFile();
-  // Opens (creating when missing) `path` for appending.
+  // Opens (creating when missing) the regular file `path` for appending.
   bool Open(const std::string& path);
   // Writes all of `data` at the end of the file.
   bool Write(std::string_view data);
@@ -55,7 +64,8 @@ class ReplacementFile {
   ReplacementFile& operator=(const ReplacementFile&) = delete;
   ~ReplacementFile();
   // Creates the temporary file for replacing `target` (a symbolic link is
-  // followed, so that the file it names is replaced).
+  // followed, so that the file it names is replaced); false when that is
+  // not a regular file.
   bool Open(const std::string& target);
   // Appends `data` to the temporary file.
   bool Write(std::string_view data);

@@ -28,6 +28,8 @@ struct ProgramRunOptions {
   std::optional<std::vector<std::string>> env;
   // Runs in the child just before the program starts.
   std::function<void()> prepare;
+  // The program starts with its standard output closed.
+  bool close_stdout = false;
 };
 
 inline std::string ReadProgramOutput(const std::filesystem::path& path) {
@@ -51,6 +53,7 @@ inline ProgramRun RunProgramIn(const std::filesystem::path& dir, const std::stri
     if (out < 0 || err < 0) _exit(121);
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
+    if (options.close_stdout) close(STDOUT_FILENO);
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

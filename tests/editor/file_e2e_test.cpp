@@ -229,7 +229,8 @@ TEST(ZandelFileSave, SaveAsOldWritesTheChosenFileAndKeepsTheName) {
 }
 
 // A save that cannot be completed says so, keeps the drawing modified and
-// leaves no temporary file behind.
+// leaves no temporary file behind.  A directory is refused as a plain open
+// for writing refuses it.
 TEST(ZandelFileSave, FailedSaveKeepsModified) {
   TempDir dir;
   CopyExamples();
@@ -242,10 +243,10 @@ TEST(ZandelFileSave, FailedSaveKeepsModified) {
   EXPECT_EQ(TraceLines(run, "query"),
             (std::vector<std::string>{Query("Clear old data?", "Yes"), Query("Zandel file to save to:", "sub.ZDL"),
                                       Query(SaveAsQuestion("sub.ZDL"), "Yes"),
-                                      Query("File write operation failed.", "Continue"),
+                                      Query("Failed to open file", "Continue"),
                                       Query(SaveAsQuestion(dir.path() + "/circuit.ZDL"), "No")}));
   for (const auto& entry : std::filesystem::directory_iterator("."))
-    EXPECT_EQ(entry.path().filename().string().find(".zdl-save"), std::string::npos) << entry.path();
+    EXPECT_EQ(entry.path().filename().string().find(".zdl-"), std::string::npos) << entry.path();
   EXPECT_EQ(ReadFile("sub.ZDL/keep"), "x");
 }
 

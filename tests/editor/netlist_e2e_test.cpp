@@ -115,20 +115,21 @@ std::string ManyResistors() {
 }
 
 // A file size limit below the net list stands in for a full disk; the
-// editor's trace stays below it.
+// editor's trace stays below it.  The signal the limit raises has its
+// default action, as it has when the editor is started from a shell.
 TEST(ZandelNetList, AFullDiskSaysSoAndLeavesNoFile) {
   TempDir dir;
   CopyExamples();
   WriteFile("big.ZDL", ManyResistors());
   WriteFile("big.NET", "old\n");
-  rlimit old_limit{};
-  getrlimit(RLIMIT_FSIZE, &old_limit);
-  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limit{12000, old_limit.rlim_max};
-  setrlimit(RLIMIT_FSIZE, &limit);
-  const ZandelRun run = RunWithBindings({"big.ZDL"}, std::string(kPlaceWindow) + "key F5\nkey Enter\nkey c\n");
-  setrlimit(RLIMIT_FSIZE, &old_limit);
-  std::signal(SIGXFSZ, old_handler);
+  WriteFile("Zandel.BND", kBindings);
+  ZandelSetup setup{std::string(kPlaceWindow) + "key F5\nkey Enter\nkey c\n"};
+  setup.prepare = [] {
+    std::signal(SIGXFSZ, SIG_DFL);
+    rlimit limit{12000, 12000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  };
+  const ZandelRun run = RunZandel({"big.ZDL"}, setup);
 
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
   const std::string net_file = dir.path() + "/big.NET";
@@ -136,7 +137,7 @@ TEST(ZandelNetList, AFullDiskSaysSoAndLeavesNoFile) {
             (std::vector<std::string>{"query \"" + kPrompt + "\" \"" + net_file + "\"",
                                       "query \"Failed to write " + net_file + ": File too large\" \"Continue\""}));
   EXPECT_EQ(ReadFile("big.NET"), "old\n");
-  for (const std::string& name : DirectoryNames()) EXPECT_EQ(name.find(".zdl-write"), std::string::npos) << name;
+  for (const std::string& name : DirectoryNames()) EXPECT_NE(name.rfind(".zdl-", 0), 0u) << name;
 }
 
 // A net list name longer than the answer may be: its first 254 characters

@@ -349,7 +349,13 @@ TEST(ZandelSignals, InterruptIsIgnored) {
 // Ended from outside while pop-ups keep the screen under them in files,
 // the editor removes the files and ends by the same signal.
 TEST(ZandelSignals, TerminationRemovesTheImageFiles) {
-  const std::string first = "Kelp$Tmp.SMA", second = "Kelp$Tmp.SMB";
+  // The files of the first and the second pop-up.
+  auto image_file = [](const std::string& start) {
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+      if (entry.path().filename().string().rfind(start, 0) == 0) return true;
+    return false;
+  };
+  const std::string first = "Kelp$Tmp.SMA-", second = "Kelp$Tmp.SMB-";
   for (int signal : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
     TempDir dir;
@@ -362,16 +368,15 @@ TEST(ZandelSignals, TerminationRemovesTheImageFiles) {
     // ZoomOut over it.
     std::fputs("click 230 15\nkey F8\n", input);
     std::fflush(input);
-    for (int i = 0; i < 200 && !std::filesystem::exists(second); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    EXPECT_TRUE(std::filesystem::exists(first));
-    EXPECT_TRUE(std::filesystem::exists(second));
+    for (int i = 0; i < 200 && !image_file(second); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_TRUE(image_file(first));
+    EXPECT_TRUE(image_file(second));
     kill(pid, signal);
     const ZandelRun run = FinishZandel(pid);
     std::fclose(input);
     EXPECT_EQ(run.status, 128 + signal) << run.errors;
-    EXPECT_FALSE(std::filesystem::exists(first));
-    EXPECT_FALSE(std::filesystem::exists(second));
+    EXPECT_FALSE(image_file(first));
+    EXPECT_FALSE(image_file(second));
   }
 }
 

@@ -61,6 +61,7 @@ pid_t StartZandel(const std::vector<std::string>& args, const ZandelSetup& setup
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    if (setup.prepare) setup.prepare();
     execv(program.c_str(), argv.data());
     _exit(127);
   }

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct ZandelSetup {
   // Changes to the program's environment: "NAME=VALUE" sets, "NAME" unsets.
   std::vector<std::string> environment = {};
   std::string program = {};  // the editor binary; empty: zandel
+  // Runs in the child just before the editor starts (limits, a user).
+  std::function<void()> prepare = {};
 };
 
 // Runs the editor with `args` in the current directory.

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "kelp/hotkeys.h"
@@ -80,6 +82,14 @@ TEST_F(ImageSaveTest, AWholeScreenInMemoryIsKeptInStripsSharingARow) {
   EXPECT_EQ(Screen(), original);
 }
 
+// The disk method's files in `dir` whose names begin with `start`.
+std::vector<fs::path> ImageFiles(const fs::path& dir, const std::string& start) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.path().filename().string().rfind(start, 0) == 0) found.push_back(entry.path());
+  return found;
+}
+
 TEST_F(ImageSaveTest, DiskFilesAreNamedAfterTheDepthAndDeletedOnRestore) {
   // Without a path the files go to the current directory.
   const fs::path cwd = fs::current_path();
@@ -88,21 +98,49 @@ TEST_F(ImageSaveTest, DiskFilesAreNamedAfterTheDepthAndDeletedOnRestore) {
   EXPECT_EQ(ImageFileName(0), "Kelp$Tmp.SMA");
   EXPECT_EQ(ImageFileName(1), "Kelp$Tmp.SMB");
   ImageSave(10, 10, 60, 60);
-  EXPECT_TRUE(fs::exists(dir_ / "Kelp$Tmp.SMA"));
+  // Each name is the depth's and six characters of its own.
+  const std::vector<fs::path> first = ImageFiles(dir_, "Kelp$Tmp.SMA-");
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].filename().string().size(), std::string("Kelp$Tmp.SMA-").size() + 6);
+  EXPECT_EQ(fs::status(first[0]).permissions(), fs::perms::owner_read | fs::perms::owner_write);
   ImageSave(20, 20, 80, 80);
-  EXPECT_TRUE(fs::exists(dir_ / "Kelp$Tmp.SMB"));
+  const std::vector<fs::path> second = ImageFiles(dir_, "Kelp$Tmp.SMB-");
+  ASSERT_EQ(second.size(), 1u);
   const size_t rowBytes = bgi::imagesize(20, 0, 80, 0);
-  EXPECT_EQ(fs::file_size(dir_ / "Kelp$Tmp.SMB"), rowBytes * 61);
+  EXPECT_EQ(fs::file_size(second[0]), rowBytes * 61);
   ImageRestore();
-  EXPECT_FALSE(fs::exists(dir_ / "Kelp$Tmp.SMB"));
-  EXPECT_TRUE(fs::exists(dir_ / "Kelp$Tmp.SMA"));
+  EXPECT_FALSE(fs::exists(second[0]));
+  EXPECT_TRUE(fs::exists(first[0]));
   ImageRestore();
-  EXPECT_FALSE(fs::exists(dir_ / "Kelp$Tmp.SMA"));
+  EXPECT_FALSE(fs::exists(first[0]));
   fs::current_path(cwd);
 
   // The path is put in front without a separator of its own.
   SaveBackSetPath((dir_.string() + "/sub-").c_str());
   EXPECT_EQ(ImageFileName(2), dir_.string() + "/sub-Kelp$Tmp.SMC");
+}
+
+// An image file is the save's own: a link planted under the depth's name is
+// neither followed nor removed, and a file taken away from under a pop-up
+// (another program cleaning the directory) still gives its rows back.
+TEST_F(ImageSaveTest, AnImageFileIsTheSavesOwn) {
+  SaveBackSetPath((dir_.string() + "/").c_str());
+  SaveBackSetMethod(SaveBackDisk);
+  { std::ofstream(dir_ / "victim") << "precious\n"; }
+  fs::create_symlink(dir_ / "victim", dir_ / "Kelp$Tmp.SMA");
+  DrawPattern();
+  const std::vector<uint8_t> original = Screen();
+  ImageSave(30, 30, 230, 130);
+  Scribble(30, 30, 230, 130);
+  for (const fs::path& file : ImageFiles(dir_, "Kelp$Tmp.SMA-")) fs::remove(file);
+  ImageRestore();
+  EXPECT_EQ(Screen(), original);
+  std::ifstream in(dir_ / "victim");
+  std::string text;
+  std::getline(in, text);
+  EXPECT_EQ(text, "precious");
+  EXPECT_TRUE(fs::is_symlink(dir_ / "Kelp$Tmp.SMA"));
+  EXPECT_TRUE(ImageFiles(dir_, "Kelp$Tmp.SMA-").empty());
 }
 
 TEST_F(ImageSaveTest, AChangeOfDirectoryWhileAnImageIsSavedStillFindsItsFile) {
@@ -119,7 +157,7 @@ TEST_F(ImageSaveTest, AChangeOfDirectoryWhileAnImageIsSavedStillFindsItsFile) {
   ImageRestore();
   fs::current_path(cwd);
   EXPECT_EQ(Screen(), original);
-  EXPECT_FALSE(fs::exists(dir_ / "saved-here" / "Kelp$Tmp.SMA"));
+  EXPECT_TRUE(ImageFiles(dir_ / "saved-here", "Kelp$Tmp").empty());
 }
 
 TEST_F(ImageSaveTest, SuspendRestoresTheScreenAndDeletesTheFiles) {
@@ -138,7 +176,7 @@ TEST_F(ImageSaveTest, SuspendRestoresTheScreenAndDeletesTheFiles) {
   ImageSave(0, 0, 10, 10);
   KelpSuspend();
   EXPECT_EQ(ImageDepth(), 0);
-  EXPECT_FALSE(fs::exists(dir_ / "Kelp$Tmp.SMA"));
+  EXPECT_TRUE(ImageFiles(dir_, "Kelp$Tmp").empty());
   KelpResume();
   if (GraphDevice().SavedStdout >= 0) dup2(GraphDevice().SavedStdout, 1);
 }
@@ -164,7 +202,7 @@ TEST_F(ImageSaveTest, APopUpOpenAcrossASuspendClosesAfterTheResume) {
     EXPECT_FALSE(MessageShown());
     EXPECT_EQ(Screen(), redrawn);
     EXPECT_EQ(ImageDepth(), 0);
-    EXPECT_FALSE(fs::exists(dir_ / "Kelp$Tmp.SMA"));
+    EXPECT_TRUE(ImageFiles(dir_, "Kelp$Tmp").empty());
   }
   GTEST_FLAG_SET(death_test_style, "fast");
   EXPECT_EXIT(ImageRestore(), ::testing::ExitedWithCode(5), "Save image stack underflow");

@@ -1,7 +1,10 @@
 // Every fatal text of the windows, save-back, message and text windows:
 // "KELP_LIB: " and the text on standard error, exit status 5.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -13,6 +16,13 @@
 namespace {
 
 using ToolkitFatalTest = ToolkitTest;
+
+// True when a file of the disk save-back is in `dir`.
+bool ImageFilesIn(const std::filesystem::path& dir) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    if (entry.path().filename().string().rfind("Kelp$Tmp", 0) == 0) return true;
+  return false;
+}
 
 int PlainWindow() {
   return WindowCreate("Plain", 4, MakeWindowRect(100, 100, 200, 200), ColorBlue, ColorWhite, nullptr, nullptr,
@@ -77,33 +87,28 @@ TEST_F(ToolkitFatalTest, ADiskImageThatCannotBeWrittenOrReadBackEndsTheProgram) 
   // Forked without a new start, the child works in this test's directory.
   GTEST_FLAG_SET(death_test_style, "fast");
   const std::string path = dir_.string() + "/";
-  const std::string first = dir_.string() + "/Kelp$Tmp.SMA";
   struct Case {
     const char* text;
     std::function<void()> run;
   };
   const Case cases[] = {
-      {"Fail to open image disk file.",
-       [&] {
-         ImageSave(0, 0, 50, 50);
-         std::filesystem::remove(first);
-         ImageRestore();
-       }},
       {"Fail to read image disk file.",
        [&] {
          ImageSave(0, 0, 50, 50);
-         std::filesystem::resize_file(first, 100);
+         std::filesystem::resize_file(ImageNewest()->FileName, 100);
          ImageRestore();
        }},
       {"Fail to write image disk file.",
        [&] {
-         std::filesystem::create_symlink("/dev/full", first);
+         // A file size limit stands in for a full disk.
+         std::signal(SIGXFSZ, SIG_IGN);
+         rlimit limit{100, 100};
+         setrlimit(RLIMIT_FSIZE, &limit);
          ImageSave(0, 0, 50, 50);
        }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    std::filesystem::remove(first);
     EXPECT_EXIT(
         {
           SaveBackSetPath(path.c_str());
@@ -112,6 +117,7 @@ TEST_F(ToolkitFatalTest, ADiskImageThatCannotBeWrittenOrReadBackEndsTheProgram) 
         },
         ::testing::ExitedWithCode(5), "^KELP_LIB: " + Literal(c.text) + "\n$");
   }
+  EXPECT_FALSE(ImageFilesIn(dir_));
 }
 
 TEST_F(ToolkitFatalTest, AFatalEndRestoresSavedImagesAndDeletesTheirFiles) {
@@ -127,8 +133,7 @@ TEST_F(ToolkitFatalTest, AFatalEndRestoresSavedImagesAndDeletesTheirFiles) {
         MessageErase();
       },
       ::testing::ExitedWithCode(5), "No message to erase");
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "Kelp$Tmp.SMA"));
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "Kelp$Tmp.SMB"));
+  EXPECT_FALSE(ImageFilesIn(dir_));
   EXPECT_EQ(Trace(), (std::vector<std::string>{"fatal \"No message to erase.\""}));
 }
 

@@ -2,15 +2,19 @@
 #include "schematic/atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "tests/common/temp_dir.h"
+#include "tests/common/unprivileged.h"
 
 namespace {
 
@@ -73,6 +77,196 @@ TEST(AtomicFile, AFullDiskSaysSoAndKeepsTheOldFile) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(ReadFile("out.NET"), "old\n");
   EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"out.NET"});
+}
+
+namespace fs = std::filesystem;
+
+// Runs `body` in a child process as an ordinary user; its result becomes
+// the child's exit status, which is returned (-1 when it did not exit).
+int RunAsUser(const std::function<int()>& body) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    BecomeUnprivileged();
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Writes `text` to `target` with one open and commit; 0 when both
+// succeeded, 1 when the open failed, 2 when the commit failed.
+int Save(const std::string& target, const std::string& text) {
+  AtomicFile file;
+  if (!file.Open(target)) return 1;
+  std::string error;
+  return file.Commit(text, &error) ? 0 : 2;
+}
+
+// A plain open for writing decides: a file the user may not write is
+// refused, even when its directory would take the rename; a file the user
+// may write in a directory the user may not write is written in place.
+TEST(AtomicFile, PermissionsDecideAsForAPlainOpen) {
+  TempDir dir;
+  fs::create_directory("locked");
+  WriteFile("read-only.NET", "old\n");
+  WriteFile("locked/drawing.ZDL", "old\n");
+  chmod("read-only.NET", 0444);
+  chmod("locked/drawing.ZDL", 0666);
+  chmod("locked", 0555);
+  ShareWithUnprivileged(dir.path());
+  EXPECT_EQ(RunAsUser([] { return Save("read-only.NET", "new\n"); }), 1);
+  EXPECT_EQ(ReadFile("read-only.NET"), "old\n");
+  EXPECT_EQ(RunAsUser([] { return Save("locked/drawing.ZDL", "new, and longer\n"); }), 0);
+  EXPECT_EQ(ReadFile("locked/drawing.ZDL"), "new, and longer\n");
+  EXPECT_EQ(RunAsUser([] {
+              AtomicFile file;
+              return file.Open("locked/drawing.ZDL") && file.way() == AtomicWriteWay::kInPlace ? 0 : 1;
+            }),
+            0);
+  // A file that cannot be made is refused there.
+  EXPECT_EQ(RunAsUser([] { return Save("locked/new.NET", "new\n"); }), 1);
+  // Written over in place, a failed write puts the old contents back.
+  WriteFile("locked/drawing.ZDL", "good old contents\n");
+  EXPECT_EQ(RunAsUser([] {
+              rlimit limit{10, 10};
+              setrlimit(RLIMIT_FSIZE, &limit);
+              std::signal(SIGXFSZ, SIG_IGN);
+              return Save("locked/drawing.ZDL", std::string(100, 'x'));
+            }),
+            2);
+  EXPECT_EQ(ReadFile("locked/drawing.ZDL"), "good old contents\n");
+  chmod("locked", 0755);
+  EXPECT_EQ(std::distance(fs::directory_iterator("locked"), fs::directory_iterator()), 1);
+}
+
+// A symbolic link is followed: the file it names is replaced, or made,
+// and the link stays.
+TEST(AtomicFile, ALinkIsFollowedAndKept) {
+  TempDir dir;
+  fs::create_directory("real");
+  WriteFile("real/target.NET", "old\n");
+  fs::create_symlink("real/target.NET", "link.NET");
+  fs::create_symlink("link.NET", "link-to-link.NET");
+  fs::create_symlink("real/missing.NET", "dangling.NET");
+  EXPECT_EQ(Save("link-to-link.NET", "new\n"), 0);
+  EXPECT_EQ(Save("dangling.NET", "made\n"), 0);
+  EXPECT_TRUE(fs::is_symlink("link.NET"));
+  EXPECT_TRUE(fs::is_symlink("link-to-link.NET"));
+  EXPECT_TRUE(fs::is_symlink("dangling.NET"));
+  EXPECT_EQ(ReadFile("real/target.NET"), "new\n");
+  EXPECT_EQ(ReadFile("real/missing.NET"), "made\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator("real"), fs::directory_iterator()), 2);
+}
+
+// What is not a regular file is written as it is: a FIFO stays a FIFO and
+// its reader gets the text; standard output, named by the kernel's own
+// link, is written and never replaced.
+TEST(AtomicFile, WhatIsNotARegularFileIsWrittenDirectly) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo("pipe.NET", 0600), 0);
+  int through[2];
+  ASSERT_EQ(pipe(through), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    alarm(20);  // never left hanging
+    dup2(through[1], STDOUT_FILENO);
+    close(through[0]);
+    AtomicFile file;
+    AtomicFileOptions wait;
+    wait.wait_for_reader = true;
+    std::string error;
+    const bool fifo = file.Open("pipe.NET", wait) && file.way() == AtomicWriteWay::kDirect &&
+                      file.Commit("through the FIFO\n", &error);
+    const bool out = file.Open("/dev/stdout") && file.way() == AtomicWriteWay::kDirect &&
+                     file.Commit("on standard output\n", &error);
+    _exit(fifo && out ? 0 : 1);
+  }
+  close(through[1]);
+  EXPECT_EQ(ReadFile("pipe.NET"), "through the FIFO\n");
+  std::string out;
+  char buffer[256];
+  for (ssize_t n; (n = read(through[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
+  close(through[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(out, "on standard output\n");
+  struct stat st;
+  ASSERT_EQ(lstat("pipe.NET", &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  ASSERT_EQ(lstat("/dev/stdout", &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  // Without a reader the FIFO is refused at once, unless waited on.
+  EXPECT_EQ(Save("pipe.NET", "nobody reads\n"), 1);
+}
+
+std::vector<std::string> TemporaryNames() {
+  std::vector<std::string> names;
+  for (const std::string& name : DirectoryNames())
+    if (name.rfind(".zdl-save-", 0) == 0) names.push_back(name);
+  return names;
+}
+
+// A run ended by SIGTERM, SIGHUP or SIGINT while its temporary file exists
+// removes it, and ends by that signal.
+TEST(AtomicFile, AnEndingSignalRemovesTheTemporaryFile) {
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(signal);
+    TempDir dir;
+    WriteFile("out.NET", "old\n");
+    const pid_t pid = fork();
+    if (pid == 0) {
+      AtomicFile file;
+      if (!file.Open("out.NET") || TemporaryNames().size() != 1) _exit(1);
+      raise(signal);
+      _exit(2);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"out.NET"});
+    EXPECT_EQ(ReadFile("out.NET"), "old\n");
+  }
+}
+
+// The temporary file of a run killed outright goes with the next write of
+// the same target; one that a live run holds, or that belongs to another
+// target, stays.
+TEST(AtomicFile, LeftoversOfAKilledRunGoWithTheNextWrite) {
+  TempDir dir;
+  for (const char* target : {"out.NET", "other.NET"}) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      AtomicFile file;
+      if (!file.Open(target)) _exit(1);
+      raise(SIGKILL);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+  auto count = [](const std::string& target) {
+    int n = 0;
+    for (const std::string& name : TemporaryNames()) n += name.rfind(TemporaryFilePrefix(target), 0) == 0;
+    return n;
+  };
+  ASSERT_EQ(count("out.NET"), 1);
+  ASSERT_EQ(count("other.NET"), 1);
+  std::string killed;
+  for (const std::string& name : TemporaryNames())
+    if (name.rfind(TemporaryFilePrefix("out.NET"), 0) == 0) killed = name;
+  AtomicFile live;
+  ASSERT_TRUE(live.Open("out.NET"));
+  EXPECT_FALSE(fs::exists(killed));
+  EXPECT_EQ(count("out.NET"), 1);  // the live one
+  EXPECT_EQ(Save("out.NET", "new\n"), 0);
+  EXPECT_EQ(count("out.NET"), 1);
+  EXPECT_EQ(count("other.NET"), 1);
+  std::string error;
+  EXPECT_TRUE(live.Commit("live\n", &error)) << error;
+  EXPECT_EQ(ReadFile("out.NET"), "live\n");
+  EXPECT_EQ(Save("other.NET", "other\n"), 0);
+  EXPECT_TRUE(TemporaryNames().empty());
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,7 @@ const std::string kEmptyDrawing =
 // Scripted answers for the queries, and a record of what was asked.
 struct FakeUser {
   bool say_yes = true;
+  std::string refuse;  // a question answered no whatever say_yes says
   bool cancel = false;
   std::string pick;    // the list entry to choose
   std::string typed;   // the string query's answer
@@ -41,7 +44,7 @@ struct FakeUser {
     };
     q.yes_no = [this](const std::string& question) {
       log.push_back("ask " + question);
-      return say_yes;
+      return say_yes && question != refuse;
     };
     q.ask_string = [this](const std::string& prompt, const std::string& initial, int max, std::string* answer) {
       log.push_back("query " + prompt + " [" + initial + "] " + std::to_string(max));
@@ -204,6 +207,89 @@ TEST(DrawingSave, FailedWriteLeavesTheGoodFileInPlace) {
   EXPECT_EQ(user.log.back(), "inform File write operation failed.");
   EXPECT_EQ(ReadFile("a.zdl"), "good old drawing\n");
   EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1) << "no temporary left";
+}
+
+// A file another program changed since the drawing was read or saved is
+// asked about before it is overwritten; no writes nothing.  A file chosen
+// from the list, or the drawing's own save before, is no such change.
+TEST(DrawingSave, AFileChangedOnDiskIsAskedAboutFirst) {
+  TempDir dir;
+  WriteFile("a.zdl", kEmptyDrawing);
+  DrawingWindowStruct d;
+  d.file_name = "a.zdl";
+  FakeUser reader;
+  ASSERT_TRUE(ReadDrawingFile(d, reader.Queries(), {}));
+  AddDot(d, 7);
+  const std::string theirs = kEmptyDrawing + "C 0 1 1\n";
+  WriteFile("a.zdl", theirs);
+  const std::string changed = "ask File changed on disk since it was read, overwrite?";
+  const std::string save_as = "ask Save as \"a.zdl\"?";
+
+  FakeUser no;
+  no.refuse = changed.substr(4);
+  EXPECT_FALSE(SaveDrawingFile(SaveMode::kOwnName, d, no.Queries(), {}));
+  EXPECT_EQ(no.log, (std::vector<std::string>{save_as, changed}));
+  EXPECT_EQ(ReadFile("a.zdl"), theirs);
+  EXPECT_FALSE(fs::exists("a.bak"));
+
+  FakeUser yes;
+  EXPECT_TRUE(SaveDrawingFile(SaveMode::kOwnName, d, yes.Queries(), {}));
+  EXPECT_EQ(yes.log, (std::vector<std::string>{save_as, changed}));
+  EXPECT_EQ(ReadFile("a.bak"), theirs);
+  FakeUser again;
+  EXPECT_TRUE(SaveDrawingFile(SaveMode::kOwnName, d, again.Queries(), {}));
+  EXPECT_EQ(again.log, (std::vector<std::string>{save_as}));
+
+  WriteFile("a.zdl", theirs);
+  FakeUser chooser;
+  chooser.pick = "a.zdl";
+  EXPECT_TRUE(SaveDrawingFile(SaveMode::kChooseFile, d, chooser.Queries(), {}));
+  EXPECT_EQ(chooser.log, (std::vector<std::string>{"choose ZDL files: a.zdl", save_as}));
+  // That save was of the drawing's own file: the next asks nothing more.
+  FakeUser last;
+  EXPECT_TRUE(SaveDrawingFile(SaveMode::kOwnName, d, last.Queries(), {}));
+  EXPECT_EQ(last.log, (std::vector<std::string>{save_as}));
+}
+
+// Two programs saving one drawing over and over: at no moment is the
+// drawing or (once made) its backup missing.
+TEST(DrawingSave, TwoSavesAtOnceNeverLeaveTheDrawingOrItsBackupMissing) {
+  TempDir dir;
+  WriteFile("a.zdl", kEmptyDrawing);
+  WriteFile("a.bak", kEmptyDrawing);
+  std::vector<pid_t> savers;
+  for (int i = 0; i < 2; ++i) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      alarm(60);
+      DrawingWindowStruct d;
+      d.file_name = "a.zdl";
+      AddDot(d, i);
+      for (int n = 0; n < 400; ++n) {
+        FakeUser user;
+        if (!SaveDrawingFile(SaveMode::kOwnName, d, user.Queries(), {})) _exit(1);
+      }
+      _exit(0);
+    }
+    savers.push_back(pid);
+  }
+  int missing = 0, running = 2;
+  while (running > 0) {
+    struct stat st;
+    missing += ::stat("a.zdl", &st) != 0;
+    missing += ::stat("a.bak", &st) != 0;
+    for (pid_t& pid : savers) {
+      int status = 0;
+      if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        pid = 0;
+        --running;
+      }
+    }
+  }
+  EXPECT_EQ(missing, 0);
+  EXPECT_EQ(ReadFile("a.zdl").substr(0, 6), "Zandel");
+  EXPECT_EQ(ReadFile("a.bak").substr(0, 6), "Zandel");
 }
 
 TEST(DrawingSave, SavedDrawingReadsBack) {

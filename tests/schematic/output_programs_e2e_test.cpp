@@ -178,4 +178,52 @@ TEST_F(OutputPrograms, OnlyRegularFilesAreRead) {
   }
 }
 
+// A product that cannot reach standard output, closed or full, is a
+// failure the program reports, with its write-failure status, never a
+// success with the output lost.
+TEST_F(OutputPrograms, StandardOutputThatTakesNothingIsAFailure) {
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "demo.ZDL", dir_ / "demo.ZDL");
+  for (const char* lib : {"parts.lib", "logic.lib"}) fs::copy_file(fs::path(EXAMPLES_DIR) / lib, dir_ / lib);
+  struct Case {
+    const char* name;
+    std::string binary;
+    std::vector<std::string> switches;
+    int status;
+    std::string closed, full;  // the end of standard error
+  } cases[] = {
+      {"zanpost", ZANPOST_BIN, {}, 70, "ZANDEL: Failed to write the page to standard output\n",
+       "ZANDEL: Failed to write the page to standard output\n"},
+      {"zanprint epson", ZANPRINT_BIN, {}, 70, "ZANDEL: Failed to write to standard output: Bad file descriptor\n",
+       "ZANDEL: Failed to write to standard output: No space left on device\n"},
+      {"zanprint raw", ZANPRINT_BIN, {"-r"}, 70,
+       "ZANDEL: Failed to write to standard output: Bad file descriptor\n",
+       "ZANDEL: Failed to write to standard output: No space left on device\n"},
+      // The image of the small drawing is all in the writer's buffer until it is closed.
+      {"zanprint gif", ZANPRINT_BIN, {"-g"}, 255, "Failed to close gif file.\n", "Failed to close gif file.\n"},
+      {"zannet", ZANNET_BIN, {}, 70, "ZANDEL: Failed to write the net list: Bad file descriptor\n",
+       "ZANDEL: Failed to write the net list: No space left on device\n"},
+  };
+  for (const Case& c : cases) {
+    for (bool closed : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (closed ? " closed" : " full"));
+      std::vector<std::string> args = c.switches;
+      args.push_back("demo");
+      ProgramRunOptions options;
+      options.prepare = [] {
+        setenv("PATH", "/usr/bin:/bin", 1);
+        unsetenv("ZDLLIB");
+        alarm(kHangSeconds);
+      };
+      options.close_stdout = closed;
+      if (!closed) options.stdout_path = "/dev/full";
+      const ProgramRun run = RunProgramIn(dir_, c.binary, args, options);
+      EXPECT_EQ(run.status, c.status) << run.err;
+      const std::string& expected = closed ? c.closed : c.full;
+      EXPECT_TRUE(run.err.size() >= expected.size() &&
+                  run.err.compare(run.err.size() - expected.size(), expected.size(), expected) == 0)
+          << run.err;
+    }
+  }
+}
+
 }  // namespace

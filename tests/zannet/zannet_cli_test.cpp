@@ -2,14 +2,18 @@
 // snap step comes from, and where the net list goes.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/common/run_program.h"
 #include "tests/common/temp_dir.h"
+#include "tests/common/unprivileged.h"
 
 namespace {
 
@@ -251,6 +255,175 @@ TEST(Zannet, FullStandardOutputIsAnError) {
   const ProgramRun run = Zannet({"cross"}, "/dev/full");
   EXPECT_EQ(run.status, 70);
   EXPECT_EQ(run.err, "ZANDEL: Failed to write the net list: No space left on device\n");
+}
+
+// Runs zannet with its standard output a pipe; what came through it.
+ProgramRun ZannetIntoPipe(const std::vector<std::string>& args) {
+  int through[2];
+  if (pipe(through) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    alarm(30);  // never left hanging
+    dup2(through[1], STDOUT_FILENO);
+    close(through[0]);
+    close(through[1]);
+    const int err = open(".stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(err, STDERR_FILENO);
+    std::vector<char*> argv{const_cast<char*>(ZANNET_BIN)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    char path[] = "PATH=/usr/bin:/bin";
+    char* env[] = {path, nullptr};
+    execve(ZANNET_BIN, argv.data(), env);
+    _exit(122);
+  }
+  close(through[1]);
+  ProgramRun run;
+  char buffer[4096];
+  for (ssize_t n; (n = read(through[0], buffer, sizeof buffer)) > 0;) run.out.append(buffer, static_cast<size_t>(n));
+  close(through[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.err = ReadFile(".stderr");
+  return run;
+}
+
+// An output that is not a regular file is written as it is: standard
+// output named by its link, a FIFO that a reader waits on.  Neither is
+// replaced by a file.
+TEST(Zannet, OutputThatIsNotARegularFileIsWrittenDirectly) {
+  TempDir dir;
+  WriteCrossing();
+  ProgramRun run = ZannetIntoPipe({"-o", "/dev/stdout", "cross"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, kApart);
+  EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
+  // Closed, it takes nothing.
+  ProgramRunOptions closed;
+  closed.env = std::vector<std::string>{"PATH=/usr/bin:/bin"};
+  closed.close_stdout = true;
+  run = RunProgramIn(fs::current_path(), ZANNET_BIN, {"-o", "/dev/stdout", "cross"}, closed);
+  EXPECT_EQ(run.status, 70);
+  EXPECT_EQ(run.err, "ZANDEL: Failed to open file /dev/stdout\n");
+
+  ASSERT_EQ(mkfifo("cross.NET", 0600), 0);
+  std::string read_back;
+  std::thread reader([&read_back] { read_back = ReadFile("cross.NET"); });
+  run = Zannet({"-o", "cross.NET", "cross"}, "", [] { alarm(30); });
+  // A reader still waiting (the run never opened the FIFO) is let go.
+  const int writer = open("cross.NET", O_WRONLY | O_NONBLOCK);
+  if (writer >= 0) close(writer);
+  reader.join();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(read_back, kApart);
+  struct stat st;
+  ASSERT_EQ(lstat("cross.NET", &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// The output file as a plain open for writing would have it, for the user
+// zannet runs as: a read-only file is refused, a file in a directory the
+// user may not write is written in place, a link is followed and kept.
+TEST(Zannet, OutputFilesAsAPlainOpenSeesThem) {
+  TempDir dir;
+  WriteCrossing();
+  WriteFile("read-only.NET", "old\n");
+  chmod("read-only.NET", 0444);
+  fs::create_directory("locked");
+  WriteFile("locked/in.NET", "old\n");
+  chmod("locked/in.NET", 0666);
+  chmod("locked", 0555);
+  fs::create_directory("real");
+  WriteFile("real/target.NET", "old\n");
+  fs::create_symlink("real/target.NET", "link.NET");
+  ShareWithUnprivileged(dir.path());
+  ProgramRun run = Zannet({"-o", "read-only.NET", "cross"}, "", BecomeUnprivileged);
+  EXPECT_EQ(run.status, 70);
+  EXPECT_EQ(run.err, "ZANDEL: Failed to open file read-only.NET\n");
+  EXPECT_EQ(ReadFile("read-only.NET"), "old\n");
+
+  run = Zannet({"-o", "locked/in.NET", "cross"}, "", BecomeUnprivileged);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile("locked/in.NET"), kApart);
+
+  run = Zannet({"-o", "link.NET", "cross"}, "", BecomeUnprivileged);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::is_symlink("link.NET"));
+  EXPECT_EQ(ReadFile("real/target.NET"), kApart);
+  chmod("locked", 0755);
+  for (const char* where : {".", "locked", "real"})
+    for (const auto& e : fs::directory_iterator(where))
+      EXPECT_NE(e.path().filename().string().rfind(".zdl-", 0), 0u) << e.path();
+}
+
+// A drawing of 100,000 wires, each pair joined: zannet takes a while.
+void WriteManyWires() {
+  std::string text = kHead;
+  for (int i = 0; i < 100000; ++i) {
+    const std::string x = std::to_string(i % 4000), y = std::to_string(i / 4000 * 16);
+    text += "P L 0 2\n\t" + x + " " + y + "\n\t" + x + " " + y + "\n";
+  }
+  WriteFile("many.ZDL", text);
+}
+
+std::vector<std::string> TemporaryFiles() {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator("."))
+    if (e.path().filename().string().rfind(".zdl-", 0) == 0) names.push_back(e.path().filename().string());
+  return names;
+}
+
+// Starts zannet writing many.NET and sends `signal` once its temporary
+// file is there; the end as the shell sees it.
+int InterruptZannet(int signal) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    alarm(60);
+    char path[] = "PATH=/usr/bin:/bin";
+    char* env[] = {path, nullptr};
+    char* argv[] = {const_cast<char*>(ZANNET_BIN), const_cast<char*>("-o"), const_cast<char*>("many.NET"),
+                    const_cast<char*>("many"), nullptr};
+    execve(ZANNET_BIN, argv, env);
+    _exit(122);
+  }
+  bool sent = false;
+  for (int i = 0; i < 30000 && !sent; ++i) {
+    if (!TemporaryFiles().empty()) {
+      kill(pid, signal);
+      sent = true;
+    } else {
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(sent) << "the run was over before it could be interrupted";
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Ended by SIGTERM, SIGINT or SIGHUP while it writes its output file,
+// zannet removes its temporary file and ends by that signal; one that a
+// run killed outright left is removed by the next run that writes there.
+TEST(Zannet, AnInterruptedRunLeavesNoTemporaryFile) {
+  TempDir dir;
+  WriteCrossing();
+  WriteManyWires();
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    EXPECT_EQ(InterruptZannet(signal), 128 + signal);
+    EXPECT_TRUE(TemporaryFiles().empty());
+    EXPECT_FALSE(fs::exists("many.NET"));
+  }
+  EXPECT_EQ(InterruptZannet(SIGKILL), 128 + SIGKILL);
+  EXPECT_EQ(TemporaryFiles().size(), 1u);
+  const ProgramRun run = Zannet({"-o", "many.NET", "cross"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile("many.NET"), kApart);
+  EXPECT_TRUE(TemporaryFiles().empty());
 }
 
 }  // namespace

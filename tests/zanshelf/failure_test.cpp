@@ -191,6 +191,66 @@ TEST(ZanshelfFailure, ReplacedLibraryKeepsItsModeAndLink) {
   EXPECT_EQ(dir.Read("store/real.lib"), SampleHead() + Sample7400() + "#\n" + SampleGnd());
 }
 
+// A FIFO or a device is no library, part file or output: each is refused
+// at once as a file that cannot be opened, never waited on or read without
+// end, and left as it was.
+TEST(ZanshelfFailure, FifosAndDevicesAreRefused) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string special;  // the name made a FIFO, or a link to a device
+    const char* device;   // null: a FIFO
+    std::string err;
+    std::string out = "";  // after the banner
+  };
+  const std::string about_to_delete = "About to delete R from library lib.lib\n";
+  const std::vector<Case> cases = {
+      {{"-a", "lib", "NEW"}, "lib.lib", nullptr, "Can't open library file lib.lib\n"},
+      {{"-c", "lib"}, "lib.lib", nullptr, "Can't write to lib.lib\n"},
+      {{"-d", "lib", "R"}, "lib.lib", nullptr, "Can't open file lib.lib\n", about_to_delete},
+      {{"-e", "lib", "R"}, "lib.lib", nullptr, "Can't open lib.lib for reading\n"},
+      {{"-l", "lib", "out"}, "lib.lib", nullptr, "Can't open lib.lib for reading\n"},
+      {{"-m", "lib", "out"}, "lib.lib", nullptr, "Can't open lib.lib for reading\n"},
+      {{"-s", "lib"}, "lib.lib", nullptr, "Can't open lib.lib for reading\n"},
+      {{"-s", "lib"}, "lib.lib", "/dev/zero", "Can't open lib.lib for reading\n"},
+      {{"-a", "lib", "NEW"}, "lib.lib", "/dev/zero", "Can't open library file lib.lib\n"},
+      {{"-c", "lib"}, "lib.lib", "/dev/null", "Can't write to lib.lib\n"},
+      {{"-a", "lib", "NEW"}, "NEW.bit", nullptr, "Can't open part file NEW.bit\n"},
+      {{"-a", "lib", "NEW"}, "NEW.bit", "/dev/zero", "Can't open part file NEW.bit\n"},
+      {{"-e", "lib", "R"}, "R.bit", nullptr, "Cant open R.bit\n", "R found in lib.lib, Unpacking to R.bit\n"},
+      {{"-e", "lib", "R"}, "R.bit", "/dev/null", "Cant open R.bit\n", "R found in lib.lib, Unpacking to R.bit\n"},
+      {{"-l", "lib", "out"}, "out.lst", nullptr, "Can't open out.lst for writting\n"},
+      {{"-l", "lib", "out"}, "out.lst", "/dev/null", "Can't open out.lst for writting\n"},
+      {{"-m", "lib", "out"}, "out.map", nullptr, "Can't open out.map for writting\n"},
+      {{"-d", "lib", "R"}, "R.del", nullptr, "Can't open delete file R.del\n", about_to_delete},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.special + " " + (c.device ? c.device : "FIFO"));
+    ShelfDir dir;
+    if (c.special != "lib.lib") dir.Write("lib.lib", SampleLibrary());
+    if (c.special != "NEW.bit") dir.Write("NEW.bit", "DEF NEW U 1 0 0 0\nENDDEF\n");
+    const std::string special = dir.work() + "/" + c.special;
+    if (c.device) {
+      ASSERT_EQ(symlink(c.device, special.c_str()), 0);
+    } else {
+      ASSERT_EQ(mkfifo(special.c_str(), 0666), 0);
+    }
+    const std::vector<std::string> before = dir.Files();
+    ShelfRunOptions options;
+    options.timeout_seconds = 20;
+    ShelfRun run = dir.Run(c.args, options);
+    EXPECT_EQ(run.status, kStatusCannotOpen);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, kBannerLine + c.out);
+    EXPECT_EQ(dir.Files(), before);
+    if (c.special != "lib.lib") {
+      EXPECT_EQ(dir.Read("lib.lib"), SampleLibrary());
+    }
+    struct stat st;
+    ASSERT_EQ(lstat(special.c_str(), &st), 0);
+    EXPECT_TRUE(c.device ? S_ISLNK(st.st_mode) : S_ISFIFO(st.st_mode));
+  }
+}
+
 }  // namespace
 
 // A library shared through its group stays in that group when a member of

@@ -92,6 +92,7 @@ ShelfProcess ShelfDir::Start(const std::vector<std::string>& args, const ShelfRu
           setuid(kNobody) != 0)
         _exit(123);
     }
+    if (options.timeout_seconds > 0) alarm(options.timeout_seconds);  // kept across exec
     execv(argv[0], argv.data());
     _exit(124);
   }

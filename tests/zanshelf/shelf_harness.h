@@ -23,6 +23,7 @@ struct ShelfRunOptions {
   std::vector<gid_t> groups;                  // with unprivileged: nobody's supplementary groups
   bool output_fails = false;                  // standard output is /dev/full: every write fails
   bool output_closed = false;                 // descriptor 1 is closed when the program starts
+  unsigned timeout_seconds = 0;               // > 0: the run is ended by SIGALRM after this long
 };
 
 // A run started and not yet waited for.
