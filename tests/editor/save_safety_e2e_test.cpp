@@ -85,9 +85,10 @@ TEST(ZandelSaveSafety, PermissionsDecideAsForAPlainOpen) {
   chmod("circuit.NET", 0444);
   chmod("locked/inside.ZDL", 0666);
   chmod("locked", 0555);
-  ShareWithUnprivileged(dir.path());
   ZandelSetup as_user;
+  as_user.program = ProgramForUnprivileged(ZANDEL_BIN, dir.path());
   as_user.prepare = BecomeUnprivileged;
+  ShareWithUnprivileged(dir.path());
 
   const ZandelRun refused = RunEditor({"circuit.ZDL"},
                                 std::string(kWholeArea) + kDrawWire + kSave + "key y\nkey c\n" + kNetList +

@@ -45,12 +45,12 @@ const std::string kJoined = "\nConnection:\tN000001\n\tRES R1  (Pin 1)\n\tRES R2
 // Runs zannet in the current directory with only /bin and /usr/bin on PATH
 // (so that no Zandel.cfg of the build is found) and ZDLLIB unset.
 ProgramRun Zannet(const std::vector<std::string>& args, const std::string& stdout_path = "",
-                  const std::function<void()>& prepare = {}) {
+                  const std::function<void()>& prepare = {}, const std::string& program = ZANNET_BIN) {
   ProgramRunOptions options;
   options.stdout_path = stdout_path;
   options.env = std::vector<std::string>{"PATH=/usr/bin:/bin"};
   options.prepare = prepare;
-  return RunProgramIn(fs::current_path(), ZANNET_BIN, args, options);
+  return RunProgramIn(fs::current_path(), program, args, options);
 }
 
 void WriteCrossing() {
@@ -337,17 +337,18 @@ TEST(Zannet, OutputFilesAsAPlainOpenSeesThem) {
   fs::create_directory("real");
   WriteFile("real/target.NET", "old\n");
   fs::create_symlink("real/target.NET", "link.NET");
+  const std::string zannet = ProgramForUnprivileged(ZANNET_BIN, dir.path());
   ShareWithUnprivileged(dir.path());
-  ProgramRun run = Zannet({"-o", "read-only.NET", "cross"}, "", BecomeUnprivileged);
+  ProgramRun run = Zannet({"-o", "read-only.NET", "cross"}, "", BecomeUnprivileged, zannet);
   EXPECT_EQ(run.status, 70);
   EXPECT_EQ(run.err, "ZANDEL: Failed to open file read-only.NET\n");
   EXPECT_EQ(ReadFile("read-only.NET"), "old\n");
 
-  run = Zannet({"-o", "locked/in.NET", "cross"}, "", BecomeUnprivileged);
+  run = Zannet({"-o", "locked/in.NET", "cross"}, "", BecomeUnprivileged, zannet);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadFile("locked/in.NET"), kApart);
 
-  run = Zannet({"-o", "link.NET", "cross"}, "", BecomeUnprivileged);
+  run = Zannet({"-o", "link.NET", "cross"}, "", BecomeUnprivileged, zannet);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(fs::is_symlink("link.NET"));
   EXPECT_EQ(ReadFile("real/target.NET"), kApart);
