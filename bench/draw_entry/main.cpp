@@ -127,7 +127,6 @@ int main(int argc, char** argv) {
   BenchHeadlessEditor();
   InputSetDevices(InputMouse | InputKeyboard);
 
-  EditorStateStruct& e = Editor();
   EditorLoadLibraries("parts");
 
   std::printf("Entering objects, %dx%d, headless, %d points of each kind\n", ScreenMaxX + 1, ScreenMaxY + 1, points);
