@@ -201,8 +201,9 @@ void UseResult(const MenuRow& row, const CommandResult& result, DrawingWindowStr
   }
 }
 
-// The commands running now, outermost first (null: a stretch that holds
-// drawings across its waits as a command does, such as the start-up).
+// The commands running now, outermost first (null: one whose entry is not
+// chosen yet, or a stretch that holds drawings across its waits as a
+// command does, such as the start-up).
 std::vector<EditorCommand>& Running() {
   static std::vector<EditorCommand> running;
   return running;
@@ -307,14 +308,21 @@ CommandScope::~CommandScope() { Running().pop_back(); }
 void MenuCommand(int menu, int argument) {
   if (!ValidMenu(menu)) return;
   const MenuRow& row = MenuTable()[menu];
+  const bool nested = MenuCommandRunning();
   // A menu of which nothing may run now is not even shown.
-  if (MenuCommandRunning() && !AnyEntryMayNest(row)) {
+  if (nested && !AnyEntryMayNest(row)) {
     RefuseNested();
     return;
   }
+  // The command runs from here on: what keys and clicks start in the waits
+  // of its refusal message, its menu and its own steps nests in it.
+  CommandScope frame;
   if (!GuardHolds(row.guard)) return;
   const int entry = argument >= 0 ? ChooseEntry(menu) : argument + kBoundEntryOffset;
-  if (MenuCommandRefused(menu, entry)) return;
+  if (nested && ValidEntry(menu, entry) && !MenuEntryMayNest(menu, entry)) {
+    RefuseNested();
+    return;
+  }
 
   const bool in_window = row.viewport == ViewportKind::kDrawingWindow;
   // A bound key runs its command inside the wait it interrupted, with the
@@ -332,15 +340,14 @@ void MenuCommand(int menu, int argument) {
     // run would pull the state of the outer one away under it.
     std::vector<EditorCommand>& running = Running();
     EditorCommand command = row.entries[entry].command;
-    if (std::find(running.begin(), running.end(), command) != running.end()) {
+    if (std::find(running.begin(), running.end() - 1, command) != running.end() - 1) {
       ErrorBeep();
     } else {
       std::optional<ScreenEditScope> editing;
       if (!EntryLeavesDrawings(row, entry)) editing.emplace();
       DrawingWindowStruct* started_in = Editor().current;
-      running.push_back(command);
+      running.back() = command;
       const CommandResult result = row.in_library_directory ? RunInLibraryDirectory(command) : command();
-      running.pop_back();
       UseResult(row, result, started_in);
     }
   }

@@ -66,8 +66,9 @@ bool MenuFindEntry(std::string_view name, int* menu, int* entry);
 // Connects a command to an entry (the later command sets plug in here).
 void MenuSetCommand(int menu, int entry, EditorCommand command);
 
-// True while a command runs: a bound key or a menu-bar click then starts
-// its command inside that command's wait.
+// True while a command runs, from the moment its menu's frame starts (its
+// precondition's message and its pop-up menu count): a bound key or a
+// menu-bar click then starts its command inside that command's wait.
 bool MenuCommandRunning();
 // Whether the entry may run inside a running command: it changes no
 // drawing, object, library or file (the Window and Display commands, Help,

@@ -151,6 +151,16 @@ TEST(ZandelNestedCommands, TheShellFromTheMenuBarWaitsForAQueryOrAList) {
                    "key F10\nkey F9\nkey F8\n");
   ExpectNormalEnd(run);
   EXPECT_EQ(TraceLines(run, kRefusal).size(), 2u);
+
+  // The message of a command that found no drawing ("No active window to
+  // work on.") is part of that command: File > ShellToDos clicked there
+  // waits too, and the message closes as it opened.
+  ZandelSetup shell{"key F5\n" + BarEntry(kFile, 11) + "key c\nkey F10\nkey c\n"};
+  shell.environment = {"COMSPEC=/bin/true"};
+  const ZandelRun no_drawing = RunZandel({}, shell);
+  ExpectNormalEnd(no_drawing);
+  EXPECT_EQ(TraceLines(no_drawing, kRefusal).size(), 1u);
+  EXPECT_EQ(TraceLines(no_drawing, "query \"No active window to work on.\"").size(), 2u);
 }
 
 TEST(ZandelNestedCommands, ARefusedKeyIsNotTheOneSameAgainRepeats) {
