@@ -113,8 +113,12 @@ void BoundKeyHandler(int key) {
   BindingTable& table = Bindings();
   for (const KeyBinding& binding : table.entries) {
     if (binding.key != static_cast<int16_t>(key)) continue;
-    // A key refused inside a running command is not one to repeat.
-    if (MenuCommandRefused(binding.menu, binding.entry)) return;
+    // A key refused inside a running command is not one to repeat, and
+    // the repeats of a key held down go with it.
+    if (MenuCommandRefused(binding.menu, binding.entry)) {
+      HotKeyDropRepeats(key);
+      return;
+    }
     table.last_bound_key = key;
     MenuCommand(binding.menu, binding.entry - kBoundEntryOffset);
     return;

@@ -55,6 +55,8 @@ void DropWaitingRepeats(int key) {
 
 }  // namespace
 
+void HotKeyDropRepeats(int key) { DropWaitingRepeats(key); }
+
 bool HotKeyAdd(int key, HotKeyHandler handler) {
   if (table.count >= kHotKeyTableSize) return false;
   table.entries[table.count++] = {key, handler};

@@ -61,6 +61,10 @@ bool HotKeyRoomToNest();
 // message (the nested command may show its own; one it leaves is erased),
 // the raw keys of a line being edited and the idle hook of picking.
 void HotKeyRunNested(void (*handler)(int), int argument);
+// Drops the repeats of `key` that wait in the keyboard buffer: a key held
+// down that the program refuses (with a beep and a message that lasts
+// longer than a repeat) is refused once, not once per repeat.
+void HotKeyDropRepeats(int key);
 // Empties the table.
 void HotKeyClearAll();
 

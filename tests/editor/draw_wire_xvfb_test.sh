@@ -34,8 +34,9 @@ at 320 240; xdotool click 3; sleep 0.5      # keep the whole drawing area
 xdotool key F4; sleep 0.5                   # DrawWire
 at 100 100; xdotool click 1; sleep 0.5
 at 300 150; xdotool click 1; sleep 0.5
-xdotool key F2; sleep 0.4                   # a save in the middle of the wire: refused
-shoot_window refused.png; sleep 1.5
+xdotool keydown F2; sleep 0.4               # a save in the middle of the wire: refused,
+shoot_window refused.png; sleep 1.6         # and held down, refused again only after the
+xdotool keyup F2; sleep 1.5                 # message, not once for each repeat
 at 300 300; xdotool click 1; sleep 0.5
 xdotool key Tab; sleep 0.5
 at 630 470; sleep 1
@@ -50,8 +51,9 @@ if [ "$differing" != 0 ]; then
   exit 1
 fi
 echo "the window shows the wire"
-if ! grep -q '^message "Finish or abort the running command first."' trace.txt || grep -q '^query "Save as' trace.txt; then
-  echo "F2 in the middle of the wire was not refused:"; cat trace.txt; exit 1
+refusals=$(grep -c '^message "Finish or abort the running command first."' trace.txt || true)
+if [ "$refusals" -lt 1 ] || [ "$refusals" -gt 3 ] || grep -q '^query "Save as' trace.txt; then
+  echo "F2 held in the middle of the wire was refused $refusals times:"; cat trace.txt; exit 1
 fi
 echo "F2 in the middle of the wire was refused"
 
