@@ -13,10 +13,16 @@
 #include <functional>
 #include <string>
 
+#include "tests/common/ending_signals_default.h"
 #include "tests/common/temp_dir.h"
 #include "tests/common/unprivileged.h"
 
 namespace {
+
+// The children that ending signals are sent to are forked from this test
+// program and keep the handlers it installed with its first file: so the
+// signals are at their defaults here from the start.
+[[maybe_unused]] const bool kEndingSignalsAtDefault = (DefaultEndingSignals(), true);
 
 std::vector<std::string> DirectoryNames() {
   std::vector<std::string> names;

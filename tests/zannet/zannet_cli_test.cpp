@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/common/ending_signals_default.h"
 #include "tests/common/run_program.h"
 #include "tests/common/temp_dir.h"
 #include "tests/common/unprivileged.h"
@@ -383,6 +384,7 @@ int InterruptZannet(int signal) {
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, STDOUT_FILENO);
     dup2(null, STDERR_FILENO);
+    DefaultEndingSignals();
     alarm(60);
     char path[] = "PATH=/usr/bin:/bin";
     char* env[] = {path, nullptr};
