@@ -410,7 +410,7 @@ bool AtomicFile::CommitReplace(std::string_view text, std::string* error) {
   struct stat st;
   bool exists = false;
   const mode_t mode = NewFileMode(file_, &st, &exists);
-  bool ok = WriteAll(fd_, text) && ::fchmod(fd_, mode) == 0;
+  bool ok = WriteAll(fd_, text);
   if (ok && exists) {
     // The owner (root saving for someone) or at least the group (a drawing
     // shared through its group) of the file replaced, as far as allowed.
@@ -418,7 +418,9 @@ bool AtomicFile::CommitReplace(std::string_view text, std::string* error) {
     [[maybe_unused]] const bool kept =
         ::fchown(fd_, st.st_uid, st.st_gid) == 0 || ::fchown(fd_, static_cast<uid_t>(-1), st.st_gid) == 0;
   }
-  ok = ok && ::fsync(fd_) == 0;
+  // The mode only now: a change of owner clears the set-user-ID and
+  // set-group-ID bits.
+  ok = ok && ::fchmod(fd_, mode) == 0 && ::fsync(fd_) == 0;
   if (ok) {
     written_ = FileStampOfDescriptor(fd_);
     MakeBackup();

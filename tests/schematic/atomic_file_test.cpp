@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -29,6 +30,19 @@ std::vector<std::string> DirectoryNames() {
   for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// Mode bits as they are written ("0644").
+std::string Octal(mode_t mode) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode));
+  return text;
+}
+
+// The permission bits of `path`; "" when it is missing.
+std::string ModeOf(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? Octal(st.st_mode & 07777) : "";
 }
 
 TEST(AtomicFile, ReplacesTheTargetWholeAndLeavesNothingElse) {
@@ -144,6 +158,20 @@ TEST(AtomicFile, PermissionsDecideAsForAPlainOpen) {
   EXPECT_EQ(ReadFile("locked/drawing.ZDL"), "good old contents\n");
   chmod("locked", 0755);
   EXPECT_EQ(std::distance(fs::directory_iterator("locked"), fs::directory_iterator()), 1);
+}
+
+// The mode bits of a file replaced stay as they were, the set-user-ID and
+// set-group-ID bits among them.
+TEST(AtomicFile, TheModeOfTheFileReplacedStays) {
+  for (mode_t mode : {0600, 0644, 0664, 04755, 02775, 06750}) {
+    SCOPED_TRACE(Octal(mode));
+    TempDir dir;
+    WriteFile("out.NET", "old\n");
+    ASSERT_EQ(chmod("out.NET", mode), 0);
+    EXPECT_EQ(Save("out.NET", "new\n"), 0);
+    EXPECT_EQ(ModeOf("out.NET"), Octal(mode));
+    EXPECT_EQ(ReadFile("out.NET"), "new\n");
+  }
 }
 
 // A symbolic link is followed: the file it names is replaced, or made,
