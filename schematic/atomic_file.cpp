@@ -183,12 +183,14 @@ bool WriteAllAt(int fd, std::string_view text, off_t offset) {
   return true;
 }
 
-// The contents of the regular file `path`; false when there is none to read.
-bool ReadRegularFile(const std::string& path, std::string* contents) {
+// The contents of the regular file `path`, and its status when `st` is
+// given; false when there is none to read.
+bool ReadRegularFile(const std::string& path, std::string* contents, struct stat* st = nullptr) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
-  struct stat st;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  struct stat own;
+  if (st == nullptr) st = &own;
+  bool ok = ::fstat(fd, st) == 0 && S_ISREG(st->st_mode);
   contents->clear();
   char buffer[1 << 14];
   while (ok) {
@@ -396,20 +398,28 @@ void AtomicFile::MakeBackup() {
   std::string file, kernel_link;
   if (!FollowLinks(backup_, &file, &kernel_link) || FromRoot(file) == file_) return;
   std::string previous;
-  if (!ReadRegularFile(file_, &previous)) return;
+  struct stat kept;
+  if (!ReadRegularFile(file_, &previous, &kept)) return;
   // The old backup stays until the new one replaces it, so there is always
   // one, also while two saves of the same drawing run at once.
   AtomicFileOptions options;
   options.replace_read_only = true;
   AtomicFile copy;
+  copy.keeps_ = &kept;
   std::string ignored;
   if (copy.Open(backup_, options)) copy.Commit(previous, &ignored);
 }
 
 bool AtomicFile::CommitReplace(std::string_view text, std::string* error) {
   struct stat st;
-  bool exists = false;
-  const mode_t mode = NewFileMode(file_, &st, &exists);
+  bool exists = true;
+  mode_t mode;
+  if (keeps_ != nullptr) {
+    st = *keeps_;
+    mode = st.st_mode & 07777;
+  } else {
+    mode = NewFileMode(file_, &st, &exists);
+  }
   bool ok = WriteAll(fd_, text);
   if (ok && exists) {
     // The owner (root saving for someone) or at least the group (a drawing
@@ -442,6 +452,12 @@ bool AtomicFile::CommitReplace(std::string_view text, std::string* error) {
 }
 
 bool AtomicFile::CommitInPlace(std::string_view text, std::string* error) {
+  if (keeps_ != nullptr && !TakeModeOf(*keeps_)) {
+    *error = std::strerror(errno);
+    ::close(fd_);
+    fd_ = -1;
+    return false;
+  }
   // Kept to put back should the writes fail part way.
   std::string previous;
   const bool have_previous = ReadRegularFile(file_, &previous);
@@ -462,6 +478,18 @@ bool AtomicFile::CommitInPlace(std::string_view text, std::string* error) {
   }
   fd_ = -1;
   return ok;
+}
+
+bool AtomicFile::TakeModeOf(const struct stat& kept) {
+  struct stat now;
+  if (::fstat(fd_, &now) != 0) return false;
+  const mode_t wanted = kept.st_mode & 07777;
+  if ((now.st_mode & 07777) == wanted || ::fchmod(fd_, wanted) == 0) return true;
+  // Not this user's file: written only when it lets no more users at it
+  // than the file it keeps does.
+  if ((now.st_mode & 0777 & ~wanted) == 0) return true;
+  errno = EPERM;
+  return false;
 }
 
 bool AtomicFile::CommitDirect(std::string_view text, std::string* error) {

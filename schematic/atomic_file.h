@@ -15,6 +15,8 @@
 // target.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 
@@ -71,6 +73,9 @@ class AtomicFile {
   bool CommitInPlace(std::string_view text, std::string* error);
   bool CommitDirect(std::string_view text, std::string* error);
   void MakeBackup();
+  // Gives the file written in place the mode bits of `kept`: false, errno
+  // set, when it cannot and would let more users at it.
+  bool TakeModeOf(const struct stat& kept);
 
   std::string file_;
   std::string temp_;
@@ -79,6 +84,9 @@ class AtomicFile {
   int fd_ = -1;        // the temporary file, or the target itself (kInPlace, kDirect)
   int slot_ = -1;      // the temporary file's place among those removed on a signal
   FileStampStruct written_;
+  // For a backup, the status of the file whose contents it keeps: it gets
+  // that file's mode, owner and group rather than its own.
+  const struct stat* keeps_ = nullptr;
 };
 
 // Name prefix of the temporary files of `file` (its directory included):

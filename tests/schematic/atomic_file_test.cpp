@@ -174,6 +174,68 @@ TEST(AtomicFile, TheModeOfTheFileReplacedStays) {
   }
 }
 
+// The backup of a drawing holds its contents, and so is no easier to read:
+// it gets the drawing's mode, whatever the umask or an earlier backup has.
+TEST(AtomicFile, TheBackupHasTheModeOfTheFileItKeeps) {
+  const mode_t before = umask(022);
+  for (mode_t old_backup : {mode_t{0}, mode_t{0644}, mode_t{0666}}) {
+    for (mode_t mode : {0600, 0640}) {
+      SCOPED_TRACE(Octal(mode) + " with old backup " + Octal(old_backup));
+      TempDir dir;
+      WriteFile("drawing.ZDL", "private\n");
+      ASSERT_EQ(chmod("drawing.ZDL", mode), 0);
+      if (old_backup != 0) {
+        WriteFile("drawing.bak", "older\n");
+        ASSERT_EQ(chmod("drawing.bak", old_backup), 0);
+      }
+      AtomicFile file;
+      ASSERT_TRUE(file.Open("drawing.ZDL"));
+      file.KeepBackup("drawing.bak");
+      std::string error;
+      ASSERT_TRUE(file.Commit("new\n", &error)) << error;
+      EXPECT_EQ(ReadFile("drawing.bak"), "private\n");
+      EXPECT_EQ(ModeOf("drawing.bak"), Octal(mode));
+    }
+  }
+  umask(before);
+}
+
+// Written over in place (its directory takes no new file), the backup too
+// is made no easier to read than the drawing; one that cannot be narrowed
+// is left as it was.
+TEST(AtomicFile, ABackupWrittenInPlaceHasTheModeOfTheFileItKeeps) {
+  TempDir dir;
+  fs::create_directory("locked");
+  WriteFile("locked/drawing.ZDL", "private\n");
+  WriteFile("locked/drawing.bak", "older\n");
+  chmod("locked/drawing.ZDL", 0600);
+  chmod("locked/drawing.bak", 0644);
+  chmod("locked", 0555);
+  ShareWithUnprivileged(dir.path());
+  auto save_with_backup = [](const std::string& text) {
+    return RunAsUser([&text] {
+      AtomicFile file;
+      if (!file.Open("locked/drawing.ZDL") || file.way() != AtomicWriteWay::kInPlace) return 1;
+      file.KeepBackup("locked/drawing.bak");
+      std::string error;
+      return file.Commit(text, &error) ? 0 : 2;
+    });
+  };
+  EXPECT_EQ(save_with_backup("new\n"), 0);
+  EXPECT_EQ(ReadFile("locked/drawing.bak"), "private\n");
+  EXPECT_EQ(ModeOf("locked/drawing.bak"), "0600");
+  if (geteuid() == 0) {
+    // Another user's backup that anyone may write: its mode cannot be
+    // changed, and the drawing's contents do not go there.
+    ASSERT_EQ(chown("locked/drawing.bak", 0, 0), 0);
+    ASSERT_EQ(chmod("locked/drawing.bak", 0666), 0);
+    EXPECT_EQ(save_with_backup("newer\n"), 0);
+    EXPECT_EQ(ReadFile("locked/drawing.ZDL"), "newer\n");
+    EXPECT_EQ(ReadFile("locked/drawing.bak"), "private\n");
+  }
+  chmod("locked", 0755);
+}
+
 // A symbolic link is followed: the file it names is replaced, or made,
 // and the link stays.
 TEST(AtomicFile, ALinkIsFollowedAndKept) {
