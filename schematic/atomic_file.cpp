@@ -463,14 +463,20 @@ bool AtomicFile::CommitInPlace(std::string_view text, std::string* error) {
   const bool have_previous = ReadRegularFile(file_, &previous);
   MakeBackup();
   const off_t size = static_cast<off_t>(text.size());
-  bool ok = WriteAllAt(fd_, text, 0) && ::ftruncate(fd_, size) == 0 && ::fsync(fd_) == 0;
-  if (!ok) {
-    *error = std::strerror(errno);
-    // Best effort: the old contents back, as much as the disk takes.
-    [[maybe_unused]] const bool restored = have_previous && WriteAllAt(fd_, previous, 0) &&
-                                           ::ftruncate(fd_, static_cast<off_t>(previous.size())) == 0;
-  } else {
-    written_ = FileStampOfDescriptor(fd_);
+  bool ok = false;
+  {
+    // No temporary file stands in for the target here: an ending signal
+    // waits until it is whole again, new or restored.
+    EndingSignalsHeld held;
+    ok = WriteAllAt(fd_, text, 0) && ::ftruncate(fd_, size) == 0 && ::fsync(fd_) == 0;
+    if (!ok) {
+      *error = std::strerror(errno);
+      // Best effort: the old contents back, as much as the disk takes.
+      [[maybe_unused]] const bool restored = have_previous && WriteAllAt(fd_, previous, 0) &&
+                                             ::ftruncate(fd_, static_cast<off_t>(previous.size())) == 0;
+    } else {
+      written_ = FileStampOfDescriptor(fd_);
+    }
   }
   if (::close(fd_) != 0 && ok) {
     *error = std::strerror(errno);

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -323,6 +325,82 @@ TEST(AtomicFile, AnEndingSignalRemovesTheTemporaryFile) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
     EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"out.NET"});
     EXPECT_EQ(ReadFile("out.NET"), "old\n");
+  }
+}
+
+// What SignalAtFirstWrite gives where no process may be traced.
+constexpr int kUntraceable = -2;
+
+// Runs `save` in a child traced from here, and sends `signal` the moment it
+// enters its first pwrite; the child's wait status, kUntraceable, or -1
+// when the child never wrote.
+int SignalAtFirstWrite(const std::function<int()>& save, int signal) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    alarm(20);  // never left hanging
+    BecomeUnprivileged();
+    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(125);  // reported as kUntraceable
+    raise(SIGSTOP);
+    _exit(save());
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 125) return kUntraceable;
+  if (!WIFSTOPPED(status)) return -1;
+  ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+  bool sent = false;
+  long pass_on = 0;  // a signal of the child's own, handed on
+  while (!sent && ptrace(PTRACE_SYSCALL, pid, nullptr, pass_on) == 0) {
+    pass_on = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) break;
+    if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+      pass_on = WSTOPSIG(status);
+      continue;
+    }
+    __ptrace_syscall_info info{};
+    if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info) > 0 && info.op == PTRACE_SYSCALL_INFO_ENTRY &&
+        info.entry.nr == SYS_pwrite64) {
+      // Pending while the pwrite runs; it is acted on when the call returns.
+      kill(pid, signal);
+      ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
+      sent = true;
+    }
+  }
+  if (!sent) {
+    if (!WIFEXITED(status) && !WIFSIGNALED(status)) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+    return -1;
+  }
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+// Written over in place, a file is never left half old, half new by an
+// ending signal: the signal waits until the new contents are whole.
+TEST(AtomicFile, AnEndingSignalInTheMiddleOfAnInPlaceWriteWaitsForIt) {
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(signal);
+    TempDir dir;
+    fs::create_directory("locked");
+    WriteFile("locked/drawing.ZDL", "old contents, longer than the new ones\n");
+    chmod("locked/drawing.ZDL", 0666);
+    chmod("locked", 0555);
+    ShareWithUnprivileged(dir.path());
+    const int status = SignalAtFirstWrite(
+        [] {
+          AtomicFile file;
+          if (!file.Open("locked/drawing.ZDL") || file.way() != AtomicWriteWay::kInPlace) return 1;
+          std::string error;
+          return file.Commit("new\n", &error) ? 0 : 2;
+        },
+        signal);
+    if (status == kUntraceable) GTEST_SKIP() << "no process may be traced here";
+    ASSERT_NE(status, -1) << "the write could not be caught";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_EQ(ReadFile("locked/drawing.ZDL"), "new\n");
+    chmod("locked", 0755);
   }
 }
 
