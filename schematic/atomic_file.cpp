@@ -2,10 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -144,6 +146,26 @@ bool FollowLinks(const std::string& path, std::string* file, std::string* kernel
   }
   errno = ELOOP;
   return false;
+}
+
+// True when this process may act on files of other users as their owner
+// (CAP_FOWNER, which root has): a sticky directory then stops it from nothing.
+bool MayActAsAnyOwner() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (::syscall(SYS_capget, &header, data) != 0) return ::geteuid() == 0;
+  return (data[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32))) != 0;
+}
+
+// True when the sticky bit of the directory of `file` (whose status is
+// `st`) forbids renaming over it, as in /tmp: neither the file nor the
+// directory belongs to this user.
+bool StickyDirectoryKeepsFile(const std::string& file, const struct stat& st) {
+  const std::string dir = DirectoryOf(file);
+  struct stat dir_st;
+  if (::stat(dir.empty() ? "." : dir.c_str(), &dir_st) != 0 || (dir_st.st_mode & S_ISVTX) == 0) return false;
+  const uid_t user = ::geteuid();
+  return st.st_uid != user && dir_st.st_uid != user && !MayActAsAnyOwner();
 }
 
 // Mode bits for a new file in place of `file`: what it has, or 0666 less
@@ -353,6 +375,12 @@ bool AtomicFile::Open(const std::string& target, const AtomicFileOptions& option
     // the user this program runs as (root may write a read-only file).
     writable = ::open(file_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (writable < 0 && !(options.replace_read_only && (errno == EACCES || errno == EPERM))) return false;
+    // Another user's file that this user may write but not rename over.
+    if (writable >= 0 && StickyDirectoryKeepsFile(file_, st)) {
+      way_ = AtomicWriteWay::kInPlace;
+      fd_ = writable;
+      return true;
+    }
   } else if (errno != ENOENT) {
     return false;
   }

@@ -6,8 +6,10 @@
 // user may not write is refused, also when its directory would take the
 // rename; a symbolic link is followed, and the file it names is replaced
 // (the link stays); a target the user may write in a directory that takes
-// no new file is written over in place; anything that is not a regular
-// file (a FIFO, a terminal, a device, standard output) is written directly.
+// no new file, or another user's in a sticky directory (as /tmp) that is
+// not the user's either, is written over in place; anything that is not a
+// regular file (a FIFO, a terminal, a device, standard output) is written
+// directly.
 //
 // A temporary file is locked while its run lives and removed when the run
 // is ended by SIGTERM, SIGHUP or SIGINT or leaves through exit; one left by
@@ -25,7 +27,7 @@
 // How the new contents reach the target.
 enum class AtomicWriteWay {
   kReplace,  // a temporary file beside the target, renamed over it
-  kInPlace,  // the target's directory takes no new file: the target is written over
+  kInPlace,  // no new file may take the target's place: the target is written over
   kDirect,   // not a regular file: written as a plain open would
 };
 

@@ -238,6 +238,43 @@ TEST(AtomicFile, ABackupWrittenInPlaceHasTheModeOfTheFileItKeeps) {
   chmod("locked", 0755);
 }
 
+// In a sticky directory (as /tmp) only the owner of a file or of the
+// directory may rename over it: another user's file that the user may
+// write is written over in place, as a plain open would write it.
+TEST(AtomicFile, AnotherUsersFileInAStickyDirectoryIsWrittenInPlace) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs files of two users";
+  const struct {
+    uid_t dir_owner, file_owner;
+    AtomicWriteWay way;
+  } cases[] = {
+      {0, 0, AtomicWriteWay::kInPlace},
+      {0, kNobodyId, AtomicWriteWay::kReplace},
+      {kNobodyId, 0, AtomicWriteWay::kReplace},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dir_owner) + " " + std::to_string(c.file_owner));
+    TempDir dir;
+    ShareWithUnprivileged(dir.path());
+    fs::create_directory("shared");
+    WriteFile("shared/drawing.ZDL", "old contents\n");
+    ASSERT_EQ(chown("shared", c.dir_owner, c.dir_owner), 0);
+    ASSERT_EQ(chown("shared/drawing.ZDL", c.file_owner, c.file_owner), 0);
+    ASSERT_EQ(chmod("shared", 01777), 0);
+    ASSERT_EQ(chmod("shared/drawing.ZDL", 0666), 0);
+    EXPECT_EQ(RunAsUser([&c] {
+                AtomicFile file;
+                if (!file.Open("shared/drawing.ZDL")) return 1;
+                if (file.way() != c.way) return 3;
+                std::string error;
+                return file.Commit("new\n", &error) ? 0 : 2;
+              }),
+              0);
+    EXPECT_EQ(ReadFile("shared/drawing.ZDL"), "new\n");
+    EXPECT_EQ(ModeOf("shared/drawing.ZDL"), "0666");
+    EXPECT_EQ(std::distance(fs::directory_iterator("shared"), fs::directory_iterator()), 1);
+  }
+}
+
 // A symbolic link is followed: the file it names is replaced, or made,
 // and the link stays.
 TEST(AtomicFile, ALinkIsFollowedAndKept) {

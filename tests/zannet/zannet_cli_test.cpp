@@ -325,7 +325,8 @@ TEST(Zannet, OutputThatIsNotARegularFileIsWrittenDirectly) {
 
 // The output file as a plain open for writing would have it, for the user
 // zannet runs as: a read-only file is refused, a file in a directory the
-// user may not write is written in place, a link is followed and kept.
+// user may not write, or another user's in a sticky directory, is written
+// in place, a link is followed and kept.
 TEST(Zannet, OutputFilesAsAPlainOpenSeesThem) {
   TempDir dir;
   WriteCrossing();
@@ -353,8 +354,19 @@ TEST(Zannet, OutputFilesAsAPlainOpenSeesThem) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(fs::is_symlink("link.NET"));
   EXPECT_EQ(ReadFile("real/target.NET"), kApart);
+
+  // Another user's file that anyone may write, in a sticky directory (as
+  // /tmp) that is not the user's either (made after the hand-over, the
+  // tests' own): written over in place.
+  fs::create_directory("sticky");
+  WriteFile("sticky/theirs.NET", "old\n");
+  chmod("sticky", 01777);
+  chmod("sticky/theirs.NET", 0666);
+  run = Zannet({"-o", "sticky/theirs.NET", "cross"}, "", BecomeUnprivileged, zannet);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile("sticky/theirs.NET"), kApart);
   chmod("locked", 0755);
-  for (const char* where : {".", "locked", "real"})
+  for (const char* where : {".", "locked", "real", "sticky"})
     for (const auto& e : fs::directory_iterator(where))
       EXPECT_NE(e.path().filename().string().rfind(".zdl-", 0), 0u) << e.path();
 }
