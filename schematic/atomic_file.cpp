@@ -285,17 +285,43 @@ int MakeTemporary(const std::string& file, std::string* name, int* slot) {
   return -1;
 }
 
+bool AllDigits(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The descriptor of this process that the kernel's link `link` names, by
+// whichever way it is reached (/proc/self/fd/1, /dev/fd/1,
+// /proc/thread-self/fd/1, /proc/PID/task/TID/fd/1); -1 for a link that
+// names no descriptor of this process.
+int DescriptorOfLink(const std::string& link) {
+  const std::string dir = DirectoryOf(link);
+  const std::string number = link.substr(dir.size());
+  constexpr size_t kNumberLengthMax = 9;  // fits an int
+  if (!AllDigits(number) || number.size() > kNumberLengthMax) return -1;
+  // The directory as the kernel resolves it: /proc/PID/fd, or
+  // /proc/PID/task/TID/fd for one thread's view of the same table.
+  char* resolved = ::realpath(dir.empty() ? "." : dir.c_str(), nullptr);
+  if (resolved == nullptr) return -1;
+  const std::string where = resolved;
+  std::free(resolved);
+  const std::string own = "/proc/" + std::to_string(::getpid()), task = "/task/", fd = "/fd";
+  if (where.rfind(own + "/", 0) != 0) return -1;
+  const std::string rest = where.substr(own.size());
+  bool ours = rest == fd;
+  if (!ours && rest.size() > task.size() + fd.size() && rest.rfind(task, 0) == 0 &&
+      rest.compare(rest.size() - fd.size(), fd.size(), fd) == 0)
+    ours = AllDigits(rest.substr(task.size(), rest.size() - task.size() - fd.size()));
+  return ours ? std::atoi(number.c_str()) : -1;
+}
+
 // False when the kernel's link `link` names a descriptor of this process
 // that takes no writes: standard output that was closed when the program
 // started has a read-only stand-in, and reopening it for writing would
 // lose the output unseen.
 bool DescriptorLinkWritable(const std::string& link) {
-  const std::string self = "/proc/self/fd/", own = "/proc/" + std::to_string(::getpid()) + "/fd/";
-  std::string number;
-  if (link.rfind(self, 0) == 0) number = link.substr(self.size());
-  else if (link.rfind(own, 0) == 0) number = link.substr(own.size());
-  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return true;
-  const int flags = ::fcntl(std::atoi(number.c_str()), F_GETFL);
+  const int descriptor = DescriptorOfLink(link);
+  if (descriptor < 0) return true;
+  const int flags = ::fcntl(descriptor, F_GETFL);
   return flags == -1 || (flags & O_ACCMODE) != O_RDONLY;
 }
 

@@ -296,17 +296,27 @@ ProgramRun ZannetIntoPipe(const std::vector<std::string>& args) {
 TEST(Zannet, OutputThatIsNotARegularFileIsWrittenDirectly) {
   TempDir dir;
   WriteCrossing();
-  ProgramRun run = ZannetIntoPipe({"-o", "/dev/stdout", "cross"});
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, kApart);
+  ProgramRun run;
+  for (const char* name : {"/dev/stdout", "/dev/fd/1", "/proc/thread-self/fd/1"}) {
+    SCOPED_TRACE(name);
+    run = ZannetIntoPipe({"-o", name, "cross"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, kApart);
+  }
   EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
-  // Closed, it takes nothing.
+  // Closed, it takes nothing, by whichever name of the kernel's it is reached.
   ProgramRunOptions closed;
   closed.env = std::vector<std::string>{"PATH=/usr/bin:/bin"};
   closed.close_stdout = true;
-  run = RunProgramIn(fs::current_path(), ZANNET_BIN, {"-o", "/dev/stdout", "cross"}, closed);
-  EXPECT_EQ(run.status, 70);
-  EXPECT_EQ(run.err, "ZANDEL: Failed to open file /dev/stdout\n");
+  fs::create_symlink("../../dev/fd/1", "relative-out");
+  fs::create_symlink("/proc/thread-self/fd/1", "thread-out");
+  for (const char* name :
+       {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1", "/proc/thread-self/fd/1", "relative-out", "thread-out"}) {
+    SCOPED_TRACE(name);
+    run = RunProgramIn(fs::current_path(), ZANNET_BIN, {"-o", name, "cross"}, closed);
+    EXPECT_EQ(run.status, 70);
+    EXPECT_EQ(run.err, std::string("ZANDEL: Failed to open file ") + name + "\n");
+  }
 
   ASSERT_EQ(mkfifo("cross.NET", 0600), 0);
   std::string read_back;
