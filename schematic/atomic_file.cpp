@@ -2,10 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -146,6 +148,26 @@ bool FollowLinks(const std::string& path, std::string* file, std::string* kernel
   return false;
 }
 
+// True when this process may act on files of other users as their owner
+// (CAP_FOWNER, which root has): a sticky directory then stops it from nothing.
+bool MayActAsAnyOwner() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (::syscall(SYS_capget, &header, data) != 0) return ::geteuid() == 0;
+  return (data[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32))) != 0;
+}
+
+// True when the sticky bit of the directory of `file` (whose status is
+// `st`) forbids renaming over it, as in /tmp: neither the file nor the
+// directory belongs to this user.
+bool StickyDirectoryKeepsFile(const std::string& file, const struct stat& st) {
+  const std::string dir = DirectoryOf(file);
+  struct stat dir_st;
+  if (::stat(dir.empty() ? "." : dir.c_str(), &dir_st) != 0 || (dir_st.st_mode & S_ISVTX) == 0) return false;
+  const uid_t user = ::geteuid();
+  return st.st_uid != user && dir_st.st_uid != user && !MayActAsAnyOwner();
+}
+
 // Mode bits for a new file in place of `file`: what it has, or 0666 less
 // the umask.  The temporary file is kept private (0600) until then.
 mode_t NewFileMode(const std::string& file, struct stat* st, bool* exists) {
@@ -183,12 +205,14 @@ bool WriteAllAt(int fd, std::string_view text, off_t offset) {
   return true;
 }
 
-// The contents of the regular file `path`; false when there is none to read.
-bool ReadRegularFile(const std::string& path, std::string* contents) {
+// The contents of the regular file `path`, and its status when `st` is
+// given; false when there is none to read.
+bool ReadRegularFile(const std::string& path, std::string* contents, struct stat* st = nullptr) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
-  struct stat st;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  struct stat own;
+  if (st == nullptr) st = &own;
+  bool ok = ::fstat(fd, st) == 0 && S_ISREG(st->st_mode);
   contents->clear();
   char buffer[1 << 14];
   while (ok) {
@@ -261,17 +285,43 @@ int MakeTemporary(const std::string& file, std::string* name, int* slot) {
   return -1;
 }
 
+bool AllDigits(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The descriptor of this process that the kernel's link `link` names, by
+// whichever way it is reached (/proc/self/fd/1, /dev/fd/1,
+// /proc/thread-self/fd/1, /proc/PID/task/TID/fd/1); -1 for a link that
+// names no descriptor of this process.
+int DescriptorOfLink(const std::string& link) {
+  const std::string dir = DirectoryOf(link);
+  const std::string number = link.substr(dir.size());
+  constexpr size_t kNumberLengthMax = 9;  // fits an int
+  if (!AllDigits(number) || number.size() > kNumberLengthMax) return -1;
+  // The directory as the kernel resolves it: /proc/PID/fd, or
+  // /proc/PID/task/TID/fd for one thread's view of the same table.
+  char* resolved = ::realpath(dir.empty() ? "." : dir.c_str(), nullptr);
+  if (resolved == nullptr) return -1;
+  const std::string where = resolved;
+  std::free(resolved);
+  const std::string own = "/proc/" + std::to_string(::getpid()), task = "/task/", fd = "/fd";
+  if (where.rfind(own + "/", 0) != 0) return -1;
+  const std::string rest = where.substr(own.size());
+  bool ours = rest == fd;
+  if (!ours && rest.size() > task.size() + fd.size() && rest.rfind(task, 0) == 0 &&
+      rest.compare(rest.size() - fd.size(), fd.size(), fd) == 0)
+    ours = AllDigits(rest.substr(task.size(), rest.size() - task.size() - fd.size()));
+  return ours ? std::atoi(number.c_str()) : -1;
+}
+
 // False when the kernel's link `link` names a descriptor of this process
 // that takes no writes: standard output that was closed when the program
 // started has a read-only stand-in, and reopening it for writing would
 // lose the output unseen.
 bool DescriptorLinkWritable(const std::string& link) {
-  const std::string self = "/proc/self/fd/", own = "/proc/" + std::to_string(::getpid()) + "/fd/";
-  std::string number;
-  if (link.rfind(self, 0) == 0) number = link.substr(self.size());
-  else if (link.rfind(own, 0) == 0) number = link.substr(own.size());
-  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return true;
-  const int flags = ::fcntl(std::atoi(number.c_str()), F_GETFL);
+  const int descriptor = DescriptorOfLink(link);
+  if (descriptor < 0) return true;
+  const int flags = ::fcntl(descriptor, F_GETFL);
   return flags == -1 || (flags & O_ACCMODE) != O_RDONLY;
 }
 
@@ -351,6 +401,12 @@ bool AtomicFile::Open(const std::string& target, const AtomicFileOptions& option
     // the user this program runs as (root may write a read-only file).
     writable = ::open(file_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (writable < 0 && !(options.replace_read_only && (errno == EACCES || errno == EPERM))) return false;
+    // Another user's file that this user may write but not rename over.
+    if (writable >= 0 && StickyDirectoryKeepsFile(file_, st)) {
+      way_ = AtomicWriteWay::kInPlace;
+      fd_ = writable;
+      return true;
+    }
   } else if (errno != ENOENT) {
     return false;
   }
@@ -396,21 +452,29 @@ void AtomicFile::MakeBackup() {
   std::string file, kernel_link;
   if (!FollowLinks(backup_, &file, &kernel_link) || FromRoot(file) == file_) return;
   std::string previous;
-  if (!ReadRegularFile(file_, &previous)) return;
+  struct stat kept;
+  if (!ReadRegularFile(file_, &previous, &kept)) return;
   // The old backup stays until the new one replaces it, so there is always
   // one, also while two saves of the same drawing run at once.
   AtomicFileOptions options;
   options.replace_read_only = true;
   AtomicFile copy;
+  copy.keeps_ = &kept;
   std::string ignored;
   if (copy.Open(backup_, options)) copy.Commit(previous, &ignored);
 }
 
 bool AtomicFile::CommitReplace(std::string_view text, std::string* error) {
   struct stat st;
-  bool exists = false;
-  const mode_t mode = NewFileMode(file_, &st, &exists);
-  bool ok = WriteAll(fd_, text) && ::fchmod(fd_, mode) == 0;
+  bool exists = true;
+  mode_t mode;
+  if (keeps_ != nullptr) {
+    st = *keeps_;
+    mode = st.st_mode & 07777;
+  } else {
+    mode = NewFileMode(file_, &st, &exists);
+  }
+  bool ok = WriteAll(fd_, text);
   if (ok && exists) {
     // The owner (root saving for someone) or at least the group (a drawing
     // shared through its group) of the file replaced, as far as allowed.
@@ -418,7 +482,9 @@ bool AtomicFile::CommitReplace(std::string_view text, std::string* error) {
     [[maybe_unused]] const bool kept =
         ::fchown(fd_, st.st_uid, st.st_gid) == 0 || ::fchown(fd_, static_cast<uid_t>(-1), st.st_gid) == 0;
   }
-  ok = ok && ::fsync(fd_) == 0;
+  // The mode only now: a change of owner clears the set-user-ID and
+  // set-group-ID bits.
+  ok = ok && ::fchmod(fd_, mode) == 0 && ::fsync(fd_) == 0;
   if (ok) {
     written_ = FileStampOfDescriptor(fd_);
     MakeBackup();
@@ -440,19 +506,31 @@ bool AtomicFile::CommitReplace(std::string_view text, std::string* error) {
 }
 
 bool AtomicFile::CommitInPlace(std::string_view text, std::string* error) {
+  if (keeps_ != nullptr && !TakeModeOf(*keeps_)) {
+    *error = std::strerror(errno);
+    ::close(fd_);
+    fd_ = -1;
+    return false;
+  }
   // Kept to put back should the writes fail part way.
   std::string previous;
   const bool have_previous = ReadRegularFile(file_, &previous);
   MakeBackup();
   const off_t size = static_cast<off_t>(text.size());
-  bool ok = WriteAllAt(fd_, text, 0) && ::ftruncate(fd_, size) == 0 && ::fsync(fd_) == 0;
-  if (!ok) {
-    *error = std::strerror(errno);
-    // Best effort: the old contents back, as much as the disk takes.
-    [[maybe_unused]] const bool restored = have_previous && WriteAllAt(fd_, previous, 0) &&
-                                           ::ftruncate(fd_, static_cast<off_t>(previous.size())) == 0;
-  } else {
-    written_ = FileStampOfDescriptor(fd_);
+  bool ok = false;
+  {
+    // No temporary file stands in for the target here: an ending signal
+    // waits until it is whole again, new or restored.
+    EndingSignalsHeld held;
+    ok = WriteAllAt(fd_, text, 0) && ::ftruncate(fd_, size) == 0 && ::fsync(fd_) == 0;
+    if (!ok) {
+      *error = std::strerror(errno);
+      // Best effort: the old contents back, as much as the disk takes.
+      [[maybe_unused]] const bool restored = have_previous && WriteAllAt(fd_, previous, 0) &&
+                                             ::ftruncate(fd_, static_cast<off_t>(previous.size())) == 0;
+    } else {
+      written_ = FileStampOfDescriptor(fd_);
+    }
   }
   if (::close(fd_) != 0 && ok) {
     *error = std::strerror(errno);
@@ -460,6 +538,18 @@ bool AtomicFile::CommitInPlace(std::string_view text, std::string* error) {
   }
   fd_ = -1;
   return ok;
+}
+
+bool AtomicFile::TakeModeOf(const struct stat& kept) {
+  struct stat now;
+  if (::fstat(fd_, &now) != 0) return false;
+  const mode_t wanted = kept.st_mode & 07777;
+  if ((now.st_mode & 07777) == wanted || ::fchmod(fd_, wanted) == 0) return true;
+  // Not this user's file: written only when it lets no more users at it
+  // than the file it keeps does.
+  if ((now.st_mode & 0777 & ~wanted) == 0) return true;
+  errno = EPERM;
+  return false;
 }
 
 bool AtomicFile::CommitDirect(std::string_view text, std::string* error) {

@@ -6,14 +6,18 @@
 // user may not write is refused, also when its directory would take the
 // rename; a symbolic link is followed, and the file it names is replaced
 // (the link stays); a target the user may write in a directory that takes
-// no new file is written over in place; anything that is not a regular
-// file (a FIFO, a terminal, a device, standard output) is written directly.
+// no new file, or another user's in a sticky directory (as /tmp) that is
+// not the user's either, is written over in place; anything that is not a
+// regular file (a FIFO, a terminal, a device, standard output) is written
+// directly.
 //
 // A temporary file is locked while its run lives and removed when the run
 // is ended by SIGTERM, SIGHUP or SIGINT or leaves through exit; one left by
 // a run that was killed outright is removed by the next write of the same
 // target.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <string>
 #include <string_view>
@@ -23,7 +27,7 @@
 // How the new contents reach the target.
 enum class AtomicWriteWay {
   kReplace,  // a temporary file beside the target, renamed over it
-  kInPlace,  // the target's directory takes no new file: the target is written over
+  kInPlace,  // no new file may take the target's place: the target is written over
   kDirect,   // not a regular file: written as a plain open would
 };
 
@@ -71,6 +75,9 @@ class AtomicFile {
   bool CommitInPlace(std::string_view text, std::string* error);
   bool CommitDirect(std::string_view text, std::string* error);
   void MakeBackup();
+  // Gives the file written in place the mode bits of `kept`: false, errno
+  // set, when it cannot and would let more users at it.
+  bool TakeModeOf(const struct stat& kept);
 
   std::string file_;
   std::string temp_;
@@ -79,6 +86,9 @@ class AtomicFile {
   int fd_ = -1;        // the temporary file, or the target itself (kInPlace, kDirect)
   int slot_ = -1;      // the temporary file's place among those removed on a signal
   FileStampStruct written_;
+  // For a backup, the status of the file whose contents it keeps: it gets
+  // that file's mode, owner and group rather than its own.
+  const struct stat* keeps_ = nullptr;
 };
 
 // Name prefix of the temporary files of `file` (its directory included):

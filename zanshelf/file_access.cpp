@@ -181,7 +181,7 @@ bool ReplacementFile::Open(const std::string& target) {
   if (!NothingOrRegular(target_)) return false;
   // Named after the library, so that the next run that holds its lock can
   // tell the leftovers of a killed run from the files of other libraries.
-  std::string pattern = TemporaryFilePrefix(target_) + "XXXXXX";
+  std::string pattern = LibraryTemporaryFilePrefix(target_) + "XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   fd_ = mkostemp(name.data(), O_CLOEXEC);

@@ -58,7 +58,7 @@ std::string LibraryTarget(const std::string& path) {
   return path;
 }
 
-std::string TemporaryFilePrefix(const std::string& target) { return target + kTemporaryInfix; }
+std::string LibraryTemporaryFilePrefix(const std::string& target) { return target + kTemporaryInfix; }
 
 void RemoveStaleTemporaryFiles(const std::string& target) {
   std::string dir, base;

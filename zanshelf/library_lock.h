@@ -46,7 +46,7 @@ std::string LibraryTarget(const std::string& path);
 
 // Name prefix of the temporary files that a new version of `target` is
 // written to: "DIR/NAME.zanshelf-", followed by six random characters.
-std::string TemporaryFilePrefix(const std::string& target);
+std::string LibraryTemporaryFilePrefix(const std::string& target);
 
 // Removes the temporary files of `target` that runs killed in the middle of
 // a rewrite left behind.  Call only while holding the library's lock: no

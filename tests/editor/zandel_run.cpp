@@ -12,6 +12,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/common/ending_signals_default.h"
+
 namespace {
 
 constexpr int kTimeoutSeconds = 120;
@@ -61,6 +63,8 @@ pid_t StartZandel(const std::vector<std::string>& args, const ZandelSetup& setup
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    // Some tests end the run by one of these: none may come in ignored.
+    DefaultEndingSignals();
     if (setup.prepare) setup.prepare();
     execv(program.c_str(), argv.data());
     _exit(127);

@@ -43,8 +43,21 @@ inline pid_t Start(const std::vector<std::string>& argv, const std::vector<std::
   posix_spawn_file_actions_init(&actions);
   if (!stderr_file.empty())
     posix_spawn_file_actions_addopen(&actions, 2, stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  // The child is ended by SIGTERM: whether this run came in with the ending
+  // signals ignored (nohup) or blocked, the child has them at their defaults.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t ending, mask;
+  sigemptyset(&ending);
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&ending, signal);
+  sigprocmask(SIG_SETMASK, nullptr, &mask);
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) sigdelset(&mask, signal);
+  posix_spawnattr_setsigdefault(&attributes, &ending);
+  posix_spawnattr_setsigmask(&attributes, &mask);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   pid_t pid = -1;
-  if (posix_spawnp(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data()) != 0) pid = -1;
+  if (posix_spawnp(&pid, cargv[0], &actions, &attributes, cargv.data(), cenv.data()) != 0) pid = -1;
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return pid;
 }

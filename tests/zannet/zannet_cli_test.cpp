@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/common/ending_signals_default.h"
 #include "tests/common/run_program.h"
 #include "tests/common/temp_dir.h"
 #include "tests/common/unprivileged.h"
@@ -295,17 +296,27 @@ ProgramRun ZannetIntoPipe(const std::vector<std::string>& args) {
 TEST(Zannet, OutputThatIsNotARegularFileIsWrittenDirectly) {
   TempDir dir;
   WriteCrossing();
-  ProgramRun run = ZannetIntoPipe({"-o", "/dev/stdout", "cross"});
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, kApart);
+  ProgramRun run;
+  for (const char* name : {"/dev/stdout", "/dev/fd/1", "/proc/thread-self/fd/1"}) {
+    SCOPED_TRACE(name);
+    run = ZannetIntoPipe({"-o", name, "cross"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, kApart);
+  }
   EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
-  // Closed, it takes nothing.
+  // Closed, it takes nothing, by whichever name of the kernel's it is reached.
   ProgramRunOptions closed;
   closed.env = std::vector<std::string>{"PATH=/usr/bin:/bin"};
   closed.close_stdout = true;
-  run = RunProgramIn(fs::current_path(), ZANNET_BIN, {"-o", "/dev/stdout", "cross"}, closed);
-  EXPECT_EQ(run.status, 70);
-  EXPECT_EQ(run.err, "ZANDEL: Failed to open file /dev/stdout\n");
+  fs::create_symlink("../../dev/fd/1", "relative-out");
+  fs::create_symlink("/proc/thread-self/fd/1", "thread-out");
+  for (const char* name :
+       {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1", "/proc/thread-self/fd/1", "relative-out", "thread-out"}) {
+    SCOPED_TRACE(name);
+    run = RunProgramIn(fs::current_path(), ZANNET_BIN, {"-o", name, "cross"}, closed);
+    EXPECT_EQ(run.status, 70);
+    EXPECT_EQ(run.err, std::string("ZANDEL: Failed to open file ") + name + "\n");
+  }
 
   ASSERT_EQ(mkfifo("cross.NET", 0600), 0);
   std::string read_back;
@@ -324,7 +335,8 @@ TEST(Zannet, OutputThatIsNotARegularFileIsWrittenDirectly) {
 
 // The output file as a plain open for writing would have it, for the user
 // zannet runs as: a read-only file is refused, a file in a directory the
-// user may not write is written in place, a link is followed and kept.
+// user may not write, or another user's in a sticky directory, is written
+// in place, a link is followed and kept.
 TEST(Zannet, OutputFilesAsAPlainOpenSeesThem) {
   TempDir dir;
   WriteCrossing();
@@ -352,8 +364,19 @@ TEST(Zannet, OutputFilesAsAPlainOpenSeesThem) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(fs::is_symlink("link.NET"));
   EXPECT_EQ(ReadFile("real/target.NET"), kApart);
+
+  // Another user's file that anyone may write, in a sticky directory (as
+  // /tmp) that is not the user's either (made after the hand-over, the
+  // tests' own): written over in place.
+  fs::create_directory("sticky");
+  WriteFile("sticky/theirs.NET", "old\n");
+  chmod("sticky", 01777);
+  chmod("sticky/theirs.NET", 0666);
+  run = Zannet({"-o", "sticky/theirs.NET", "cross"}, "", BecomeUnprivileged, zannet);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile("sticky/theirs.NET"), kApart);
   chmod("locked", 0755);
-  for (const char* where : {".", "locked", "real"})
+  for (const char* where : {".", "locked", "real", "sticky"})
     for (const auto& e : fs::directory_iterator(where))
       EXPECT_NE(e.path().filename().string().rfind(".zdl-", 0), 0u) << e.path();
 }
@@ -383,6 +406,7 @@ int InterruptZannet(int signal) {
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, STDOUT_FILENO);
     dup2(null, STDERR_FILENO);
+    DefaultEndingSignals();
     alarm(60);
     char path[] = "PATH=/usr/bin:/bin";
     char* env[] = {path, nullptr};
