@@ -50,18 +50,8 @@ constexpr const char* kRedrawAll = "key 352\n";
 // Keeps the whole drawing area for a window being placed.
 constexpr const char* kWholeArea = "key Space\n";
 
-std::string Quoted(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
-std::string Query(const std::string& text, const std::string& answer) {
-  return "query " + Quoted(text) + " " + Quoted(answer);
-}
+std::string Quoted(const std::string& text) { return TraceQuoted(text); }
+std::string Query(const std::string& text, const std::string& answer) { return TraceQuery(text, answer); }
 
 std::string SaveAsQuestion(const std::string& name) { return "Save as \"" + name + "\"?"; }
 

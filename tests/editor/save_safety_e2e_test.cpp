@@ -40,18 +40,7 @@ constexpr const char* kNetList = "key 353\n";
 constexpr const char* kWholeArea = "key Space\n";
 constexpr const char* kDrawWire = "key 354\nclick 100 100\nclick 200 100\nclick 200 100\n";
 
-std::string Quoted(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
-std::string Query(const std::string& text, const std::string& answer) {
-  return "query " + Quoted(text) + " " + Quoted(answer);
-}
+std::string Query(const std::string& text, const std::string& answer) { return TraceQuery(text, answer); }
 
 std::string SaveAs(const std::string& name) { return Query("Save as \"" + name + "\"?", "Yes"); }
 

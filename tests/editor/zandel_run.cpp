@@ -162,3 +162,16 @@ std::vector<std::string> TraceLines(const ZandelRun& run, const std::string& pre
     if (line.rfind(prefix, 0) == 0) found.push_back(line);
   return found;
 }
+
+std::string TraceQuoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string TraceQuery(const std::string& text, const std::string& answer) {
+  return "query " + TraceQuoted(text) + " " + TraceQuoted(answer);
+}

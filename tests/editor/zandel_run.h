@@ -62,5 +62,11 @@ unsigned PixelAt(const RgbImage& image, int x, int y);
 // The status messages of the example drawing's libraries while they are read.
 const std::vector<std::string>& ExampleLibraryMessages();
 
+// A text quoted as the trace quotes it: in double quotes, with '"' and
+// '\\' escaped.
+std::string TraceQuoted(const std::string& text);
+// The trace line of a query and its answer.
+std::string TraceQuery(const std::string& text, const std::string& answer);
+
 // The trace lines that begin with `prefix`.
 std::vector<std::string> TraceLines(const ZandelRun& run, const std::string& prefix);
