@@ -278,6 +278,7 @@ CursorShape StoredBoxCursor(const DrawLibItemStruct& item) {
 int LibItemPlacePosition(DrawLibItemStruct* item) {
   EditorStateStruct& e = Editor();
   if (!item || e.current_window < 0) return 0;
+  const DrawingWindowStruct* const placing_in = e.current;
   const LibraryEntryStruct* entry = FindPart(e.libraries, item->chip_name);
   DrawingViewInstall();
   int start_x = item->x, start_y = item->y;
@@ -305,6 +306,9 @@ int LibItemPlacePosition(DrawLibItemStruct* item) {
   EventSetIdleHandler(nullptr);
   EditorStatusRemove();
   CursorPop();
+  // Given up when a Window command made another drawing current meanwhile,
+  // as a pick is: the point was chosen through the other window's view.
+  if (e.current != placing_in) return 0;
   DrawingViewInstall();
   if (event != EventSelect) return 0;
 

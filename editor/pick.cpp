@@ -318,8 +318,13 @@ PickScopeStruct CurrentPickScope() {
 }
 
 int PickPoint(int* x, int* y, int* screen_x, int* screen_y) {
+  const DrawingWindowStruct* const picking_in = Editor().current;
   int a = 0, b = 0;
   const int event = EventWaitButton(&a, &b);
+  // A Window command in the wait may have made another drawing current: a
+  // point picked through that window's view belongs to neither drawing, so
+  // the pick counts as aborted (a wire being entered is given up likewise).
+  if (Editor().current != picking_in) return EventAbort;
   DrawingViewInstall();
   *screen_x = a, *screen_y = b;
   *x = SnapToGrid(ScreenToViewX(a));

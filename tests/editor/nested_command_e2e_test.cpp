@@ -174,6 +174,30 @@ TEST(ZandelNestedCommands, ARefusedKeyIsNotTheOneSameAgainRepeats) {
   EXPECT_TRUE(TraceLines(run, "query \"Save as").empty());
 }
 
+TEST(ZandelNestedCommands, AnotherDrawingMadeCurrentWhileAnItemIsCarriedGivesThePlacingUp) {
+  // Two drawings over the whole area, b on top and current.  A wire of b is
+  // carried, or a new part placed in it, when a is made current from the
+  // list: the point picked next was seen through a's window, so the move or
+  // the placing is given up and b is left as it was (nothing to save).
+  const std::string make_a_current = "key 350\nkey Enter\n";
+  for (const std::string& carry : {kMoveWire, kPlaceR + kPlaceIt}) {
+    SCOPED_TRACE(carry);
+    TempDir dir;
+    CopyExamples();
+    WriteFixture("a.ZDL");
+    WriteFixture("b.ZDL");
+    const std::string before = ReadFile("b.ZDL");
+    WriteFile("Zandel.BND", "NameActive NA 350\nModifyMove F6 320\nSaveAllZDL SA 351\nDrawLibItem F5 319\n");
+    const ZandelRun run = RunZandel({"a.ZDL", "b.ZDL"}, ZandelSetup{std::string(kWholeArea) + kWholeArea + carry +
+                                                                    make_a_current + "click 300 400\nkey 351\nkey y\n"});
+    ExpectNormalEnd(run);
+    EXPECT_EQ(TraceLines(run, "list \"File Names\" \"a.ZDL\"").size(), 1u);
+    EXPECT_TRUE(TraceLines(run, "query").size() <= 1u) << "only the part's name may be asked";
+    EXPECT_TRUE(TraceLines(run, "query \"Save as").empty());
+    EXPECT_EQ(ReadFile("b.ZDL"), before);
+  }
+}
+
 TEST(ZandelNestedCommands, TheHelpWindowClosedWhileItIsMovedOrSizedEndsTheMoveOrSize) {
   TempDir dir;
   // Help may run inside any command, also inside a move or a resize of its
