@@ -36,45 +36,23 @@ struct SaveBackState {
 
 SaveBackState saveBack;
 
-// The image files on disk, one slot per stack depth, so that they can be
+// The image files on disk, one slot per stack depth, so that they are
 // removed when the program is ended by a signal or leaves through exit()
-// without closing its pop-ups.  Plain arrays and flags: a signal handler may
-// only read them and call unlink.
-constexpr size_t kImageFileNameMax = 4096;
-struct ImageFileRegistry {
-  char names[kImageStackSize][kImageFileNameMax] = {};
-  volatile std::sig_atomic_t used[kImageStackSize] = {};
-  bool cleanupInstalled = false;
-};
+// without closing its pop-ups.
+FilesRemovedAtEnd<kImageStackSize> imageFiles;
+bool imageFileCleanupInstalled = false;
 
-ImageFileRegistry imageFiles;
+void ImageFileRegister(int depth, const std::string& name) { imageFiles.Keep(name, depth); }
 
-void ImageFileRegister(int depth, const std::string& name) {
-  if (depth < 0 || depth >= kImageStackSize) return;
-  imageFiles.used[depth] = 0;
-  if (name.size() >= kImageFileNameMax) return;
-  std::memcpy(imageFiles.names[depth], name.c_str(), name.size() + 1);
-  imageFiles.used[depth] = 1;
-}
+void ImageFileForget(int depth) { imageFiles.Forget(depth); }
 
-void ImageFileForget(int depth) {
-  if (depth >= 0 && depth < kImageStackSize) imageFiles.used[depth] = 0;
-}
-
-void RemoveImageFiles() {
-  for (int d = 0; d < kImageStackSize; ++d) {
-    if (imageFiles.used[d]) {
-      ::unlink(imageFiles.names[d]);
-      imageFiles.used[d] = 0;
-    }
-  }
-}
+void RemoveImageFiles() { imageFiles.RemoveAll(); }
 
 // Done when the first image goes to disk: the files go when the program
 // leaves through exit or is ended by SIGTERM, SIGHUP or SIGINT.
 void InstallImageFileCleanup() {
-  if (imageFiles.cleanupInstalled) return;
-  imageFiles.cleanupInstalled = true;
+  if (imageFileCleanupInstalled) return;
+  imageFileCleanupInstalled = true;
   std::atexit(RemoveImageFiles);
   AddEndingSignalCleanup(RemoveImageFiles);
 }

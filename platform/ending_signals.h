@@ -6,7 +6,11 @@
 // that link nothing of the platform layer.
 #pragma once
 
+#include <unistd.h>
+
 #include <csignal>
+#include <cstring>
+#include <string>
 
 // A clean-up routine: it may only do what a signal handler may (unlink,
 // close), on state it reads without locks.
@@ -83,4 +87,58 @@ class EndingSignalsHeld {
 
  private:
   sigset_t previous_;
+};
+
+// The names of files that exist only while the program runs, so that an
+// exit or an ending signal removes them: a fixed table of slots, which the
+// clean-up reads without locks and acts on with unlink alone.  The files
+// are the recording process's own: a process forked from it forgets them
+// at its first Keep and never removes them.  The owner registers a plain
+// routine that calls RemoveAll, with AddEndingSignalCleanup and atexit.
+template <int kSlots>
+class FilesRemovedAtEnd {
+ public:
+  static constexpr size_t kNameMax = 4096;
+
+  // Records `name` in `slot`, or in the first free slot when `slot` is -1;
+  // the slot used, or -1 when the name is too long or no slot is free (the
+  // file is then not removed at the end).
+  int Keep(const std::string& name, int slot = -1) {
+    if (owner_ != ::getpid()) {
+      for (int i = 0; i < kSlots; ++i) used_[i] = 0;
+      owner_ = ::getpid();
+    }
+    if (slot < -1 || slot >= kSlots) return -1;
+    if (slot >= 0) used_[slot] = 0;
+    if (name.size() >= kNameMax) return -1;
+    if (slot == -1) {
+      for (int i = 0; i < kSlots && slot == -1; ++i)
+        if (!used_[i]) slot = i;
+      if (slot == -1) return -1;
+    }
+    used_[slot] = 0;
+    std::memcpy(names_[slot], name.c_str(), name.size() + 1);
+    used_[slot] = 1;
+    return slot;
+  }
+
+  void Forget(int slot) {
+    if (slot >= 0 && slot < kSlots) used_[slot] = 0;
+  }
+
+  // Safe in a signal handler.
+  void RemoveAll() {
+    if (::getpid() != owner_) return;
+    for (int i = 0; i < kSlots; ++i) {
+      if (used_[i]) {
+        ::unlink(names_[i]);
+        used_[i] = 0;
+      }
+    }
+  }
+
+ private:
+  char names_[kSlots][kNameMax] = {};
+  volatile std::sig_atomic_t used_[kSlots] = {};
+  pid_t owner_ = 0;
 };

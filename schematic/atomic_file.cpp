@@ -32,57 +32,25 @@ constexpr size_t kRandomLength = 6;
 constexpr int kTemporaryTries = 10;
 
 // The temporary files in existence, so that a signal or an exit removes
-// them.  Plain arrays and flags: the signal handler only reads them and
-// calls unlink.
+// them.
 constexpr int kPendingMax = 8;
-constexpr size_t kPendingNameMax = 4096;
-struct PendingTemporaries {
-  char names[kPendingMax][kPendingNameMax] = {};
-  volatile std::sig_atomic_t used[kPendingMax] = {};
-  pid_t owner = 0;  // the process that made them: a forked child that exits leaves them alone
-  bool cleanup_installed = false;
-};
+FilesRemovedAtEnd<kPendingMax> pending;
+bool pending_cleanup_installed = false;
 
-PendingTemporaries pending;
-
-void RemovePendingTemporaries() {
-  if (::getpid() != pending.owner) return;
-  for (int i = 0; i < kPendingMax; ++i) {
-    if (pending.used[i]) {
-      ::unlink(pending.names[i]);
-      pending.used[i] = 0;
-    }
-  }
-}
+void RemovePendingTemporaries() { pending.RemoveAll(); }
 
 void InstallPendingCleanup() {
-  if (pending.cleanup_installed) return;
-  pending.cleanup_installed = true;
+  if (pending_cleanup_installed) return;
+  pending_cleanup_installed = true;
   AddEndingSignalCleanup(RemovePendingTemporaries);
   std::atexit(RemovePendingTemporaries);
 }
 
 // Records `name` for removal on a signal or exit; its slot, or -1 when it
 // cannot be recorded (then only the next write of its target removes it).
-int RegisterTemporary(const std::string& name) {
-  if (name.size() >= kPendingNameMax) return -1;
-  if (pending.owner != ::getpid()) {
-    // Those of the process this one was forked from are not this one's.
-    for (int i = 0; i < kPendingMax; ++i) pending.used[i] = 0;
-    pending.owner = ::getpid();
-  }
-  for (int i = 0; i < kPendingMax; ++i) {
-    if (pending.used[i]) continue;
-    std::memcpy(pending.names[i], name.c_str(), name.size() + 1);
-    pending.used[i] = 1;
-    return i;
-  }
-  return -1;
-}
+int RegisterTemporary(const std::string& name) { return pending.Keep(name); }
 
-void ForgetTemporary(int slot) {
-  if (slot >= 0 && slot < kPendingMax) pending.used[slot] = 0;
-}
+void ForgetTemporary(int slot) { pending.Forget(slot); }
 
 // The directory part of `path`, its slash included; "" for none.
 std::string DirectoryOf(const std::string& path) {
