@@ -31,6 +31,10 @@ class DisplayBackend {
   virtual JoystickState Joystick() = 0;
   // Starts (frequency > 0) or stops (0) a square-wave tone.
   virtual void Tone(unsigned frequency) = 0;
+  // Moves the window system's pointer to framebuffer pixel (x, y) while it
+  // is over the window; the movement this causes is not reported as the
+  // user's.  Nothing where there is no pointer (headless).
+  virtual void WarpPointer(int /*x*/, int /*y*/) {}
 };
 
 std::unique_ptr<DisplayBackend> MakeWindowDisplay();

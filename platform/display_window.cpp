@@ -16,6 +16,8 @@ namespace {
 constexpr const char* kWindowTitle = "Zandel";
 constexpr int kToneVolume = 2000;  // amplitude of the square wave, out of 32767
 constexpr int kAudioRate = 22050;
+// How long the motion event of a pointer warp may take to come back.
+constexpr Uint32 kWarpEchoMs = 250;
 
 class WindowDisplay : public DisplayBackend {
  public:
@@ -143,7 +145,10 @@ class WindowDisplay : public DisplayBackend {
       switch (e.type) {
         case SDL_WINDOWEVENT: stale_ = true; break;
         case SDL_QUIT: Push({InputEvent::Kind::kQuit}); break;
-        case SDL_MOUSEMOTION: PushPointer(InputEvent::Kind::kPointerMove, e.motion.x, e.motion.y, 0); break;
+        case SDL_MOUSEMOTION:
+          if (!CausedByWarp(e.motion.x, e.motion.y, e.motion.timestamp))
+            PushPointer(InputEvent::Kind::kPointerMove, e.motion.x, e.motion.y, 0);
+          break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
           const int button = e.button.button == SDL_BUTTON_RIGHT ? 1 : e.button.button == SDL_BUTTON_MIDDLE ? 2 : 0;
@@ -185,7 +190,39 @@ class WindowDisplay : public DisplayBackend {
     e.x = std::clamp(x, 0, fb_->width - 1);
     e.y = std::clamp(y, 0, fb_->height - 1);
     e.button = button;
+    pointer_x_ = e.x, pointer_y_ = e.y;
     Push(e);
+  }
+
+  void WarpPointer(int x, int y) override {
+    // Already there (the user moved it there), or not over the window: a
+    // warp would only snap the pointer to a pixel's centre, or take it from
+    // another window.
+    if ((x == pointer_x_ && y == pointer_y_) || !window_ || SDL_GetMouseFocus() != window_) return;
+    SDL_Rect viewport{};
+    float scale_x = 1, scale_y = 1;
+    SDL_RenderGetViewport(renderer_, &viewport);
+    SDL_RenderGetScale(renderer_, &scale_x, &scale_y);
+    // The centre of the framebuffer pixel in window coordinates, which the
+    // window system reports back as that pixel.
+    SDL_WarpMouseInWindow(window_, static_cast<int>((viewport.x + x + 0.5f) * scale_x),
+                          static_cast<int>((viewport.y + y + 0.5f) * scale_y));
+    warps_.push_back({x, y, SDL_GetTicks()});
+    pointer_x_ = x, pointer_y_ = y;
+  }
+
+  // The movement a warp causes arrives as an ordinary motion event to the
+  // warp's pixel; one that comes too late, or never, is forgotten after a
+  // while.
+  bool CausedByWarp(int x, int y, Uint32 when) {
+    while (!warps_.empty() && when - warps_.front().when > kWarpEchoMs) warps_.pop_front();
+    for (auto it = warps_.begin(); it != warps_.end(); ++it) {
+      if (it->x == x && it->y == y) {
+        warps_.erase(warps_.begin(), it + 1);
+        return true;
+      }
+    }
+    return false;
   }
 
   void Push(const InputEvent& e) { queue_.push_back(e); }
@@ -236,6 +273,13 @@ class WindowDisplay : public DisplayBackend {
   bool stale_ = true;
   bool text_is_combination_ = false;  // the last key pressed had its own code
   std::deque<InputEvent> queue_;
+  // The pointer's framebuffer pixel as last reported or warped to.
+  int pointer_x_ = -1, pointer_y_ = -1;
+  struct Warp {
+    int x, y;
+    Uint32 when;
+  };
+  std::deque<Warp> warps_;  // warps whose motion has not come back yet
 };
 
 }  // namespace

@@ -30,6 +30,8 @@ struct JoystickBiosState {
 
 KeyboardBiosState keyboard;
 MouseDriverState mouse;
+// Kept apart from the driver's state, which a reset renews.
+void (*mouse_warp)(int x, int y) = nullptr;
 JoystickBiosState joystick;
 std::function<void()> inputSource;
 
@@ -131,7 +133,10 @@ void MouseDriverSetHandler(int mask, MouseDriverHandler handler) {
 void MouseDriverSetPosition(int x, int y) {
   mouse.x = std::clamp(x, mouse.minX, mouse.maxX);
   mouse.y = std::clamp(y, mouse.minY, mouse.maxY);
+  if (mouse_warp) mouse_warp(mouse.x, mouse.y);
 }
+
+void MouseDriverSetWarp(void (*warp)(int x, int y)) { mouse_warp = warp; }
 
 void MouseDriverGetState(int* x, int* y, int* buttons) {
   *x = mouse.x;

@@ -93,7 +93,13 @@ int MouseDriverSensitivityX();
 // Service 0x0C: the handler and the conditions it is called for (mask 0: none).
 void MouseDriverSetHandler(int mask, MouseDriverHandler handler);
 // Service 4: moves the driver's position (clamped to the range); no event.
+// The pointer the user moves is moved there too (see MouseDriverSetWarp).
 void MouseDriverSetPosition(int x, int y);
+// The hardware side of service 4: `warp` moves the window system's pointer
+// to the position the program set, so that the user's next movement starts
+// from the cursor the user sees, not from where the pointer was left.
+// Null (the default, and headless): nothing moves.
+void MouseDriverSetWarp(void (*warp)(int x, int y));
 // Service 3: the position and the button bits.
 void MouseDriverGetState(int* x, int* y, int* buttons);
 // The hardware side: the mouse is now at (x, y) (clamped to the range) with

@@ -105,6 +105,13 @@ void Pump() {
 
 bool WriteSnapshot(const std::string& file, std::string* error) { return GraphSnapshot(file, error); }
 
+// The program moved the mouse position (its cursor): the user's pointer goes
+// there too.  Not while a script plays: its moves are not the user's hand.
+void WarpWindowPointer(int x, int y) {
+  if (InputScriptActive()) return;
+  if (DisplayBackend* display = DisplayCurrent()) display->WarpPointer(x, y);
+}
+
 }  // namespace
 
 void InputSetQuitHandler(void (*handler)()) { source.quit = handler; }
@@ -121,9 +128,11 @@ bool InputSourceStart(std::string* error) {
   if (!hooks.snapshot) hooks.snapshot = WriteSnapshot;
   InputScriptSetHooks(hooks);
   InputSetSource(Pump);
+  MouseDriverSetWarp(WarpWindowPointer);
   return true;
 }
 
 void InputSourceStop() {
   InputSetSource(nullptr);
+  MouseDriverSetWarp(nullptr);
 }

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The pointer follows the editor's cursor in the real window: a wire drawn
+# with the shipped DrawWire key (F4) ends with the cursor put back where the
+# command began, away from the pointer.  The next wire begins with a click
+# after the mouse was nudged by two pixels: it must begin beside the cursor
+# the user sees (where the first wire began), not beside the place where
+# the pointer was left at the end of the first wire.
+# Usage: pointer_warp_xvfb_test.sh ZANDEL
+set -euo pipefail
+zandel=$1
+source "$(dirname "$0")/xvfb_session.sh"
+printf 'Zandel ZANDEL PROGRAM Version 2.4\nLIBS:\n' > warp.ZDL
+export PATH="$(dirname "$zandel"):$PATH"
+grep -q '^DrawWire .* 318$' "$(dirname "$zandel")/Zandel.BND" || { echo "F4 is not DrawWire in the shipped bindings"; exit 1; }
+
+start_xvfb 181 210
+start_window warp.ZDL
+sleep 1
+at 320 240; xdotool click 3; sleep 0.5      # keep the whole drawing area
+at 100 100; xdotool key F4; sleep 0.5       # DrawWire from (100, 100)
+xdotool click 1; sleep 0.5
+at 300 100; xdotool click 1; sleep 0.5
+xdotool click 1; sleep 0.8                  # the same point again ends it: the cursor goes back
+xdotool key F4; sleep 0.5
+xdotool mousemove_relative 2 0; sleep 0.5   # the hand moves a little, then clicks
+xdotool click 1; sleep 0.5
+xdotool mousemove_relative 0 200; sleep 0.5
+xdotool click 1; sleep 0.5
+xdotool click 1; sleep 0.8
+xdotool key F2; sleep 0.5; xdotool key y; sleep 1
+
+wires=$(awk '/^P /{n = $4; print "W"; next} n > 0 {print $1, $2; n--}' warp.ZDL)
+if [ "$(grep -c '^W' <<<"$wires")" != 2 ]; then
+  echo "the saved drawing does not hold two wires:"; cat warp.ZDL trace.txt errors.txt; exit 1
+fi
+# Objects are saved newest first: the second wire, then the first.
+read -r second_x second_y <<<"$(sed -n 2p <<<"$wires")"
+read -r first_x first_y <<<"$(sed -n 5p <<<"$wires")"
+dx=$((second_x - first_x)); dy=$((second_y - first_y))
+if [ "${dx#-}" -gt 16 ] || [ "${dy#-}" -gt 16 ]; then
+  echo "the second wire began at ($second_x, $second_y), not beside the cursor at ($first_x, $first_y):"
+  echo "$wires"; exit 1
+fi
+echo "the second wire began where the cursor was, ($second_x, $second_y)"
