@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <deque>
 
 #include "platform/display.h"
@@ -84,7 +85,7 @@ class WindowDisplay : public DisplayBackend {
   }
 
   void Tone(unsigned frequency) override {
-    if (frequency > 0 && !audio_ && !OpenAudio()) return;
+    if (frequency > 0 && !audio_ && !OpenAudioOnce()) return;
     frequency_.store(frequency);
     if (audio_) SDL_PauseAudioDevice(audio_, frequency == 0);
   }
@@ -227,6 +228,17 @@ class WindowDisplay : public DisplayBackend {
 
   void Push(const InputEvent& e) { queue_.push_back(e); }
 
+  // The sound device is tried once: without one, beeps are silent, and one
+  // line says so (the sound system's own complaints would come with every
+  // beep otherwise).
+  bool OpenAudioOnce() {
+    if (audio_tried_) return audio_ != 0;
+    audio_tried_ = true;
+    if (OpenAudio()) return true;
+    std::fprintf(stderr, "No sound device (%s): beeps are silent.\n", SDL_GetError());
+    return false;
+  }
+
   bool OpenAudio() {
     if (!(subsystems_ & SDL_INIT_AUDIO)) {
       if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
@@ -266,6 +278,7 @@ class WindowDisplay : public DisplayBackend {
   SDL_Texture* texture_ = nullptr;
   SDL_Joystick* joystick_ = nullptr;
   SDL_AudioDeviceID audio_ = 0;
+  bool audio_tried_ = false;
   std::atomic<unsigned> frequency_{0};
   double phase_ = 0;  // 0..2: the first half of each period is high
   int rate_ = kAudioRate;

@@ -4,7 +4,8 @@
 # command began, away from the pointer.  The next wire begins with a click
 # after the mouse was nudged by two pixels: it must begin beside the cursor
 # the user sees (where the first wire began), not beside the place where
-# the pointer was left at the end of the first wire.
+# the pointer was left at the end of the first wire.  Then, without a sound
+# device, many beeps give one line on standard error.
 # Usage: pointer_warp_xvfb_test.sh ZANDEL
 set -euo pipefail
 zandel=$1
@@ -42,3 +43,15 @@ if [ "${dx#-}" -gt 16 ] || [ "${dy#-}" -gt 16 ]; then
   echo "$wires"; exit 1
 fi
 echo "the second wire began where the cursor was, ($second_x, $second_y)"
+
+# Without a sound device the beeps are silent, and one line says so, however
+# many beeps there are (three refusals of F2 in a wire beep six times).
+kill "$zandel_pid" 2>/dev/null || true; wait "$zandel_pid" 2>/dev/null || true; zandel_pid=""
+printf 'key Space\nkey F4\nclick 300 300\nkey F2\nkey F2\nkey F2\nkey Space\nkey Space\n' > beeps.txt
+SDL_AUDIODRIVER=no-such-driver KELP_DISPLAY=window KELP_INPUT=beeps.txt KELP_TRACE=beeps-trace.txt \
+  timeout 60 "$zandel" warp.ZDL 2>beeps-errors.txt || true
+if [ "$(grep -c '^beep' beeps-trace.txt || true)" -lt 6 ] || [ "$(grep -c 'sound' beeps-errors.txt || true)" != 1 ] ||
+   ! grep -q '^No sound device (.*): beeps are silent\.$' beeps-errors.txt; then
+  echo "the beeps without a sound device were not reported in one line:"; cat beeps-trace.txt beeps-errors.txt; exit 1
+fi
+echo "without a sound device: one line, silent beeps"
