@@ -17,6 +17,8 @@ namespace {
 constexpr const char* kWindowTitle = "Zandel";
 constexpr int kToneVolume = 2000;  // amplitude of the square wave, out of 32767
 constexpr int kAudioRate = 22050;
+// Pixels of the desktop's height left for the window's title bar.
+constexpr int kTitleBarAllowance = 40;
 // How long the motion event of a pointer warp may take to come back.
 constexpr Uint32 kWarpEchoMs = 250;
 
@@ -96,11 +98,17 @@ class WindowDisplay : public DisplayBackend {
     return false;
   }
 
-  // The largest whole factor at which the screen fits the desktop with a margin.
+  // The largest whole factor at which the screen fits the usable desktop
+  // (without its panels), a title bar's height left above it.
   int InitialFactor() const {
-    SDL_DisplayMode mode;
-    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 1;
-    const int fx = mode.w * 9 / 10 / std::max(fb_->width, 1), fy = mode.h * 9 / 10 / std::max(fb_->height, 1);
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+      SDL_DisplayMode mode;
+      if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 1;
+      usable.w = mode.w, usable.h = mode.h;
+    }
+    const int fx = usable.w / std::max(fb_->width, 1);
+    const int fy = (usable.h - kTitleBarAllowance) / std::max(fb_->height, 1);
     return std::max(1, std::min(fx, fy));
   }
 

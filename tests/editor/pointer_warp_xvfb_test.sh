@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The pointer follows the editor's cursor in the real window: a wire drawn
+# The window opens at the largest whole factor that fits the desktop, and
+# the pointer follows the editor's cursor in it: a wire drawn
 # with the shipped DrawWire key (F4) ends with the cursor put back where the
 # command began, away from the pointer.  The next wire begins with a click
 # after the mouse was nudged by two pixels: it must begin beside the cursor
@@ -14,9 +15,14 @@ printf 'Zandel ZANDEL PROGRAM Version 2.4\nLIBS:\n' > warp.ZDL
 export PATH="$(dirname "$zandel"):$PATH"
 grep -q '^DrawWire .* 318$' "$(dirname "$zandel")/Zandel.BND" || { echo "F4 is not DrawWire in the shipped bindings"; exit 1; }
 
-start_xvfb 181 210
+# A 1280x1024 desktop: the window opens at twice the screen's size, the
+# largest whole factor that fits, and the pointer is warped through it.
+start_xvfb 181 210 1280x1024
 start_window warp.ZDL
 sleep 1
+if [ "$WIDTH" != 1280 ] || [ "$HEIGHT" != 960 ]; then
+  echo "the window opened at ${WIDTH}x${HEIGHT}, not at twice the screen's 640x480"; exit 1
+fi
 at 320 240; xdotool click 3; sleep 0.5      # keep the whole drawing area
 at 100 100; xdotool key F4; sleep 0.5       # DrawWire from (100, 100)
 xdotool click 1; sleep 0.5

@@ -1,9 +1,11 @@
 # Sourced by the tests that drive the editor's real window on a virtual X
 # display: the tools they need (status 77, skipped, when one is missing), a
 # work directory that is the current one and is removed at the end, and
-#   start_xvfb FIRST LAST  a virtual display on the first free number from
+#   start_xvfb FIRST LAST [WxH]
+#                          a virtual display on the first free number from
 #                          FIRST to LAST (each test has a range of its own,
-#                          so that tests run at once never take the same);
+#                          so that tests run at once never take the same),
+#                          800x600 unless WxH says otherwise;
 #   start_window ARGS...   "$zandel" ARGS... in a window (trace.txt,
 #                          errors.txt), its id in wid and its place in X, Y,
 #                          WIDTH, HEIGHT;
@@ -32,7 +34,7 @@ start_xvfb() {
     if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
   done
   [ -n "$display" ] || { echo "no free X display number"; exit 1; }
-  Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb "$display" -screen 0 "${3:-800x600}x24" -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
   export DISPLAY=$display
