@@ -141,6 +141,9 @@ void ZandelMain(int argc, char** argv) {
   InputSetQuitHandler(EditorWindowCloseRequested);
   KelpResume();
   InputSetDevices(InputKeyboard | (o.Mouse ? InputMouse : 0) | (o.Joystick ? InputJoystick : 0));
+  // Esc leaves a pick, a menu or a list as the abort button does, and
+  // acknowledges a message.
+  KeyboardSetEscAborts(true);
   e.list_height = ScreenMaxY / 20;
 
   const bool drawings_named = argc > 1;

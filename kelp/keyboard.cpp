@@ -17,6 +17,8 @@ struct KeyboardState {
 };
 
 KeyboardState keyboard;
+// The program's choice, kept over a reset of the keyboard state.
+bool escAborts = false;
 
 // Characters the grey cursor block reports in place of 0 on an extended keyboard.
 constexpr int kGreyKeyPrefix = 0xE0;
@@ -65,6 +67,8 @@ bool KeyTakenAsIs(int key) { return HotKeyDispatch(key) || keyboard.raw; }
 void KeyboardSetAT(bool on) { keyboard.at = on; }
 bool KeyboardIsAT() { return keyboard.at; }
 void KeyboardSetRaw(bool on) { keyboard.raw = on; }
+void KeyboardSetEscAborts(bool on) { escAborts = on; }
+bool KeyboardEscAborts() { return escAborts; }
 bool KeyboardIsRaw() { return keyboard.raw; }
 
 bool KeyWaiting() {
@@ -121,7 +125,7 @@ KeyTranslation KeyTranslate() {
     t.Code = EventThird;
   } else if (key == KeyEnter || key == KeyLineFeed) {
     t.Code = EventSelect;
-  } else if (key == KeySpace) {
+  } else if (key == KeySpace || (key == KeyEsc && escAborts)) {
     t.Code = EventAbort;
   } else if (const Move* m = FindMove(kDigitMoves, key)) {
     t = {EventMoved, m->dx, m->dy};

@@ -19,6 +19,10 @@ bool KeyboardIsAT();
 // "RawKeys": every key comes back as event 5 (set by the line editor).
 void KeyboardSetRaw(bool on);
 bool KeyboardIsRaw();
+// Esc is the abort event, as Space is, unless keys are raw (a line being
+// typed keeps it as a key); off, it is an ordinary key.  Off by default.
+void KeyboardSetEscAborts(bool on);
+bool KeyboardEscAborts();
 
 // True when a key (or the second half of an extended key) waits.
 bool KeyWaiting();

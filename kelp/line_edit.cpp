@@ -158,8 +158,11 @@ char* LineEdit(int x, int y, char* buffer, int maxLength, int columns, int textC
       SetColor(backColor);
       bgi::outtextxy(x, y, shown.c_str());
     }
+    // Where Esc aborts (KeyboardSetEscAborts), a second Esc on a line it
+    // emptied ends the question with the empty answer, which cancels it.
+    const bool cancelled = code == EditClearLine && e.text.empty() && KeyboardEscAborts();
     Apply(&e, code);
-    finished = code == EditFinish;
+    finished = code == EditFinish || cancelled;
     if (static_cast<int>(e.text.size()) > limit) {
       const int keep = std::max(limit - 1, 0);
       e.text.resize(keep);

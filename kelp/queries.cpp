@@ -224,7 +224,7 @@ void QueryContinue(const char* text, int frame, int back, int fore, int xorColor
   CentredText(mid / 2, box.y1 + gap, fore, text);
   CursorX = (button.x1 + button.x2) / 2;
   CursorY = (button.y1 + button.y2) / 2;
-  bool lit = false, done = false;
+  bool lit = false, done = false, byEsc = false;
   int event = EventMoved, a = CursorX, b = CursorY;
   while (!done) {
     if (event == EventMoved) {
@@ -234,12 +234,18 @@ void QueryContinue(const char* text, int frame, int back, int fore, int xorColor
       }
     } else if (event == EventSelect && button.Contains(a, b)) {
       done = true;
+    } else if (event == EventAbort && byEsc) {
+      done = true;  // Esc acknowledges, where it aborts (KeyboardSetEscAborts)
     } else if (event == EventSelect || event == EventAbort) {
       RefuseBeep();
     } else if (event == EventKey && (a == 'c' || a == 'C')) {
       done = true;
     }
-    if (!done) event = EventGet(&a, &b);
+    if (!done) {
+      const unsigned keys = KeyTranslateCount();
+      event = EventGet(&a, &b);
+      byEsc = KeyTranslateCount() != keys && KeyLast() == KeyEsc;
+    }
   }
   QueryBoxClose(cursor);
   TraceQuery(text, "Continue");
