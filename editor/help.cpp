@@ -81,6 +81,8 @@ void HelpToggle() {
   e.help_window = id;
   WindowTextInit(id, false, o.RootForeColor, 0, ScrollBarNone, ScrollBarLeft, announced, kHelpColumns);
   for (const std::string& line : lines) WindowPrintf(id, false, "%s", line.c_str());
+  // It opens at its first line, the quick start.
+  WindowTextShowFrom(id, 0);
   EditorStatusRemove();
   WindowSetRootArea(area);
   WindowResizeInteractive(id, false);

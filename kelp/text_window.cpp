@@ -65,8 +65,12 @@ void TextRedraw(WindowStruct* w, bool newest) {
       bool vertical = false;
       double fraction = 0;
       if (w->VBarPos != ScrollBarNone && pending.state == ScrollRequestVertical &&
-          WindowScrollRequest(w->Id, &vertical, &fraction) && fraction <= 1 - size)
+          WindowScrollRequest(w->Id, &vertical, &fraction) && fraction <= 1 - size) {
         start = fraction;
+        t->Start = start;
+      } else if (t->Start >= 0) {
+        start = std::min(t->Start, 1 - size);
+      }
       offset = static_cast<int>(t->Used * (1 - size - start));
     }
     for (int i = 0; i <= n; ++i) {
@@ -102,6 +106,7 @@ void WindowTextInit(int id, bool inputLine, int textColor, int, int hBarPos, int
   t->Used = 0;
   t->FirstShown = 0;
   t->Rows = 0;
+  t->Start = -1;
   w->HBarPos = static_cast<int16_t>(hBarPos);
   w->VBarPos = static_cast<int16_t>(vBarPos);
   w->HBarColor = w->VBarColor = t->TextColor;
@@ -136,6 +141,7 @@ void WindowTextShow(WindowStruct* w) {
     return;
   }
   t->FirstShown = 0;
+  t->Start = -1;
   ViewportPush();
   ViewportSet(0, 0, ScreenMaxX, ScreenMaxY);
   ColorSet(w->BackColor, 1);
@@ -145,6 +151,8 @@ void WindowTextShow(WindowStruct* w) {
 }
 
 void WindowTextRedraw(int id) { TextRedraw(WindowFind(id), false); }
+
+void WindowTextShowFrom(int id, double start) { TextOf(WindowFind(id))->Start = std::clamp(start, 0.0, 1.0); }
 
 const char* WindowTextLine(int id, int i) {
   TextBufferStruct* t = TextOf(WindowFind(id));

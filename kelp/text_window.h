@@ -25,6 +25,10 @@ struct TextBufferStruct {
   int16_t Used = 0;           // lines written, at most LineCount
   int16_t FirstShown = 0;     // offset of the newest line shown; -1: the window must be redrawn
   int16_t Rows = 0;           // text rows that fit, computed when the text is shown
+  // Where the shown rows begin, as a share of the lines (0: the oldest at
+  // the top), kept from a scroll or WindowTextShowFrom for the redraws that
+  // follow; -1: the newest at the bottom.
+  double Start = -1;
 };
 
 // Makes window `id` a text window (again: its lines are dropped).
@@ -37,6 +41,10 @@ void WindowTextShow(WindowStruct* w);
 // Draws the text; the window's redraw routine calls it.  A pending click
 // in the vertical bar scrolls.
 void WindowTextRedraw(int id);
+// The next redraws show the text from `start`, a share of its lines (0:
+// from the oldest line at the top), until it is scrolled or a new line is
+// shown.
+void WindowTextShowFrom(int id, double start);
 // Line `i` of the window's text (0 the newest); empty beyond the lines written.
 const char* WindowTextLine(int id, int i);
 // Releases the text buffer of a window that is being deleted.

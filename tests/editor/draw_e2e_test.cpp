@@ -545,7 +545,14 @@ TEST(ZandelHelp, ShippedF1OpensTheShippedHelp) {
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
   EXPECT_EQ(WithoutWindowPlacing(run.trace),
             (std::vector<std::string>{"message \"Loading Help...\"", "erase \"Loading Help...\""}));
-  EXPECT_FALSE(SameImage(LoadSnapshot("before.png"), LoadSnapshot("help.png")));
+  const RgbImage help = LoadSnapshot("help.png");
+  EXPECT_FALSE(SameImage(LoadSnapshot("before.png"), help));
+  // It opens at its first line, the quick start: the thumb of its scroll
+  // bar (at the left, the window filling the drawing area; light yellow on
+  // a brown trough) is at the top.
+  constexpr unsigned kThumb = 0xFFFF55, kTrough = 0xAA5500;
+  EXPECT_EQ(PixelAt(help, 15, 45), kThumb);
+  EXPECT_EQ(PixelAt(help, 15, 440), kTrough);
 }
 
 TEST(ZandelChangeLayer, NewLayerStopsAtLayer43) {

@@ -91,6 +91,32 @@ TEST_F(TextWindowTest, ThumbShowsTheShareOfLinesAndAClickAtTheTopShowsTheOldest)
   EXPECT_EQ(Pixel(92, 101 + 186), thumb);
 }
 
+TEST_F(TextWindowTest, AStartChosenOrScrolledToStaysOverRedrawsUntilANewLineIsShown) {
+  const int id = TextWindow(100, 40);
+  for (int i = 0; i < 100; ++i) WindowPrintf(id, false, "line %d", i);
+  WindowTextShowFrom(id, 0);
+  WindowOpen(id, true, false);
+  const TextBufferStruct* t = WindowFind(id)->TextRecord;
+  EXPECT_EQ(t->FirstShown, 81);  // from the oldest line, as asked
+  WindowRedrawAll();
+  EXPECT_EQ(t->FirstShown, 81);  // and again at a redraw
+  // A click in the middle of the bar scrolls there, and a redraw keeps it.
+  Play("click 90 215\n");
+  while (Next() != EventSelect) {
+  }
+  Drain();
+  const int scrolled = t->FirstShown;
+  EXPECT_GT(scrolled, 0);
+  EXPECT_LT(scrolled, 81);
+  WindowRedrawAll();
+  EXPECT_EQ(t->FirstShown, scrolled);
+  // A new line shown goes back to the newest, and redraws stay there.
+  WindowPrintf(id, true, "newest");
+  EXPECT_EQ(t->FirstShown, 0);
+  WindowRedrawAll();
+  EXPECT_EQ(t->FirstShown, 0);
+}
+
 struct HorizontalSeen {
   bool request = false, vertical = true;
   double fraction = -1;
