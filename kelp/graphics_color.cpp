@@ -1,5 +1,6 @@
 // The palette of eight logical colours in four shades.
 #include "kelp/graphics.h"
+#include "platform/ega_palette.h"
 
 namespace {
 
@@ -9,11 +10,6 @@ struct Rgb {
 };
 constexpr Rgb kLogicalRgb[kLogicalColors] = {
     {63, 63, 63}, {0, 0, 0}, {63, 0, 0}, {0, 63, 0}, {0, 0, 63}, {63, 63, 0}, {0, 63, 63}, {63, 0, 63},
-};
-
-// Shades 0 / 1 / 2 of each logical colour on 16-colour devices (shade 3 is black).
-constexpr int kSixteenColourShades[kLogicalColors][3] = {
-    {15, 7, 7}, {0, 0, 0}, {12, 4, 4}, {10, 2, 2}, {9, 1, 1}, {14, 6, 6}, {11, 3, 3}, {13, 5, 5},
 };
 
 // The first palette entry the 256-colour layout uses, and the one after it.

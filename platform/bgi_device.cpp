@@ -6,6 +6,7 @@
 #include "platform/bgi_state.h"
 #include "platform/clock.h"
 #include "platform/display.h"
+#include "platform/ega_palette.h"
 #include "platform/graph_screen.h"
 #include "platform/png_image.h"
 
@@ -41,11 +42,6 @@ constexpr struct {
   int width, height;
 } kUserDriverSizes[] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}, {1600, 1200}};
 
-// The sixteen colours of the EGA and VGA devices, as 6-bit DAC values.
-constexpr PaletteEntry kEgaColours[16] = {
-    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
-    {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
-};
 // Four-colour devices: black, light cyan, light magenta, white.
 constexpr int kFourColourEga[4] = {0, 11, 13, 15};
 

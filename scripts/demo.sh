@@ -17,6 +17,11 @@ for zdl in *.ZDL; do
   "../$bin/zanprint" -d "$zdl" > "../out/$base.epson" 2>> "$log"
   echo "zannet $zdl -> out/$base.NET"
   "../$bin/zannet" -o "../out/$base.NET" "$zdl"
+  echo "zanplot $zdl -> out/$base.svg, out/$base.pdf, out/$base.plot.png"
+  for format in svg pdf; do
+    "../$bin/zanplot" -o "../out/$base.$format" "$zdl" 2>> "../out/$base.zanplot.log"
+  done
+  "../$bin/zanplot" -T png -o "../out/$base.plot.png" "$zdl" 2>> "../out/$base.zanplot.log"
 done
 cd ..
 # Where Ghostscript is present, each page is also rendered to PNG so that a
@@ -79,6 +84,11 @@ rm -rf out/first_schematic && mkdir -p out/first_schematic
   cmp astable.NET astable.zannet.NET
   PATH="../../$bin:$PATH" "../../$bin/zanpost" astable.ZDL > astable.eps 2> zanpost.log
   PATH="../../$bin:$PATH" "../../$bin/zanprint" -g astable.ZDL > astable.gif 2> zanprint.log
+  echo "zanplot astable.ZDL -> out/first_schematic/astable.svg, .pdf, .plot.png"
+  for format in svg pdf; do
+    PATH="../../$bin:$PATH" "../../$bin/zanplot" -o astable.$format astable.ZDL 2>> zanplot.log
+  done
+  PATH="../../$bin:$PATH" "../../$bin/zanplot" -T png -o astable.plot.png astable.ZDL 2>> zanplot.log
   if command -v gs >/dev/null 2>&1; then
     gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=png16m -dEPSCrop -r100 -sOutputFile=astable.png astable.eps
   fi

@@ -11,6 +11,9 @@ packages=(
   ghostscript                        # tests render the EPS that zanpost writes
   libstb-dev imagemagick             # independent GIF decoders for zanprint's tests and benchmark
   xvfb xdotool x11-apps              # tests of the real window on a virtual X display
+  libcairo2-dev fonts-dejavu-core    # zanplot's SVG, PDF and PNG pictures, and a monospace font for their texts
+  poppler-utils librsvg2-bin         # independent PDF and SVG readers and renderers for zanplot's tests
+  libxml2-utils                      # an XML parser (xmllint) that checks zanplot's SVG
 )
 
 missing=()

@@ -1,0 +1,395 @@
+// The real zanplot binary: its pictures read back by independent tools (the
+// PDF by poppler, the SVG by an XML parser and librsvg, the PNG by the
+// snapshot decoder), the pixels of each kind of object in a fixture, the
+// colour modes, paper pages, and the statuses of bad input.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../common/run_program.h"
+#include "platform/png_image.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rgb {
+  int r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+
+// Colours of the fixture's layers, as the screen's palette shows them.
+constexpr Rgb kBlack{0, 0, 0}, kWhite{255, 255, 255};
+constexpr Rgb kYellow{255, 255, 85};        // 14, Wire
+constexpr Rgb kLightRed{255, 85, 85};       // 12, Bus
+constexpr Rgb kLightGreen{85, 255, 85};     // 10, Gate
+constexpr Rgb kLightCyan{85, 255, 255};     // 11, Notes
+constexpr Rgb kBrown{170, 85, 0};           // 6, Attr
+constexpr Rgb kLightMagenta{255, 85, 255};  // 13, a layer in mode N/A
+constexpr Rgb kLightBlue{85, 85, 255};      // 9, a layer Off
+constexpr Rgb kRed{170, 0, 0};              // the editor's background "Red" (shade 1)
+
+const std::string kLayers =
+    "ZANLAYER 14  0\n"
+    "    Wire   14  2  0\n     Bus   12  1  1\n    Gate   10  1  2\n    IEEE   15  1  3\n"
+    "  PinFun   15  1  4\n  PinNum   15  1  5\n  PinNam   15  1  6\n  RefDes   15  1  7\n"
+    "    Attr    6  1  8\n  Device   15  1  9\n   Notes   11  1 10\n  NetNam   15  1 11\n"
+    "     Pin   15  1 12\n   Spare   13  4 13\n     Off    9  0 14\n"
+    "ZANLAYER END\n";
+
+std::string Drawing(const std::string& libs, const std::string& records) {
+  return "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:" + libs + "\n" + kLayers + records;
+}
+
+// An arc from 0 to 90 degrees of radius 4 (64 drawing units), and a pin
+// inverted at its body end.
+const std::string kLibrary =
+    "ZANDEL-LIB Version 1\n"
+    "DEF ARC ~ 0 0 0 0\nDRAW\nA 2 0 0 4 0 90\nENDDRAW\nENDDEF\n"
+    "DEF INV ~ 1 0 0 0\nPINS\n~\nENDPINS\nDRAW\nL 2 0 0 -8 0 I\nENDDRAW\nENDDEF\n";
+
+std::string LibItem(const std::string& chip, int x, int y, const std::string& transform = "1 0 0 -1") {
+  // The names below the part, inside the frame.
+  const std::string names = std::to_string(x) + " " + std::to_string(y + 200) + " " + std::to_string(x) + " " +
+                            std::to_string(y + 300);
+  return "L " + chip + " U1 H H " + names + "\n\t1 " + std::to_string(x) + " " + std::to_string(y) +
+         " 0 0 0 0\n\t" + transform + "\n";
+}
+
+// The fixture: a frame from (0, 0) to (4000, 2400) on Wire puts device
+// point (0, 0) at pixel (16, 16) of a cropped PNG at the default scale.
+const std::string kFrame = "P L 0 5\n\t0 0\n\t4000 0\n\t4000 2400\n\t0 2400\n\t0 0\n";
+const std::string kFixture = Drawing(
+    "fix", kFrame +
+               "P B 1 2\n\t400 200\n\t400 600\n"         // a bus: device x 99..101
+               "C 0 800 800\n"                           // a dot: device 198..202
+               "P L 14 2\n\t1200 200\n\t1200 600\n"      // on a layer Off
+               "P L 13 2\n\t1400 200\n\t1400 600\n"      // on a layer N/A: drawn
+               "T 10 2000 400 0\nHELLO\n"                // horizontal text
+               "T 8 2000 1600 1\nVERTICAL\n" +           // vertical text
+               LibItem("ARC", 3200, 1000) +              // arc up and right of (800, 250)
+               LibItem("ARC", 3600, 1000, "-1 0 0 1") +  // mirrored: down and left of (900, 250)
+               LibItem("INV", 2800, 2000));              // bubble centred at device (696, 500)
+
+int PixelOf(int device) { return device + 16; }
+
+struct Image {
+  RgbImage png;
+  Rgb At(int x, int y) const {
+    const size_t i = (static_cast<size_t>(y) * png.width + x) * 3;
+    return {png.rgb[i], png.rgb[i + 1], png.rgb[i + 2]};
+  }
+  // Pixels whose colour is nearer `colour` than `back` (antialiased edges count).
+  bool Near(int x, int y, Rgb colour, Rgb back) const {
+    const Rgb p = At(x, y);
+    auto d = [](Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); };
+    return d(p, colour) < d(p, back);
+  }
+  // Whether any pixel within `reach` of (x, y) is near `colour`.
+  bool NearAround(int x, int y, int reach, Rgb colour, Rgb back) const {
+    for (int dy = -reach; dy <= reach; ++dy)
+      for (int dx = -reach; dx <= reach; ++dx)
+        if (Near(x + dx, y + dy, colour, back)) return true;
+    return false;
+  }
+  int Count(Rgb colour) const {
+    int n = 0;
+    for (int y = 0; y < png.height; ++y)
+      for (int x = 0; x < png.width; ++x) n += At(x, y) == colour;
+    return n;
+  }
+};
+
+std::string Missing(const char* tool) {
+  const std::string path = tool;
+  return path.empty() || path.find("NOTFOUND") != std::string::npos ? path + " (not installed)" : "";
+}
+
+class ZanplotRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zanplot_test_XXXXXX";
+    dir_ = ::mkdtemp(pattern);
+    // The editor's background, red, so that it tells from black and white.
+    Write("Zandel.cfg", "ActvBackColor 2\n");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+  void CopyExamples() {
+    for (const auto& entry : fs::directory_iterator(EXAMPLES_DIR)) {
+      const std::string ext = entry.path().extension().string();
+      if (ext == ".ZDL" || ext == ".lib") fs::copy(entry.path(), dir_ / entry.path().filename());
+    }
+  }
+  ProgramRun Run(const std::string& program, const std::vector<std::string>& args) {
+    return RunProgramIn(dir_, program, args);
+  }
+  ProgramRun Zanplot(const std::vector<std::string>& args) { return Run(ZANPLOT_BIN, args); }
+  Image Png(const std::string& name) {
+    Image image;
+    std::string error;
+    EXPECT_TRUE(PngRead((dir_ / name).string(), &image.png, &error)) << error;
+    return image;
+  }
+  // The fixture drawn as a PNG with `options`.
+  Image Fixture(const std::vector<std::string>& options = {}) {
+    Write("fix.lib", kLibrary);
+    Write("fix.ZDL", kFixture);
+    std::vector<std::string> args = options;
+    args.insert(args.end(), {"-o", "fix.png", "fix.ZDL"});
+    const ProgramRun run = Zanplot(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return Png("fix.png");
+  }
+  fs::path dir_;
+};
+
+// Every example drawing in every format, read back by independent tools:
+// the PDF's texts found by pdftotext and the page rendered by pdftoppm, the
+// SVG parsed as XML and rendered by rsvg-convert, the PNG decoded.
+TEST_F(ZanplotRun, ExamplesReadBackByIndependentTools) {
+  for (const char* tool : {PDFTOTEXT_BIN, PDFTOPPM_BIN, RSVG_BIN, XMLLINT_BIN})
+    if (!Missing(tool).empty()) GTEST_SKIP() << Missing(tool);
+  CopyExamples();
+  struct Case {
+    const char* drawing;
+    std::vector<std::string> texts;  // some of its texts, with part and pin names
+  };
+  const Case cases[] = {
+      {"circuit", {"Astable clock", "NE555", "Driver", "74HC595", "RESET", "MCU28"}},
+      {"demo", {"RC low-pass filter", "IN", "OUT", "GND", "DATA[0..7]"}},
+      {"transforms", {"Every transform of five parts", "f(x) = (a) \\ b)", "7474"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.drawing);
+    const std::string base = c.drawing;
+    for (const char* ext : {"svg", "pdf", "png"}) {
+      const ProgramRun run = Zanplot({"-o", base + "." + ext, base});
+      ASSERT_EQ(run.status, 0) << ext << ": " << run.err;
+    }
+    ProgramRun text = Run(PDFTOTEXT_BIN, {"-layout", base + ".pdf", base + ".txt"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    const std::string found = ReadProgramOutput(dir_ / (base + ".txt"));
+    for (const std::string& t : c.texts) EXPECT_NE(found.find(t), std::string::npos) << t << " in\n" << found;
+    EXPECT_EQ(Run(PDFTOPPM_BIN, {"-r", "36", "-png", base + ".pdf", base + "-pdf"}).status, 0);
+    const ProgramRun lint = Run(XMLLINT_BIN, {"--noout", base + ".svg"});
+    EXPECT_EQ(lint.status, 0) << lint.err;
+    const ProgramRun rsvg = Run(RSVG_BIN, {"-o", base + "-svg.png", base + ".svg"});
+    ASSERT_EQ(rsvg.status, 0) << rsvg.err;
+    const Image own = Png(base + ".png"), svg = Png(base + "-svg.png");
+    // The SVG shows as large as the PNG at the default scale (0.75 points,
+    // a CSS pixel, for each pixel), less a pixel of rounding.
+    EXPECT_NEAR(svg.png.width, own.png.width, 1);
+    EXPECT_NEAR(svg.png.height, own.png.height, 1);
+    // The background is the editor's, and the drawing's white shows on it.
+    EXPECT_EQ(own.At(0, 0), kRed);
+    EXPECT_GT(own.Count(kWhite), 100);
+  }
+  // Standard output carries the same SVG as the file.
+  const ProgramRun out = Zanplot({"demo"});
+  ASSERT_EQ(out.status, 0) << out.err;
+  EXPECT_EQ(out.out, ReadProgramOutput(dir_ / "demo.svg"));
+}
+
+// Each kind of object lands on its pixels in its layer's colour, lines one
+// pixel wide without blur, hidden layers leave nothing, N/A layers draw.
+TEST_F(ZanplotRun, ObjectsInTheirPlacesAndColours) {
+  const Image image = Fixture();
+  ASSERT_GT(image.png.width, PixelOf(1000));
+  const Rgb back = kRed;
+  // The frame's top edge: one crisp row.
+  EXPECT_EQ(image.At(PixelOf(500), PixelOf(0)), kYellow);
+  EXPECT_EQ(image.At(PixelOf(500), PixelOf(-1)), back);
+  EXPECT_EQ(image.At(PixelOf(500), PixelOf(1)), back);
+  // The bus: three columns, nothing beside them.
+  for (int x = 99; x <= 101; ++x) EXPECT_EQ(image.At(PixelOf(x), PixelOf(100)), kLightRed) << x;
+  EXPECT_EQ(image.At(PixelOf(98), PixelOf(100)), back);
+  EXPECT_EQ(image.At(PixelOf(102), PixelOf(100)), back);
+  // The dot: a filled square of five.
+  for (int x = 198; x <= 202; ++x) EXPECT_EQ(image.At(PixelOf(x), PixelOf(200)), kYellow) << x;
+  EXPECT_EQ(image.At(PixelOf(197), PixelOf(200)), back);
+  EXPECT_EQ(image.At(PixelOf(203), PixelOf(200)), back);
+  // The layer Off leaves nothing; the one in mode N/A draws.
+  EXPECT_EQ(image.Count(kLightBlue), 0);
+  EXPECT_EQ(image.At(PixelOf(300), PixelOf(100)), back);
+  EXPECT_EQ(image.At(PixelOf(350), PixelOf(100)), kLightMagenta);
+  // The arc: up and to the right of its centre; mirrored, down and left.
+  EXPECT_TRUE(image.NearAround(PixelOf(800 + 11), PixelOf(250 - 11), 1, kLightGreen, back));
+  EXPECT_FALSE(image.NearAround(PixelOf(800 - 11), PixelOf(250 + 11), 2, kLightGreen, back));
+  EXPECT_TRUE(image.NearAround(PixelOf(900 - 11), PixelOf(250 + 11), 1, kLightGreen, back));
+  EXPECT_FALSE(image.NearAround(PixelOf(900 + 11), PixelOf(250 - 11), 2, kLightGreen, back));
+  // The inverted pin: a bubble of radius 4 left of the body end, the line
+  // starting beyond it, so the bubble's middle stays empty.
+  EXPECT_TRUE(image.NearAround(PixelOf(696), PixelOf(496), 1, kLightGreen, back));
+  EXPECT_TRUE(image.NearAround(PixelOf(690), PixelOf(500), 0, kLightGreen, back));
+  EXPECT_FALSE(image.NearAround(PixelOf(696), PixelOf(500), 1, kLightGreen, back));
+  // Texts: HELLO across, VERTICAL upwards, each in its cells of 8 units.
+  // The box of the text's pixels within 60 device units around its anchor.
+  auto box = [&](Rgb colour, int ax, int ay) {
+    int x1 = image.png.width, y1 = image.png.height, x2 = -1, y2 = -1;
+    for (int y = PixelOf(ay - 60); y <= PixelOf(ay + 60); ++y)
+      for (int x = PixelOf(ax - 60); x <= PixelOf(ax + 60); ++x)
+        if (image.Near(x, y, colour, back)) x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x), y2 = std::max(y2, y);
+    return std::vector<int>{x1, y1, x2, y2};
+  };
+  const std::vector<int> hello = box(kLightCyan, 500, 100), vertical = box(kBrown, 500, 400);
+  ASSERT_GE(hello[2], 0);
+  ASSERT_GE(vertical[2], 0);
+  // HELLO is 40 units wide centred on device (500, 100).
+  EXPECT_NEAR(hello[0], PixelOf(480), 2);
+  EXPECT_NEAR(hello[2], PixelOf(519), 2);
+  EXPECT_LE(hello[3] - hello[1], 10);
+  // VERTICAL is 64 units tall centred on device (500, 400), 8 across.
+  EXPECT_NEAR(vertical[1], PixelOf(368), 2);
+  EXPECT_NEAR(vertical[3], PixelOf(431), 2);
+  EXPECT_LE(vertical[2] - vertical[0], 10);
+}
+
+// -m: black on white only, no shades; -w: white background, white layers
+// darkened; a larger -s scales the picture.
+TEST_F(ZanplotRun, ColourModesAndScale) {
+  const Image mono = Fixture({"-m"});
+  int other = 0;
+  for (int y = 0; y < mono.png.height; ++y)
+    for (int x = 0; x < mono.png.width; ++x) other += !(mono.At(x, y) == kBlack) && !(mono.At(x, y) == kWhite);
+  EXPECT_EQ(other, 0);
+  EXPECT_EQ(mono.At(0, 0), kWhite);
+  EXPECT_EQ(mono.At(PixelOf(500), PixelOf(0)), kBlack);
+  EXPECT_EQ(mono.Count(kLightBlue), 0);
+
+  const Image white = Fixture({"-w"});
+  EXPECT_EQ(white.At(0, 0), kWhite);
+  // Yellow and light cyan give way to brown and cyan on white.
+  EXPECT_EQ(white.At(PixelOf(500), PixelOf(0)), kBrown);
+  EXPECT_EQ(white.Count(kYellow), 0);
+
+  const Image normal = Fixture();
+  const Image twice = Fixture({"-s", "8"});
+  EXPECT_EQ(twice.png.width, normal.png.width * 2);
+  EXPECT_EQ(twice.png.height, normal.png.height * 2);
+  // The frame's top edge is two rows at twice the scale.
+  EXPECT_EQ(twice.At(2 * PixelOf(500), 2 * PixelOf(0)), kYellow);
+  EXPECT_EQ(twice.At(2 * PixelOf(500), 2 * PixelOf(0) + 1), kYellow);
+  EXPECT_EQ(twice.At(2 * PixelOf(500), 2 * PixelOf(0) + 2), kRed);
+}
+
+// Characters special in XML and bytes that are not UTF-8 keep the SVG
+// well-formed and the PDF readable.
+TEST_F(ZanplotRun, SpecialCharactersInTexts) {
+  for (const char* tool : {PDFTOTEXT_BIN, RSVG_BIN, XMLLINT_BIN})
+    if (!Missing(tool).empty()) GTEST_SKIP() << Missing(tool);
+  Write("odd.ZDL", Drawing("", kFrame + "T 10 1000 400 0\na<b & \"c\" 'd' ]]> \xff\xfe\x01 \xc3\xa9t\xc3\n"));
+  ASSERT_EQ(Zanplot({"-o", "odd.svg", "odd"}).status, 0);
+  ASSERT_EQ(Zanplot({"-o", "odd.pdf", "odd"}).status, 0);
+  const ProgramRun lint = Run(XMLLINT_BIN, {"--noout", "odd.svg"});
+  EXPECT_EQ(lint.status, 0) << lint.err;
+  EXPECT_EQ(Run(RSVG_BIN, {"-o", "odd.png", "odd.svg"}).status, 0);
+  ASSERT_EQ(Run(PDFTOTEXT_BIN, {"odd.pdf", "odd.txt"}).status, 0);
+  const std::string found = ReadProgramOutput(dir_ / "odd.txt");
+  EXPECT_NE(found.find("a<b & \"c\" 'd' ]]>"), std::string::npos) << found;
+  EXPECT_NE(found.find("\xc3\xa9"), std::string::npos) << found;
+}
+
+// Paper pages: landscape for a wide drawing, portrait for a tall one.
+TEST_F(ZanplotRun, PaperPages) {
+  Write("wide.ZDL", Drawing("", kFrame));
+  Write("tall.ZDL", Drawing("", "P L 0 5\n\t0 0\n\t2400 0\n\t2400 4000\n\t0 4000\n\t0 0\n"));
+  ASSERT_EQ(Zanplot({"-p", "A4", "-o", "wide.png", "wide"}).status, 0);
+  ASSERT_EQ(Zanplot({"-p", "a4", "-o", "tall.png", "tall"}).status, 0);
+  const Image wide = Png("wide.png"), tall = Png("tall.png");
+  EXPECT_EQ(wide.png.width, 1123);
+  EXPECT_EQ(wide.png.height, 794);
+  EXPECT_EQ(tall.png.width, 794);
+  EXPECT_EQ(tall.png.height, 1123);
+  // The frame fits within the half-inch margins (48 pixels at 96 dpi), and
+  // reaches one pair of them.
+  EXPECT_EQ(wide.At(47, wide.png.height / 2), kRed);
+  EXPECT_EQ(wide.At(wide.png.width - 48, wide.png.height / 2), kRed);
+  EXPECT_TRUE(wide.NearAround(48, wide.png.height / 2, 2, kYellow, kRed));
+  if (!Missing(PDFINFO_BIN).empty()) GTEST_SKIP() << Missing(PDFINFO_BIN);
+  ASSERT_EQ(Zanplot({"-p", "LETTER", "-o", "wide.pdf", "wide"}).status, 0);
+  const ProgramRun info = Run(PDFINFO_BIN, {"wide.pdf"});
+  EXPECT_NE(info.out.find("792 x 612 pts"), std::string::npos) << info.out;
+}
+
+// An empty drawing gives a small blank page and a note; a drawing at the
+// 16-bit limits a picture made smaller to fit, with a note.
+TEST_F(ZanplotRun, EmptyAndExtremeDrawings) {
+  Write("empty.ZDL", Drawing("", ""));
+  ProgramRun run = Zanplot({"-o", "empty.png", "empty"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("ZANDEL: Note: the drawing draws nothing"), std::string::npos) << run.err;
+  const Image empty = Png("empty.png");
+  EXPECT_EQ(empty.png.width, 96);
+  EXPECT_EQ(empty.Count(kRed), 96 * 96);
+
+  Write("huge.ZDL", Drawing("", "P L 0 2\n\t-32768 -32768\n\t32767 32767\nT 10 32767 32767 0\nEDGE\n"));
+  run = Zanplot({"-o", "huge.png", "huge"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("smaller than asked"), std::string::npos) << run.err;
+  const Image huge = Png("huge.png");
+  EXPECT_LE(std::max(huge.png.width, huge.png.height), 8192);
+  int drawn = 0;
+  for (int y = 0; y < huge.png.height; y += 4)
+    for (int x = 0; x < huge.png.width; x += 4) drawn += huge.Near(x, y, kYellow, kRed);
+  EXPECT_GT(drawn, 100);
+  run = Zanplot({"-o", "huge.pdf", "huge"});
+  EXPECT_EQ(run.status, 0) << run.err;
+}
+
+// Bad usage and bad input: the status and message of the other output
+// programs, and no output file left behind or changed.
+TEST_F(ZanplotRun, BadInputStatuses) {
+  Write("fix.lib", kLibrary);
+  Write("fix.ZDL", kFixture);
+  Write("nopart.ZDL", Drawing("fix", LibItem("NOSUCH", 100, 100)));
+  Write("nolib.ZDL", Drawing("absent", kFrame));
+  Write("kept.svg", "old");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{}, 70, "ZANDEL: No ZDL file specified."},
+      {{"-T", "gif", "fix"}, 70, "Unknown picture format \"gif\""},
+      {{"-T", "png", "fix"}, 70, "A PNG picture needs a file"},
+      {{"-o", "fix.jpg", "fix"}, 70, "No picture format for \"fix.jpg\""},
+      {{"-p", "B5", "fix"}, 70, "Unknown paper size \"B5\""},
+      {{"-s", "0", "fix"}, 70, "Bad scale \"0\""},
+      {{"-s"}, 70, "Option -s needs a value."},
+      {{"-x", "fix"}, 70, "Unknown option \"-x\"."},
+      {{"fix", "fix"}, 70, "Only one ZDL file at a time."},
+      {{"nofile"}, 70, "ZANDEL: Failed to open ZDL file"},
+      {{"-o", "kept.svg", "nopart"}, 70, "ZANDEL: Failed to find part \"NOSUCH\" in library"},
+      {{"-o", "kept.svg", "nolib"}, 1, "ZANDEL: "},
+      {{"-z"}, 255, "Usage: zanplot"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = Zanplot(c.args);
+    std::string shown;
+    for (const std::string& a : c.args) shown += a + " ";
+    EXPECT_EQ(run.status, c.status) << shown << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << shown << run.err;
+    EXPECT_TRUE(run.out.empty()) << shown;
+  }
+  EXPECT_EQ(ReadProgramOutput(dir_ / "kept.svg"), "old");
+  EXPECT_FALSE(fs::exists(dir_ / "fix.jpg"));
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir_)) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  const std::vector<std::string> expected = {".stderr", ".stdout", "Zandel.cfg", "fix.ZDL",
+                                             "fix.lib",  "kept.svg", "nolib.ZDL", "nopart.ZDL"};
+  EXPECT_EQ(left, expected);
+}
+
+}  // namespace

@@ -1,0 +1,290 @@
+// Zanplot: draws one drawing file as an SVG, PDF or PNG picture, in the
+// drawing's layer colours or in black on white, cropped to the drawing or
+// laid out on paper.  Messages go to standard error.
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+#include <cairo.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "schematic/atomic_file.h"
+#include "schematic/config.h"
+#include "schematic/drawing.h"
+#include "schematic/layers.h"
+#include "schematic/library.h"
+#include "schematic/output_program.h"
+#include "schematic/render.h"
+#include "zanplot/cairo_sink.h"
+#include "zanplot/layout.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: zanplot [-T svg|pdf|png] [-o File] [-m] [-w] [-p A4|A3|LETTER] [-s Scale] [-z] [--] "
+    "ZandelFile.ZDL\n";
+constexpr const char* kBanner =
+    "Zanplot - Zandel drawing to SVG, PDF or PNG picture, version 2.4\n"
+    "Built " __DATE__ "\n";
+// The editor's drawing windows' background without a configuration: blue.
+constexpr int kDefaultEditorBack = 4;
+// Largest -s: 64 pixels per 16 drawing units.
+constexpr double kMaxScale = 64;
+
+struct Arguments {
+  std::optional<PlotFormat> format;  // -T
+  std::string output;                // -o; empty: standard output
+  PlotColourMode colours = PlotColourMode::kLayers;
+  PlotPaper paper = PlotPaper::kNone;
+  double scale = kPlotDefaultScale;
+  std::string drawing;
+};
+
+[[noreturn]] void UsageFatal(const std::string& message) {
+  std::fputs(kUsage, stderr);
+  OutputFatal(message);
+}
+
+// A scale: a number above 0 and at most kMaxScale.
+std::optional<double> ParseScale(const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  const double v = std::strtod(text, &end);
+  if (end == text || *end != '\0' || errno != 0 || !std::isfinite(v) || v <= 0 || v > kMaxScale)
+    return std::nullopt;
+  return v;
+}
+
+Arguments ParseArguments(int argc, char** argv) {
+  Arguments args;
+  bool options_ended = false;  // after "--" every argument names a file
+  bool mono = false, white = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (options_ended || arg.empty() || arg[0] != '-') {
+      if (!args.drawing.empty()) UsageFatal("Only one ZDL file at a time.");
+      args.drawing = arg;
+      continue;
+    }
+    if (arg == "--") {
+      options_ended = true;
+      continue;
+    }
+    if (arg == "-z") OutputUsageAndBanner(kUsage, kBanner);
+    if (arg == "-m") {
+      mono = true;
+      continue;
+    }
+    if (arg == "-w") {
+      white = true;
+      continue;
+    }
+    if (arg == "-T" || arg == "-o" || arg == "-p" || arg == "-s") {
+      if (i + 1 >= argc) UsageFatal("Option " + arg + " needs a value.");
+      const std::string value = argv[++i];
+      if (arg == "-o") {
+        if (value.empty()) UsageFatal("Option -o needs a file name.");
+        args.output = value;
+      } else if (arg == "-T") {
+        if (!(args.format = PlotFormatNamed(value))) UsageFatal("Unknown picture format \"" + value + "\".");
+      } else if (arg == "-p") {
+        const std::optional<PlotPaper> paper = PlotPaperNamed(value);
+        if (!paper) UsageFatal("Unknown paper size \"" + value + "\".");
+        args.paper = *paper;
+      } else {
+        const std::optional<double> scale = ParseScale(value.c_str());
+        if (!scale) UsageFatal("Bad scale \"" + value + "\": a number above 0 and at most 64.");
+        args.scale = *scale;
+      }
+      continue;
+    }
+    UsageFatal("Unknown option \"" + arg + "\".");
+  }
+  if (args.drawing.empty()) UsageFatal("No ZDL file specified.");
+  // Black on white is white's look as well.
+  args.colours = mono ? PlotColourMode::kMono : white ? PlotColourMode::kWhite : PlotColourMode::kLayers;
+  if (!args.format) {
+    if (args.output.empty()) {
+      args.format = PlotFormat::kSvg;
+    } else if (!(args.format = PlotFormatOfFile(args.output))) {
+      UsageFatal("No picture format for \"" + args.output + "\": name it .svg, .pdf or .png, or give -T.");
+    }
+  }
+  if (*args.format == PlotFormat::kPng && args.output.empty())
+    UsageFatal("A PNG picture needs a file: give -o File.");
+  return args;
+}
+
+// The editor's background colour, from the editor's configuration file.
+int ReadEditorBack() {
+  int16_t back = kDefaultEditorBack;
+  ConfigOptionStruct table[] = {{"ActvBackColor", &back, CONFIG_INTEGER}};
+  ConfigReadForeignFile("Zandel", table, 1);
+  return back;
+}
+
+struct ZanplotDrawing {
+  ZanplotDrawing() : layers(CreateLayerTable()) {}
+  ~ZanplotDrawing() { FreeStructList(objects); }
+  ZanplotDrawing(const ZanplotDrawing&) = delete;
+  ZanplotDrawing& operator=(const ZanplotDrawing&) = delete;
+  DrawGenericStruct* objects = nullptr;
+  LayerTableStruct layers;
+  LibraryList libraries;
+};
+
+// Ends the run when Cairo reports a fault: out of memory as every output
+// program reports it, anything else with Cairo's words.
+void CheckCairo(cairo_status_t status, const char* what) {
+  if (status == CAIRO_STATUS_SUCCESS) return;
+  if (status == CAIRO_STATUS_NO_MEMORY) OutputFatal("Not enough memory, exit\n");
+  OutputFatal(std::string("Failed to ") + what + ": " + cairo_status_to_string(status));
+}
+
+cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+struct Picture {
+  const ZanplotDrawing& drawing;
+  const Arguments& args;
+};
+
+// Selects and measures the texts' font on `cr`.
+PlotFont PictureFont(cairo_t* cr) {
+  PlotFont font;
+  if (!PlotMeasureFont(cr, &font)) {
+    CheckCairo(cairo_status(cr), "measure the texts' font");
+    OutputFatal("No monospace font found for the texts");
+  }
+  return font;
+}
+
+// Draws every object on `cr` through the shared rendering.
+void DrawPicture(cairo_t* cr, const Picture& picture, bool crisp) {
+  CairoSink sink(cr, picture.drawing.layers, picture.args.colours, PictureFont(cr), crisp);
+  const RenderContext context{sink, picture.drawing.layers, picture.drawing.libraries,
+                              [](const std::string& message) { OutputFatal(message); }};
+  DrawStructList(context, picture.drawing.objects);
+  sink.Flush();
+}
+
+// What the drawing puts on the page, found by drawing it once unbounded.
+PlotExtent MeasurePicture(const Picture& picture) {
+  cairo_surface_t* surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+  cairo_t* cr = cairo_create(surface);
+  DrawPicture(cr, picture, false);
+  CheckCairo(cairo_status(cr), "draw the picture");
+  cairo_destroy(cr);
+  double x = 0, y = 0, w = 0, h = 0;
+  cairo_recording_surface_ink_extents(surface, &x, &y, &w, &h);
+  CheckCairo(cairo_surface_status(surface), "draw the picture");
+  cairo_surface_destroy(surface);
+  PlotExtent extent;
+  if (w > 0 && h > 0) extent = {false, x, y, x + w, y + h};
+  return extent;
+}
+
+// The picture in its format, whole.
+std::string RenderPicture(const Picture& picture, const PlotPage& page, int editor_back, const std::string& title) {
+  std::string bytes;
+  const PlotFormat format = *picture.args.format;
+  cairo_surface_t* surface = nullptr;
+  switch (format) {
+    case PlotFormat::kPng:
+      surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, page.width, page.height);
+      break;
+    case PlotFormat::kPdf:
+      surface = cairo_pdf_surface_create_for_stream(AppendToString, &bytes, page.width, page.height);
+      break;
+    case PlotFormat::kSvg:
+      surface = cairo_svg_surface_create_for_stream(AppendToString, &bytes, page.width, page.height);
+      break;
+  }
+  CheckCairo(cairo_surface_status(surface), "make the picture");
+  if (format == PlotFormat::kPdf) {
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, PlotTextUtf8(title.c_str()).c_str());
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Zanplot");
+  }
+  cairo_t* cr = cairo_create(surface);
+  const PlotRgb back = PlotBackground(picture.args.colours, editor_back);
+  cairo_set_source_rgb(cr, back.red, back.green, back.blue);
+  cairo_paint(cr);
+  cairo_translate(cr, page.offset_x, page.offset_y);
+  cairo_scale(cr, page.scale, page.scale);
+  // Black on white stays black and white in a PNG: no shades at the edges.
+  DrawPicture(cr, picture, format == PlotFormat::kPng && picture.args.colours == PlotColourMode::kMono);
+  CheckCairo(cairo_status(cr), "draw the picture");
+  cairo_destroy(cr);
+  if (format == PlotFormat::kPng) {
+    cairo_surface_flush(surface);
+    CheckCairo(cairo_surface_write_to_png_stream(surface, AppendToString, &bytes), "write the PNG picture");
+  }
+  cairo_surface_finish(surface);
+  CheckCairo(cairo_surface_status(surface), "write the picture");
+  cairo_surface_destroy(surface);
+  return bytes;
+}
+
+void WriteStandardOutput(const std::string& bytes) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
+    OutputFatal(std::string("Failed to write the picture: ") + std::strerror(errno));
+}
+
+}  // namespace
+
+// Fontconfig keeps the patterns of the fonts it found until the process
+// ends; in a build with the leak checker those are not this program's leaks.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+
+int main(int argc, char** argv) {
+  OutputStart();
+  std::string library_list;
+  ConfigOptionStruct options[] = {{"Libraries", &library_list, CONFIG_STRING}};
+  ConfigReadFile("zanplot", options, 1);
+  const int editor_back = ReadEditorBack();
+  const Arguments args = ParseArguments(argc, argv);
+
+  std::string opened;
+  std::FILE* file = OutputOpenDrawing(args.drawing, kUsage, &opened);
+  AtomicFile output;
+  AtomicFileOptions output_options;
+  // A FIFO named as the output is waited on, as a shell's redirection waits.
+  output_options.wait_for_reader = true;
+  if (!args.output.empty() && !output.Open(args.output, output_options)) {
+    std::fclose(file);
+    OutputFatal("Failed to open file " + args.output);
+  }
+  // Every fatal path ends through exit: the half-built file goes with it.
+  OutputSetExitHook([&output] {
+    output.Discard();
+    return true;
+  }, "");
+
+  ZanplotDrawing drawing;
+  OutputReadDrawing(file, opened, library_list, &drawing.objects, &drawing.layers, drawing.libraries);
+
+  const Picture picture{drawing, args};
+  const PlotExtent extent = MeasurePicture(picture);
+  if (extent.empty) std::fputs("ZANDEL: Note: the drawing draws nothing; the picture is blank.\n", stderr);
+  const PlotPage page = PlotLayout(extent, *args.format, args.paper, args.scale);
+  if (page.reduced)
+    std::fprintf(stderr, "ZANDEL: Note: the picture is drawn smaller than asked to fit in %d by %d.\n", page.width,
+                 page.height);
+  const std::string bytes = RenderPicture(picture, page, editor_back, args.drawing);
+
+  if (args.output.empty()) {
+    WriteStandardOutput(bytes);
+  } else {
+    std::string error;
+    if (!output.Commit(bytes, &error)) OutputFatal("Failed to write " + args.output + ": " + error);
+  }
+  return 0;
+}
