@@ -80,6 +80,20 @@ void OutputUsageAndBanner(const char* usage, const char* banner) {
   std::exit(kOutputUsageExit);
 }
 
+void OutputOpenProduct(AtomicFile& output, const std::string& path, std::FILE* drawing) {
+  AtomicFileOptions options;
+  options.wait_for_reader = true;
+  if (!output.Open(path, options)) {
+    std::fclose(drawing);
+    OutputFatal("Failed to open file " + path);
+  }
+  // Every fatal path ends through exit: the half-built file goes with it.
+  OutputSetExitHook([&output] {
+    output.Discard();
+    return true;
+  }, "");
+}
+
 std::FILE* OutputOpenDrawing(const std::string& name, const char* usage, std::string* opened) {
   std::string not_regular;
   if (std::FILE* f = OpenDrawingFile(name, &not_regular)) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "schematic/atomic_file.h"
 #include "schematic/drawing.h"
 #include "schematic/layers.h"
 #include "schematic/library.h"
@@ -46,6 +47,13 @@ void OutputSetExitHook(std::function<bool()> close, std::string failure_message)
 // plainly, then the fatal message "Failed to open ZDL file", or "\"NAME\" is
 // not a regular file" when that is why.
 std::FILE* OutputOpenDrawing(const std::string& name, const char* usage, std::string* opened = nullptr);
+
+// Opens `path`, the file named for the program's product, through `output`
+// (a FIFO is waited on, as a shell's redirection waits); when it cannot be
+// opened, closes `drawing` and ends with "Failed to open file PATH".  From
+// then on every fatal path discards what was written, so the product is
+// written whole or not at all.
+void OutputOpenProduct(AtomicFile& output, const std::string& path, std::FILE* drawing);
 
 // Reads the open drawing `file` (opened from `path`) as the output programs
 // do: the libraries named in `library_list` (the configuration's) first,

@@ -119,18 +119,7 @@ int main(int argc, char** argv) {
   std::string opened;
   std::FILE* file = OutputOpenDrawing(args.drawing, kUsage, &opened);
   AtomicFile output;
-  // A FIFO named as the output is waited on, as a shell's redirection waits.
-  AtomicFileOptions output_options;
-  output_options.wait_for_reader = true;
-  if (!args.output.empty() && !output.Open(args.output, output_options)) {
-    std::fclose(file);
-    OutputFatal("Failed to open file " + args.output);
-  }
-  // Every fatal path ends through exit: the half-built file goes with it.
-  OutputSetExitHook([&output] {
-    output.Discard();
-    return true;
-  }, "");
+  if (!args.output.empty()) OutputOpenProduct(output, args.output, file);
 
   ZannetDrawing drawing;
   OutputReadDrawing(file, opened, settings.libraries, &drawing.objects, &drawing.layers, drawing.libraries);

@@ -255,18 +255,7 @@ int main(int argc, char** argv) {
   std::string opened;
   std::FILE* file = OutputOpenDrawing(args.drawing, kUsage, &opened);
   AtomicFile output;
-  AtomicFileOptions output_options;
-  // A FIFO named as the output is waited on, as a shell's redirection waits.
-  output_options.wait_for_reader = true;
-  if (!args.output.empty() && !output.Open(args.output, output_options)) {
-    std::fclose(file);
-    OutputFatal("Failed to open file " + args.output);
-  }
-  // Every fatal path ends through exit: the half-built file goes with it.
-  OutputSetExitHook([&output] {
-    output.Discard();
-    return true;
-  }, "");
+  if (!args.output.empty()) OutputOpenProduct(output, args.output, file);
 
   ZanplotDrawing drawing;
   OutputReadDrawing(file, opened, library_list, &drawing.objects, &drawing.layers, drawing.libraries);
