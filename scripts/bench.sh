@@ -26,7 +26,7 @@ echo "== part libraries: load of 100,000 parts in name and random order against 
 echo "== part placement: outline per cursor movement; the ViewLib list of a 100,000-part library"
 "$bin/library_commands_bench" 100000
 
-echo "== zanpost: 10,000 against 100,000 placed parts and wires"
+echo "== zanpost, and zanplot as SVG, PDF and PNG beside it: 10,000 against 100,000 placed parts and wires"
 "$bin/bench_zanpost_scale"
 
 echo "== net list: 1,000 to 100,000 wires with a part every ten; against the pairwise flood at 2,000 and 5,000"

@@ -152,9 +152,9 @@ CairoSink::CairoSink(cairo_t* cr, const LayerTableStruct& layers, PlotColourMode
 CairoSink::~CairoSink() = default;
 
 void CairoSink::Stroke() {
-  if (!path_open_) return;
-  cairo_stroke(cr_);
-  path_open_ = false;
+  if (path_open_) cairo_stroke(cr_);
+  cairo_new_path(cr_);
+  path_open_ = at_current_ = false;
 }
 
 void CairoSink::Flush() { Stroke(); }
@@ -171,34 +171,32 @@ void CairoSink::UseLayer(int layer, bool /*shown*/) {
 }
 
 void CairoSink::MoveTo(int x, int y) {
-  Stroke();
   x_ = ToDeviceX(x);
   y_ = ToDeviceY(y);
+  at_current_ = false;
 }
 
 void CairoSink::LineTo(int x, int y) {
-  if (!path_open_) {
-    cairo_new_path(cr_);
-    cairo_move_to(cr_, Mid(x_), Mid(y_));
-    path_open_ = true;
-  }
+  if (!at_current_) cairo_move_to(cr_, Mid(x_), Mid(y_));
   x_ = ToDeviceX(x);
   y_ = ToDeviceY(y);
   cairo_line_to(cr_, Mid(x_), Mid(y_));
+  path_open_ = at_current_ = true;
 }
 
 void CairoSink::Polygon(int n, const DrawPoint* points, bool fill) {
-  Stroke();
   if (n < 1) return;
-  cairo_new_path(cr_);
+  if (fill) Stroke();
   cairo_move_to(cr_, Mid(ToDeviceX(points[0].x)), Mid(ToDeviceY(points[0].y)));
   for (int i = 1; i < n; ++i) cairo_line_to(cr_, Mid(ToDeviceX(points[i].x)), Mid(ToDeviceY(points[i].y)));
+  path_open_ = true;
+  at_current_ = false;
   if (fill) {
     // Filled as the screen fills: the area and its outline.
     cairo_close_path(cr_);
     cairo_fill_preserve(cr_);
+    Stroke();
   }
-  cairo_stroke(cr_);
 }
 
 void CairoSink::Box(int x1, int y1, int x2, int y2) {
@@ -212,19 +210,19 @@ void CairoSink::Box(int x1, int y1, int x2, int y2) {
 }
 
 void CairoSink::Circle(int x, int y, int radius) {
-  Stroke();
-  cairo_new_path(cr_);
+  cairo_new_sub_path(cr_);
   cairo_arc(cr_, Mid(ToDeviceX(x)), Mid(ToDeviceY(y)), std::abs(ToDeviceX(radius)), 0, 2 * M_PI);
-  cairo_stroke(cr_);
+  path_open_ = true;
+  at_current_ = false;
 }
 
 void CairoSink::Arc(int x, int y, int start, int end, int radius) {
-  Stroke();
   // Angles turn from +x towards +y in drawing and in Cairo coordinates alike.
-  cairo_new_path(cr_);
+  cairo_new_sub_path(cr_);
   cairo_arc(cr_, Mid(ToDeviceX(x)), Mid(ToDeviceY(y)), std::abs(ToDeviceX(radius)), start * M_PI / 180,
             end * M_PI / 180);
-  cairo_stroke(cr_);
+  path_open_ = true;
+  at_current_ = false;
 }
 
 void CairoSink::SetTextStyle(int direction, int size, int hjustify, int vjustify) {
@@ -271,11 +269,10 @@ void CairoSink::Text(const char* text) {
 }
 
 void CairoSink::DeviceLine(int x1, int y1, int x2, int y2) {
-  Stroke();
-  cairo_new_path(cr_);
   cairo_move_to(cr_, Mid(x1), Mid(y1));
   cairo_line_to(cr_, Mid(x2), Mid(y2));
-  cairo_stroke(cr_);
+  path_open_ = true;
+  at_current_ = false;
 }
 
 void CairoSink::DrawOverbar(int x, int y, int dx, int dy, const char* /*text*/) { DeviceLine(x, y, x + dx, y + dy); }

@@ -90,7 +90,11 @@ class CairoSink : public DrawingSink {
   PlotColourMode mode_;
   PlotFont font_;
   int x_ = 0, y_ = 0;         // current point, device units
-  bool path_open_ = false;    // a line through the current point waits to be stroked
+  // Outlines drawn since the colour was set wait in one path and are
+  // stroked together (at a colour change, a fill, a text, the end): one
+  // stroke per run of a colour instead of one per segment.
+  bool path_open_ = false;    // the path holds outlines to stroke
+  bool at_current_ = false;   // the path's current point is (x_, y_)
   int direction_ = kTextHorizontal;
   int size_ = 1;
   int hjust_ = kJustHCenter;

@@ -1,5 +1,6 @@
 // Times the real zanpost on drawings of 10,000 and 100,000 placed parts,
-// each with a wire, and prints how the time grows (linear growth gives 10).
+// each with a wire, and prints how the time grows (linear growth gives 10);
+// then zanplot on the same drawings as SVG, PDF and PNG, beside zanpost.
 // Usage: bench_zanpost_scale
 #include <sys/resource.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "../common/run_program.h"
 
@@ -60,13 +62,13 @@ struct Timing {
   double cpu = 1e9;
 };
 
-Timing RunZanpost(const fs::path& dir, const std::string& drawing) {
+Timing RunTimed(const fs::path& dir, const std::vector<std::string>& command) {
   Timing best;
   for (int run = 0; run < kRuns; ++run) {
     auto start = std::chrono::steady_clock::now();
     struct rusage usage {};
-    if (!RunProgram({ZANPOST_BIN, drawing}, {.dir = dir.c_str(), .quiet = true, .usage = &usage})) {
-      std::fprintf(stderr, "zanpost failed on %s\n", drawing.c_str());
+    if (!RunProgram(command, {.dir = dir.c_str(), .quiet = true, .usage = &usage})) {
+      std::fprintf(stderr, "%s failed on %s\n", command[0].c_str(), command.back().c_str());
       return Timing{-1, -1};
     }
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -76,6 +78,14 @@ Timing RunZanpost(const fs::path& dir, const std::string& drawing) {
     best.cpu = std::min(best.cpu, cpu);
   }
   return best;
+}
+
+Timing RunZanpost(const fs::path& dir, const std::string& drawing) { return RunTimed(dir, {ZANPOST_BIN, drawing}); }
+
+// zanplot in one format; PNG goes to a file, the others to standard output.
+Timing RunZanplot(const fs::path& dir, const std::string& format, const std::string& drawing) {
+  if (format == "png") return RunTimed(dir, {ZANPLOT_BIN, "-T", "png", "-o", "bench.png", drawing});
+  return RunTimed(dir, {ZANPLOT_BIN, "-T", format, drawing});
 }
 
 }  // namespace
@@ -88,11 +98,27 @@ int main() {
   WriteDrawing(dir / "large.ZDL", 100000);
   Timing small = RunZanpost(dir, "small.ZDL");
   Timing large = RunZanpost(dir, "large.ZDL");
-  fs::remove_all(dir);
-  if (small.wall <= 0 || large.wall <= 0) return 1;
+  if (small.wall <= 0 || large.wall <= 0) {
+    fs::remove_all(dir);
+    return 1;
+  }
   std::printf("zanpost: 10,000 parts and wires %.3f s, 100,000 %.3f s, ratio %.2f (target <= 12)\n", small.wall,
               large.wall, large.wall / small.wall);
   std::printf("zanpost processor time: 10,000 %.3f s, 100,000 %.3f s, ratio %.2f\n", small.cpu, large.cpu,
               small.cpu > 0 ? large.cpu / small.cpu : 0.0);
-  return 0;
+  int failed = 0;
+  for (const char* format : {"svg", "pdf", "png"}) {
+    const Timing plot_small = RunZanplot(dir, format, "small.ZDL");
+    const Timing plot_large = RunZanplot(dir, format, "large.ZDL");
+    if (plot_small.wall <= 0 || plot_large.wall <= 0) {
+      ++failed;
+      continue;
+    }
+    std::printf("zanplot %s: 10,000 %.3f s (%.2f x zanpost), 100,000 %.3f s (%.2f x zanpost, target <= 3), "
+                "ratio %.2f\n",
+                format, plot_small.wall, plot_small.wall / small.wall, plot_large.wall, plot_large.wall / large.wall,
+                plot_large.wall / plot_small.wall);
+  }
+  fs::remove_all(dir);
+  return failed ? 1 : 0;
 }
