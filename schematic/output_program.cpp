@@ -80,6 +80,22 @@ void OutputUsageAndBanner(const char* usage, const char* banner) {
   std::exit(kOutputUsageExit);
 }
 
+void OutputUsageFatal(const char* usage, const std::string& message) {
+  std::fputs(usage, stderr);
+  OutputFatal(message);
+}
+
+bool OutputTakeDrawingArgument(const std::string& arg, const char* usage, bool* options_ended, std::string* drawing) {
+  if (*options_ended || arg.empty() || arg[0] != '-') {
+    if (!drawing->empty()) OutputUsageFatal(usage, "Only one ZDL file at a time.");
+    *drawing = arg;
+    return true;
+  }
+  if (arg != "--") return false;
+  *options_ended = true;
+  return true;
+}
+
 void OutputOpenProduct(AtomicFile& output, const std::string& path, std::FILE* drawing) {
   AtomicFileOptions options;
   options.wait_for_reader = true;

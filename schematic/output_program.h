@@ -41,6 +41,16 @@ void OutputSetExitHook(std::function<bool()> close, std::string failure_message)
 // -z: the usage text and the banner in one write to standard error, status -1.
 [[noreturn]] void OutputUsageAndBanner(const char* usage, const char* banner);
 
+// The usage text plainly on standard error, then the fatal path with
+// `message`.
+[[noreturn]] void OutputUsageFatal(const char* usage, const std::string& message);
+
+// Takes the drawing's name among a program's arguments: one that is not an
+// option, or any after "--", names it; a second name ends with the usage
+// and "Only one ZDL file at a time.".  True when `arg` was taken here (a
+// name or the "--"); false for an option the program reads itself.
+bool OutputTakeDrawingArgument(const std::string& arg, const char* usage, bool* options_ended, std::string* drawing);
+
 // Opens the drawing for reading as typed, else with ".ZDL" appended (found
 // without regard to case); `*opened` (when given) receives the path opened.
 // Only regular files are opened.  When neither opens: the usage text

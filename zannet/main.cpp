@@ -31,10 +31,7 @@ struct Arguments {
   std::string drawing;
 };
 
-[[noreturn]] void UsageFatal(const std::string& message) {
-  std::fputs(kUsage, stderr);
-  OutputFatal(message);
-}
+[[noreturn]] void UsageFatal(const std::string& message) { OutputUsageFatal(kUsage, message); }
 
 // A snap step: a whole number from 0 to 32767.
 std::optional<int> ParseSnap(const char* text) {
@@ -50,15 +47,7 @@ Arguments ParseArguments(int argc, char** argv) {
   bool options_ended = false;  // after "--" every argument names a file
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (options_ended || arg.empty() || arg[0] != '-') {
-      if (!args.drawing.empty()) UsageFatal("Only one ZDL file at a time.");
-      args.drawing = arg;
-      continue;
-    }
-    if (arg == "--") {
-      options_ended = true;
-      continue;
-    }
+    if (OutputTakeDrawingArgument(arg, kUsage, &options_ended, &args.drawing)) continue;
     if (arg == "-z") OutputUsageAndBanner(kUsage, kBanner);
     if (arg == "-g" || arg == "-o") {
       if (i + 1 >= argc) UsageFatal("Option " + arg + " needs a value.");

@@ -45,10 +45,7 @@ struct Arguments {
   std::string drawing;
 };
 
-[[noreturn]] void UsageFatal(const std::string& message) {
-  std::fputs(kUsage, stderr);
-  OutputFatal(message);
-}
+[[noreturn]] void UsageFatal(const std::string& message) { OutputUsageFatal(kUsage, message); }
 
 // A scale: a number above 0 and at most kMaxScale.
 std::optional<double> ParseScale(const char* text) {
@@ -66,15 +63,7 @@ Arguments ParseArguments(int argc, char** argv) {
   bool mono = false, white = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (options_ended || arg.empty() || arg[0] != '-') {
-      if (!args.drawing.empty()) UsageFatal("Only one ZDL file at a time.");
-      args.drawing = arg;
-      continue;
-    }
-    if (arg == "--") {
-      options_ended = true;
-      continue;
-    }
+    if (OutputTakeDrawingArgument(arg, kUsage, &options_ended, &args.drawing)) continue;
     if (arg == "-z") OutputUsageAndBanner(kUsage, kBanner);
     if (arg == "-m") {
       mono = true;
