@@ -8,9 +8,10 @@
 #     reader looks for, and every page it refers to is in MANDIR too.
 #   man_pages_test.sh installed BUILDDIR SCRATCH
 #     installs BUILDDIR into SCRATCH and compares: every installed program
-#     has a page in section 1, every page of section 1 a program, the drawing
-#     and library formats have theirs in section 5, and man finds the pages
-#     where they were installed.
+#     has a page in section 1, every page of section 1 a program, each
+#     page's synopsis has the options of its program's usage line, the
+#     drawing and library formats have their pages in section 5, and man
+#     finds the pages where they were installed.
 #   man_pages_test.sh selftest SCRATCH
 #     the format check fails on a page with a bad macro and on one that
 #     refers to a page that does not exist.
@@ -95,6 +96,19 @@ check_installed() {
     [ -e "$page" ] || break
     program=$(basename "$page" .1)
     [ -x "$scratch/bin/$program" ] || complain "$(basename "$page") is installed without its program"
+  done
+  # The options of each program's own usage line are those of its page's
+  # synopsis, no more and no fewer.
+  for program in "${programs[@]}"; do
+    [ -f "$man1/$program.1" ] || continue
+    local usage in_usage in_page
+    usage=$("$scratch/bin/$program" -z 2>&1 </dev/null | grep -m1 -i 'usage\|<switch>')
+    [ -n "$usage" ] || { complain "$program -z prints no usage line"; continue; }
+    in_usage=$(grep -oE '(^|[[ ])-(-|[A-Za-z0-9])' <<<"$usage" | tr -d '[ ' | sort -u | tr '\n' ' ')
+    in_page=$(sed -n '/^\.SH SYNOPSIS/,/^\.SH /p' "$man1/$program.1" | grep -oE '\\-(\\-|[A-Za-z0-9])' |
+      tr -d '\\' | sort -u | tr '\n' ' ')
+    [ "$in_usage" = "$in_page" ] ||
+      complain "$program.1: the synopsis gives options \"$in_page\", the program's usage \"$in_usage\" ($usage)"
   done
   for page in zdl.5 zandel-lib.5; do
     [ -f "$man5/$page" ] || complain "the format page $page is not installed in $man5"
