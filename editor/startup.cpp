@@ -11,6 +11,7 @@
 #include "editor/libraries.h"
 #include "editor/menus.h"
 #include "editor/options.h"
+#include "editor/wheel_view.h"
 #include "kelp/cursor.h"
 #include "kelp/events.h"
 #include "kelp/graphics.h"
@@ -18,6 +19,7 @@
 #include "kelp/keyboard.h"
 #include "kelp/menus.h"
 #include "kelp/mouse.h"
+#include "kelp/wheel.h"
 #include "kelp/windows.h"
 #include "platform/input_source.h"
 
@@ -79,6 +81,7 @@ void CreateRootWindow(const ZandelOptionsStruct& o) {
   e.root_window = WindowCreate(nullptr, fw, rect, o.RootFrameColor, o.RootBackColor, &arrow, bar, RootPainter);
   WindowSetZoom(e.root_window, kZoomNew);
   WindowOpen(e.root_window, true, false);
+  WheelSetHandler(DrawingWheel);
 
   const int space = WindowScrollBarSpace();
   e.drawing_area =
