@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/editor_ui.h"
+#include "editor/grid.h"
 #include "editor/options.h"
 #include "kelp/graphics.h"
 #include "schematic/part_render.h"
@@ -449,6 +450,7 @@ void DrawStructOnScreen(const LayerTableStruct& layers, const LibraryList& libra
   sink.SetHighlighted(target != nullptr && target == MarkedStruct() && !sink.Erasing());
   RenderContext context{sink, layers, libraries, [](const std::string& message) { EditorInform(message); }};
   DrawStruct(context, object);
+  if (sink.Erasing()) GridRestoreAfterErase();
 }
 
 bool DrawListOnScreen(const LayerTableStruct& layers, const LibraryList& libraries, const DrawGenericStruct* head,

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "editor/bindings.h"
 #include "editor/drawing_window.h"
@@ -129,8 +130,8 @@ void ZandelMain(int argc, char** argv) {
   EditorInstallNewHandler();
 
   ZandelOptionsStruct& o = ZandelOptions();
-  auto table = ZandelOptionTable(o);
-  ConfigReadFile(kProgramName, table.data(), kZandelOptionCount);
+  std::vector<ConfigOptionStruct> table = ZandelConfigTable(o);
+  ConfigReadFile(kProgramName, table.data(), static_cast<int>(table.size()));
   if (!o.LibrariesPath.empty()) {
     e.library_directory.swap(o.LibrariesPath);
     o.LibrariesPath.clear();
