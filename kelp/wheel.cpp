@@ -17,8 +17,16 @@ struct WheelState {
 
 WheelState wheel;
 
-void RunHandler(int /*argument*/) {
-  if (wheel.handler) wheel.handler(wheel.turn, wheel.window);
+// Runs as a command nested in the wait: a status message shown is set
+// aside and drawn again over what the redraw changed.
+void Serve(int /*argument*/) {
+  if (!WindowExists(wheel.window)) return;
+  WindowStruct* w = WindowFind(wheel.window);
+  if (w->Flags == WindowTextual && w->TextRecord) {
+    WindowTextScroll(w->Id, -wheel.turn.Steps * kWheelLinesPerNotch);
+  } else if (wheel.handler) {
+    wheel.handler(wheel.turn, wheel.window);
+  }
 }
 
 }  // namespace
@@ -29,13 +37,9 @@ void WheelServe(const WheelTurnStruct& turn) {
   // A pop-up's saved image would come back over whatever a redraw under
   // it drew: nothing under a pop-up is redrawn.
   if (turn.Steps == 0 || MenuDepth() > 0 || QueryDepth() > 0 || HotKeysSuspended()) return;
-  WindowStruct* w = WindowAtPoint(turn.X, turn.Y);
+  const WindowStruct* w = WindowAtPoint(turn.X, turn.Y);
   if (!w) return;
-  if (w->Flags == WindowTextual && w->TextRecord) {
-    WindowTextScroll(w->Id, -turn.Steps * kWheelLinesPerNotch);
-    return;
-  }
   wheel.turn = turn;
   wheel.window = w->Id;
-  HotKeyRunNested(RunHandler, 0);
+  HotKeyRunNested(Serve, 0);
 }
