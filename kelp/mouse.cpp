@@ -8,7 +8,8 @@
 
 namespace {
 
-// Conditions the handler asks the driver for: movement and the three presses.
+// Conditions the handler asks the driver for: movement, the three presses
+// and the wheel.
 constexpr int kMouseHandlerMask = MouseConditionMoved | MouseConditionLeftPressed | MouseConditionRightPressed |
                                   MouseConditionMiddlePressed | MouseConditionWheel;
 // Buttons as the queue keeps them: the middle one (4) counts as both (3).

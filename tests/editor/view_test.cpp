@@ -10,6 +10,7 @@
 #include "editor/drawing_window.h"
 #include "editor/editor_alloc.h"
 #include "editor/view_commands.h"
+#include "editor/grid.h"
 #include "editor/wheel_view.h"
 
 namespace {
@@ -150,4 +151,22 @@ TEST(WheelZoom, KeepsThePointUnderThePixel) {
       }
     }
   }
+}
+
+// The grid's dots: at the snap step, or at the smallest multiple of it that
+// puts them 8 pixels apart or more.
+TEST(GridStep, SnapStepOrTheFirstMultipleEightPixelsApart) {
+  const struct {
+    int snap, zoom, step;
+  } cases[] = {
+      {16, -2, 32},     // factor 1: 16 units are 4 pixels
+      {16, 0, 16},      // factor 4: 16 pixels
+      {16, 2, 16},      // factor 16: 64 pixels
+      {10, -2, 40},     // 2.5 pixels a step: every fourth
+      {1, -6, 512},     // factor 1/16: 64 units a pixel
+      {1024, -6, 1024}, // 16 pixels
+      {3, -1, 18},      // 1.5 pixels a step: every sixth, 9 pixels
+      {0, 2, 2},        // no step is taken as 1
+  };
+  for (const auto& c : cases) EXPECT_EQ(GridStep(c.snap, c.zoom), c.step) << c.snap << " at " << c.zoom;
 }
