@@ -65,7 +65,8 @@ TEST(ZandelStart, NoFilesShowsTheRootWindowOnce) {
   const ZandelRun run = RunZandel({}, ZandelSetup{"move 630 470\nsnapshot start.png\nclick 230 15\nkey c\nmove 630 470\nsnapshot after.png\n"});
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
   EXPECT_EQ(CompareWithGolden("start.png", "start_no_files.png"), "");
-  EXPECT_EQ(TraceLines(run, "query"), (std::vector<std::string>{"query \"No active window to work on.\" \"Continue\""}));
+  EXPECT_EQ(TraceLines(run, "query"),
+            (std::vector<std::string>{"query \"No active window to work on.\" \"Continue\""}));
   // The message box puts back what it covered: the name is still there.
   EXPECT_TRUE(SameImage(LoadSnapshot("start.png"), LoadSnapshot("after.png")));
 }
@@ -224,7 +225,8 @@ TEST(ZandelStart, UnknownBindingNameIsLeftOut) {
   EXPECT_EQ(run.status, kScriptExhausted);
   EXPECT_EQ(run.errors.substr(0, run.errors.find('\n') + 1),
             "No such function as \"Zoomy\", binding file \"Zandel.BND\", line 1: the line is left out.\n");
-  EXPECT_EQ(TraceLines(run, "query"), (std::vector<std::string>{"query \"No active window to work on.\" \"Continue\""}));
+  EXPECT_EQ(TraceLines(run, "query"),
+            (std::vector<std::string>{"query \"No active window to work on.\" \"Continue\""}));
 }
 
 TEST(ZandelStart, NoBindingsFileMeansNoBoundKeys) {

@@ -53,7 +53,8 @@ TEST(ZandelWheel, ZoomKeepsTheDrawingPointUnderThePointer) {
     TempDir dir;
     const std::string here = std::to_string(p.x) + " " + std::to_string(p.y);
     std::string script = DotAt(p.x, p.y);
-    for (int notch : {1, 1, 1, 1, -1, -1, -1, -1, -1, -1}) script += "wheel " + here + " " + std::to_string(notch) + "\n" + DotAt(p.x, p.y);
+    for (int notch : {1, 1, 1, 1, -1, -1, -1, -1, -1, -1})
+      script += "wheel " + here + " " + std::to_string(notch) + "\n" + DotAt(p.x, p.y);
     const ZandelRun run = RunOnDrawing(script + "key s\nkey y\n");
     EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
     std::vector<std::string> dots = Dots("w.ZDL");
