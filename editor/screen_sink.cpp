@@ -456,6 +456,13 @@ void DrawStructOnScreen(const LayerTableStruct& layers, const LibraryList& libra
 bool DrawListOnScreen(const LayerTableStruct& layers, const LibraryList& libraries, const DrawGenericStruct* head,
                       int mode, int colour, ScreenCulling culling) {
   ScreenSink sink(layers, ScreenStyleFor(mode, colour));
+  // A list erased (a box of objects) gives the grid's dots back under it.
+  struct GridBackAfterErase {
+    bool erasing;
+    ~GridBackAfterErase() {
+      if (erasing) GridRestoreAfterErase();
+    }
+  } const grid_back{sink.Erasing()};
   const ScreenCullWindow window(sink);
   RenderBoundsCache bounds(libraries, sink.AutoBoxMinWidth());
   RenderContext context{sink, layers, libraries, [&bounds](const std::string& message) {
