@@ -12,6 +12,7 @@
 #include "editor/editor_alloc.h"
 #include "editor/editor_state.h"
 #include "editor/editor_ui.h"
+#include "editor/grid.h"
 #include "editor/libraries.h"
 #include "editor/options.h"
 #include "editor/screen_sink.h"
@@ -244,6 +245,7 @@ void DrawingRedraw(int id) {
   DrawListOnScreen(d->layers, e.libraries, d->objects, kScreenCopy, ScreenForeColour(), ScreenCulling::kSkipOutsideKept);
   e.current = before;
   DrawSheetBorder(*d);
+  GridDraw(*d, w->X1, w->Y1, w->X2, w->Y2);
 }
 
 void DrawingViewInstall() {
@@ -361,3 +363,12 @@ void DrawingStatusRefresh(DrawingWindowStruct& drawing, bool no_redraw) {
 }
 
 void DrawingRefresh(DrawingWindowStruct& drawing) { DrawingStatusRefresh(drawing, false); }
+
+void DrawingModifiedMarksFollow() {
+  for (DrawingWindowStruct* d = Editor().drawings; d; d = d->next) {
+    const char mark = d->modified ? 'M' : 'O';
+    if (d->status_text.empty() || d->status_text[0] == mark) continue;
+    d->status_text[0] = mark;
+    if (d->window >= 0) WindowUpdateTitleTexts(d->window, d->layer_label.c_str(), d->status_text.c_str());
+  }
+}

@@ -74,6 +74,9 @@ void AutoPanSetPolylineEnd(const int* xy);
 void DrawingStatusRefresh(DrawingWindowStruct& drawing, bool no_redraw);
 // The status text refreshed and the window redrawn.
 void DrawingRefresh(DrawingWindowStruct& drawing);
+// The modified mark (M or O) of every status text follows its drawing's
+// flag, shown at once; the rest of the text keeps its last refresh.
+void DrawingModifiedMarksFollow();
 
 // The editor's queries and messages as the drawing file's read and save use them.
 DrawingFileQueries EditorFileQueries();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "editor/editor_state.h"
+#include "editor/grid.h"
 #include "editor/editor_ui.h"
 #include "editor/modify_commands.h"
 #include "editor/options.h"
@@ -55,6 +56,7 @@ struct EditedItem {
     RenderContext context{sink, drawing.layers, Editor().libraries, {}};
     sink.UseLayer(layer, LayerModeShown(context, layer));
     DrawStyledText(sink, x, y, text, orientation, 1, kJustHCenter, kJustVCenter);
+    if (erase) GridRestoreAfterErase();
   }
   void DrawPartName(bool erase) const {
     DrawName(item.part_name, item.part_name_x, item.part_name_y, item.part_name_orient, kLayerRefDes, erase);

@@ -99,7 +99,8 @@ std::vector<MenuRow>& MenuTable() {
       {"Status", 20,
        {{"Help", Help}, {"GetMemoryFree", GetMemoryFree}, {"GetZoomFactor", GetZoomFactor},
         {"SetDrawText", SetDrawText}, {"SetTextSize", SetTextSize}, {"SetAutoPan", SetAutoPan},
-        {"SetHVLines", SetHVLines}, {"SetSnapFactor", SetSnapFactor}, {"SetLineWidth", SetLineWidth, true}},
+        {"SetHVLines", SetHVLines}, {"SetSnapFactor", SetSnapFactor}, {"SetLineWidth", SetLineWidth, true},
+        {"TglShowGrid", TglShowGrid}},
        Guard::kNone, ViewportKind::kLeaveAlone, false, ResultUse::kNone, true},
   };
   return menus;
@@ -351,6 +352,8 @@ void MenuCommand(int menu, int argument) {
       UseResult(row, result, started_in);
     }
   }
+  // The mark follows every change as it is made, not only the refreshes.
+  DrawingModifiedMarksFollow();
   if (put_away) CursorPop();
 }
 

@@ -63,6 +63,21 @@ std::array<ConfigOptionStruct, kZandelOptionCount> ZandelOptionTable(ZandelOptio
   }};
 }
 
+std::array<ConfigOptionStruct, kZandelAddedOptionCount> ZandelAddedOptionTable(ZandelOptionsStruct& o) {
+  return {{
+      ConfigOptionStruct{"ShowGrid", &o.ShowGrid, CONFIG_BOOLEAN},
+      ConfigOptionStruct{"GridColor", &o.GridColor, CONFIG_INTEGER},
+  }};
+}
+
+std::vector<ConfigOptionStruct> ZandelConfigTable(ZandelOptionsStruct& o) {
+  const auto designed = ZandelOptionTable(o);
+  const auto added = ZandelAddedOptionTable(o);
+  std::vector<ConfigOptionStruct> table(designed.begin(), designed.end());
+  table.insert(table.end(), added.begin(), added.end());
+  return table;
+}
+
 StandardLayerColours ZandelLayerColours(const ZandelOptionsStruct& options) {
   StandardLayerColours colours{};
   for (int i = 0; i < kStandardLayerCount; ++i) colours.colour[i] = LayerColourFromOption(options.LayerColors[i]);

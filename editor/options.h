@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "schematic/config.h"
 #include "schematic/layers.h"
@@ -46,6 +47,10 @@ struct ZandelOptionsStruct {
   int16_t HighLightColor = 2;
   int16_t LayerColors[kStandardLayerCount] = {};  // LayerWire .. LayerPin, 0..7 each
   int16_t FrameWidth = 8;
+  // Added to the designed table (ZandelAddedOptionTable): the grid's dots
+  // (off, the designed look, unless the file turns them on) and their colour.
+  int16_t ShowGrid = 0;
+  int16_t GridColor = 6;
   std::string BGIDriverPath;
   std::string SaveBackPath;
   std::string SVGANameMode;
@@ -59,6 +64,12 @@ ZandelOptionsStruct& ZandelOptions();
 // The option table over `options`, in the order of the configuration
 // file's documentation (Mouse first, LibrariesPath last).
 std::array<ConfigOptionStruct, kZandelOptionCount> ZandelOptionTable(ZandelOptionsStruct& options);
+
+// Options this editor adds to the designed 47, read from the same file.
+constexpr int kZandelAddedOptionCount = 2;
+std::array<ConfigOptionStruct, kZandelAddedOptionCount> ZandelAddedOptionTable(ZandelOptionsStruct& options);
+// Both tables, the designed one first: what Zandel.cfg is read with.
+std::vector<ConfigOptionStruct> ZandelConfigTable(ZandelOptionsStruct& options);
 
 // The standard layers' colours from the thirteen Layer options.
 StandardLayerColours ZandelLayerColours(const ZandelOptionsStruct& options);

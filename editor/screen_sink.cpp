@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/editor_ui.h"
+#include "editor/grid.h"
 #include "editor/options.h"
 #include "kelp/graphics.h"
 #include "schematic/part_render.h"
@@ -449,11 +450,19 @@ void DrawStructOnScreen(const LayerTableStruct& layers, const LibraryList& libra
   sink.SetHighlighted(target != nullptr && target == MarkedStruct() && !sink.Erasing());
   RenderContext context{sink, layers, libraries, [](const std::string& message) { EditorInform(message); }};
   DrawStruct(context, object);
+  if (sink.Erasing()) GridRestoreAfterErase();
 }
 
 bool DrawListOnScreen(const LayerTableStruct& layers, const LibraryList& libraries, const DrawGenericStruct* head,
                       int mode, int colour, ScreenCulling culling) {
   ScreenSink sink(layers, ScreenStyleFor(mode, colour));
+  // A list erased (a box of objects) gives the grid's dots back under it.
+  struct GridBackAfterErase {
+    bool erasing;
+    ~GridBackAfterErase() {
+      if (erasing) GridRestoreAfterErase();
+    }
+  } const grid_back{sink.Erasing()};
   const ScreenCullWindow window(sink);
   RenderBoundsCache bounds(libraries, sink.AutoBoxMinWidth());
   RenderContext context{sink, layers, libraries, [&bounds](const std::string& message) {

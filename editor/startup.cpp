@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "editor/bindings.h"
 #include "editor/drawing_window.h"
@@ -11,6 +12,7 @@
 #include "editor/libraries.h"
 #include "editor/menus.h"
 #include "editor/options.h"
+#include "editor/wheel_view.h"
 #include "kelp/cursor.h"
 #include "kelp/events.h"
 #include "kelp/graphics.h"
@@ -18,6 +20,7 @@
 #include "kelp/keyboard.h"
 #include "kelp/menus.h"
 #include "kelp/mouse.h"
+#include "kelp/wheel.h"
 #include "kelp/windows.h"
 #include "platform/input_source.h"
 
@@ -79,6 +82,7 @@ void CreateRootWindow(const ZandelOptionsStruct& o) {
   e.root_window = WindowCreate(nullptr, fw, rect, o.RootFrameColor, o.RootBackColor, &arrow, bar, RootPainter);
   WindowSetZoom(e.root_window, kZoomNew);
   WindowOpen(e.root_window, true, false);
+  WheelSetHandler(DrawingWheel);
 
   const int space = WindowScrollBarSpace();
   e.drawing_area =
@@ -126,8 +130,8 @@ void ZandelMain(int argc, char** argv) {
   EditorInstallNewHandler();
 
   ZandelOptionsStruct& o = ZandelOptions();
-  auto table = ZandelOptionTable(o);
-  ConfigReadFile(kProgramName, table.data(), kZandelOptionCount);
+  std::vector<ConfigOptionStruct> table = ZandelConfigTable(o);
+  ConfigReadFile(kProgramName, table.data(), static_cast<int>(table.size()));
   if (!o.LibrariesPath.empty()) {
     e.library_directory.swap(o.LibrariesPath);
     o.LibrariesPath.clear();

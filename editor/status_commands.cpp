@@ -99,8 +99,20 @@ CommandResult SetHVLines() {
 
 CommandResult SetSnapFactor() {
   int step = 0;
-  if (AskNumber(kSnapQuestion, ZandelOptions().SnapDistance, kSnapMin, kSnapMax, kWrongFormatRange, &step))
-    ZandelOptions().SnapDistance = static_cast<int16_t>(step);
+  ZandelOptionsStruct& o = ZandelOptions();
+  if (AskNumber(kSnapQuestion, o.SnapDistance, kSnapMin, kSnapMax, kWrongFormatRange, &step)) {
+    const bool changed = step != o.SnapDistance;
+    o.SnapDistance = static_cast<int16_t>(step);
+    // The grid's dots stand at the step: shown, they move with it.
+    if (changed && o.ShowGrid) WindowRedrawAll();
+  }
+  return {};
+}
+
+CommandResult TglShowGrid() {
+  ZandelOptionsStruct& o = ZandelOptions();
+  o.ShowGrid = o.ShowGrid ? 0 : 1;
+  WindowRedrawAll();
   return {};
 }
 

@@ -44,3 +44,5 @@ CommandResult SetAutoPan();
 CommandResult SetHVLines();
 CommandResult SetSnapFactor();
 CommandResult SetLineWidth();
+// Turns the grid of the drawing windows on or off (ShowGrid) and redraws them.
+CommandResult TglShowGrid();

@@ -24,6 +24,8 @@ struct EventState {
   bool sourceStarted = false;  // the input source is started at the first poll, when the screen is open
   void (*idleHandler)() = nullptr;
   EventFilter windowFilter = nullptr;
+  WheelTurnStruct turn;           // of the event returned last
+  WheelServeProc wheelServe = nullptr;
 };
 
 EventState events;
@@ -83,6 +85,7 @@ void InputPumpWhenIdle() {
 
 int EventPoll(int* a, int* b) {
   InputPumpWhenIdle();
+  events.turn = WheelTurnStruct{};
   int code = EventNone;
   int x = CursorX, y = CursorY;
   if (KeyPushedBack() >= 0) {
@@ -96,9 +99,13 @@ int EventPoll(int* a, int* b) {
     x += t.Dx;
     y += t.Dy;
   } else if (DeviceOn(InputMouse) && !MouseQueueEmpty()) {
-    int buttons = 0;
-    MouseRead(&x, &y, &buttons);
+    int buttons = 0, wheel = 0, shift = 0;
+    MouseRead(&x, &y, &buttons, &wheel, &shift);
     code = ButtonCode(buttons);
+    if (wheel != 0) {
+      events.turn = WheelTurnStruct{wheel, x, y, shift};
+      code = EventMoved;
+    }
   } else if (DeviceOn(InputJoystick)) {
     int dx = 0, dy = 0, joyCode = EventNone;
     if (JoystickRead(&dx, &dy, &joyCode)) {
@@ -111,6 +118,7 @@ int EventPoll(int* a, int* b) {
   }
   x = std::clamp(x, 0, static_cast<int>(ScreenMaxX));
   y = std::clamp(y, 0, static_cast<int>(ScreenMaxY));
+  events.turn.X = x, events.turn.Y = y;
   if (code == EventNone && (x != CursorX || y != CursorY)) code = EventMoved;
   if (code == EventKey) {
     *a = KeyLast();
@@ -132,6 +140,13 @@ int EventGet(int* a, int* b) {
     CursorY = *b;
   }
   CursorHide();
+  if (events.turn.Steps != 0 && events.wheelServe) {
+    // The serving may wait for input itself (a message in a redraw): the
+    // turn is kept for the caller over it.
+    const WheelTurnStruct turn = events.turn;
+    events.wheelServe(turn);
+    events.turn = turn;
+  }
   if (events.windowFilter) events.windowFilter(code, CursorX, CursorY);
   if (DeviceOn(InputMouse) && code >= EventSelect && code <= EventThird) {
     bgi::delay(kEventDebounceMs);
@@ -193,6 +208,10 @@ EventIdleHandler EventGetIdleHandler() { return events.idleHandler; }
 
 void EventSetWindowFilter(EventFilter filter) { events.windowFilter = filter; }
 
+const WheelTurnStruct& EventWheelTurn() { return events.turn; }
+
+void EventSetWheelServe(WheelServeProc serve) { events.wheelServe = serve; }
+
 void InputReset() {
   KeyboardReset();
   MouseReset();
@@ -203,4 +222,6 @@ void InputReset() {
   events.devices = 0;
   events.idleHandler = nullptr;
   events.windowFilter = nullptr;
+  events.turn = WheelTurnStruct{};
+  events.wheelServe = nullptr;
 }

@@ -79,6 +79,21 @@ EventIdleHandler EventGetIdleHandler();
 using EventFilter = bool (*)(int event, int x, int y);
 void EventSetWindowFilter(EventFilter filter);
 
+// A turn of the mouse wheel.  It comes back from EventGet as a movement of
+// the cursor to where the pointer is (event 4, also when the cursor is
+// there already); a list shown asks for the turn to scroll itself.
+struct WheelTurnStruct {
+  int Steps = 0;     // notches, positive away from the user; 0: no turn
+  int X = 0, Y = 0;  // the pointer, screen pixels
+  int Shift = 0;     // shift keys held (ShiftFlag bits of platform/input_devices.h)
+};
+// The turn that came with the event EventGet (or EventPoll) last returned.
+const WheelTurnStruct& EventWheelTurn();
+// What EventGet does with a turn, with the cursor put away, before it
+// returns it (kelp/wheel.h serves it); null: nothing.
+using WheelServeProc = void (*)(const WheelTurnStruct& turn);
+void EventSetWheelServe(WheelServeProc serve);
+
 // Every input module back to its start state: devices off and forgotten,
 // queues empty, no hot keys, handlers or filter, the cursor stack at entry 0.
 void InputReset();

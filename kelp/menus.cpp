@@ -162,7 +162,18 @@ void MenuPlace(const MenuStruct* menu, int where, int* x1, int* y1, int* x2, int
   ClampBox(x1, y1, x2, y2, fw);
 }
 
+namespace {
+int menusOpen = 0;  // MenuRun calls under way
+struct MenuOpenCount {
+  MenuOpenCount() { ++menusOpen; }
+  ~MenuOpenCount() { --menusOpen; }
+};
+}  // namespace
+
+int MenuDepth() { return menusOpen; }
+
 int MenuRun(MenuStruct* menu, int where) {
+  const MenuOpenCount open;
   const int fw = menu->FrameWidth;
   OpenMenu m{menu, 0, 0, 0, 0, 0};
   MenuPlace(menu, where, &m.x1, &m.y1, &m.x2, &m.y2);

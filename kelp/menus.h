@@ -68,6 +68,8 @@ MenuStruct* MenuCreate(const char* title, const void* items, int stride, int cou
 void MenuPlace(const MenuStruct* menu, int where, int* x1, int* y1, int* x2, int* y2);
 // 1 when an item was chosen (its index in Chosen), 0 when aborted.
 int MenuRun(MenuStruct* menu, int where);
+// Menus open now (MenuRun calls under way).
+int MenuDepth();
 void MenuFree(MenuStruct* menu);
 
 MenuBarStruct* MenuBarCreate(const void* items, int stride, int count, const MenuBarHandler* handlers,

@@ -8,9 +8,10 @@
 
 namespace {
 
-// Conditions the handler asks the driver for: movement and the three presses.
-constexpr int kMouseHandlerMask =
-    MouseConditionMoved | MouseConditionLeftPressed | MouseConditionRightPressed | MouseConditionMiddlePressed;
+// Conditions the handler asks the driver for: movement, the three presses
+// and the wheel.
+constexpr int kMouseHandlerMask = MouseConditionMoved | MouseConditionLeftPressed | MouseConditionRightPressed |
+                                  MouseConditionMiddlePressed | MouseConditionWheel;
 // Buttons as the queue keeps them: the middle one (4) counts as both (3).
 constexpr int kMouseBothButtons = 3;
 
@@ -42,16 +43,21 @@ void MouseDecode(MouseEventEntry entry, int* x, int* y, int* buttons) {
   *buttons = (entry.X > 0 ? 1 : 0) | (entry.Y > 0 ? 2 : 0);
 }
 
-void MouseEventHandler(int /*condition*/, int buttons, int x, int y) {
+void MouseEventHandler(int condition, int buttons, int x, int y) {
+  const int wheel = (condition & MouseConditionWheel) ? MouseWheelOfButtons(buttons) : 0;
+  buttons &= 0xFF;
   ++mouse.thinCounter;
-  if (buttons == 0 && mouse.thinCounter < mouse.thinThreshold) return;
+  if (buttons == 0 && wheel == 0 && mouse.thinCounter < mouse.thinThreshold) return;
   mouse.thinCounter = 0;
   if (mouse.full) {
     mouse.overflow = true;
     return;
   }
   if (buttons > kMouseBothButtons) buttons = kMouseBothButtons;
-  mouse.queue[mouse.writeIndex] = MouseEncode(x, y, buttons);
+  MouseEventEntry entry = MouseEncode(x, y, buttons);
+  entry.Wheel = static_cast<int8_t>(wheel);
+  if (wheel != 0) entry.Shift = static_cast<uint8_t>(KeyboardBiosShiftFlags());
+  mouse.queue[mouse.writeIndex] = entry;
   mouse.writeIndex = (mouse.writeIndex + 1) % kMouseQueueSize;
   if (mouse.writeIndex == mouse.readIndex) mouse.full = true;
 }
@@ -78,9 +84,12 @@ void MouseClose() {
   mouse.initialized = false;
 }
 
-bool MouseRead(int* x, int* y, int* buttons) {
+bool MouseRead(int* x, int* y, int* buttons, int* wheel, int* shift) {
   while (MouseQueueEmpty()) InputFeed();
-  MouseDecode(mouse.queue[mouse.readIndex], x, y, buttons);
+  const MouseEventEntry& entry = mouse.queue[mouse.readIndex];
+  MouseDecode(entry, x, y, buttons);
+  if (wheel) *wheel = entry.Wheel;
+  if (shift) *shift = entry.Shift;
   if (mouse.readIndex == mouse.writeIndex) mouse.full = false;
   mouse.readIndex = (mouse.readIndex + 1) % kMouseQueueSize;
   return mouse.overflow;

@@ -14,9 +14,13 @@ constexpr int kMouseRangeUserDriver = 4000;
 // One queued event.  Each word holds a coordinate and one button: x is
 // stored as x + 1 when the left button is down and -(x + 1) when it is up; y
 // likewise with the right button.
+// A wheel event keeps its notches and the shift keys held with it beside
+// the two words (both 0 for every other event).
 struct MouseEventEntry {
   int16_t X;
   int16_t Y;
+  int8_t Wheel = 0;   // notches, positive away from the user
+  uint8_t Shift = 0;  // the keyboard's shift flags when the wheel turned
 };
 
 constexpr const char* kMouseAlreadyInitialized = "MouseInit: Mouse already initialized, ignored.";
@@ -27,8 +31,9 @@ const char* MouseInit(int sensitivity);
 // Removes the event handler (when initialised).
 void MouseClose();
 // Waits for an event and takes the oldest: position and buttons (1 left, 2
-// right, 3 both).  Returns the overflow flag.
-bool MouseRead(int* x, int* y, int* buttons);
+// right, 3 both), and its wheel notches and shift flags when asked for.
+// Returns the overflow flag.
+bool MouseRead(int* x, int* y, int* buttons, int* wheel = nullptr, int* shift = nullptr);
 // Empties the queue and clears the full and overflow flags.
 void MouseFlush();
 // Moves the driver's position, so that it follows the cursor when the

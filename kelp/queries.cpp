@@ -12,6 +12,7 @@
 #include "kelp/keyboard.h"
 #include "kelp/line_edit.h"
 #include "kelp/menus.h"
+#include "kelp/wheel.h"
 #include "kelp/windows.h"
 #include "platform/trace.h"
 
@@ -342,8 +343,14 @@ int QueryList(const char* title, const void* items, int stride, int count, int r
   bool byKey = false;                    // the event is a key's move
   while (result == -2) {
     if (event == EventMoved) {
-      const int next = byKey ? ScrolledFirst(v, KeyLast(), lit, ListRowAt(v, CursorX, CursorY)) : -1;
-      if (next >= 0) {
+      int next = byKey ? ScrolledFirst(v, KeyLast(), lit, ListRowAt(v, CursorX, CursorY)) : -1;
+      // The wheel over the box or its bar scrolls by rows.
+      const WheelTurnStruct& turn = EventWheelTurn();
+      if (turn.Steps != 0 && box.x1 - kScrollBarWidth <= turn.X && turn.X <= box.x2 && box.y1 <= turn.Y &&
+          turn.Y <= box.y2) {
+        const int lastPage = std::max(v.count - v.rows, 0);
+        next = std::clamp(v.first - turn.Steps * kWheelLinesPerNotch, 0, lastPage);
+      } else if (next >= 0) {
         // A key that scrolls leaves the cursor, and so the highlighted row, where it was.
         CursorX = fromX;
         CursorY = fromY;

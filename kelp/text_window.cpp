@@ -71,7 +71,9 @@ void TextRedraw(WindowStruct* w, bool newest) {
       } else if (t->Start >= 0) {
         start = std::min(t->Start, 1 - size);
       }
-      offset = static_cast<int>(t->Used * (1 - size - start));
+      // A start set in whole lines (a scroll) gives a whole offset, not
+      // one less by the rounding of the division.
+      offset = static_cast<int>(t->Used * (1 - size - start) + 1e-9);
     }
     for (int i = 0; i <= n; ++i) {
       const int line = n + offset - i;
@@ -153,6 +155,21 @@ void WindowTextShow(WindowStruct* w) {
 void WindowTextRedraw(int id) { TextRedraw(WindowFind(id), false); }
 
 void WindowTextShowFrom(int id, double start) { TextOf(WindowFind(id))->Start = std::clamp(start, 0.0, 1.0); }
+
+void WindowTextScroll(int id, int lines) {
+  WindowStruct* w = WindowFind(id);
+  TextBufferStruct* t = TextOf(w);
+  const int n = LastRow(w, t);
+  if (n >= t->Used || lines == 0) return;
+  // The first line shown at the top, counted from the oldest.
+  const double size = static_cast<double>(n) / t->Used;
+  const double start = t->Start >= 0 ? std::min(t->Start, 1 - size) : 1 - size;
+  const int top = static_cast<int>(start * t->Used + 0.5);
+  const int next = std::clamp(top + lines, 0, t->Used - n);
+  if (next == top && t->Start >= 0) return;
+  t->Start = static_cast<double>(next) / t->Used;
+  WindowOpen(id, true, false);
+}
 
 const char* WindowTextLine(int id, int i) {
   TextBufferStruct* t = TextOf(WindowFind(id));

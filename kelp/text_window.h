@@ -45,6 +45,9 @@ void WindowTextRedraw(int id);
 // from the oldest line at the top), until it is scrolled or a new line is
 // shown.
 void WindowTextShowFrom(int id, double start);
+// Scrolls the text by `lines` (negative: towards its first lines) and
+// redraws the window, brought to the top; nothing when all lines fit.
+void WindowTextScroll(int id, int lines);
 // Line `i` of the window's text (0 the newest); empty beyond the lines written.
 const char* WindowTextLine(int id, int i);
 // Releases the text buffer of a window that is being deleted.

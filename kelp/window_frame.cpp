@@ -217,6 +217,47 @@ void WindowSetTitleTexts(int id, const char* left, const char* right, bool redra
   if (shown) TitleTextsDraw(w, ColorSet(w->FrameColor, 0));
 }
 
+namespace {
+
+// The window with its frame, bars and name box, as the screen shows it.
+WindowRect OuterRect(const WindowStruct* w) {
+  const int title = TitleHeight("M", w->FrameWidth);
+  int x1 = w->X1, y1 = w->Y1, x2 = w->X2, y2 = w->Y2;
+  if (w->MenuBar) y1 -= title;
+  if (w->ShowName && w->Name) y1 -= title;
+  if (w->VBarPos == ScrollBarLeft) x1 -= kScrollBarWidth;
+  if (w->VBarPos == ScrollBarRight) x2 += kScrollBarWidth;
+  if (w->HBarPos == ScrollBarTop) y1 -= kScrollBarWidth;
+  if (w->HBarPos == ScrollBarBottom) y2 += kScrollBarWidth;
+  return MakeWindowRect(x1 - w->FrameWidth, y1 - w->FrameWidth, x2 + w->FrameWidth, y2 + w->FrameWidth);
+}
+
+}  // namespace
+
+void WindowUpdateTitleTexts(int id, const char* left, const char* right) {
+  WindowStruct* w = WindowFind(id);
+  bool shown = w->Name && w->ShowName && w->IsOpen;
+  const WindowRect mine = OuterRect(w);
+  for (const WindowStruct* other = w->Next; other && shown; other = other->Next) {
+    if (!other->IsOpen) continue;
+    const WindowRect r = OuterRect(other);
+    if (!(r.X2 < mine.X1 || r.X1 > mine.X2 || r.Y2 < mine.Y1 || r.Y1 > mine.Y2)) shown = false;
+  }
+  if (!shown) {
+    w->LeftText = left ? left : "";
+    w->RightText = right ? right : "";
+    return;
+  }
+  CursorPush();
+  const int colour = GetColor();
+  TitleTextsPut(w, ColorLookup(w->BackColor, 1), true);
+  w->LeftText = left ? left : "";
+  w->RightText = right ? right : "";
+  TitleTextsDraw(w, ColorLookup(w->FrameColor, 0));
+  SetColor(colour);
+  CursorPop();
+}
+
 void WindowSetScrollThumb(int id, bool vertical, double start, double size) {
   const WindowStruct* w = WindowFind(id);
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0, colour = 0;

@@ -6,6 +6,7 @@
 #include "kelp/hotkeys.h"
 #include "kelp/menus.h"
 #include "kelp/text_window.h"
+#include "kelp/wheel.h"
 #include "kelp/window_state.h"
 
 WindowManagerState& WindowManager() {
@@ -82,6 +83,7 @@ int WindowCreate(const char* name, int frameWidth, const WindowRect& rect, int f
   // Before the first window there is nothing to filter, so connecting here
   // changes nothing for events that came earlier.
   EventSetWindowFilter(WindowEventFilter);
+  EventSetWheelServe(WheelServe);
   auto* w = new WindowStruct;
   w->Id = m.nextId++;
   w->Name = name;

@@ -103,6 +103,9 @@ WindowRect WindowGetRect(int id);
 void WindowSetRect(int id, const WindowRect& rect);
 void WindowSetName(int id, const char* name);
 void WindowSetTitleTexts(int id, const char* left, const char* right, bool redraw);
+// Sets the title texts and shows them at once where the window's top is in
+// view (no later window overlaps it), without raising or redrawing it.
+void WindowUpdateTitleTexts(int id, const char* left, const char* right);
 void WindowSetFrameColor(int id, int colour);
 void WindowSetBackColor(int id, int colour);
 void WindowSetScrollBar(int id, bool vertical, int position, int colour);

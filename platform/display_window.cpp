@@ -10,6 +10,7 @@
 #include <deque>
 
 #include "platform/display.h"
+#include "platform/input_devices.h"
 #include "platform/window_keys.h"
 
 namespace {
@@ -165,6 +166,7 @@ class WindowDisplay : public DisplayBackend {
                       e.button.x, e.button.y, button);
           break;
         }
+        case SDL_MOUSEWHEEL: PushWheel(e.wheel); break;
         case SDL_TEXTINPUT: {
           const unsigned char c = static_cast<unsigned char>(e.text.text[0]);
           if (c >= 32 && c < 127 && e.text.text[1] == 0 && !text_is_combination_) PushKey(c);
@@ -200,6 +202,21 @@ class WindowDisplay : public DisplayBackend {
     e.y = std::clamp(y, 0, fb_->height - 1);
     e.button = button;
     pointer_x_ = e.x, pointer_y_ = e.y;
+    Push(e);
+  }
+
+  // Notches away from the user are positive, whichever way the system
+  // turns them; the position is the pointer's as last reported.
+  void PushWheel(const SDL_MouseWheelEvent& wheel) {
+    const int steps = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.y : wheel.y;
+    if (steps == 0) return;
+    InputEvent e;
+    e.kind = InputEvent::Kind::kWheel;
+    e.x = pointer_x_, e.y = pointer_y_;
+    e.steps = steps;
+    const SDL_Keymod mod = SDL_GetModState();
+    e.shift = ((mod & KMOD_RSHIFT) ? ShiftFlagRightShift : 0) | ((mod & KMOD_LSHIFT) ? ShiftFlagLeftShift : 0) |
+              ((mod & KMOD_CTRL) ? ShiftFlagCtrl : 0) | ((mod & KMOD_ALT) ? ShiftFlagAlt : 0);
     Push(e);
   }
 

@@ -9,6 +9,7 @@ namespace {
 
 struct KeyboardBiosState {
   std::deque<BiosKey> buffer;
+  int shift = 0;  // ShiftFlag bits
 };
 
 struct MouseDriverState {
@@ -93,6 +94,9 @@ BiosKey KeyboardBiosRead() {
 
 void KeyboardBiosClear() { keyboard.buffer.clear(); }
 
+int KeyboardBiosShiftFlags() { return keyboard.shift; }
+void KeyboardBiosSetShiftFlags(int flags) { keyboard.shift = flags; }
+
 // ---- Mouse driver ----
 
 void MouseDriverReset() {
@@ -159,6 +163,14 @@ bool MouseDriverReport(int x, int y, int buttons) {
 }
 
 bool MouseDriverReportButtons(int buttons) { return MouseDriverReport(mouse.x, mouse.y, buttons); }
+
+bool MouseDriverReportWheel(int steps) {
+  steps = std::clamp(steps, -127, 127);
+  if (steps == 0) return false;
+  const int word = mouse.buttons | ((steps & 0xFF) << 8);
+  if (mouse.handler && (mouse.mask & MouseConditionWheel)) mouse.handler(MouseConditionWheel, word, mouse.x, mouse.y);
+  return true;
+}
 
 // ---- Joystick BIOS ----
 

@@ -58,6 +58,18 @@ BiosKey KeyboardBiosRead();
 // Drops every waiting keystroke.
 void KeyboardBiosClear();
 
+// The shift state the BIOS keeps beside the buffer (its data area's shift
+// flags): which of Shift, Ctrl and Alt are held now.
+enum ShiftFlag : int {
+  ShiftFlagRightShift = 0x01,
+  ShiftFlagLeftShift = 0x02,
+  ShiftFlagCtrl = 0x04,
+  ShiftFlagAlt = 0x08,
+};
+int KeyboardBiosShiftFlags();
+// The hardware side: the keys held now.
+void KeyboardBiosSetShiftFlags(int flags);
+
 // ---- Mouse driver ----
 
 // Condition bits the driver hands to the event handler (and its call mask).
@@ -69,7 +81,15 @@ enum MouseCondition : int {
   MouseConditionRightReleased = 0x10,
   MouseConditionMiddlePressed = 0x20,
   MouseConditionMiddleReleased = 0x40,
+  // The wheel turned: a mouse the PC's driver never knew, reported the way
+  // the wheel extensions of later drivers did, its notches in the high byte
+  // of the button word (see MouseWheelOfButtons).
+  MouseConditionWheel = 0x80,
 };
+
+// The notches of a wheel event in the button word the handler gets: a
+// signed byte in bits 8..15, positive away from the user.
+constexpr int MouseWheelOfButtons(int buttons) { return static_cast<signed char>((buttons >> 8) & 0xFF); }
 
 // Button bits of the driver's button state.
 enum MouseButtonBit : int {
@@ -111,6 +131,10 @@ bool MouseDriverReport(int x, int y, int buttons);
 // the position elsewhere since the last movement (service 4), as the user
 // sees the cursor there.  Returns false when no button changed.
 bool MouseDriverReportButtons(int buttons);
+// The hardware side of the wheel: `steps` notches (positive away from the
+// user, at most 127 either way) where the driver's position is.  Calls the
+// handler when its mask asks for wheel events; false when nothing turned.
+bool MouseDriverReportWheel(int steps);
 
 // ---- Joystick BIOS ----
 

@@ -3,11 +3,13 @@
 #pragma once
 
 struct InputEvent {
-  enum class Kind { kPointerMove, kButtonDown, kButtonUp, kKey, kQuit };
+  enum class Kind { kPointerMove, kButtonDown, kButtonUp, kKey, kQuit, kWheel };
   Kind kind = Kind::kPointerMove;
-  int x = 0, y = 0;  // framebuffer pixels (pointer and button events)
+  int x = 0, y = 0;  // framebuffer pixels (pointer, button and wheel events); wheel: -1 where unknown
   int button = 0;    // 0 left, 1 right, 2 middle
   int key = 0;       // ASCII 1..255, or 256 plus the PC scan code for extended keys
+  int steps = 0;     // wheel: notches turned, positive away from the user
+  int shift = 0;     // wheel: the shift keys held (ShiftFlag bits of input_devices.h)
 };
 
 // Extended keys: 256 plus the PC scan code.

@@ -258,6 +258,30 @@ bool ParseScriptLine(std::string_view text, ScriptLine* out, std::string* error)
     out->Op = ScriptOp::Joy;
     return true;
   }
+  if (command == "wheel") {
+    if (!ParsePosition(words, out, error)) return false;
+    if (words.size() < 4 || !ParseNumber(words[3], -127, 127, &out->Steps) || out->Steps == 0) {
+      *error = "wheel: needs the notches, -127..127 and not 0, after X and Y";
+      return false;
+    }
+    struct HeldKey {
+      std::string_view name;
+      int flag;
+    };
+    static const HeldKey kHeld[] = {{"ctrl", ShiftFlagCtrl}, {"shift", ShiftFlagLeftShift}, {"alt", ShiftFlagAlt}};
+    for (size_t i = 4; i < words.size(); ++i) {
+      const HeldKey* found = nullptr;
+      for (const HeldKey& k : kHeld)
+        if (SameLetters(words[i], k.name)) found = &k;
+      if (!found) {
+        *error = "wheel: the keys held are ctrl, shift or alt";
+        return false;
+      }
+      out->Shift |= found->flag;
+    }
+    out->Op = ScriptOp::Wheel;
+    return true;
+  }
   if (command == "snapshot") {
     std::string_view file = Trim(trimmed.substr(wordEnd));
     if (file.empty()) {
@@ -280,8 +304,9 @@ namespace {
 struct ScriptAtom {
   // MouseButtons: the buttons of a click change where the mouse is, as a
   // real click's do.
-  enum Kind { MouseMove, MousePress, MouseRelease, MouseButtons, Key, Joy, Snapshot } kind = MouseMove;
+  enum Kind { MouseMove, MousePress, MouseRelease, MouseButtons, Key, Joy, Snapshot, Wheel } kind = MouseMove;
   int x = 0, y = 0, buttons = 0;
+  int steps = 0, shift = 0;  // wheel
   int key = 0;
   bool joy0 = false, joy1 = false;
   std::string file;
@@ -366,6 +391,14 @@ void ExpandLine(const ScriptLine& line) {
       add(atom);
       break;
     }
+    case ScriptOp::Wheel: {
+      add(MouseAtom(ScriptAtom::MouseMove, line.X, line.Y));
+      ScriptAtom atom = MouseAtom(ScriptAtom::Wheel, line.X, line.Y);
+      atom.steps = line.Steps;
+      atom.shift = line.Shift;
+      add(atom);
+      break;
+    }
     case ScriptOp::Snapshot: {
       ScriptAtom atom;
       atom.kind = ScriptAtom::Snapshot;
@@ -393,6 +426,14 @@ bool DeliverAtom(const ScriptAtom& atom) {
     case ScriptAtom::Key:
       KeyboardBiosPut(BiosKeyOfCode(atom.key));
       return true;
+    case ScriptAtom::Wheel: {
+      // The keys are held for the turn only: the script's keys are typed,
+      // never held.
+      KeyboardBiosSetShiftFlags(atom.shift);
+      const bool turned = MouseDriverReportWheel(atom.steps);
+      KeyboardBiosSetShiftFlags(0);
+      return turned;
+    }
     case ScriptAtom::Joy:
       JoystickBiosMomentary(kJoystickRawCentre + atom.x, kJoystickRawCentre + atom.y, atom.joy0, atom.joy1);
       return true;

@@ -12,6 +12,11 @@
 //   type TEXT                    every character after "type " as a key
 //   joy DX DY [0|1|both]         one joystick reading: the stick off centre by
 //                                DX, DY raw counts, with the buttons held
+//   wheel X Y N [ctrl|shift|alt]...
+//                                a movement to X, Y when the mouse is elsewhere,
+//                                then the wheel turned N notches there (positive
+//                                away from the user, -127..127, not 0), with the
+//                                keys named held
 //   snapshot FILE.png            writes the screen as the user sees it
 //   # ...                        a comment; blank lines are skipped too
 //
@@ -24,7 +29,7 @@
 #include <string_view>
 #include <vector>
 
-enum class ScriptOp { None, Move, Click, Press, Release, Key, Type, Joy, Snapshot };
+enum class ScriptOp { None, Move, Click, Press, Release, Key, Type, Joy, Snapshot, Wheel };
 
 // One parsed line.
 struct ScriptLine {
@@ -34,6 +39,8 @@ struct ScriptLine {
   bool Joy0 = false, Joy1 = false;  // joy: buttons 0 and 1 held
   std::vector<int> Keys;         // key/type: the toolkit's key codes (1..255, 256 + scan code)
   std::string File;              // snapshot: the file to write
+  int Steps = 0;                 // wheel: notches, positive away from the user
+  int Shift = 0;                 // wheel: keys held (ShiftFlag bits of input_devices.h)
 };
 
 // Parses one line (without its line end; a trailing "\r" is dropped).

@@ -51,6 +51,13 @@ bool DeliverWindowEvent(const InputEvent& e) {
     case InputEvent::Kind::kKey:
       if (e.key > 0 && e.key < 512) KeyboardBiosPut(BiosKeyOfCode(e.key));
       return true;
+    // The wheel turns where the pointer is; the shift keys held with it
+    // are the keyboard's state at that moment.
+    case InputEvent::Kind::kWheel:
+      if (e.x >= 0 && e.y >= 0) MouseDriverReport(e.x, e.y, source.buttons);
+      KeyboardBiosSetShiftFlags(e.shift);
+      MouseDriverReportWheel(e.steps);
+      return true;
     case InputEvent::Kind::kQuit:
       // Closing the window ends the program only when its owner says how
       // (the editor ends as its exit does); otherwise it is ignored.

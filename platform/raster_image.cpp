@@ -1,6 +1,7 @@
 // Screen images: capture a rectangle and put it back.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/raster.h"
 
@@ -24,9 +25,22 @@ void RasterGetImage(const Framebuffer& fb, int left, int top, int right, int bot
   image[2] = static_cast<uint8_t>(h & 0xFF);
   image[3] = static_cast<uint8_t>(h >> 8);
   uint8_t* out = image + kImageHeaderBytes;
-  for (int64_t y = top; y <= bottom; ++y)
-    for (int64_t x = left; x <= right; ++x)
-      *out++ = fb.Contains(static_cast<int>(x), static_cast<int>(y)) ? fb.At(static_cast<int>(x), static_cast<int>(y)) : 0;
+  // Row by row: the part on the screen copied whole, the rest zero.
+  for (int64_t y = top; y <= bottom; ++y, out += w) {
+    if (y < 0 || y >= fb.height) {
+      std::memset(out, 0, static_cast<size_t>(w));
+      continue;
+    }
+    const int64_t x0 = std::max<int64_t>(left, 0), x1 = std::min<int64_t>(right, fb.width - 1);
+    if (x0 > x1) {
+      std::memset(out, 0, static_cast<size_t>(w));
+      continue;
+    }
+    std::memset(out, 0, static_cast<size_t>(x0 - left));
+    std::memcpy(out + (x0 - left), fb.pixels.data() + static_cast<size_t>(y) * fb.width + x0,
+                static_cast<size_t>(x1 - x0 + 1));
+    std::memset(out + (x1 - left + 1), 0, static_cast<size_t>(right - x1));
+  }
 }
 
 void RasterPutImage(Framebuffer& fb, const ClipRect& clip_in, int left, int top, const uint8_t* image, RasterOp op) {
@@ -39,6 +53,10 @@ void RasterPutImage(Framebuffer& fb, const ClipRect& clip_in, int left, int top,
   for (int64_t y = y0; y <= y1; ++y) {
     const uint8_t* src = pixels + (y - top) * w + (x0 - left);
     uint8_t* dst = &fb.At(static_cast<int>(x0), static_cast<int>(y));
+    if (op == RasterOp::kCopy) {
+      std::memcpy(dst, src, static_cast<size_t>(x1 - x0 + 1));
+      continue;
+    }
     for (int64_t x = x0; x <= x1; ++x, ++src, ++dst) {
       switch (op) {
         case RasterOp::kCopy: *dst = *src; break;

@@ -109,6 +109,21 @@ void Report(const char* name, long objects, DrawingWindowStruct& d, int only_zoo
               one_edited.wall, one_edited.cpu, sixteen_edited.wall, sixteen_edited.cpu);
 }
 
+// The redraw with the grid's dots beside the one without, at zoom 1 and 16.
+void ReportGrid(const char* name, DrawingWindowStruct& d, int repeats) {
+  ZandelOptionsStruct& o = ZandelOptions();
+  for (const int zoom : {kZoomNew, kZoomMax}) {
+    o.ShowGrid = 0;
+    const RedrawTime without = RedrawMs(d, zoom, repeats);
+    o.ShowGrid = 1;
+    const RedrawTime with = RedrawMs(d, zoom, repeats);
+    o.ShowGrid = 0;
+    std::printf("  %-22s grid at zoom %2d: %8.2f ms without, %8.2f ms with (cpu %8.2f, %8.2f): %+6.1f%%\n", name,
+                zoom == kZoomMax ? 16 : 1, without.wall, with.wall, without.cpu, with.cpu,
+                100.0 * (with.cpu - without.cpu) / without.cpu);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -141,10 +156,19 @@ int main(int argc, char** argv) {
   std::fclose(file);
 
   std::printf("Editor window redraw, %dx%d, headless\n", ScreenMaxX + 1, ScreenMaxY + 1);
-  Report("example drawing", CountStructs(typical), *AddDrawing(typical, layers), only_zoom, only_edited);
+  DrawingWindowStruct& example = *AddDrawing(typical, layers);
+  Report("example drawing", CountStructs(typical), example, only_zoom, only_edited);
   DrawGenericStruct* large = GenerateDrawing(count);
   UseKnownParts(large);
-  Report("generated drawing", count, *AddDrawing(large, CreateLayerTable()), only_zoom, only_edited);
+  DrawingWindowStruct& generated = *AddDrawing(large, CreateLayerTable());
+  Report("generated drawing", count, generated, only_zoom, only_edited);
+  if (only_zoom == 0) {
+    // An empty sheet shows what the dots cost alone.
+    DrawingWindowStruct& empty = *AddDrawing(nullptr, CreateLayerTable());
+    ReportGrid("empty sheet", empty, 500);
+    ReportGrid("example drawing", example, 500);
+    ReportGrid("generated drawing", generated, count > 10000 ? 20 : 500);
+  }
   KelpSuspend();
   return 0;
 }

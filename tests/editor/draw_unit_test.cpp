@@ -3,6 +3,8 @@
 // changes, layer names, typed numbers and the help file reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -115,6 +117,32 @@ TEST(Help, FileReader) {
   ASSERT_TRUE(ReadHelpFile("long.hlp", &lines, &n));
   EXPECT_EQ(lines.at(0).size(), static_cast<size_t>(kHelpLineMax));
   EXPECT_FALSE(ReadHelpFile("missing.hlp", &lines, &n));
+}
+
+// The shipped help: its first line counts the lines that follow, each fits
+// the help window's 80 columns, and it tells of the wheel, the grid, the
+// Ctrl keys and Esc, in its quick start too.
+TEST(ZandelHelp, ShippedFileCountsItsLinesAndTellsTheNewKeys) {
+  const std::string path = std::string(EXAMPLES_DIR) + "/../editor/Zandel.hlp";
+  std::vector<std::string> lines;
+  int n = 0;
+  ASSERT_TRUE(ReadHelpFile(path, &lines, &n));
+  const std::string text = ReadFile(path);
+  EXPECT_EQ(n, static_cast<int>(std::count(text.begin(), text.end(), '\n')) - 1);
+  ASSERT_EQ(lines.size(), static_cast<size_t>(n));
+  std::string quick_start;
+  bool in_quick_start = false;
+  for (const std::string& line : lines) {
+    EXPECT_LE(line.size(), 80u) << line;
+    if (line == "QUICK START") in_quick_start = true;
+    else if (!line.empty() && line[0] != ' ') in_quick_start = false;
+    if (in_quick_start) quick_start += line + "\n";
+  }
+  for (const char* word : {"wheel", "grid", "Ctrl-Z", "Ctrl-Y", "Ctrl-S", "Ctrl-G", "Esc"})
+    EXPECT_NE(quick_start.find(word), std::string::npos) << word;
+  for (const char* word : {"Wheel", "TglShowGrid", "ShowGrid", "Ctrl-D ModifyDelete", "Undo, Redo", "ModifyDrag",
+                           "middle button", "repeats the last"})
+    EXPECT_NE(text.find(word), std::string::npos) << word;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "editor/options.h"
 #include "schematic/config.h"
@@ -78,6 +79,33 @@ TEST(ZandelLayerColours, OptionsBecomeLayerColours) {
   EXPECT_EQ(colours.colour[0], LayerColourFromOption(2));
   EXPECT_EQ(colours.colour[12], LayerColourFromOption(7));
   EXPECT_EQ(colours.colour[5], LayerColourFromOption(0));
+}
+
+}  // namespace
+
+namespace {
+
+// The two options added to the designed table: the grid stays off unless a
+// file turns it on, and the shipped Zandel.cfg does.
+TEST(ZandelAddedOptions, GridOffByDefaultAndOnInTheShippedFile) {
+  ZandelOptionsStruct o;
+  EXPECT_EQ(o.ShowGrid, 0);
+  EXPECT_EQ(o.GridColor, 6);
+  std::vector<ConfigOptionStruct> table = ZandelConfigTable(o);
+  ASSERT_EQ(table.size(), static_cast<size_t>(kZandelOptionCount + kZandelAddedOptionCount));
+  EXPECT_EQ(ConfigApplyLine("GridColor 3", table.data(), static_cast<int>(table.size())), kConfigOk);
+  EXPECT_EQ(o.GridColor, 3);
+  EXPECT_EQ(ConfigApplyLine("ShowGrid yes", table.data(), static_cast<int>(table.size())), kConfigNotBoolean);
+  std::FILE* shipped = std::fopen((std::string(EXAMPLES_DIR) + "/../editor/Zandel.cfg").c_str(), "r");
+  ASSERT_NE(shipped, nullptr);
+  char line[256];
+  while (std::fgets(line, sizeof line, shipped)) {
+    std::string text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    EXPECT_EQ(ConfigApplyLine(text.c_str(), table.data(), static_cast<int>(table.size())), kConfigOk) << text;
+  }
+  std::fclose(shipped);
+  EXPECT_EQ(o.ShowGrid, 1);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Random sessions of the real editor: scripts of every key bound in the
 // shipped Zandel.BND (single presses and keys held down), the keys that
 // answer boxes and move the cursor, clicks on the menu bar, on menu entries
-// and anywhere, and menu commands started inside every kind of wait of a
+// and anywhere, turns of the wheel anywhere, and menu commands started inside every kind of wait of a
 // running command, under several configurations.  Each session must end
 // normally: at the end of its script (or through the editor's own exit),
 // without a toolkit error, without a sanitizer report and without leaving
@@ -68,6 +68,7 @@ class SessionWriter {
     if (Below(3) == 0) cfg += "SaveBackMethod 3\n";
     if (Below(3) == 0) cfg += "WindowName TRUE\n";
     if (Below(4) == 0) cfg += "AutoPan TRUE\n";
+    if (Below(2) == 0) cfg += "ShowGrid TRUE\n";
     const int drivers[] = {0, 0, 0, 1, 3, 7};
     cfg += "GraphDriver " + std::to_string(drivers[Below(6)]) + "\n";
     return cfg;
@@ -102,7 +103,14 @@ class SessionWriter {
       std::string click = At("click", Below(640), Below(480));
       return click.insert(click.size() - 1, kButtons[Below(4)]);
     }
-    if (pick < 95) return At("move", Below(640), Below(480));
+    if (pick < 92) return At("move", Below(640), Below(480));
+    if (pick < 95) {
+      // The wheel anywhere, over pop-ups, lists and rubber bands too.
+      static const char* const kHeld[] = {"", " ctrl", " shift"};
+      std::string turn = At("wheel", Below(640), Below(480));
+      const int notches = 1 + Below(3);
+      return turn.insert(turn.size() - 1, " " + std::to_string(Below(2) ? notches : -notches) + kHeld[Below(3)]);
+    }
     if (pick < 97) return At(Below(2) ? "press" : "release", Below(640), Below(480));
     return Nested();
   }

@@ -10,6 +10,8 @@
 #include "editor/drawing_window.h"
 #include "editor/editor_alloc.h"
 #include "editor/view_commands.h"
+#include "editor/grid.h"
+#include "editor/wheel_view.h"
 
 namespace {
 
@@ -127,3 +129,44 @@ TEST(LowMemoryWarning, NotReenteredWhileShown) {
 }
 
 }  // namespace
+
+// A zoom step about a pixel keeps the drawing point under it: the inverse
+// mapping gives the same point before and after, and the point's cell on
+// the screen (one pixel, or 2^z pixels a unit above factor 4) holds the pixel.
+TEST(WheelZoom, KeepsThePointUnderThePixel) {
+  auto unscale = [](int v, int z) { return z <= 0 ? v * (1 << -z) : v >> z; };
+  auto scale = [](int v, int z) { return z > 0 ? v * (1 << z) : v >> -z; };
+  for (int zoom = kZoomMin; zoom <= kZoomMax; ++zoom) {
+    for (int next : {zoom - 1, zoom + 1}) {
+      if (next < kZoomMin || next > kZoomMax) continue;
+      for (int offset = -333; offset <= 333; offset += 37) {
+        SCOPED_TRACE(std::to_string(zoom) + " -> " + std::to_string(next) + " at " + std::to_string(offset));
+        const int pan = 2001;
+        const int point = pan + unscale(offset, zoom);
+        const int moved = PanKeepingPoint(pan, offset, zoom, next);
+        EXPECT_EQ(moved + unscale(offset, next), point);
+        const int cell = scale(point - moved, next), width = next > 0 ? 1 << next : 1;
+        EXPECT_LE(cell, offset);
+        EXPECT_LT(offset, cell + width);
+      }
+    }
+  }
+}
+
+// The grid's dots: at the snap step, or at the smallest multiple of it that
+// puts them 8 pixels apart or more.
+TEST(GridStep, SnapStepOrTheFirstMultipleEightPixelsApart) {
+  const struct {
+    int snap, zoom, step;
+  } cases[] = {
+      {16, -2, 32},     // factor 1: 16 units are 4 pixels
+      {16, 0, 16},      // factor 4: 16 pixels
+      {16, 2, 16},      // factor 16: 64 pixels
+      {10, -2, 40},     // 2.5 pixels a step: every fourth
+      {1, -6, 512},     // factor 1/16: 64 units a pixel
+      {1024, -6, 1024}, // 16 pixels
+      {3, -1, 18},      // 1.5 pixels a step: every sixth, 9 pixels
+      {0, 2, 2},        // no step is taken as 1
+  };
+  for (const auto& c : cases) EXPECT_EQ(GridStep(c.snap, c.zoom), c.step) << c.snap << " at " << c.zoom;
+}

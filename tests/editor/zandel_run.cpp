@@ -25,6 +25,29 @@ std::string Slurp(const std::string& path) {
   return s.str();
 }
 
+// The shipped configuration as the tests run it: the same, but with the
+// designed screen, without the grid that the shipped file turns on, so
+// that every snapshot shows the designed look unless its test asks for
+// the grid in a configuration of its own.  A directory of this process,
+// put before the build's on PATH, removed at exit.
+std::string DesignedLookDirectory(const std::string& bin_dir) {
+  static std::string dir;
+  static pid_t owner = 0;
+  if (!dir.empty()) return dir;
+  std::string name = (std::filesystem::temp_directory_path() / "zandel-run-XXXXXX").string();
+  if (!mkdtemp(name.data())) return dir;
+  dir = name;
+  owner = getpid();
+  std::ofstream(dir + "/Zandel.cfg") << Slurp(bin_dir + "/Zandel.cfg") << "\nShowGrid FALSE\n";
+  std::atexit([] {
+    if (getpid() == owner) {
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    }
+  });
+  return dir;
+}
+
 }  // namespace
 
 ZandelRun RunZandel(const std::vector<std::string>& args, const ZandelSetup& setup) {
@@ -38,13 +61,15 @@ pid_t StartZandel(const std::vector<std::string>& args, const ZandelSetup& setup
   const std::string program = setup.program.empty() ? ZANDEL_BIN : setup.program;
   const char* path = std::getenv("PATH");
   const std::string base_path = path ? path : "/usr/bin:/bin";
+  const std::string shipped_path =
+      setup.shipped_files ? DesignedLookDirectory(bin_dir) + ":" + bin_dir + ":" + base_path : base_path;
   const pid_t pid = fork();
   if (pid == 0) {
     const int err = open("errors.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int out = open("/dev/null", O_WRONLY);
     dup2(err, 2);
     dup2(out, 1);
-    setenv("PATH", (setup.shipped_files ? bin_dir + ":" + base_path : base_path).c_str(), 1);
+    setenv("PATH", shipped_path.c_str(), 1);
     if (setup.headless) setenv("KELP_DISPLAY", "headless", 1);
     if (!script.empty())
       setenv("KELP_INPUT", script.c_str(), 1);

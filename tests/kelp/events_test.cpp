@@ -166,6 +166,37 @@ TEST_F(InputTest, RawKeysGiveEveryKeyAsEvent5) {
   }
 }
 
+// A turn of the wheel is a movement to the pointer, also where the cursor
+// is already; EventWheelTurn tells its notches and the keys held, and the
+// toolkit's serving gets it with the cursor put away.
+TEST_F(InputTest, WheelTurnComesBackAsAMoveWithItsNotches) {
+  static std::vector<WheelTurnStruct> served;
+  served.clear();
+  EventSetWheelServe([](const WheelTurnStruct& turn) {
+    EXPECT_FALSE(CursorIsVisible());
+    served.push_back(turn);
+  });
+  Play("wheel 100 120 2 shift\nwheel 100 120 -1\nmove 50 60\n");
+  int a = 0, b = 0;
+  ASSERT_EQ(EventGet(&a, &b), EventMoved);  // the movement to the pointer
+  EXPECT_EQ(EventWheelTurn().Steps, 0);
+  ASSERT_EQ(EventGet(&a, &b), EventMoved);
+  EXPECT_EQ(a, 100);
+  EXPECT_EQ(b, 120);
+  EXPECT_EQ(EventWheelTurn().Steps, 2);
+  EXPECT_EQ(EventWheelTurn().Shift, ShiftFlagLeftShift);
+  ASSERT_EQ(EventGet(&a, &b), EventMoved);  // no movement: still an event
+  EXPECT_EQ(EventWheelTurn().Steps, -1);
+  EXPECT_EQ(EventWheelTurn().Shift, 0);
+  ASSERT_EQ(EventGet(&a, &b), EventMoved);
+  EXPECT_EQ(EventWheelTurn().Steps, 0);
+  ASSERT_EQ(served.size(), 2u);
+  EXPECT_EQ(served[0].Steps, 2);
+  EXPECT_EQ(served[0].X, 100);
+  EXPECT_EQ(served[1].Y, 120);
+  EventSetWheelServe(nullptr);
+}
+
 TEST_F(InputTest, ExtendedOnlyKeysNeedTheATKeyboard) {
   // F11 (scan 0x85) exists only for the extended keyboard service.
   Play("key 389\nkey x");

@@ -77,6 +77,28 @@ TEST(ScriptParse, JoyButtonsAndSnapshot) {
   EXPECT_EQ(line.File, "out/first view.png");
 }
 
+TEST(ScriptParse, WheelNotchesAndKeysHeld) {
+  const struct {
+    const char* text;
+    int x, y, steps, shift;
+  } cases[] = {
+      {"wheel 10 20 1", 10, 20, 1, 0},
+      {"wheel 10 20 -3 ctrl", 10, 20, -3, ShiftFlagCtrl},
+      {"wheel 0 0 127 Shift alt", 0, 0, 127, ShiftFlagLeftShift | ShiftFlagAlt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ScriptLine line;
+    std::string error;
+    ASSERT_TRUE(ParseScriptLine(c.text, &line, &error)) << error;
+    EXPECT_EQ(line.Op, ScriptOp::Wheel);
+    EXPECT_EQ(line.X, c.x);
+    EXPECT_EQ(line.Y, c.y);
+    EXPECT_EQ(line.Steps, c.steps);
+    EXPECT_EQ(line.Shift, c.shift);
+  }
+}
+
 TEST(ScriptParse, BadLinesSayWhy) {
   const std::pair<const char*, const char*> cases[] = {
       {"wiggle 1 2", "unknown command \"wiggle\""},
@@ -93,6 +115,10 @@ TEST(ScriptParse, BadLinesSayWhy) {
       {"type a\xe2\x82\xac", "type: a character has no key code (0 or beyond 255)"},
       {"joy 1 2 3", "joy: the button is 0, 1 or both"},
       {"snapshot", "snapshot: needs a file name"},
+      {"wheel 1 2", "wheel: needs the notches, -127..127 and not 0, after X and Y"},
+      {"wheel 1 2 0", "wheel: needs the notches, -127..127 and not 0, after X and Y"},
+      {"wheel 1 2 128", "wheel: needs the notches, -127..127 and not 0, after X and Y"},
+      {"wheel 1 2 1 meta", "wheel: the keys held are ctrl, shift or alt"},
   };
   for (const auto& [text, message] : cases) {
     SCOPED_TRACE(text);
@@ -109,7 +135,11 @@ struct MouseCall {
   bool operator==(const MouseCall&) const = default;
 };
 std::vector<MouseCall> mouseCalls;
-void RecordMouse(int condition, int buttons, int x, int y) { mouseCalls.push_back({condition, buttons, x, y}); }
+int heldWithWheel = -1;  // the shift flags when the wheel last turned
+void RecordMouse(int condition, int buttons, int x, int y) {
+  mouseCalls.push_back({condition, buttons, x, y});
+  if (condition & MouseConditionWheel) heldWithWheel = KeyboardBiosShiftFlags();
+}
 
 class ScriptPlayerTest : public ::testing::Test {
  protected:
@@ -118,7 +148,7 @@ class ScriptPlayerTest : public ::testing::Test {
     MouseDriverSetRangeX(0, 1000);
     MouseDriverSetRangeY(0, 1000);
     MouseDriverSetPosition(0, 0);
-    MouseDriverSetHandler(0x7F, RecordMouse);
+    MouseDriverSetHandler(0xFF, RecordMouse);
     mouseCalls.clear();
     InputScriptHooks hooks;
     hooks.snapshot = [this](const std::string& file, std::string*) {
@@ -195,6 +225,19 @@ TEST_F(ScriptPlayerTest, DragKeepsTheButtonDown) {
   EXPECT_EQ(mouseCalls[0], (MouseCall{MouseConditionMoved | MouseConditionLeftPressed, 1, 10, 10}));
   EXPECT_EQ(mouseCalls[1], (MouseCall{MouseConditionMoved, 1, 20, 10}));
   EXPECT_EQ(mouseCalls[2], (MouseCall{MouseConditionLeftReleased, 0, 20, 10}));
+}
+
+TEST_F(ScriptPlayerTest, WheelTurnsWhereTheMouseMovedWithTheKeysHeld) {
+  InputScriptOpenText("wheel 30 40 -2 ctrl\n", "s");
+  InputScriptFeedOne();
+  InputScriptFeedOne();
+  ASSERT_EQ(mouseCalls.size(), 2u);
+  EXPECT_EQ(mouseCalls[0], (MouseCall{MouseConditionMoved, 0, 30, 40}));
+  EXPECT_EQ(mouseCalls[1].condition, MouseConditionWheel);
+  EXPECT_EQ(MouseWheelOfButtons(mouseCalls[1].buttons), -2);
+  EXPECT_EQ(mouseCalls[1].buttons & 0xFF, 0);
+  EXPECT_EQ(heldWithWheel, ShiftFlagCtrl);
+  EXPECT_EQ(KeyboardBiosShiftFlags(), 0);  // held for the turn only
 }
 
 TEST_F(ScriptPlayerTest, JoyReadingHoldsUntilThePumpAfterItWasRead) {
