@@ -279,6 +279,12 @@ int CairoSink::TextWidth(const char* text) { return static_cast<int>(std::strlen
 
 int CairoSink::TextHeight(const char* /*text*/) { return kFontCell * size_; }
 
+int CairoSink::PinTextGap(int drawing_units) {
+  constexpr int kUnitsPerDevice = 4;
+  const int device = drawing_units >= 10 ? TextHeight("M") + 2 : drawing_units;
+  return device * kUnitsPerDevice;
+}
+
 void CairoSink::Text(const char* text) {
   if (*text == '\0') return;
   const bool vertical = direction_ == kTextVertical;

@@ -111,6 +111,10 @@ class CairoSink : public DrawingSink {
   void DeviceLine(int x1, int y1, int x2, int y2) override;
   void DrawOverbar(int x, int y, int dx, int dy, const char* text) override;
   void UseLayer(int layer, bool shown) override;
+  // The gaps the editor leaves at its zoom factor 1, where a device unit
+  // is a pixel: 1 or 2 pixels, and the text height plus 2 for the table's
+  // 10 or 11 drawing units; the picture looks as the editor shows it.
+  int PinTextGap(int drawing_units) override;
 
   // What the gathered drawing covers, device units: the lines with their
   // width and ends, the areas, the texts' inked glyphs.
