@@ -254,6 +254,27 @@ TEST_F(ZanplotRun, ObjectsInTheirPlacesAndColours) {
   EXPECT_LE(vertical[2] - vertical[0], 10);
 }
 
+// The bar over an inverted pin's name stays on top where it runs along the
+// automatic box's edge, as the screen draws it after the box.
+TEST_F(ZanplotRun, BarOverAnInvertedNameOnTheBoxEdge) {
+  Write("box.lib", "ZANDEL-LIB Version 1\nDEF BOX U 2 40 1 0\nPINS\n~RST\nB\nENDPINS\nENDDEF\n");
+  // A white text first, so that white is not the last colour drawn in.
+  Write("box.ZDL", Drawing("box", "T 7 0 0 0\nFIRST\n" + LibItem("BOX", 400, 400)));
+  ASSERT_EQ(Zanplot({"-o", "box.png", "box"}).status, 0);
+  const Image image = Png("box.png");
+  constexpr Rgb kAutoBox{85, 85, 255};
+  int edge = -1;  // the box's top edge: the first row with its colour
+  for (int y = 0; y < image.png.height && edge < 0; ++y)
+    for (int x = 0; x < image.png.width; ++x)
+      if (image.At(x, y) == kAutoBox) edge = y;
+  ASSERT_GE(edge, 0);
+  int bar = 0, box = 0;
+  for (int x = 0; x < image.png.width; ++x) bar += image.At(x, edge) == kWhite, box += image.At(x, edge) == kAutoBox;
+  // "RST" is 24 units wide; the rest of the edge is the box's.
+  EXPECT_GE(bar, 24);
+  EXPECT_GT(box, 24);
+}
+
 // -m: black on white only, no shades; -w: white background, white layers
 // darkened; a larger -s scales the picture.
 TEST_F(ZanplotRun, ColourModesAndScale) {
