@@ -275,6 +275,23 @@ TEST_F(ZanplotRun, BarOverAnInvertedNameOnTheBoxEdge) {
   EXPECT_GT(box, 24);
 }
 
+// Filled shapes of one colour drawn round opposite ways both fill where
+// they overlap.
+TEST_F(ZanplotRun, OverlappingFilledShapes) {
+  // Squares of 4 library units (16 device units), one clockwise, one not,
+  // overlapping over a quarter.
+  Write("fill.lib", "ZANDEL-LIB Version 1\nDEF FILL ~ 0 0 0 0\nDRAW\n"
+                    "P 2 5 0 0 4 0 4 4 0 4 0 0 F\nP 2 5 2 2 2 6 6 6 6 2 2 2 F\nENDDRAW\nENDDEF\n");
+  Write("fill.ZDL", Drawing("fill", kFrame + LibItem("FILL", 2000, 1200)));
+  ASSERT_EQ(Zanplot({"-o", "fill.png", "fill"}).status, 0);
+  const Image image = Png("fill.png");
+  // The part at device (500, 300), library y upwards: the overlap's middle
+  // at (512, 288), each square's own part beside it.
+  EXPECT_EQ(image.At(PixelOf(512), PixelOf(288)), kLightGreen);
+  EXPECT_EQ(image.At(PixelOf(504), PixelOf(296)), kLightGreen);
+  EXPECT_EQ(image.At(PixelOf(520), PixelOf(280)), kLightGreen);
+}
+
 // -m: black on white only, no shades; -w: white background, white layers
 // darkened; a larger -s scales the picture.
 TEST_F(ZanplotRun, ColourModesAndScale) {
