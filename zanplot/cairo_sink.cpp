@@ -384,17 +384,21 @@ struct Bounds {
 };
 
 void AddPathBounds(const std::vector<PathStep>& steps, Bounds* bounds) {
+  // A move counts once a line or a close follows it: a lone move draws nothing.
+  const PathStep* move = nullptr;
   for (const auto& step : steps) {
     switch (step.kind) {
       case PathStep::kMove:
-      case PathStep::kLine:
-        // A lone move draws nothing, but counting it only widens the
-        // margin, and a path never ends on one.
-        bounds->AddSquare(Mid(step.x), Mid(step.y));
+        move = &step;
         break;
+      case PathStep::kLine:
       case PathStep::kClose:
+        if (move) bounds->AddSquare(Mid(move->x), Mid(move->y));
+        move = nullptr;
+        if (step.kind == PathStep::kLine) bounds->AddSquare(Mid(step.x), Mid(step.y));
         break;
       case PathStep::kArc: {
+        move = nullptr;
         double from = 0, to = 0;
         ArcRadians(step.b, step.c, &from, &to);
         const double cx = Mid(step.x), cy = Mid(step.y), r = step.a;
@@ -406,6 +410,7 @@ void AddPathBounds(const std::vector<PathStep>& steps, Bounds* bounds) {
         break;
       }
       case PathStep::kBox:
+        move = nullptr;
         bounds->Add(step.x, step.y);
         bounds->Add(step.x + step.a, step.y + step.b);
         break;
@@ -504,12 +509,6 @@ void CairoSink::Paint(cairo_t* cr, bool crisp, bool raster) const {
   cairo_set_font_face(cr, font_.face());
   cairo_new_path(cr);
   for (const Ink& ink : inks_) {
-    if (ink.areas.empty()) continue;
-    cairo_set_source_rgb(cr, ink.rgb.red, ink.rgb.green, ink.rgb.blue);
-    AddPath(cr, ink.areas.data(), ink.areas.data() + ink.areas.size());
-    cairo_fill(cr);
-  }
-  for (const Ink& ink : inks_) {
     if (ink.outlines.empty()) continue;
     cairo_set_source_rgb(cr, ink.rgb.red, ink.rgb.green, ink.rgb.blue);
     if (!raster) {
@@ -518,6 +517,13 @@ void CairoSink::Paint(cairo_t* cr, bool crisp, bool raster) const {
       continue;
     }
     StrokeOnPixels(cr, ink.outlines);
+  }
+  // Areas over the lines: junction dots stay whole where a wire meets a bus.
+  for (const Ink& ink : inks_) {
+    if (ink.areas.empty()) continue;
+    cairo_set_source_rgb(cr, ink.rgb.red, ink.rgb.green, ink.rgb.blue);
+    AddPath(cr, ink.areas.data(), ink.areas.data() + ink.areas.size());
+    cairo_fill(cr);
   }
   for (const Ink& ink : inks_) {
     cairo_set_source_rgb(cr, ink.rgb.red, ink.rgb.green, ink.rgb.blue);

@@ -14,8 +14,8 @@
 // of glyphs shown at once.  Cairo's writers spend their time per operation
 // (a style, a bounding box, a fallback check each), so a drawing of many
 // objects costs a few operations instead of one or more per object.  The
-// areas are painted first, the outlines over them, the texts and the bars
-// over inverted pins' names on top.
+// outlines are painted first, the areas (junction dots, filled shapes) over
+// them, the texts and the bars over inverted pins' names on top.
 #pragma once
 
 #include <cairo.h>
