@@ -1,8 +1,9 @@
 // The pictures agree with the editor: each example drawing drawn by the real
 // zanplot as a PNG at its default scale (the editor's zoom factor 1) and by
 // the editor's own screen drawing on the headless screen at zoom factor 1,
-// pixel for pixel in the same colour per layer.  Copies of the drawing with
-// a layer hidden or a part mirrored must fail the same comparison.
+// each layer in a colour of its own, and every pixel of a colour in one
+// found within a pixel in the other.  Copies of the drawing with a layer
+// hidden or a part mirrored must fail the same comparison.
 #include <gtest/gtest.h>
 
 #include <algorithm>
