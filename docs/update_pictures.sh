@@ -2,12 +2,14 @@
 # Draws the documentation's pictures of whole drawings with zanplot: each
 # example drawing (docs/example-NAME.png) and the README's first schematic
 # as `make demo` leaves it in out/first_schematic/ (docs/first-schematic.png),
-# in the editor's colours at 6 pixels per 16 drawing units.
+# in the editor's colours at 8 pixels per 16 drawing units: twice the
+# editor's zoom factor 1, so that every line keeps whole pixels.
 # Usage: docs/update_pictures.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bin="$PWD/${1:-build}/bin"
-scale=6
+root=$PWD
+bin="$root/${1:-build}/bin"
+scale=8
 if [ ! -x "$bin/zanplot" ]; then
   echo "update_pictures: no $bin/zanplot; build first (make build)" >&2
   exit 1
@@ -23,5 +25,5 @@ if [ ! -f "$first" ]; then
   exit 1
 fi
 echo "zanplot $first -> docs/first-schematic.png"
-# The first schematic's libraries are found along PATH, as the demo finds them.
-(cd out/first_schematic && PATH="$bin:$PATH" "$bin/zanplot" -s "$scale" -o ../../docs/first-schematic.png astable.ZDL)
+# The first schematic's libraries (the examples') are found along PATH.
+(cd out/first_schematic && PATH="$root/examples:$bin:$PATH" "$bin/zanplot" -s "$scale" -o ../../docs/first-schematic.png astable.ZDL)
