@@ -1,9 +1,13 @@
 #include "zanplot/cairo_sink.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "platform/ega_palette.h"
+
+using PathStep = CairoSink::PathStep;
 
 namespace {
 
@@ -80,25 +84,66 @@ PlotRgb PlotBackground(PlotColourMode mode, int editor_back) {
 
 int PlotColourOnWhite(int colour) { return kOnWhite[WrapColour(colour)]; }
 
-bool PlotMeasureFont(cairo_t* cr, PlotFont* font) {
-  cairo_select_font_face(cr, "monospace", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_font_options_t* options = cairo_font_options_create();
-  // Advances that scale with the size, so that every cell is 8 units wide.
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-  cairo_set_font_options(cr, options);
-  cairo_font_options_destroy(options);
-  cairo_save(cr);
-  cairo_identity_matrix(cr);
-  cairo_set_font_size(cr, kMeasureSize);
+PlotFont::PlotFont() = default;
+
+PlotFont::~PlotFont() {
+  if (lookup_) cairo_scaled_font_destroy(lookup_);
+  if (options_) cairo_font_options_destroy(options_);
+  if (face_) cairo_font_face_destroy(face_);
+}
+
+bool PlotFont::Load() {
+  face_ = cairo_toy_font_face_create("monospace", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  options_ = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options_, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(options_, CAIRO_HINT_STYLE_NONE);
+  cairo_matrix_t size, identity;
+  cairo_matrix_init_scale(&size, kMeasureSize, kMeasureSize);
+  cairo_matrix_init_identity(&identity);
+  lookup_ = cairo_scaled_font_create(face_, &size, &identity, options_);
+  status_ = cairo_scaled_font_status(lookup_);
+  if (status_ == CAIRO_STATUS_SUCCESS) status_ = cairo_font_options_status(options_);
+  if (status_ != CAIRO_STATUS_SUCCESS) return false;
   cairo_text_extents_t wide, capital;
-  cairo_text_extents(cr, "M", &wide);
-  cairo_text_extents(cr, "H", &capital);
-  cairo_restore(cr);
-  if (cairo_status(cr) != CAIRO_STATUS_SUCCESS || wide.x_advance <= 0 || capital.height <= 0) return false;
-  font->em_x = kMeasureSize / wide.x_advance;
-  font->em_y = kMeasureSize / capital.height;
+  cairo_scaled_font_text_extents(lookup_, "M", &wide);
+  cairo_scaled_font_text_extents(lookup_, "H", &capital);
+  status_ = cairo_scaled_font_status(lookup_);
+  if (status_ != CAIRO_STATUS_SUCCESS || wide.x_advance <= 0 || capital.height <= 0) return false;
+  em_x_ = kMeasureSize / wide.x_advance;
+  em_y_ = kMeasureSize / capital.height;
   return true;
+}
+
+cairo_matrix_t PlotFont::Matrix(int size, bool vertical) const {
+  cairo_matrix_t matrix;
+  // Turned a quarter to the left: read upwards, the glyphs' tops to the left.
+  cairo_matrix_init_rotate(&matrix, vertical ? -M_PI / 2 : 0);
+  cairo_matrix_scale(&matrix, em_x_ * CairoSink::kFontCell * size, em_y_ * kCapitalRows * size);
+  return matrix;
+}
+
+unsigned long PlotFont::Glyph(unsigned code) {
+  if (code < ascii_.size() && ascii_[code] != 0) return static_cast<unsigned long>(ascii_[code] - 1);
+  if (code >= ascii_.size()) {
+    const auto found = other_.find(code);
+    if (found != other_.end()) return found->second;
+  }
+  std::string utf8;
+  AppendUtf8(utf8, code);
+  cairo_glyph_t* glyphs = nullptr;
+  int count = 0;
+  unsigned long glyph = 0;
+  if (cairo_scaled_font_text_to_glyphs(lookup_, 0, 0, utf8.data(), static_cast<int>(utf8.size()), &glyphs, &count,
+                                       nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
+      count == 1)
+    glyph = glyphs[0].index;
+  cairo_glyph_free(glyphs);
+  if (code < ascii_.size()) {
+    ascii_[code] = static_cast<long>(glyph) + 1;
+  } else {
+    other_[code] = glyph;
+  }
+  return glyph;
 }
 
 std::string PlotTextUtf8(const char* text) {
@@ -131,43 +176,39 @@ std::string PlotTextUtf8(const char* text) {
   return out;
 }
 
-CairoSink::CairoSink(cairo_t* cr, const LayerTableStruct& layers, PlotColourMode mode, const PlotFont& font,
-                     bool crisp)
-    : cr_(cr), layers_(layers), mode_(mode), font_(font) {
-  cairo_set_line_width(cr_, 1);
-  // Square ends cover the end points' squares, as the screen's lines do.
-  cairo_set_line_cap(cr_, CAIRO_LINE_CAP_SQUARE);
-  cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
-  if (crisp) {
-    cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_get_font_options(cr_, options);
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
-    cairo_set_font_options(cr_, options);
-    cairo_font_options_destroy(options);
-  }
-  cairo_set_source_rgb(cr_, 0, 0, 0);
-}
+CairoSink::CairoSink(const LayerTableStruct& layers, PlotColourMode mode, PlotFont& font)
+    : layers_(layers), mode_(mode), font_(font) {}
 
 CairoSink::~CairoSink() = default;
 
-void CairoSink::Stroke() {
-  if (path_open_) cairo_stroke(cr_);
-  cairo_new_path(cr_);
-  path_open_ = at_current_ = false;
+CairoSink::Ink& CairoSink::Current() {
+  int& index = ink_of_[colour_];
+  if (index == 0) {
+    inks_.emplace_back();
+    inks_.back().rgb = mode_ == PlotColourMode::kMono ? PlotRgb{} : PlotColourNumber(colour_);
+    index = static_cast<int>(inks_.size());
+  }
+  return inks_[index - 1];
 }
 
-void CairoSink::Flush() { Stroke(); }
+CairoSink::TextRun& CairoSink::Run(int size, bool vertical) {
+  std::vector<TextRun>& runs = Current().texts;
+  for (TextRun& run : runs)
+    if (run.size == size && run.vertical == vertical) return run;
+  runs.emplace_back();
+  runs.back().size = size;
+  runs.back().vertical = vertical;
+  return runs.back();
+}
 
 void CairoSink::UseLayer(int layer, bool /*shown*/) {
-  Stroke();
-  PlotRgb rgb;
+  int colour = 0;
   if (mode_ != PlotColourMode::kMono) {
-    int colour = layer == kAutoBoxColourLayer ? kAutoBoxColour : LayerDrawColour(layers_, layer);
+    colour = WrapColour(layer == kAutoBoxColourLayer ? kAutoBoxColour : LayerDrawColour(layers_, layer));
     if (mode_ == PlotColourMode::kWhite) colour = PlotColourOnWhite(colour);
-    rgb = PlotColourNumber(colour);
   }
-  cairo_set_source_rgb(cr_, rgb.red, rgb.green, rgb.blue);
+  if (colour != colour_) at_current_ = false;
+  colour_ = colour;
 }
 
 void CairoSink::MoveTo(int x, int y) {
@@ -177,51 +218,53 @@ void CairoSink::MoveTo(int x, int y) {
 }
 
 void CairoSink::LineTo(int x, int y) {
-  if (!at_current_) cairo_move_to(cr_, Mid(x_), Mid(y_));
+  std::vector<PathStep>& outlines = Current().outlines;
+  if (!at_current_) outlines.push_back({PathStep::kMove, x_, y_});
   x_ = ToDeviceX(x);
   y_ = ToDeviceY(y);
-  cairo_line_to(cr_, Mid(x_), Mid(y_));
-  path_open_ = at_current_ = true;
+  outlines.push_back({PathStep::kLine, x_, y_});
+  at_current_ = true;
 }
 
 void CairoSink::Polygon(int n, const DrawPoint* points, bool fill) {
   if (n < 1) return;
-  if (fill) Stroke();
-  cairo_move_to(cr_, Mid(ToDeviceX(points[0].x)), Mid(ToDeviceY(points[0].y)));
-  for (int i = 1; i < n; ++i) cairo_line_to(cr_, Mid(ToDeviceX(points[i].x)), Mid(ToDeviceY(points[i].y)));
-  path_open_ = true;
+  Ink& ink = Current();
   at_current_ = false;
-  if (fill) {
-    // Filled as the screen fills: the area and its outline.
-    cairo_close_path(cr_);
-    cairo_fill_preserve(cr_);
-    Stroke();
+  for (int i = 0; i < n; ++i)
+    ink.outlines.push_back({i == 0 ? PathStep::kMove : PathStep::kLine, ToDeviceX(points[i].x), ToDeviceY(points[i].y)});
+  if (!fill) return;
+  // Filled as the screen fills: the area and its outline.
+  ink.outlines.push_back({PathStep::kClose});
+  // All areas of a colour are filled as one path by the nonzero rule, so
+  // each goes round the same way: overlapping areas add up, never cancel.
+  int64_t twice_area = 0;
+  for (int i = 0; i < n; ++i) {
+    const DrawPoint& p = points[i];
+    const DrawPoint& q = points[(i + 1) % n];
+    twice_area += static_cast<int64_t>(ToDeviceX(p.x)) * ToDeviceY(q.y) - static_cast<int64_t>(ToDeviceX(q.x)) * ToDeviceY(p.y);
   }
+  for (int i = 0; i < n; ++i) {
+    const DrawPoint& p = points[twice_area < 0 ? n - 1 - i : i];
+    ink.areas.push_back({i == 0 ? PathStep::kMove : PathStep::kLine, ToDeviceX(p.x), ToDeviceY(p.y)});
+  }
+  ink.areas.push_back({PathStep::kClose});
 }
 
 void CairoSink::Box(int x1, int y1, int x2, int y2) {
-  Stroke();
   int left = ToDeviceX(x1), top = ToDeviceY(y1), right = ToDeviceX(x2), bottom = ToDeviceY(y2);
   if (left > right) std::swap(left, right);
   if (top > bottom) std::swap(top, bottom);
-  cairo_new_path(cr_);
-  cairo_rectangle(cr_, left, top, right - left + 1, bottom - top + 1);
-  cairo_fill(cr_);
+  Current().areas.push_back({PathStep::kBox, left, top, right - left + 1, bottom - top + 1});
 }
 
 void CairoSink::Circle(int x, int y, int radius) {
-  cairo_new_sub_path(cr_);
-  cairo_arc(cr_, Mid(ToDeviceX(x)), Mid(ToDeviceY(y)), std::abs(ToDeviceX(radius)), 0, 2 * M_PI);
-  path_open_ = true;
+  Current().outlines.push_back({PathStep::kArc, ToDeviceX(x), ToDeviceY(y), std::abs(ToDeviceX(radius)), 0, 360});
   at_current_ = false;
 }
 
 void CairoSink::Arc(int x, int y, int start, int end, int radius) {
   // Angles turn from +x towards +y in drawing and in Cairo coordinates alike.
-  cairo_new_sub_path(cr_);
-  cairo_arc(cr_, Mid(ToDeviceX(x)), Mid(ToDeviceY(y)), std::abs(ToDeviceX(radius)), start * M_PI / 180,
-            end * M_PI / 180);
-  path_open_ = true;
+  Current().outlines.push_back({PathStep::kArc, ToDeviceX(x), ToDeviceY(y), std::abs(ToDeviceX(radius)), start, end});
   at_current_ = false;
 }
 
@@ -236,8 +279,13 @@ int CairoSink::TextWidth(const char* text) { return static_cast<int>(std::strlen
 
 int CairoSink::TextHeight(const char* /*text*/) { return kFontCell * size_; }
 
+int CairoSink::PinTextGap(int drawing_units) {
+  constexpr int kUnitsPerDevice = 4;
+  const int device = drawing_units >= 10 ? TextHeight("M") + 2 : drawing_units;
+  return device * kUnitsPerDevice;
+}
+
 void CairoSink::Text(const char* text) {
-  Stroke();
   if (*text == '\0') return;
   const bool vertical = direction_ == kTextVertical;
   const int along = TextWidth(text), across = TextHeight(text);
@@ -250,29 +298,249 @@ void CairoSink::Text(const char* text) {
   if (vjust_ == kJustVCenter) top = y_ - h / 2;
   if (vjust_ == kJustBottom) top = y_ - h + 1;
   const std::string shown = PlotTextUtf8(text);
-  cairo_save(cr_);
-  const double baseline = kCapitalRows * size_;
-  if (vertical) {
-    // Reads upwards, the glyphs' tops to the left, the first character at the bottom.
-    cairo_translate(cr_, left + baseline, top + h);
-    cairo_rotate(cr_, -M_PI / 2);
-  } else {
-    cairo_translate(cr_, left, top + baseline);
+  TextRun& run = Run(size_, vertical);
+  const double cell = kFontCell * size_, baseline = kCapitalRows * size_;
+  // Glyph origins on the baseline, cell after cell: rightwards, or upwards
+  // from the bottom for vertical text.
+  const double x0 = vertical ? left + baseline : left, y0 = vertical ? top + h : top + baseline;
+  const auto* s = reinterpret_cast<const unsigned char*>(shown.data());
+  int cells = 0;
+  for (size_t i = 0; i < shown.size(); ++cells) {
+    unsigned code = s[i];
+    size_t bytes = code < 0x80 ? 1 : Utf8Sequence(s + i, shown.size() - i, &code);
+    if (bytes == 0) bytes = 1, code = 0xFFFD;  // not reached: PlotTextUtf8 writes only whole sequences
+    cairo_glyph_t glyph;
+    glyph.index = font_.Glyph(code);
+    glyph.x = vertical ? x0 : x0 + cells * cell;
+    glyph.y = vertical ? y0 - cells * cell : y0;
+    run.glyphs.push_back(glyph);
+    run.clusters.push_back({static_cast<int>(bytes), 1});
+    i += bytes;
   }
-  cairo_matrix_t matrix;
-  cairo_matrix_init_scale(&matrix, font_.em_x * kFontCell * size_, font_.em_y * kCapitalRows * size_);
-  cairo_set_font_matrix(cr_, &matrix);
-  cairo_move_to(cr_, 0, 0);
-  cairo_show_text(cr_, shown.c_str());
-  cairo_new_path(cr_);
-  cairo_restore(cr_);
+  run.utf8 += shown;
 }
 
 void CairoSink::DeviceLine(int x1, int y1, int x2, int y2) {
-  cairo_move_to(cr_, Mid(x1), Mid(y1));
-  cairo_line_to(cr_, Mid(x2), Mid(y2));
-  path_open_ = true;
+  std::vector<PathStep>& outlines = Current().outlines;
+  outlines.push_back({PathStep::kMove, x1, y1});
+  outlines.push_back({PathStep::kLine, x2, y2});
   at_current_ = false;
 }
 
-void CairoSink::DrawOverbar(int x, int y, int dx, int dy, const char* /*text*/) { DeviceLine(x, y, x + dx, y + dy); }
+void CairoSink::DrawOverbar(int x, int y, int dx, int dy, const char* /*text*/) {
+  std::vector<PathStep>& overbars = Current().overbars;
+  overbars.push_back({PathStep::kMove, x, y});
+  overbars.push_back({PathStep::kLine, x + dx, y + dy});
+}
+
+namespace {
+
+// Degrees to radians; an arc whose end is before its start goes on round,
+// as Cairo draws it.
+void ArcRadians(int start, int end, double* from, double* to) {
+  *from = start * M_PI / 180;
+  *to = end * M_PI / 180;
+  while (*to < *from) *to += 2 * M_PI;
+}
+
+void AddPath(cairo_t* cr, const PathStep* begin, const PathStep* end) {
+  for (const PathStep* at = begin; at != end; ++at) {
+    const PathStep& step = *at;
+    switch (step.kind) {
+      case PathStep::kMove:
+        cairo_move_to(cr, Mid(step.x), Mid(step.y));
+        break;
+      case PathStep::kLine:
+        cairo_line_to(cr, Mid(step.x), Mid(step.y));
+        break;
+      case PathStep::kClose:
+        cairo_close_path(cr);
+        break;
+      case PathStep::kArc: {
+        double from = 0, to = 0;
+        ArcRadians(step.b, step.c, &from, &to);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, Mid(step.x), Mid(step.y), step.a, from, to);
+        break;
+      }
+      case PathStep::kBox:
+        cairo_rectangle(cr, step.x, step.y, step.a, step.b);
+        break;
+    }
+  }
+}
+
+struct Bounds {
+  double x1 = std::numeric_limits<double>::infinity(), y1 = x1;
+  double x2 = -x1, y2 = -x1;
+  void Add(double x, double y) {
+    x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x), y2 = std::max(y2, y);
+  }
+  // A point of a line of width 1 with square ends: its unit square.
+  void AddSquare(double x, double y) {
+    Add(x - 0.5, y - 0.5);
+    Add(x + 0.5, y + 0.5);
+  }
+};
+
+void AddPathBounds(const std::vector<PathStep>& steps, Bounds* bounds) {
+  // A move counts once a line or a close follows it: a lone move draws nothing.
+  const PathStep* move = nullptr;
+  for (const auto& step : steps) {
+    switch (step.kind) {
+      case PathStep::kMove:
+        move = &step;
+        break;
+      case PathStep::kLine:
+      case PathStep::kClose:
+        if (move) bounds->AddSquare(Mid(move->x), Mid(move->y));
+        move = nullptr;
+        if (step.kind == PathStep::kLine) bounds->AddSquare(Mid(step.x), Mid(step.y));
+        break;
+      case PathStep::kArc: {
+        move = nullptr;
+        double from = 0, to = 0;
+        ArcRadians(step.b, step.c, &from, &to);
+        const double cx = Mid(step.x), cy = Mid(step.y), r = step.a;
+        auto at = [&](double angle) { bounds->AddSquare(cx + r * std::cos(angle), cy + r * std::sin(angle)); };
+        at(from);
+        at(to);
+        // The arc's extremes: the quarter turns it passes.
+        for (double q = std::ceil(from / (M_PI / 2)) * (M_PI / 2); q < to; q += M_PI / 2) at(q);
+        break;
+      }
+      case PathStep::kBox:
+        move = nullptr;
+        bounds->Add(step.x, step.y);
+        bounds->Add(step.x + step.a, step.y + step.b);
+        break;
+    }
+  }
+}
+
+// Where the subpath starting at `first` ends (the index after it).
+size_t SubpathEnd(const std::vector<PathStep>& steps, size_t first) {
+  size_t i = first + 1;
+  if (steps[first].kind == PathStep::kArc || steps[first].kind == PathStep::kBox) return i;
+  while (i < steps.size() && (steps[i].kind == PathStep::kLine || steps[i].kind == PathStep::kClose)) ++i;
+  return i;
+}
+
+// Whether every segment of the subpath runs along a row or a column.
+bool Rectilinear(const std::vector<PathStep>& steps, size_t first, size_t end) {
+  if (steps[first].kind != PathStep::kMove) return false;
+  for (size_t i = first + 1; i < end; ++i) {
+    const PathStep& from = steps[i - 1].kind == PathStep::kClose ? steps[first] : steps[i - 1];
+    const PathStep& to = steps[i].kind == PathStep::kClose ? steps[first] : steps[i];
+    if (from.x != to.x && from.y != to.y) return false;
+  }
+  return true;
+}
+
+// Strokes outlines on pixels.  Cairo strokes a path of only rows and
+// columns as boxes, fast; it scan-converts any other path whole, at a cost
+// growing with the edges that cross each row, so those go in small groups.
+void StrokeOnPixels(cairo_t* cr, const std::vector<PathStep>& steps) {
+  constexpr int kGroup = 32;  // subpaths of slanting lines and arcs stroked together
+  std::vector<PathStep> slanting;
+  for (size_t first = 0; first < steps.size();) {
+    const size_t end = SubpathEnd(steps, first);
+    if (Rectilinear(steps, first, end)) {
+      AddPath(cr, steps.data() + first, steps.data() + end);
+    } else {
+      slanting.insert(slanting.end(), steps.begin() + first, steps.begin() + end);
+    }
+    first = end;
+  }
+  cairo_stroke(cr);
+  for (size_t first = 0; first < slanting.size();) {
+    size_t end = first;
+    for (int n = 0; n < kGroup && end < slanting.size(); ++n) end = SubpathEnd(slanting, end);
+    AddPath(cr, slanting.data() + first, slanting.data() + end);
+    cairo_stroke(cr);
+    first = end;
+  }
+}
+
+}  // namespace
+
+PlotExtent CairoSink::Extent() const {
+  Bounds bounds;
+  for (const Ink& ink : inks_) {
+    AddPathBounds(ink.outlines, &bounds);
+    AddPathBounds(ink.areas, &bounds);
+    AddPathBounds(ink.overbars, &bounds);
+    for (const TextRun& run : ink.texts) {
+      if (run.glyphs.empty()) continue;
+      const cairo_matrix_t matrix = font_.Matrix(run.size, run.vertical);
+      cairo_matrix_t identity;
+      cairo_matrix_init_identity(&identity);
+      cairo_scaled_font_t* scaled = cairo_scaled_font_create(font_.face(), &matrix, &identity, font_.options());
+      cairo_text_extents_t extents;
+      cairo_scaled_font_glyph_extents(scaled, run.glyphs.data(), static_cast<int>(run.glyphs.size()), &extents);
+      if (cairo_scaled_font_status(scaled) == CAIRO_STATUS_SUCCESS && extents.width > 0 && extents.height > 0) {
+        // The bearings count from the first glyph's origin.
+        const double x = run.glyphs[0].x + extents.x_bearing, y = run.glyphs[0].y + extents.y_bearing;
+        bounds.Add(x, y);
+        bounds.Add(x + extents.width, y + extents.height);
+      }
+      cairo_scaled_font_destroy(scaled);
+    }
+  }
+  PlotExtent extent;
+  if (bounds.x2 > bounds.x1 && bounds.y2 > bounds.y1) extent = {false, bounds.x1, bounds.y1, bounds.x2, bounds.y2};
+  return extent;
+}
+
+void CairoSink::Paint(cairo_t* cr, bool crisp, bool raster) const {
+  cairo_save(cr);
+  cairo_set_line_width(cr, 1);
+  // Square ends cover the end points' squares, as the screen's lines do.
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  cairo_font_options_t* options = cairo_font_options_copy(font_.options());
+  if (crisp) {
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
+  }
+  cairo_set_font_options(cr, options);
+  cairo_font_options_destroy(options);
+  cairo_set_font_face(cr, font_.face());
+  cairo_new_path(cr);
+  for (const Ink& ink : inks_) {
+    if (ink.outlines.empty()) continue;
+    cairo_set_source_rgb(cr, ink.rgb.red, ink.rgb.green, ink.rgb.blue);
+    if (!raster) {
+      AddPath(cr, ink.outlines.data(), ink.outlines.data() + ink.outlines.size());
+      cairo_stroke(cr);
+      continue;
+    }
+    StrokeOnPixels(cr, ink.outlines);
+  }
+  // Areas over the lines: junction dots stay whole where a wire meets a bus.
+  for (const Ink& ink : inks_) {
+    if (ink.areas.empty()) continue;
+    cairo_set_source_rgb(cr, ink.rgb.red, ink.rgb.green, ink.rgb.blue);
+    AddPath(cr, ink.areas.data(), ink.areas.data() + ink.areas.size());
+    cairo_fill(cr);
+  }
+  for (const Ink& ink : inks_) {
+    cairo_set_source_rgb(cr, ink.rgb.red, ink.rgb.green, ink.rgb.blue);
+    if (!ink.overbars.empty()) {
+      AddPath(cr, ink.overbars.data(), ink.overbars.data() + ink.overbars.size());
+      cairo_stroke(cr);
+    }
+    for (const TextRun& run : ink.texts) {
+      if (run.glyphs.empty()) continue;
+      const cairo_matrix_t matrix = font_.Matrix(run.size, run.vertical);
+      cairo_set_font_matrix(cr, &matrix);
+      // The characters go with the glyphs, so that a PDF's texts are found
+      // and copied as written.
+      cairo_show_text_glyphs(cr, run.utf8.data(), static_cast<int>(run.utf8.size()), run.glyphs.data(),
+                             static_cast<int>(run.glyphs.size()), run.clusters.data(),
+                             static_cast<int>(run.clusters.size()), cairo_text_cluster_flags_t{});
+    }
+  }
+  cairo_restore(cr);
+}

@@ -7,14 +7,28 @@
 // screen's font, 8 units a character and 8 high times the size, and the
 // same justification, so that layout measured through the sink is the
 // editor's.
+//
+// The sink gathers the drawing before it paints: every outline of a colour
+// goes into one path stroked once, every area of a colour into one path
+// filled once, and every text of a colour, size and direction into one run
+// of glyphs shown at once.  Cairo's writers spend their time per operation
+// (a style, a bounding box, a fallback check each), so a drawing of many
+// objects costs a few operations instead of one or more per object.  The
+// outlines are painted first, the areas (junction dots, filled shapes) over
+// them, the texts and the bars over inverted pins' names on top.
 #pragma once
 
 #include <cairo.h>
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "schematic/drawing_sink.h"
 #include "schematic/layers.h"
+#include "zanplot/layout.h"
 
 // How layers are coloured.
 enum class PlotColourMode {
@@ -37,15 +51,37 @@ PlotRgb PlotBackground(PlotColourMode mode, int editor_back);
 // give way to their dark counterparts.
 int PlotColourOnWhite(int colour);
 
-// The screen font's cell on the picture: a monospace font stretched so
-// that a character is 8 device units wide and its capitals 7 high.
-struct PlotFont {
-  double em_x = 0, em_y = 0;  // font size per device unit of cell width and of capital height
-};
+// The texts' font: the monospace face stretched so that a character is 8
+// device units wide and its capitals 7 high, its glyphs looked up once per
+// character.
+class PlotFont {
+ public:
+  PlotFont();
+  ~PlotFont();
+  PlotFont(const PlotFont&) = delete;
+  PlotFont& operator=(const PlotFont&) = delete;
 
-// Selects the monospace font on `cr` and measures it; false when no usable
-// font is found.
-bool PlotMeasureFont(cairo_t* cr, PlotFont* font);
+  // Finds and measures the font; false when none is usable (then status()
+  // tells Cairo's fault, if any).
+  bool Load();
+  cairo_status_t status() const { return status_; }
+  cairo_font_face_t* face() const { return face_; }
+  // Unhinted outlines and advances that scale with the size.
+  const cairo_font_options_t* options() const { return options_; }
+  // The font matrix of a text of `size` cells, turned for vertical text.
+  cairo_matrix_t Matrix(int size, bool vertical) const;
+  // The glyph of a character (0, the missing glyph, where the font has none).
+  unsigned long Glyph(unsigned code);
+
+ private:
+  cairo_font_face_t* face_ = nullptr;
+  cairo_font_options_t* options_ = nullptr;
+  cairo_scaled_font_t* lookup_ = nullptr;  // the face at the measuring size
+  cairo_status_t status_ = CAIRO_STATUS_SUCCESS;
+  double em_x_ = 0, em_y_ = 0;  // font size per device unit of cell width and of capital height
+  std::array<long, 128> ascii_{};  // glyph + 1 of each ASCII character; 0: not looked up yet
+  std::unordered_map<unsigned, unsigned long> other_;
+};
 
 // The text as Cairo takes it (UTF-8), one character cell per byte as the
 // screen draws it: a valid UTF-8 sequence is one character followed by a
@@ -55,10 +91,9 @@ std::string PlotTextUtf8(const char* text);
 
 class CairoSink : public DrawingSink {
  public:
-  // Draws on `cr` (whose matrix maps device units onto the page) with the
-  // layer table's colours.  `crisp`: no antialiasing (pictures of only the
-  // ink and the background colour).
-  CairoSink(cairo_t* cr, const LayerTableStruct& layers, PlotColourMode mode, const PlotFont& font, bool crisp);
+  // Gathers the drawing in the layer table's colours; texts in `font`
+  // (loaded), which must outlive the sink.
+  CairoSink(const LayerTableStruct& layers, PlotColourMode mode, PlotFont& font);
   ~CairoSink() override;
 
   void MoveTo(int x, int y) override;
@@ -76,25 +111,59 @@ class CairoSink : public DrawingSink {
   void DeviceLine(int x1, int y1, int x2, int y2) override;
   void DrawOverbar(int x, int y, int dx, int dy, const char* text) override;
   void UseLayer(int layer, bool shown) override;
+  // The gaps the editor leaves at its zoom factor 1, where a device unit
+  // is a pixel: 1 or 2 pixels, and the text height plus 2 for the table's
+  // 10 or 11 drawing units; the picture looks as the editor shows it.
+  int PinTextGap(int drawing_units) override;
 
-  // Strokes the line still being drawn; call before the picture is used.
-  void Flush();
+  // What the gathered drawing covers, device units: the lines with their
+  // width and ends, the areas, the texts' inked glyphs.
+  PlotExtent Extent() const;
+  // Paints the gathered drawing on `cr`, whose matrix maps device units
+  // onto the page.  `crisp`: no antialiasing (pictures of only the ink and
+  // the background colour).  `raster`: `cr` paints pixels (paths are
+  // grouped as suits the rasteriser, not the writers of vectors).
+  void Paint(cairo_t* cr, bool crisp, bool raster) const;
 
   static constexpr int kFontCell = 8;
 
- private:
-  void Stroke();
+  // A step of a path, in device units: points are the middles of their
+  // squares, box corners are square corners.
+  struct PathStep {
+    enum Kind : int8_t { kMove, kLine, kClose, kArc, kBox } kind = kMove;
+    int x = 0, y = 0;  // kMove, kLine: the point; kArc: the centre; kBox: the top left corner
+    int a = 0, b = 0, c = 0;  // kArc: radius, start and end in degrees; kBox: width and height
+  };
 
-  cairo_t* cr_;
+ private:
+  // Texts of one size and direction: their glyphs, characters and the
+  // one-to-one map between the two.
+  struct TextRun {
+    int size = 1;
+    bool vertical = false;
+    std::vector<cairo_glyph_t> glyphs;
+    std::string utf8;
+    std::vector<cairo_text_cluster_t> clusters;
+  };
+  struct Ink {
+    PlotRgb rgb;
+    std::vector<PathStep> outlines;  // stroked
+    std::vector<PathStep> areas;     // filled
+    std::vector<PathStep> overbars;  // stroked with the texts
+    std::vector<TextRun> texts;
+  };
+
+  Ink& Current();
+  TextRun& Run(int size, bool vertical);
+
   const LayerTableStruct& layers_;
   PlotColourMode mode_;
-  PlotFont font_;
-  int x_ = 0, y_ = 0;         // current point, device units
-  // Outlines drawn since the colour was set wait in one path and are
-  // stroked together (at a colour change, a fill, a text, the end): one
-  // stroke per run of a colour instead of one per segment.
-  bool path_open_ = false;    // the path holds outlines to stroke
-  bool at_current_ = false;   // the path's current point is (x_, y_)
+  PlotFont& font_;
+  std::vector<Ink> inks_;          // in the order first drawn in
+  std::array<int, 16> ink_of_{};   // colour number -> index in inks_ + 1; 0: none yet
+  int colour_ = 0;                 // colour number of the layer in use
+  int x_ = 0, y_ = 0;              // current point, device units
+  bool at_current_ = false;        // the outline path's current point is (x_, y_)
   int direction_ = kTextHorizontal;
   int size_ = 1;
   int hjust_ = kJustHCenter;

@@ -140,50 +140,17 @@ cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned
   return CAIRO_STATUS_SUCCESS;
 }
 
-struct Picture {
-  const ZanplotDrawing& drawing;
-  const Arguments& args;
-};
-
-// Selects and measures the texts' font on `cr`.
-PlotFont PictureFont(cairo_t* cr) {
-  PlotFont font;
-  if (!PlotMeasureFont(cr, &font)) {
-    CheckCairo(cairo_status(cr), "measure the texts' font");
-    OutputFatal("No monospace font found for the texts");
-  }
-  return font;
-}
-
-// Draws every object on `cr` through the shared rendering.
-void DrawPicture(cairo_t* cr, const Picture& picture, bool crisp) {
-  CairoSink sink(cr, picture.drawing.layers, picture.args.colours, PictureFont(cr), crisp);
-  const RenderContext context{sink, picture.drawing.layers, picture.drawing.libraries,
+// The drawing gathered through the shared rendering, once for every use.
+void GatherPicture(const ZanplotDrawing& drawing, CairoSink& sink) {
+  const RenderContext context{sink, drawing.layers, drawing.libraries,
                               [](const std::string& message) { OutputFatal(message); }};
-  DrawStructList(context, picture.drawing.objects);
-  sink.Flush();
-}
-
-// What the drawing puts on the page, found by drawing it once unbounded.
-PlotExtent MeasurePicture(const Picture& picture) {
-  cairo_surface_t* surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
-  cairo_t* cr = cairo_create(surface);
-  DrawPicture(cr, picture, false);
-  CheckCairo(cairo_status(cr), "draw the picture");
-  cairo_destroy(cr);
-  double x = 0, y = 0, w = 0, h = 0;
-  cairo_recording_surface_ink_extents(surface, &x, &y, &w, &h);
-  CheckCairo(cairo_surface_status(surface), "draw the picture");
-  cairo_surface_destroy(surface);
-  PlotExtent extent;
-  if (w > 0 && h > 0) extent = {false, x, y, x + w, y + h};
-  return extent;
+  DrawStructList(context, drawing.objects);
 }
 
 // The picture in its format, whole.
-std::string RenderPicture(const Picture& picture, const PlotPage& page, int editor_back, const std::string& title) {
+std::string RenderPicture(const CairoSink& sink, const Arguments& args, const PlotPage& page, int editor_back) {
   std::string bytes;
-  const PlotFormat format = *picture.args.format;
+  const PlotFormat format = *args.format;
   cairo_surface_t* surface = nullptr;
   switch (format) {
     case PlotFormat::kPng:
@@ -198,17 +165,17 @@ std::string RenderPicture(const Picture& picture, const PlotPage& page, int edit
   }
   CheckCairo(cairo_surface_status(surface), "make the picture");
   if (format == PlotFormat::kPdf) {
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, PlotTextUtf8(title.c_str()).c_str());
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, PlotTextUtf8(args.drawing.c_str()).c_str());
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Zanplot");
   }
   cairo_t* cr = cairo_create(surface);
-  const PlotRgb back = PlotBackground(picture.args.colours, editor_back);
+  const PlotRgb back = PlotBackground(args.colours, editor_back);
   cairo_set_source_rgb(cr, back.red, back.green, back.blue);
   cairo_paint(cr);
   cairo_translate(cr, page.offset_x, page.offset_y);
   cairo_scale(cr, page.scale, page.scale);
   // Black on white stays black and white in a PNG: no shades at the edges.
-  DrawPicture(cr, picture, format == PlotFormat::kPng && picture.args.colours == PlotColourMode::kMono);
+  sink.Paint(cr, format == PlotFormat::kPng && args.colours == PlotColourMode::kMono, format == PlotFormat::kPng);
   CheckCairo(cairo_status(cr), "draw the picture");
   cairo_destroy(cr);
   if (format == PlotFormat::kPng) {
@@ -249,14 +216,20 @@ int main(int argc, char** argv) {
   ZanplotDrawing drawing;
   OutputReadDrawing(file, opened, library_list, &drawing.objects, &drawing.layers, drawing.libraries);
 
-  const Picture picture{drawing, args};
-  const PlotExtent extent = MeasurePicture(picture);
+  PlotFont font;
+  if (!font.Load()) {
+    CheckCairo(font.status(), "load the texts' font");
+    OutputFatal("No monospace font found for the texts");
+  }
+  CairoSink sink(drawing.layers, args.colours, font);
+  GatherPicture(drawing, sink);
+  const PlotExtent extent = sink.Extent();
   if (extent.empty) std::fputs("ZANDEL: Note: the drawing draws nothing; the picture is blank.\n", stderr);
   const PlotPage page = PlotLayout(extent, *args.format, args.paper, args.scale);
   if (page.reduced)
     std::fprintf(stderr, "ZANDEL: Note: the picture is drawn smaller than asked to fit in %d by %d.\n", page.width,
                  page.height);
-  const std::string bytes = RenderPicture(picture, page, editor_back, args.drawing);
+  const std::string bytes = RenderPicture(sink, args, page, editor_back);
 
   if (args.output.empty()) {
     WriteStandardOutput(bytes);

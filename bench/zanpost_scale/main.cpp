@@ -118,6 +118,10 @@ int main() {
                 "ratio %.2f\n",
                 format, plot_small.wall, plot_small.wall / small.wall, plot_large.wall, plot_large.wall / large.wall,
                 plot_large.wall / plot_small.wall);
+    std::printf("zanplot %s processor time: 10,000 %.3f s (%.2f x zanpost), 100,000 %.3f s (%.2f x zanpost), "
+                "ratio %.2f\n",
+                format, plot_small.cpu, plot_small.cpu / small.cpu, plot_large.cpu, plot_large.cpu / large.cpu,
+                plot_small.cpu > 0 ? plot_large.cpu / plot_small.cpu : 0.0);
   }
   fs::remove_all(dir);
   return failed ? 1 : 0;

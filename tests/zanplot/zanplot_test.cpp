@@ -254,6 +254,44 @@ TEST_F(ZanplotRun, ObjectsInTheirPlacesAndColours) {
   EXPECT_LE(vertical[2] - vertical[0], 10);
 }
 
+// The bar over an inverted pin's name stays on top where it runs along the
+// automatic box's edge, as the screen draws it after the box.
+TEST_F(ZanplotRun, BarOverAnInvertedNameOnTheBoxEdge) {
+  Write("box.lib", "ZANDEL-LIB Version 1\nDEF BOX U 2 40 1 0\nPINS\n~RST\nB\nENDPINS\nENDDEF\n");
+  // A white text first, so that white is not the last colour drawn in.
+  Write("box.ZDL", Drawing("box", "T 7 0 0 0\nFIRST\n" + LibItem("BOX", 400, 400)));
+  ASSERT_EQ(Zanplot({"-o", "box.png", "box"}).status, 0);
+  const Image image = Png("box.png");
+  constexpr Rgb kAutoBox{85, 85, 255};
+  int edge = -1;  // the box's top edge: the first row with its colour
+  for (int y = 0; y < image.png.height && edge < 0; ++y)
+    for (int x = 0; x < image.png.width; ++x)
+      if (image.At(x, y) == kAutoBox) edge = y;
+  ASSERT_GE(edge, 0);
+  int bar = 0, box = 0;
+  for (int x = 0; x < image.png.width; ++x) bar += image.At(x, edge) == kWhite, box += image.At(x, edge) == kAutoBox;
+  // "RST" is 24 units wide; the rest of the edge is the box's.
+  EXPECT_GE(bar, 24);
+  EXPECT_GT(box, 24);
+}
+
+// Filled shapes of one colour drawn round opposite ways both fill where
+// they overlap.
+TEST_F(ZanplotRun, OverlappingFilledShapes) {
+  // Squares of 4 library units (16 device units), one clockwise, one not,
+  // overlapping over a quarter.
+  Write("fill.lib", "ZANDEL-LIB Version 1\nDEF FILL ~ 0 0 0 0\nDRAW\n"
+                    "P 2 5 0 0 4 0 4 4 0 4 0 0 F\nP 2 5 2 2 2 6 6 6 6 2 2 2 F\nENDDRAW\nENDDEF\n");
+  Write("fill.ZDL", Drawing("fill", kFrame + LibItem("FILL", 2000, 1200)));
+  ASSERT_EQ(Zanplot({"-o", "fill.png", "fill"}).status, 0);
+  const Image image = Png("fill.png");
+  // The part at device (500, 300), library y upwards: the overlap's middle
+  // at (512, 288), each square's own part beside it.
+  EXPECT_EQ(image.At(PixelOf(512), PixelOf(288)), kLightGreen);
+  EXPECT_EQ(image.At(PixelOf(504), PixelOf(296)), kLightGreen);
+  EXPECT_EQ(image.At(PixelOf(520), PixelOf(280)), kLightGreen);
+}
+
 // -m: black on white only, no shades; -w: white background, white layers
 // darkened; a larger -s scales the picture.
 TEST_F(ZanplotRun, ColourModesAndScale) {
