@@ -177,8 +177,8 @@ struct CheckContext {
 using Findings = std::vector<CheckFindingStruct>;
 
 void Add(Findings& out, CheckCode code, PlacedPoint at, std::string message,
-         std::vector<const DrawGenericStruct*> objects) {
-  out.push_back(CheckFindingStruct{code, at.x, at.y, std::move(message), std::move(objects)});
+         std::vector<const DrawGenericStruct*> objects, int pin = 0) {
+  out.push_back(CheckFindingStruct{code, at.x, at.y, std::move(message), std::move(objects), pin});
 }
 
 PlacedPoint PointOf(const DrawPoint& p) { return PlacedPoint{p.x, p.y}; }
@@ -235,7 +235,7 @@ void CheckUnjoinedPin(const CheckContext& c, Findings& out) {
         if (!piece.pin || !piece.Inside(e) || c.PinJoins(piece.owner, c.join.net[i])) return;
         Add(out, CheckCode::kUnjoinedPin, e,
             "wire end on the middle of " + c.PinText(piece.owner) + " without a dot: not joined",
-            {&p, &c.ItemOfPin(piece.owner)});
+            {&p, &c.ItemOfPin(piece.owner)}, c.join.pins[piece.owner].number);
       });
     }
   }
@@ -246,7 +246,7 @@ void CheckUnjoinedPin(const CheckContext& c, Findings& out) {
       if (piece.pin || !piece.Inside(o) || c.PinJoins(static_cast<int>(pin), c.join.net[piece.owner])) return;
       Add(out, CheckCode::kUnjoinedPin, o,
           "end of " + c.PinText(static_cast<int>(pin)) + " on the middle of a wire without a dot: not joined",
-          {&c.ItemOfPin(static_cast<int>(pin)), &c.Polyline(piece.owner)});
+          {&c.ItemOfPin(static_cast<int>(pin)), &c.Polyline(piece.owner)}, c.join.pins[pin].number);
     });
   }
 }
@@ -285,7 +285,7 @@ void CheckUnjoinedCross(const CheckContext& c, Findings& out) {
                     if (c.PinJoins(static_cast<int>(pin), c.join.net[piece.owner]) || c.WirePointAt(k)) return;
                     Add(out, CheckCode::kUnjoinedCross, k,
                         "wire crosses " + c.PinText(static_cast<int>(pin)) + " without a dot: not joined",
-                        {&c.Polyline(piece.owner), &c.ItemOfPin(static_cast<int>(pin))});
+                        {&c.Polyline(piece.owner), &c.ItemOfPin(static_cast<int>(pin))}, placed.number);
                   });
   }
 }
@@ -341,7 +341,7 @@ void CheckPinNear(const CheckContext& c, Findings& out) {
     if (!wire || best == 0) continue;
     Add(out, CheckCode::kPinNear, o,
         "end of " + c.PinText(static_cast<int>(pin)) + " is " + std::to_string(best) + " units from a wire: not joined",
-        {&c.ItemOfPin(static_cast<int>(pin)), wire});
+        {&c.ItemOfPin(static_cast<int>(pin)), wire}, c.join.pins[pin].number);
   }
 }
 
@@ -356,7 +356,8 @@ void CheckSinglePin(const CheckContext& c, Findings& out) {
     if (j - i == 1 && has_wire[pairs[i].first]) {
       const int pin = pairs[i].second;
       Add(out, CheckCode::kSinglePin, c.join.pins[pin].outer,
-          c.PinText(pin) + " is the only pin on its net", {&c.ItemOfPin(pin), &c.Polyline(pairs[i].first)});
+          c.PinText(pin) + " is the only pin on its net", {&c.ItemOfPin(pin), &c.Polyline(pairs[i].first)},
+          c.join.pins[pin].number);
     }
     i = j;
   }

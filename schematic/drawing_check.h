@@ -48,6 +48,7 @@ struct CheckFindingStruct {
   int x = 0, y = 0;     // where, drawing units
   std::string message;  // what, in words
   std::vector<const DrawGenericStruct*> objects;  // the polylines, dots and lib items involved
+  int pin = 0;  // the number of the pin involved, of the lib item among the objects; 0: none
 };
 
 // Every finding of the drawing, sorted by position (top to bottom, then
