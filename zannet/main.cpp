@@ -24,9 +24,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: zannet [-g SnapStep] [-o NetFile] [-z] [--] ZandelFile.ZDL\n"
-    "       zannet --check [-g SnapStep] [-o NetFile] ZandelFile.ZDL\n"
-    "       zannet --annotate|--annotate-all [--check] -o OutFile.ZDL ZandelFile.ZDL\n";
+    "Usage: zannet [-g SnapStep] [-o OutFile] [--check] [--annotate|--annotate-all] [-z] [--] ZandelFile.ZDL\n";
 constexpr const char* kBanner =
     "Zannet - Zandel drawing to net list, version 2.4\n"
     "Built " __DATE__ "\n";
@@ -110,9 +108,9 @@ struct ZannetDrawing {
   LibraryList libraries;
 };
 
-void WriteStandardOutput(const std::string& text) {
+void WriteStandardOutput(const std::string& text, const char* what = "the net list") {
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
-    OutputFatal(std::string("Failed to write the net list: ") + std::strerror(errno));
+    OutputFatal(std::string("Failed to write ") + what + ": " + std::strerror(errno));
 }
 
 // The drawing as its file holds it, with `library_names` on its "LIBS:" line.
@@ -172,7 +170,7 @@ int main(int argc, char** argv) {
     std::string lines;
     const std::vector<CheckFindingStruct> findings = CheckDrawing(drawing.objects, drawing.libraries, snap);
     for (const CheckFindingStruct& finding : findings) lines += FormatFinding(opened, finding) + "\n";
-    WriteStandardOutput(lines);
+    WriteStandardOutput(lines, "the findings");
     if (!findings.empty()) status = kFindingsExit;
   }
 
