@@ -132,4 +132,16 @@ TEST(ZandelAnnotate, MarksTheDrawingModifiedOrRefusesANameTooLong) {
   EXPECT_EQ(ReadFile("long.ZDL"), before);
 }
 
+// Both commands change or take the whole drawing: inside a running command
+// (here the question for a part's name) they are refused.
+TEST(ZandelCheck, NeitherRunsInsideAnotherCommand) {
+  TempDir dir;
+  const ZandelRun run = RunWithBindings({}, "click 47 15\nclick 47 62\nkey Space\nkey F5\nkey F7\nkey F6\nkey Esc\n");
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "message \"Finish"),
+            std::vector<std::string>(2, "message \"Finish or abort the running command first.\""));
+  EXPECT_TRUE(TraceLines(run, "list").empty());
+  EXPECT_EQ(TraceLines(run, "query \"Renumber"), std::vector<std::string>{});
+}
+
 }  // namespace
