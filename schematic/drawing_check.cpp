@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include "schematic/net_join.h"
@@ -76,6 +77,13 @@ class PieceGrid {
           cells_.emplace_back(Key(cx, cy), static_cast<int>(i));
     }
     std::sort(cells_.begin(), cells_.end());
+    ranges_.reserve(cells_.size());
+    for (size_t i = 0; i < cells_.size();) {
+      size_t j = i;
+      while (j < cells_.size() && cells_[j].first == cells_[i].first) ++j;
+      ranges_.emplace(cells_[i].first, std::make_pair(i, j));
+      i = j;
+    }
   }
 
   // Calls `visit` once with each piece that may meet the rectangle.
@@ -87,11 +95,13 @@ class PieceGrid {
     }
     for (int cx = Cell(x1); cx <= Cell(x2); ++cx) {
       for (int cy = Cell(y1); cy <= Cell(y2); ++cy) {
-        auto it = std::lower_bound(cells_.begin(), cells_.end(), std::make_pair(Key(cx, cy), -1));
-        for (; it != cells_.end() && it->first == Key(cx, cy); ++it) {
-          if (seen_[it->second] == stamp_) continue;
-          seen_[it->second] = stamp_;
-          visit(pieces_[it->second]);
+        const auto range = ranges_.find(Key(cx, cy));
+        if (range == ranges_.end()) continue;
+        for (size_t i = range->second.first; i < range->second.second; ++i) {
+          const int piece = cells_[i].second;
+          if (seen_[piece] == stamp_) continue;
+          seen_[piece] = stamp_;
+          visit(pieces_[piece]);
         }
       }
     }
@@ -107,7 +117,8 @@ class PieceGrid {
   static int64_t Key(int cx, int cy) { return (static_cast<int64_t>(cx) << 32) ^ static_cast<uint32_t>(cy); }
 
   const std::vector<Piece>& pieces_;
-  std::vector<std::pair<int64_t, int>> cells_;
+  std::vector<std::pair<int64_t, int>> cells_;  // (cell, piece), sorted
+  std::unordered_map<int64_t, std::pair<size_t, size_t>> ranges_;  // cell -> its run of cells_
   mutable std::vector<unsigned> seen_;
   mutable unsigned stamp_ = 0;
 };
