@@ -41,7 +41,7 @@ ProgramRun Zannet(const std::vector<std::string>& args) {
 
 TEST(ZannetCheck, OneLineForEachMistakeOfTheExampleDrawing) {
   TempDir dir;
-  fs::copy_file(EXAMPLES_DIR "/check_mistakes.ZDL", "check_mistakes.ZDL");
+  fs::copy_file(EXAMPLES_DIR "/check/mistakes.ZDL", "check_mistakes.ZDL");
   fs::copy_file(EXAMPLES_DIR "/parts.lib", "parts.lib");
   const ProgramRun run = Zannet({"--check", "check_mistakes.ZDL"});
   EXPECT_EQ(run.status, 3) << run.err;
