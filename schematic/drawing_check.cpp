@@ -65,16 +65,26 @@ bool Crossing(const Piece& s, const Piece& t, PlacedPoint* k) {
 }
 
 // The pieces by the square cells of the drawing they pass through, so that
-// what lies near a point is found without looking at everything.
+// what lies near a point is found without looking at everything.  A piece
+// longer than kCellsPerPiece cells goes into the coarser grid, whose cells
+// are that many times larger: however long the wires of a drawing, each
+// piece is in a few cells only.
 class PieceGrid {
  public:
   explicit PieceGrid(const std::vector<Piece>& pieces) : pieces_(pieces), seen_(pieces.size(), 0) {
     for (size_t i = 0; i < pieces.size(); ++i) {
       const Piece& p = pieces[i];
       const PlacedPoint b = p.B();
-      for (int cx = Cell(std::min(p.a.x, b.x)); cx <= Cell(std::max(p.a.x, b.x)); ++cx)
-        for (int cy = Cell(std::min(p.a.y, b.y)); cy <= Cell(std::max(p.a.y, b.y)); ++cy)
-          cells_.emplace_back(Key(cx, cy), static_cast<int>(i));
+      const int x1 = std::min(p.a.x, b.x), x2 = std::max(p.a.x, b.x);
+      const int y1 = std::min(p.a.y, b.y), y2 = std::max(p.a.y, b.y);
+      int level = 0;
+      while (level + 1 < kLevels && std::max(Cell(level, x2) - Cell(level, x1), Cell(level, y2) - Cell(level, y1)) >
+                                        kCellsPerPiece)
+        ++level;
+      used_[level] = true;
+      for (int cx = Cell(level, x1); cx <= Cell(level, x2); ++cx)
+        for (int cy = Cell(level, y1); cy <= Cell(level, y2); ++cy)
+          cells_.emplace_back(Key(level, cx, cy), static_cast<int>(i));
     }
     std::sort(cells_.begin(), cells_.end());
     ranges_.reserve(cells_.size());
@@ -93,15 +103,18 @@ class PieceGrid {
       std::fill(seen_.begin(), seen_.end(), 0);
       stamp_ = 1;
     }
-    for (int cx = Cell(x1); cx <= Cell(x2); ++cx) {
-      for (int cy = Cell(y1); cy <= Cell(y2); ++cy) {
-        const auto range = ranges_.find(Key(cx, cy));
-        if (range == ranges_.end()) continue;
-        for (size_t i = range->second.first; i < range->second.second; ++i) {
-          const int piece = cells_[i].second;
-          if (seen_[piece] == stamp_) continue;
-          seen_[piece] = stamp_;
-          visit(pieces_[piece]);
+    for (int level = 0; level < kLevels; ++level) {
+      if (!used_[level]) continue;
+      for (int cx = Cell(level, x1); cx <= Cell(level, x2); ++cx) {
+        for (int cy = Cell(level, y1); cy <= Cell(level, y2); ++cy) {
+          const auto range = ranges_.find(Key(level, cx, cy));
+          if (range == ranges_.end()) continue;
+          for (size_t i = range->second.first; i < range->second.second; ++i) {
+            const int piece = cells_[i].second;
+            if (seen_[piece] == stamp_) continue;
+            seen_[piece] = stamp_;
+            visit(pieces_[piece]);
+          }
         }
       }
     }
@@ -112,18 +125,32 @@ class PieceGrid {
   }
 
  private:
-  static constexpr int kCellSize = 256;
-  static int Cell(int v) { return v >= 0 ? v / kCellSize : -((-v + kCellSize - 1) / kCellSize); }
-  static int64_t Key(int cx, int cy) { return (static_cast<int64_t>(cx) << 32) ^ static_cast<uint32_t>(cy); }
+  static constexpr int kLevels = 2;
+  static constexpr int kCellSize = 256;      // of the fine grid, drawing units
+  static constexpr int kCellsPerPiece = 32;  // and how much larger the coarse cells are
+  static int Cell(int level, int v) {
+    const int size = level == 0 ? kCellSize : kCellSize * kCellsPerPiece;
+    return v >= 0 ? v / size : -((-v + size - 1) / size);
+  }
+  static int64_t Key(int level, int cx, int cy) {
+    return (static_cast<int64_t>(level) << 62) ^ (static_cast<int64_t>(cx) << 31) ^ static_cast<uint32_t>(cy);
+  }
 
   const std::vector<Piece>& pieces_;
   std::vector<std::pair<int64_t, int>> cells_;  // (cell, piece), sorted
   std::unordered_map<int64_t, std::pair<size_t, size_t>> ranges_;  // cell -> its run of cells_
+  bool used_[kLevels] = {};
   mutable std::vector<unsigned> seen_;
   mutable unsigned stamp_ = 0;
 };
 
 // ---- What every check reads ----
+
+// Only a transform with factors beyond -1..1 makes a pin longer than the
+// sheet; such a pin is left out of what the check looks at near places
+// (the net list still joins it), so that no file makes the check's work
+// grow with the length of its pins.
+constexpr int kLongestPin = kSheetWidth;
 
 bool IsWire(const DrawPolylineStruct& p) {
   return p.layer == kLayerWire || p.layer == kLayerBus || p.width == kBusWidth;
@@ -140,8 +167,11 @@ std::vector<Piece> PiecesOf(const NetJoinStruct& join) {
                              static_cast<int>(s)});
     }
   }
-  for (size_t i = 0; i < join.pins.size(); ++i)
-    pieces.push_back(Piece{join.pins[i].body, join.pins[i].outer, static_cast<int>(i), true, 0});
+  for (size_t i = 0; i < join.pins.size(); ++i) {
+    const PlacedPinStruct& pin = join.pins[i];
+    if (std::abs(pin.outer.x - pin.body.x) + std::abs(pin.outer.y - pin.body.y) > kLongestPin) continue;
+    pieces.push_back(Piece{pin.body, pin.outer, static_cast<int>(i), true, 0});
+  }
   return pieces;
 }
 
@@ -288,6 +318,7 @@ void CheckUnjoinedCross(const CheckContext& c, Findings& out) {
   for (size_t pin = 0; pin < c.join.pins.size(); ++pin) {
     const PlacedPinStruct& placed = c.join.pins[pin];
     const Piece own{placed.body, placed.outer, static_cast<int>(pin), true, 0};
+    if (std::abs(placed.outer.x - placed.body.x) + std::abs(placed.outer.y - placed.body.y) > kLongestPin) continue;
     c.grid.Around(std::min(placed.body.x, placed.outer.x), std::min(placed.body.y, placed.outer.y),
                   std::max(placed.body.x, placed.outer.x), std::max(placed.body.y, placed.outer.y),
                   [&](const Piece& piece) {

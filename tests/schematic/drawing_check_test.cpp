@@ -178,6 +178,31 @@ TEST(DrawingCheck, CodesAndLineForm) {
   for (int c = 0; c < 12; ++c) EXPECT_STREQ(CheckCodeText(static_cast<CheckCode>(c)), codes[c]);
 }
 
+// Wires across the whole coordinate range and parts whose transform (from a
+// file, never from the editor) stretches their pins a thousandfold: each
+// piece lands in a few cells only, so the check neither fills the memory
+// nor slows down, and still reports what it should.
+TEST(DrawingCheck, LongWiresAndStretchedPinsStayCheap) {
+  std::string records;
+  for (int i = 0; i < 500; ++i) {
+    records += Line({{-32000, i * 16}, {32000, i * 16}});
+    const std::string x = std::to_string(i * 64 - 16000), name = "R" + std::to_string(i + 1);
+    records += "L RES " + name + " H H 0 0 0 0\n\t1 " + x + " 20000 0 0 0 0\n\t1000 0 0 -1000\n";
+  }
+  LibraryList libraries;
+  LoadTestLibrary(libraries);
+  TestDrawing drawing(records);
+  int dangling = 0, open = 0, other = 0;
+  for (const CheckFindingStruct& f : CheckDrawing(drawing.objects, libraries, 16)) {
+    if (f.code == CheckCode::kDangling) ++dangling;
+    else if (f.code == CheckCode::kPartOpen) ++open;
+    else ++other;
+  }
+  EXPECT_EQ(dangling, 1000);
+  EXPECT_EQ(open, 500);
+  EXPECT_EQ(other, 0);
+}
+
 // ---- Against the pairwise net list ----
 
 // The nets as the plain pairwise reading of the touch rules makes them:
