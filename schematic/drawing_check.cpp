@@ -96,13 +96,16 @@ class PieceGrid {
     }
   }
 
-  // Calls `visit` once with each piece that may meet the rectangle.
+  // Calls `visit` with each piece that may meet the rectangle, once; a
+  // visit may look around again itself, and a piece that the inner look
+  // met may then come to the outer one a second time, never not at all.
   template <typename Visit>
   void Around(int x1, int y1, int x2, int y2, Visit visit) const {
     if (++stamp_ == 0) {
       std::fill(seen_.begin(), seen_.end(), 0);
       stamp_ = 1;
     }
+    const unsigned mine = stamp_;
     for (int level = 0; level < kLevels; ++level) {
       if (!used_[level]) continue;
       for (int cx = Cell(level, x1); cx <= Cell(level, x2); ++cx) {
@@ -111,8 +114,8 @@ class PieceGrid {
           if (range == ranges_.end()) continue;
           for (size_t i = range->second.first; i < range->second.second; ++i) {
             const int piece = cells_[i].second;
-            if (seen_[piece] == stamp_) continue;
-            seen_[piece] = stamp_;
+            if (seen_[piece] == mine) continue;
+            seen_[piece] = mine;
             visit(pieces_[piece]);
           }
         }

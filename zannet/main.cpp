@@ -174,15 +174,15 @@ int main(int argc, char** argv) {
     if (!findings.empty()) status = kFindingsExit;
   }
 
-  // The net list, unless the run only checks (--check without -o).
-  if (!args.annotate && (!args.check || !args.output.empty())) {
+  // Otherwise the product is the net list, unless the run only checks
+  // (--check without -o).
+  if (!args.annotate) {
+    if (args.check && args.output.empty()) return status;
     NetListHooks net_hooks;
     net_hooks.missing_part = [](const std::string& chip_name) {
       OutputFatal("Failed to find part \"" + chip_name + "\" in library");
     };
     text = BuildNetList(drawing.objects, drawing.libraries, snap, net_hooks);
-  } else if (!args.annotate) {
-    return status;
   }
 
   if (args.output.empty()) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <numeric>
 #include <random>
 #include <set>
@@ -299,13 +300,13 @@ TEST(DrawingCheck, LooksJoinedOnlyWhereThePairwiseNetListKeepsNetsApart) {
   LibraryList libraries;
   LoadTestLibrary(libraries);
   Random random(20261213);
-  int tees = 0, crosses = 0, pins = 0;
+  int tees = 0, crosses = 0, pins = 0, checked_crossings = 0;
   for (int round = 0; round < 3000; ++round) {
     TestDrawing drawing(random.Drawing(random.Pick(3, 10)));
     const int snap = 16;
     ReferenceNets reference(drawing.objects, libraries, snap);
     const std::vector<CheckFindingStruct> findings = CheckDrawing(drawing.objects, libraries, snap);
-    std::set<std::pair<int, int>> tee_places;
+    std::set<std::pair<int, int>> tee_places, cross_places;
     for (const CheckFindingStruct& f : findings) {
       const auto& o = f.objects;
       switch (f.code) {
@@ -317,6 +318,7 @@ TEST(DrawingCheck, LooksJoinedOnlyWhereThePairwiseNetListKeepsNetsApart) {
         case CheckCode::kUnjoinedCross:
         case CheckCode::kUnjoinedPin: {
           f.code == CheckCode::kUnjoinedCross ? ++crosses : ++pins;
+          if (f.code == CheckCode::kUnjoinedCross) cross_places.insert({f.x, f.y});
           const bool with_pin = o[0]->kind == kKindLibItem || o[1]->kind == kKindLibItem;
           if (!with_pin) {
             ASSERT_FALSE(reference.Joined(o[0], o[1])) << "round " << round << ": " << FormatFinding("", f);
@@ -348,8 +350,37 @@ TEST(DrawingCheck, LooksJoinedOnlyWhereThePairwiseNetListKeepsNetsApart) {
         }
       }
     }
+    // Every crossing of two wires kept apart, a snap step or less from a
+    // free end of one of them, at no point of any wire, is found.
+    std::set<std::pair<int, int>> points;
+    for (const DrawPolylineStruct* p : reference.polylines)
+      for (const DrawPoint& e : p->points) points.insert({e.x, e.y});
+    auto strictly = [](int v, int a, int b) { return v > std::min(a, b) && v < std::max(a, b); };
+    for (const DrawPolylineStruct* p : reference.polylines) {
+      const int n = p->Count();
+      if (n < 2) continue;
+      for (int end : {0, n - 1}) {
+        const DrawPoint e = p->points[end], inner = p->points[end == 0 ? 1 : n - 2];
+        for (const DrawPolylineStruct* q : reference.polylines) {
+          if (q == p || reference.Joined(p, q)) continue;
+          for (int t = 0; t + 1 < q->Count(); ++t) {
+            const DrawPoint &q1 = q->points[t], &q2 = q->points[t + 1];
+            const bool p_vertical = e.x == inner.x, q_vertical = q1.x == q2.x;
+            if (p_vertical == q_vertical) continue;
+            const int kx = p_vertical ? e.x : q1.x, ky = p_vertical ? q1.y : e.y;
+            const bool inside_p = p_vertical ? strictly(ky, e.y, inner.y) : strictly(kx, e.x, inner.x);
+            const bool inside_q = q_vertical ? strictly(ky, q1.y, q2.y) : strictly(kx, q1.x, q2.x);
+            if (!inside_p || !inside_q || points.count({kx, ky})) continue;
+            if (std::abs(kx - e.x) + std::abs(ky - e.y) > snap) continue;
+            ++checked_crossings;
+            ASSERT_TRUE(cross_places.count({kx, ky})) << "round " << round << " at " << kx << "," << ky;
+          }
+        }
+      }
+    }
   }
   // The drawings must exercise what they are meant to.
+  EXPECT_GT(checked_crossings, 50);
   EXPECT_GT(tees, 300);
   EXPECT_GT(crosses, 50);
   EXPECT_GT(pins, 20);
