@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/check_commands.h"
 #include "editor/directory.h"
 #include "editor/draw_commands.h"
 #include "editor/drawing_window.h"
@@ -72,7 +73,8 @@ std::vector<MenuRow>& MenuTable() {
         {"SaveZDLFile", SaveZDLFile}, {"SaveZDLAsOld", SaveZDLAsOld}, {"SaveZDLAsNew", SaveZDLAsNew},
         {"SaveNetList", SaveNetList}, {"CloseZDLFile", CloseZDLFile}, {"ClearAll", ClearAll},
         {"Directory", Directory}, {"ChangeDir", ChangeDir}, {"ShellToDos", ShellToDos},
-        {"ExitZandel", ExitZandel}},
+        {"ExitZandel", ExitZandel},
+        {"CheckDrawing", CheckDrawingCommand}},
        Guard::kNone, ViewportKind::kScreen, false, ResultUse::kNone, false},
       {"Window", 21,
        {{"PopWindow", PopWindow}, {"PushWindow", PushWindow}, {"MoveWindow", MoveWindow},
@@ -94,7 +96,8 @@ std::vector<MenuRow>& MenuTable() {
        Guard::kCurrentDrawing, ViewportKind::kDrawingWindow, false, ResultUse::kLinkObject, false},
       {"Modify", 19,
        {{"ModifyMove", ModifyMove}, {"ModifyCopy", ModifyCopy}, {"EditLibItem", EditLibItem}, {"ModifyDelete", ModifyDelete},
-        {"ModifyUnDel", ModifyUnDel}, {"ModifyCut", ModifyCut}, {"ModifyPaste", ModifyPaste}, {"ModifyDrop", ModifyDrop}},
+        {"ModifyUnDel", ModifyUnDel}, {"ModifyCut", ModifyCut}, {"ModifyPaste", ModifyPaste}, {"ModifyDrop", ModifyDrop},
+        {"AnnotateParts", AnnotatePartsCommand}},
        Guard::kCurrentDrawing, ViewportKind::kDrawingWindow, false, ResultUse::kMarkChanged, false},
       {"Status", 20,
        {{"Help", Help}, {"GetMemoryFree", GetMemoryFree}, {"GetZoomFactor", GetZoomFactor},

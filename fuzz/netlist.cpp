@@ -1,12 +1,18 @@
 // Fuzz target of the net list.  Any drawing the reader takes must give the
 // same net list as the plain pairwise flood, whatever its coordinates,
 // transforms, dots and snap step (the first line of the input, when it is a
-// number, is the snap step).
+// number, is the snap step).  The drawing check reads the same nets, and
+// numbering its parts must give no name that another part has.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "schematic/annotate.h"
+#include "schematic/drawing_check.h"
 #include "schematic/drawing_file.h"
 #include "schematic/library.h"
 #include "schematic/netlist.h"
@@ -62,6 +68,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (CountStructs(objects) <= kReferenceMaxObjects &&
       built != ReferenceFlood(objects, Libraries(), snap).Run())
     std::abort();
+  CheckDrawing(objects, Libraries(), snap);
+
+  std::vector<std::string> before;
+  for (const DrawGenericStruct* o = objects; o; o = o->next)
+    if (o->kind == kKindLibItem) before.push_back(static_cast<const DrawLibItemStruct*>(o)->part_name);
+  if (AnnotateParts(objects, Libraries(), size % 2 ? AnnotateScope::kAll : AnnotateScope::kNeeded).done) {
+    std::map<std::pair<std::string, int>, int> uses;
+    for (const DrawGenericStruct* o = objects; o; o = o->next)
+      if (o->kind == kKindLibItem) {
+        const auto& item = static_cast<const DrawLibItemStruct&>(*o);
+        ++uses[{item.part_name, item.unit}];
+      }
+    size_t i = 0;
+    for (const DrawGenericStruct* o = objects; o; o = o->next) {
+      if (o->kind != kKindLibItem) continue;
+      const auto& item = static_cast<const DrawLibItemStruct&>(*o);
+      if (item.part_name != before[i++] && uses[{item.part_name, item.unit}] != 1) std::abort();
+    }
+  }
   FreeStructList(objects);
   return 0;
 }

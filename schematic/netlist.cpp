@@ -1,14 +1,12 @@
 #include "schematic/netlist.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
-#include <iterator>
 #include <cstdio>
 #include <numeric>
-#include <tuple>
 
 #include "schematic/file_search.h"
+#include "schematic/net_join.h"
 
 namespace {
 
@@ -46,285 +44,6 @@ bool SegmentsTouch(PlacedPoint a1, PlacedPoint a2, bool a_bus, PlacedPoint b1, P
 
 namespace {
 
-// Union-find over polyline numbers; find halves paths as it goes, so
-// nothing recurses however long a chain of wires is.
-class PolylineSets {
- public:
-  explicit PolylineSets(int n) : parent_(n), size_(n, 1) { std::iota(parent_.begin(), parent_.end(), 0); }
-  int Find(int a) {
-    while (parent_[a] != a) {
-      parent_[a] = parent_[parent_[a]];
-      a = parent_[a];
-    }
-    return a;
-  }
-  void Join(int a, int b) {
-    a = Find(a);
-    b = Find(b);
-    if (a == b) return;
-    if (size_[a] < size_[b]) std::swap(a, b);
-    parent_[b] = a;
-    size_[a] += size_[b];
-  }
-
- private:
-  std::vector<int> parent_;
-  std::vector<int> size_;
-};
-
-// A segment of a polyline.  Vertical: x1 == x2; any other is horizontal at y1.
-struct Segment {
-  int x1, y1, x2, y2;
-  int polyline;
-  bool bus;
-};
-
-// A stretch of collinear segments on one line (`key`: the x of vertical
-// segments, the y of horizontal ones) whose ranges overlap in a chain, so
-// that all of them are one net; `rep` is one of their polylines.  The runs
-// of one line are disjoint and sorted.
-struct Run {
-  int key, lo, hi, rep;
-};
-
-class RunIndex {
- public:
-  // Joins the polylines of every run while it builds the runs.
-  void Build(std::vector<Run> items, PolylineSets& sets) {
-    std::sort(items.begin(), items.end(),
-              [](const Run& a, const Run& b) { return std::tie(a.key, a.lo) < std::tie(b.key, b.lo); });
-    for (const Run& item : items) {
-      if (!runs_.empty() && runs_.back().key == item.key && item.lo <= runs_.back().hi) {
-        sets.Join(runs_.back().rep, item.rep);
-        runs_.back().hi = std::max(runs_.back().hi, item.hi);
-        continue;
-      }
-      runs_.push_back(item);
-      if (keys_.empty() || keys_.back() != item.key) keys_.push_back(item.key);
-    }
-  }
-
-  // The run on line `key` that holds `v`, or null.
-  const Run* Containing(int key, int v) const {
-    auto it = std::upper_bound(runs_.begin(), runs_.end(), std::make_pair(key, v),
-                               [](const std::pair<int, int>& p, const Run& r) {
-                                 return p < std::make_pair(r.key, r.lo);
-                               });
-    if (it == runs_.begin()) return nullptr;
-    --it;
-    return it->key == key && it->lo <= v && v <= it->hi ? &*it : nullptr;
-  }
-
-  // Calls `visit` with each run on line `key` that overlaps lo..hi.
-  template <typename Visit>
-  void Overlapping(int key, int lo, int hi, Visit visit) const {
-    auto it = std::lower_bound(runs_.begin(), runs_.end(), std::make_pair(key, lo),
-                               [](const Run& r, const std::pair<int, int>& p) {
-                                 return std::make_pair(r.key, r.hi) < p;
-                               });
-    for (; it != runs_.end() && it->key == key && it->lo <= hi; ++it) visit(*it);
-  }
-
-  // Calls `visit` with every line between lo and hi (bounds included).
-  template <typename Visit>
-  void KeysBetween(int lo, int hi, Visit visit) const {
-    for (auto it = std::lower_bound(keys_.begin(), keys_.end(), lo); it != keys_.end() && *it <= hi; ++it)
-      visit(*it);
-  }
-
- private:
-  std::vector<Run> runs_;
-  std::vector<int> keys_;
-};
-
-// Points with the polyline they belong to, sorted for lookups along one
-// line: (a, b) is (x, y) or (y, x) as the index needs.
-struct KeyedPoint {
-  int a, b, polyline;
-  bool operator<(const KeyedPoint& o) const { return std::tie(a, b, polyline) < std::tie(o.a, o.b, o.polyline); }
-};
-
-class PointIndex {
- public:
-  void Add(int a, int b, int polyline) { points_.push_back(KeyedPoint{a, b, polyline}); }
-  void Sort() { std::sort(points_.begin(), points_.end()); }
-  const std::vector<KeyedPoint>& Points() const { return points_; }
-
-  // Calls `visit` with the polyline of each point on line `a` between b_lo and b_hi.
-  template <typename Visit>
-  void Between(int a, int b_lo, int b_hi, Visit visit) const {
-    auto it = std::lower_bound(points_.begin(), points_.end(), KeyedPoint{a, b_lo, INT_MIN});
-    for (; it != points_.end() && it->a == a && it->b <= b_hi; ++it) visit(it->polyline);
-  }
-
- private:
-  std::vector<KeyedPoint> points_;
-};
-
-// The connection dots, sorted by x then y, each place once.
-class DotIndex {
- public:
-  DotIndex(const DrawGenericStruct* objects, int snap) : snap_(snap) {
-    for (const DrawGenericStruct* o = objects; o; o = o->next) {
-      if (o->kind != kKindConnection) continue;
-      const auto& dot = static_cast<const DrawConnectionStruct&>(*o);
-      dots_.emplace_back(dot.x, dot.y);
-    }
-    std::sort(dots_.begin(), dots_.end());
-    dots_.erase(std::unique(dots_.begin(), dots_.end()), dots_.end());
-  }
-  const std::vector<std::pair<int, int>>& Dots() const { return dots_; }
-
-  // True when a dot lies less than the snap step from (x, y) on both axes.
-  bool StandsAt(int x, int y) const {
-    if (snap_ <= 0) return false;
-    auto it = std::lower_bound(dots_.begin(), dots_.end(), std::make_pair(x - snap_ + 1, INT_MIN));
-    while (it != dots_.end() && it->first < x + snap_) {
-      const int column = it->first;
-      auto near = std::lower_bound(it, dots_.end(), std::make_pair(column, y - snap_ + 1));
-      if (near != dots_.end() && near->first == column && near->second < y + snap_) return true;
-      it = std::lower_bound(near, dots_.end(), std::make_pair(column, INT_MAX));
-    }
-    return false;
-  }
-
- private:
-  int snap_;
-  std::vector<std::pair<int, int>> dots_;
-};
-
-// Everything the builder knows about the drawing's conductors.
-struct Conductors {
-  explicit Conductors(int n) : sets(n) {}
-  PolylineSets sets;
-  PointIndex ends;      // real end points of every segment, (x, y)
-  RunIndex vertical;    // runs of vertical segments by x
-  RunIndex horizontal;  // runs of horizontal segments by y
-  RunIndex vertical_bus, horizontal_bus;  // the same of bus segments alone
-  PointIndex vertical_bus_ends;           // end points of vertical bus segments, (y, x)
-  PointIndex horizontal_bus_ends;         // end points of horizontal bus segments, (x, y)
-};
-
-std::vector<Segment> SegmentsOf(const std::vector<const DrawPolylineStruct*>& polylines) {
-  std::vector<Segment> segments;
-  for (size_t i = 0; i < polylines.size(); ++i) {
-    const DrawPolylineStruct& p = *polylines[i];
-    const bool bus = p.width == kBusWidth;
-    for (size_t j = 0; j + 1 < p.points.size(); ++j) {
-      segments.push_back(Segment{p.points[j].x, p.points[j].y, p.points[j + 1].x, p.points[j + 1].y,
-                                 static_cast<int>(i), bus});
-    }
-  }
-  return segments;
-}
-
-// Joins the polylines whose segments touch.
-void JoinTouchingWires(const std::vector<Segment>& segments, const DotIndex& dots, int snap, Conductors& c) {
-  // Shared end points.
-  for (const Segment& s : segments) {
-    c.ends.Add(s.x1, s.y1, s.polyline);
-    c.ends.Add(s.x2, s.y2, s.polyline);
-  }
-  c.ends.Sort();
-  const auto& ends = c.ends.Points();
-  for (size_t i = 1; i < ends.size(); ++i) {
-    if (ends[i].a == ends[i - 1].a && ends[i].b == ends[i - 1].b) c.sets.Join(ends[i].polyline, ends[i - 1].polyline);
-  }
-
-  // Overlapping collinear segments.
-  std::vector<Run> vertical, horizontal, vertical_bus, horizontal_bus;
-  for (const Segment& s : segments) {
-    if (s.x1 == s.x2) {
-      Run r{s.x1, std::min(s.y1, s.y2), std::max(s.y1, s.y2), s.polyline};
-      vertical.push_back(r);
-      if (s.bus) {
-        vertical_bus.push_back(r);
-        c.vertical_bus_ends.Add(s.y1, s.x1, s.polyline);
-        c.vertical_bus_ends.Add(s.y2, s.x2, s.polyline);
-      }
-    } else {
-      Run r{s.y1, std::min(s.x1, s.x2), std::max(s.x1, s.x2), s.polyline};
-      horizontal.push_back(r);
-      if (s.bus) {
-        horizontal_bus.push_back(r);
-        c.horizontal_bus_ends.Add(s.x1, s.y1, s.polyline);
-        c.horizontal_bus_ends.Add(s.x2, s.y1, s.polyline);
-      }
-    }
-  }
-  c.vertical.Build(std::move(vertical), c.sets);
-  c.horizontal.Build(std::move(horizontal), c.sets);
-  c.vertical_bus.Build(std::move(vertical_bus), c.sets);
-  c.horizontal_bus.Build(std::move(horizontal_bus), c.sets);
-  c.vertical_bus_ends.Sort();
-  c.horizontal_bus_ends.Sort();
-
-  // T-junctions and corners where a bus takes part: the end of one segment
-  // on a perpendicular one.  Every segment through that point lies in one
-  // run, so joining the run joins them all; a plain wire needs a bus there.
-  for (const Segment& s : segments) {
-    if (s.x1 == s.x2) {
-      for (int y : {s.y1, s.y2}) {
-        const Run* r = s.bus ? c.horizontal.Containing(y, s.x1) : c.horizontal_bus.Containing(y, s.x1);
-        if (r) c.sets.Join(s.polyline, r->rep);
-      }
-    } else {
-      for (int x : {s.x1, s.x2}) {
-        const Run* r = s.bus ? c.vertical.Containing(x, s.y1) : c.vertical_bus.Containing(x, s.y1);
-        if (r) c.sets.Join(s.polyline, r->rep);
-      }
-    }
-  }
-
-  // Crossings, T-junctions and corners under a dot: every crossing point of
-  // a vertical and a horizontal line less than the snap step from a dot.
-  if (snap <= 0) return;
-  std::vector<int> rows;
-  for (const auto& [dx, dy] : dots.Dots()) {
-    rows.clear();
-    c.horizontal.KeysBetween(dy - snap + 1, dy + snap - 1, [&](int y) { rows.push_back(y); });
-    if (rows.empty()) continue;
-    c.vertical.KeysBetween(dx - snap + 1, dx + snap - 1, [&](int x) {
-      for (int y : rows) {
-        const Run* v = c.vertical.Containing(x, y);
-        if (!v) continue;
-        if (const Run* h = c.horizontal.Containing(y, x)) c.sets.Join(v->rep, h->rep);
-      }
-    });
-  }
-}
-
-// The polylines that touch one pin (never a bus), as polyline numbers; one
-// may come more than once.
-void PolylinesOnPin(const PlacedPinStruct& pin, const Conductors& c, const DotIndex& dots,
-                    std::vector<int>& found) {
-  const PlacedPoint b = pin.body, e = pin.outer;
-  auto add = [&](int polyline) { found.push_back(polyline); };
-  auto add_run = [&](const Run* r) {
-    if (r) found.push_back(r->rep);
-  };
-  for (PlacedPoint p : {b, e}) c.ends.Between(p.x, p.y, p.y, add);
-  if (b.x == e.x) {
-    const int x = b.x, lo = std::min(b.y, e.y), hi = std::max(b.y, e.y);
-    c.vertical.Overlapping(x, lo, hi, [&](const Run& r) { add(r.rep); });
-    add_run(c.horizontal_bus.Containing(b.y, x));
-    add_run(c.horizontal_bus.Containing(e.y, x));
-    c.horizontal_bus_ends.Between(x, lo, hi, add);
-    c.horizontal.KeysBetween(lo, hi, [&](int y) {
-      if (dots.StandsAt(x, y)) add_run(c.horizontal.Containing(y, x));
-    });
-  } else {
-    const int y = b.y, lo = std::min(b.x, e.x), hi = std::max(b.x, e.x);
-    c.horizontal.Overlapping(y, lo, hi, [&](const Run& r) { add(r.rep); });
-    add_run(c.vertical_bus.Containing(b.x, y));
-    add_run(c.vertical_bus.Containing(e.x, y));
-    c.vertical_bus_ends.Between(y, lo, hi, add);
-    c.vertical.KeysBetween(lo, hi, [&](int x) {
-      if (dots.StandsAt(x, y)) add_run(c.vertical.Containing(x, y));
-    });
-  }
-}
-
 void AppendNet(std::string& out, int number, std::vector<std::string>& entries, bool bus) {
   std::sort(entries.begin(), entries.end());
   entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
@@ -343,50 +62,19 @@ void AppendNet(std::string& out, int number, std::vector<std::string>& entries, 
 
 std::string BuildNetList(const DrawGenericStruct* objects, const LibraryList& libraries, int snap,
                          const NetListHooks& hooks) {
-  std::vector<const DrawPolylineStruct*> polylines;
-  std::vector<const DrawLibItemStruct*> items;
-  for (const DrawGenericStruct* o = objects; o; o = o->next) {
-    if (o->kind == kKindPolyline) polylines.push_back(static_cast<const DrawPolylineStruct*>(o));
-    if (o->kind == kKindLibItem) items.push_back(static_cast<const DrawLibItemStruct*>(o));
-  }
-  const int count = static_cast<int>(polylines.size());
   int shown = 0;
   if (hooks.progress) hooks.progress(shown);
-
-  // The pins of every placed part; a part that no library defines has none.
-  std::vector<PlacedPinStruct> pins;
-  std::vector<std::string> missing;
-  for (const DrawLibItemStruct* item : items) {
-    const LibraryEntryStruct* entry = FindPart(libraries, item->chip_name);
-    if (!entry) {
-      if (std::find(missing.begin(), missing.end(), item->chip_name) == missing.end()) {
-        missing.push_back(item->chip_name);
-        if (hooks.missing_part) hooks.missing_part(item->chip_name);
-      }
-      continue;
-    }
-    std::vector<PlacedPinStruct> placed = PlacedPins(*entry, *item);
-    std::move(placed.begin(), placed.end(), std::back_inserter(pins));
-  }
-
-  Conductors conductors(count);
-  DotIndex dots(objects, snap);
-  JoinTouchingWires(SegmentsOf(polylines), dots, snap, conductors);
-
-  // Which net each pin joins: (net root, pin) pairs, each once.
-  std::vector<std::pair<int, int>> pin_nets;
-  std::vector<int> found;
-  for (size_t p = 0; p < pins.size(); ++p) {
-    found.clear();
-    PolylinesOnPin(pins[p], conductors, dots, found);
-    for (int polyline : found) pin_nets.emplace_back(conductors.sets.Find(polyline), static_cast<int>(p));
-  }
-  std::sort(pin_nets.begin(), pin_nets.end());
-  pin_nets.erase(std::unique(pin_nets.begin(), pin_nets.end()), pin_nets.end());
+  NetJoinStruct join(objects, snap);
+  JoinNets(join, objects, libraries, snap, hooks.missing_part);
+  const std::vector<const DrawPolylineStruct*>& polylines = join.polylines;
+  const std::vector<PlacedPinStruct>& pins = join.pins;
+  const std::vector<std::pair<int, int>>& pin_nets = join.pin_nets;
+  const int count = static_cast<int>(polylines.size());
 
   // The polylines of each net, in list order, grouped by root.
-  std::vector<int> root(count), first(count + 1, 0), members(count);
-  for (int i = 0; i < count; ++i) ++first[(root[i] = conductors.sets.Find(i)) + 1];
+  std::vector<int> first(count + 1, 0), members(count);
+  const std::vector<int>& root = join.net;
+  for (int i = 0; i < count; ++i) ++first[root[i] + 1];
   std::partial_sum(first.begin(), first.end(), first.begin());
   std::vector<int> fill(first.begin(), first.end() - 1);
   for (int i = 0; i < count; ++i) members[fill[root[i]]++] = i;

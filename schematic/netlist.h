@@ -7,9 +7,9 @@
 // Nets are numbered in the order of their first polyline in the object
 // list, and only nets with pins are written and numbered.
 //
-// The builder sorts segment end points, runs of collinear segments and
-// connection dots and joins polylines with a union-find, so the work grows
-// near-linearly with the drawing and nothing recurses.
+// The nets themselves come from the joining of net_join.h, which the
+// drawing check shares; it grows near-linearly with the drawing and
+// nothing recurses.
 #pragma once
 
 #include <functional>

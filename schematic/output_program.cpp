@@ -130,11 +130,13 @@ std::FILE* OutputOpenDrawing(const std::string& name, const char* usage, std::st
 }
 
 void OutputReadDrawing(std::FILE* file, const std::string& path, const std::string& library_list,
-                       DrawGenericStruct** objects, LayerTableStruct* layers, LibraryList& libraries) {
+                       DrawGenericStruct** objects, LayerTableStruct* layers, LibraryList& libraries,
+                       std::string* drawing_libraries) {
   LibraryDrawingDirectory beside(path);
   const LibraryHooks hooks = OutputLibraryHooks();
   if (!library_list.empty()) LoadLibraryList(libraries, library_list, hooks);
   DrawingReadResult result = ReadDrawing(file, objects, layers, [&](std::string_view names) {
+    if (drawing_libraries) drawing_libraries->assign(names);
     LoadLibraryList(libraries, names, hooks);
   });
   std::fclose(file);

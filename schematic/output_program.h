@@ -70,9 +70,11 @@ void OutputOpenProduct(AtomicFile& output, const std::string& path, std::FILE* d
 // then the drawing and the libraries of its "LIBS:" line, each looked for
 // also beside the drawing.  A layer section without its end line is
 // reported as a warning on standard error; any other fault of the file is
-// fatal.  Closes `file`.
+// fatal.  Closes `file`.  `drawing_libraries`, when given, receives the
+// text of the drawing's "LIBS:" line after "LIBS:".
 void OutputReadDrawing(std::FILE* file, const std::string& path, const std::string& library_list,
-                       DrawGenericStruct** objects, LayerTableStruct* layers, LibraryList& libraries);
+                       DrawGenericStruct** objects, LayerTableStruct* layers, LibraryList& libraries,
+                       std::string* drawing_libraries = nullptr);
 
 // Sets the process up as every output program starts: descriptors 0, 1
 // and 2 open, a failed allocation handled, and a write beyond the file size

@@ -32,6 +32,9 @@ echo "== zanpost, and zanplot as SVG, PDF and PNG beside it: 10,000 against 100,
 echo "== net list: 1,000 to 100,000 wires with a part every ten; against the pairwise flood at 2,000 and 5,000"
 "$bin/bench_netlist"
 
+echo "== drawing check: the net list benchmark's drawings, 1,000 to 100,000 wires, beside the net list"
+"$bin/bench_check"
+
 echo "== GIF writer against ImageMagick's convert on a 1024x640 one-bit bitmap"
 if [ -x /usr/bin/convert ]; then
   "$bin/bench_gif_writer" /usr/bin/convert

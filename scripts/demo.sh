@@ -93,4 +93,23 @@ rm -rf out/first_schematic && mkdir -p out/first_schematic
     gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=png16m -dEPSCrop -r100 -sOutputFile=astable.png astable.eps
   fi
 )
+# The drawing check on every example and on examples/check/mistakes.ZDL, a
+# drawing made with one of each mistake: the findings go to out/check.txt
+# (zannet ends with status 3 when it finds something).  Then the editor
+# runs CheckDrawing (Alt-C) on that drawing headless, chooses the finding of
+# the wire that ends on another without a dot and leaves the list and the
+# marked finding in out/check-list.png and out/check-marked.png; each
+# redraw reports the part that no library has ("c" continues).
+echo "zannet --check examples/*.ZDL examples/check/mistakes.ZDL -> out/check.txt"
+(
+  cd examples
+  for zdl in *.ZDL check/mistakes.ZDL; do
+    "../$bin/zannet" --check "$zdl" || [ $? -eq 3 ]
+  done
+) > out/check.txt
+echo "zandel examples/check/mistakes.ZDL headless, CheckDrawing -> out/check-list.png, out/check-marked.png"
+printf 'key Space\nkey c\nkey c\nkey 302\nmove 320 240\nsnapshot ../out/check-list.png\nclick 320 158\nkey c\nmove 630 470\nsnapshot ../out/check-marked.png\n' \
+  > out/check-tour.txt
+(cd examples && PATH="../$bin:$PATH" KELP_DISPLAY=headless KELP_INPUT=../out/check-tour.txt \
+  "../$bin/zandel" check/mistakes.ZDL 2>/dev/null) || [ $? -eq 3 ]
 echo "Results are in out/."

@@ -6,9 +6,14 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include <sys/stat.h>
+
+#include "schematic/annotate.h"
 #include "schematic/atomic_file.h"
 #include "schematic/config.h"
+#include "schematic/drawing_check.h"
 #include "schematic/drawing.h"
 #include "schematic/drawing_file.h"
 #include "schematic/layers.h"
@@ -18,17 +23,22 @@
 
 namespace {
 
-constexpr const char* kUsage = "Usage: zannet [-g SnapStep] [-o NetFile] [-z] [--] ZandelFile.ZDL\n";
+constexpr const char* kUsage =
+    "Usage: zannet [-g SnapStep] [-o OutFile] [--check] [--annotate|--annotate-all] [-z] [--] ZandelFile.ZDL\n";
 constexpr const char* kBanner =
     "Zannet - Zandel drawing to net list, version 2.4\n"
     "Built " __DATE__ "\n";
 // Without -g and without SnapDistance in Zandel.cfg, as in the editor.
 constexpr int kDefaultSnap = 16;
+// Exit status of --check when it found something.
+constexpr int kFindingsExit = 3;
 
 struct Arguments {
   std::optional<int> snap;  // -g
   std::string output;       // -o; empty: standard output
   std::string drawing;
+  bool check = false;                      // --check
+  std::optional<AnnotateScope> annotate;   // --annotate, --annotate-all
 };
 
 [[noreturn]] void UsageFatal(const std::string& message) { OutputUsageFatal(kUsage, message); }
@@ -49,6 +59,11 @@ Arguments ParseArguments(int argc, char** argv) {
     const std::string arg = argv[i];
     if (OutputTakeDrawingArgument(arg, kUsage, &options_ended, &args.drawing)) continue;
     if (arg == "-z") OutputUsageAndBanner(kUsage, kBanner);
+    if (arg == "--check" || arg == "--annotate" || arg == "--annotate-all") {
+      if (arg == "--check") args.check = true;
+      else args.annotate = arg == "--annotate" ? AnnotateScope::kNeeded : AnnotateScope::kAll;
+      continue;
+    }
     if (arg == "-g" || arg == "-o") {
       if (i + 1 >= argc) UsageFatal("Option " + arg + " needs a value.");
       const char* value = argv[++i];
@@ -62,6 +77,7 @@ Arguments ParseArguments(int argc, char** argv) {
     UsageFatal("Unknown option \"" + arg + "\".");
   }
   if (args.drawing.empty()) UsageFatal("No ZDL file specified.");
+  if (args.annotate && args.output.empty()) UsageFatal("Option --annotate needs -o OutFile.ZDL.");
   return args;
 }
 
@@ -92,9 +108,33 @@ struct ZannetDrawing {
   LibraryList libraries;
 };
 
-void WriteStandardOutput(const std::string& text) {
+void WriteStandardOutput(const std::string& text, const char* what = "the net list") {
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
-    OutputFatal(std::string("Failed to write the net list: ") + std::strerror(errno));
+    OutputFatal(std::string("Failed to write ") + what + ": " + std::strerror(errno));
+}
+
+// The drawing as its file holds it, with `library_names` on its "LIBS:" line.
+std::string DrawingFileText(const ZannetDrawing& drawing, const std::vector<std::string>& library_names) {
+  char* buffer = nullptr;
+  size_t length = 0;
+  std::FILE* out = ::open_memstream(&buffer, &length);
+  if (out == nullptr) OutputFatal("Not enough memory, exit");
+  const bool ok = WriteDrawing(out, drawing.objects, drawing.layers, library_names);
+  const bool closed = std::fclose(out) == 0;
+  std::string text(buffer ? buffer : "", buffer ? length : 0);
+  std::free(buffer);
+  if (!ok || !closed) OutputFatal("Not enough memory, exit");
+  return text;
+}
+
+// The annotated drawing goes to another file: the one read is never
+// changed in place.
+void RefuseSameFile(const std::string& drawing, const std::string& output, std::FILE* file) {
+  struct stat in, out;
+  if (::stat(drawing.c_str(), &in) != 0 || ::stat(output.c_str(), &out) != 0) return;
+  if (in.st_dev != out.st_dev || in.st_ino != out.st_ino) return;
+  std::fclose(file);
+  OutputFatal("\"" + output + "\" is the drawing itself; the annotated drawing goes to another file");
 }
 
 }  // namespace
@@ -107,17 +147,43 @@ int main(int argc, char** argv) {
 
   std::string opened;
   std::FILE* file = OutputOpenDrawing(args.drawing, kUsage, &opened);
+  if (args.annotate) RefuseSameFile(opened, args.output, file);
   AtomicFile output;
   if (!args.output.empty()) OutputOpenProduct(output, args.output, file);
 
   ZannetDrawing drawing;
-  OutputReadDrawing(file, opened, settings.libraries, &drawing.objects, &drawing.layers, drawing.libraries);
+  std::string drawing_libraries;
+  OutputReadDrawing(file, opened, settings.libraries, &drawing.objects, &drawing.layers, drawing.libraries,
+                    &drawing_libraries);
 
-  NetListHooks net_hooks;
-  net_hooks.missing_part = [](const std::string& chip_name) {
-    OutputFatal("Failed to find part \"" + chip_name + "\" in library");
-  };
-  const std::string text = BuildNetList(drawing.objects, drawing.libraries, snap, net_hooks);
+  // --annotate: the drawing with its parts numbered is the product.
+  std::string text;
+  if (args.annotate) {
+    const AnnotateResult annotated = AnnotateParts(drawing.objects, drawing.libraries, *args.annotate);
+    if (!annotated.done) OutputFatal(annotated.error);
+    text = DrawingFileText(drawing, LibraryListNames(drawing_libraries, false));
+  }
+
+  // --check: the findings on standard output, before anything is written.
+  int status = 0;
+  if (args.check) {
+    std::string lines;
+    const std::vector<CheckFindingStruct> findings = CheckDrawing(drawing.objects, drawing.libraries, snap);
+    for (const CheckFindingStruct& finding : findings) lines += FormatFinding(opened, finding) + "\n";
+    WriteStandardOutput(lines, "the findings");
+    if (!findings.empty()) status = kFindingsExit;
+  }
+
+  // Otherwise the product is the net list, unless the run only checks
+  // (--check without -o).
+  if (!args.annotate) {
+    if (args.check && args.output.empty()) return status;
+    NetListHooks net_hooks;
+    net_hooks.missing_part = [](const std::string& chip_name) {
+      OutputFatal("Failed to find part \"" + chip_name + "\" in library");
+    };
+    text = BuildNetList(drawing.objects, drawing.libraries, snap, net_hooks);
+  }
 
   if (args.output.empty()) {
     WriteStandardOutput(text);
@@ -125,5 +191,5 @@ int main(int argc, char** argv) {
     std::string error;
     if (!output.Commit(text, &error)) OutputFatal("Failed to write " + args.output + ": " + error);
   }
-  return 0;
+  return status;
 }

@@ -46,7 +46,8 @@ TEST(ZandelNetList, WithoutADrawingThereIsNothingToSave) {
 TEST(ZandelNetList, EveryExampleGivesTheFileZannetWrites) {
   for (const char* drawing : {"circuit", "demo", "transforms"}) {
     TempDir dir;
-    for (const auto& e : fs::directory_iterator(ExamplesDir())) fs::copy_file(e.path(), e.path().filename());
+    for (const auto& e : fs::directory_iterator(ExamplesDir()))
+      if (e.is_regular_file()) fs::copy_file(e.path(), e.path().filename());
     const ZandelRun run = RunWithBindings({std::string(drawing) + ".ZDL"},
                                           std::string(kPlaceWindow) +
                                               "move 630 470\nsnapshot before.png\nkey F5\nkey Enter\n"

@@ -194,6 +194,10 @@ TEST(FirstSchematic, NetListIsTheOneWorkedOutByHandAndTheOutputProgramsTakeTheDr
   const ProgramRun zannet = RunOutputProgram(ZANNET_BIN, {"astable.ZDL"});
   EXPECT_EQ(zannet.status, 0) << zannet.err;
   EXPECT_EQ(zannet.out, expected);
+  // A drawing without a mistake: the check finds nothing.
+  const ProgramRun check = RunOutputProgram(ZANNET_BIN, {"--check", "astable.ZDL"});
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_EQ(check.out, "");
   const ProgramRun zanpost = RunOutputProgram(ZANPOST_BIN, {"astable.ZDL"});
   EXPECT_EQ(zanpost.status, 0) << zanpost.err;
   EXPECT_EQ(zanpost.out.rfind("%!PS-Adobe", 0), 0u);

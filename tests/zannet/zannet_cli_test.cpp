@@ -20,7 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kUsage = "Usage: zannet [-g SnapStep] [-o NetFile] [-z] [--] ZandelFile.ZDL\n";
+const std::string kUsage =
+    "Usage: zannet [-g SnapStep] [-o OutFile] [--check] [--annotate|--annotate-all] [-z] [--] ZandelFile.ZDL\n";
 
 const char* const kLibrary =
     "ZANDEL-LIB Version 1\n"

@@ -1,0 +1,164 @@
+#include "schematic/annotate.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A part name taken apart: stem, number and unit suffix.
+struct NameParts {
+  std::string base;    // the name without its suffix ("U12")
+  std::string suffix;  // " (2)", or empty
+  std::string stem;    // the base without its "?" or number ("U")
+  bool numbered = false;  // the base ends in digits
+  bool question = false;  // the base ends in "?"
+};
+
+NameParts SplitName(const std::string& name) {
+  NameParts n;
+  n.base = name;
+  const size_t open = name.rfind(" (");
+  if (open != std::string::npos && name.size() > open + 3 && name.back() == ')' &&
+      std::all_of(name.begin() + static_cast<long>(open) + 2, name.end() - 1, IsDigit)) {
+    n.base = name.substr(0, open);
+    n.suffix = name.substr(open);
+  }
+  n.stem = n.base;
+  if (!n.stem.empty() && n.stem.back() == '?') {
+    n.question = true;
+    n.stem.pop_back();
+  } else {
+    while (!n.stem.empty() && IsDigit(n.stem.back())) {
+      n.stem.pop_back();
+      n.numbered = true;
+    }
+  }
+  return n;
+}
+
+struct Part {
+  DrawLibItemStruct* item;
+  int order;  // in the object list
+  NameParts name;
+  const LibraryEntryStruct* definition;
+  bool renumber = false;
+};
+
+// A chip to be numbered: the parts (units) that share its number.
+struct Chip {
+  std::string stem;
+  std::vector<Part*> units;  // in position order; the first gives the chip's place
+};
+
+bool Earlier(const Part* a, const Part* b) {
+  return std::tie(a->item->y, a->item->x, a->order) < std::tie(b->item->y, b->item->x, b->order);
+}
+
+bool HasUnit(const Chip& chip, int unit) {
+  return std::any_of(chip.units.begin(), chip.units.end(), [&](const Part* p) { return p->item->unit == unit; });
+}
+
+std::string Shown(const std::string& name) { return name.size() <= 24 ? name : name.substr(0, 24) + "..."; }
+
+}  // namespace
+
+AnnotateResult AnnotateParts(DrawGenericStruct* objects, const LibraryList& libraries, AnnotateScope scope) {
+  std::vector<Part> parts;
+  int order = 0;
+  for (DrawGenericStruct* o = objects; o; o = o->next, ++order) {
+    if (o->kind != kKindLibItem) continue;
+    auto* item = static_cast<DrawLibItemStruct*>(o);
+    if (item->part_name.empty()) continue;
+    parts.push_back(Part{item, order, SplitName(item->part_name), FindPart(libraries, item->chip_name)});
+  }
+  std::vector<Part*> by_place;
+  for (Part& p : parts) by_place.push_back(&p);
+  std::sort(by_place.begin(), by_place.end(), Earlier);
+
+  // Which parts get a number.  A stem taken from a bare name is the part's
+  // prefix; a name that has no stem at all ("12") is left alone.
+  for (Part* p : by_place) {
+    NameParts& n = p->name;
+    const bool bare = p->definition && !p->definition->prefix.empty() && n.base == p->definition->prefix;
+    if (n.stem.empty() && p->definition) n.stem = p->definition->prefix;
+    if (n.stem.empty()) continue;
+    const bool numberable = n.question || n.numbered || bare;
+    p->renumber = n.question || bare || (scope == AnnotateScope::kAll && numberable);
+  }
+  // After the first of a name and unit among the kept parts, the others
+  // need a number as well.
+  std::set<std::pair<std::string, int>> kept_names;
+  for (Part* p : by_place) {
+    if (p->renumber || p->name.stem.empty()) continue;
+    if (!kept_names.emplace(p->item->part_name, p->item->unit).second) p->renumber = true;
+  }
+  // Renumbered parts that shared a numbered name stay one chip (a unit met
+  // twice starts over as a fresh part); the others are fresh.
+  std::set<std::string> used;  // bases of the names kept
+  for (Part* p : by_place)
+    if (!p->renumber) used.insert(p->name.base);
+
+  std::vector<Chip> chips;
+  std::map<std::string, size_t> chip_of_name;                          // old numbered base -> chip
+  std::map<std::pair<std::string, std::string>, std::vector<size_t>> fresh;  // (stem, chip name) -> chips
+  for (Part* p : by_place) {
+    if (!p->renumber) continue;
+    const int unit = p->item->unit;
+    if (p->name.numbered) {
+      auto it = chip_of_name.find(p->name.base);
+      if (it != chip_of_name.end() && !HasUnit(chips[it->second], unit)) {
+        chips[it->second].units.push_back(p);
+        continue;
+      }
+      if (it == chip_of_name.end()) {
+        chip_of_name[p->name.base] = chips.size();
+        chips.push_back(Chip{p->name.stem, {p}});
+        continue;
+      }
+    }
+    const bool multi = p->definition && p->definition->unit_count > 1;
+    if (multi) {
+      std::vector<size_t>& open = fresh[{p->name.stem, p->item->chip_name}];
+      auto fits = std::find_if(open.begin(), open.end(), [&](size_t c) { return !HasUnit(chips[c], unit); });
+      if (fits != open.end()) {
+        chips[*fits].units.push_back(p);
+        continue;
+      }
+      open.push_back(chips.size());
+    }
+    chips.push_back(Chip{p->name.stem, {p}});
+  }
+  // Chips were made in the position order of their first units: number
+  // them in that order, each stem from its lowest free number.
+  std::map<std::string, int> next;
+  std::vector<std::pair<Part*, std::string>> renames;
+  for (const Chip& chip : chips) {
+    int& n = next.try_emplace(chip.stem, 1).first->second;
+    while (used.count(chip.stem + std::to_string(n))) ++n;
+    const std::string base = chip.stem + std::to_string(n);
+    used.insert(base);
+    for (Part* p : chip.units) {
+      std::string name = base + p->name.suffix;
+      if (name.size() > kPartNameFieldMax) {
+        AnnotateResult refused;
+        refused.error = "Part name \"" + Shown(name) + "\" would be longer than " +
+                        std::to_string(kPartNameFieldMax) + " characters; nothing renumbered";
+        return refused;
+      }
+      renames.emplace_back(p, std::move(name));
+    }
+  }
+  AnnotateResult result;
+  result.done = true;
+  for (auto& [p, name] : renames) {
+    if (p->item->part_name == name) continue;
+    p->item->part_name = std::move(name);
+    ++result.renamed;
+  }
+  return result;
+}

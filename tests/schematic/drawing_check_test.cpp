@@ -1,0 +1,389 @@
+// The drawing check: one small drawing per kind of finding with the lines
+// it must give (worked out by hand), drawings that must give none, and
+// random drawings on which every "looks joined, is not" finding must be a
+// place where the plain pairwise net list keeps two nets apart, and every
+// such place of a wire end must be found.
+#include "schematic/drawing_check.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <numeric>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "schematic/drawing_file.h"
+#include "schematic/library.h"
+#include "schematic/netlist.h"
+#include "schematic/part_geometry.h"
+#include "tests/schematic/temp_dir.h"
+
+namespace {
+
+// RES: pin 1 from (0, -80) to (0, -144), pin 2 from (0, 80) to (0, 144)
+// when placed upright at the origin.  GATE: two units of two pins.
+const char* const kTestLibrary =
+    "ZANDEL-LIB Version 1\n"
+    "DEF RES R 2 0 1 0\nPINS\n~\n~\nENDPINS\nDRAW\nS 2 -2 -5 2 5\nL 12 0 5 0 9\nL 12 0 -5 0 -9\nENDDRAW\nENDDEF\n"
+    "DEF GATE U 4 0 1 2 2\nPINS\nA\nY\nB\nZ\nENDPINS\nMULTI\n1 2\n3 4\nENDMULTI\nDRAW\nS 2 -2 -2 2 2\n"
+    "L 12 -2 0 -6 0\nL 12 2 0 6 0\nENDDRAW\nENDDEF\n";
+
+void LoadTestLibrary(LibraryList& libraries) {
+  MemoryFile file(kTestLibrary);
+  LibraryReadResult result = ReadLibraryFile(file.get(), [](const std::string& m) { FAIL() << m; });
+  auto* library = new LibraryStruct;
+  library->name = "test";
+  library->part_count = result.part_count;
+  library->index = std::move(result.tree);
+  LinkLibrary(libraries, library);
+}
+
+// ---- Records, as the drawing file holds them ----
+
+struct Pt {
+  int x, y;
+};
+
+std::string Line(const std::vector<Pt>& points, bool bus = false, int layer = 0) {
+  std::string s = std::string("P ") + (bus ? "B " : "L ") + std::to_string(layer) + " " +
+                  std::to_string(points.size()) + "\n";
+  for (const Pt& p : points) s += "\t" + std::to_string(p.x) + " " + std::to_string(p.y) + "\n";
+  return s;
+}
+std::string Bus(const std::vector<Pt>& points) { return Line(points, true, 1); }
+// A closed rectangle of wire, which has no free end.
+std::string Loop(int x1, int y1, int x2, int y2) { return Line({{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}}); }
+std::string Dot(int x, int y) { return "C 0 " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
+std::string Part(const std::string& chip, const std::string& name, int x, int y, int unit = 1) {
+  const std::string xs = std::to_string(x), ys = std::to_string(y);
+  return "L " + chip + " " + EncodeLibItemName(name) + " H H " + xs + " " + ys + " " + xs + " " + ys + "\n\t" +
+         std::to_string(unit) + " " + xs + " " + ys + " 0 0 0 0\n\t1 0 0 -1\n";
+}
+// Two resistors at (x, 0) and (x + 200, 0), both pins wired to each other.
+std::string Pair(const std::string& a, const std::string& b, int x) {
+  return Part("RES", a, x, 0) + Part("RES", b, x + 200, 0) +
+         Line({{x, -144}, {x, -208}, {x + 200, -208}, {x + 200, -144}}) +
+         Line({{x, 144}, {x, 208}, {x + 200, 208}, {x + 200, 144}});
+}
+
+struct TestDrawing {
+  explicit TestDrawing(const std::string& records) : layers(CreateLayerTable()) {
+    MemoryFile file("Zandel ZANDEL PROGRAM Version 2.4\nLIBS:test\nZANLAYER 0 0\nZANLAYER END\n" + records);
+    DrawingReadResult result = ReadDrawing(file.get(), &objects, &layers, [](std::string_view) {});
+    EXPECT_EQ(result.status, DrawingReadStatus::kOk);
+  }
+  ~TestDrawing() { FreeStructList(objects); }
+  TestDrawing(const TestDrawing&) = delete;
+  TestDrawing& operator=(const TestDrawing&) = delete;
+  DrawGenericStruct* objects = nullptr;
+  LayerTableStruct layers;
+};
+
+std::vector<std::string> Lines(const std::string& records, int snap = 16) {
+  LibraryList libraries;
+  LoadTestLibrary(libraries);
+  TestDrawing drawing(records);
+  std::vector<std::string> lines;
+  for (const CheckFindingStruct& f : CheckDrawing(drawing.objects, libraries, snap))
+    lines.push_back(FormatFinding("t.ZDL", f));
+  return lines;
+}
+
+struct FixtureRow {
+  const char* what;
+  std::string records;
+  std::vector<std::string> expected;
+};
+
+TEST(DrawingCheck, OneDrawingPerKindOfFinding) {
+  // Loop A and loop B, with B's corner at (128, 64) level with A's right side.
+  const std::string a = Loop(0, 0, 64, 128), b = Loop(128, 64, 192, 128);
+  const FixtureRow rows[] = {
+      {"a wire end and a bus end on nothing",
+       Loop(0, 0, 64, 64) + Line({{64, 0}, {128, 0}}) + Bus({{64, 64}, {128, 64}}),
+       {"t.ZDL:128:0: DANGLE: wire end touches nothing", "t.ZDL:128:64: DANGLE: bus end touches nothing"}},
+      {"a wire end on the middle of another wire", a + b + Line({{128, 64}, {64, 64}}),
+       {"t.ZDL:64:64: TEE: wire end on the middle of another wire without a dot: not joined"}},
+      {"a wire corner on the middle of another wire", a + b + Line({{128, 64}, {64, 64}, {32, 64}, {32, 0}}),
+       {"t.ZDL:32:0: TEE: wire end on the middle of another wire without a dot: not joined",
+        "t.ZDL:64:64: TEE: wire corner on the middle of another wire without a dot: not joined"}},
+      {"a wire end on a pin's middle, a pin's end on a wire's middle",
+       Part("RES", "R1", 0, 0) + Loop(-192, -112, -128, -48) + Line({{-128, -112}, {0, -112}}) +
+           Part("RES", "R2", 400, 0) + Loop(336, -208, 464, -144),
+       {"t.ZDL:400:-144: PINMID: end of pin 1 of R2 on the middle of a wire without a dot: not joined",
+        "t.ZDL:0:-112: PINMID: wire end on the middle of pin 1 of R1 without a dot: not joined",
+        "t.ZDL:0:0: OPEN: every pin of R1 is open", "t.ZDL:400:0: OPEN: every pin of R2 is open"}},
+      {"a wire a step past another, a wire across a pin",
+       a + b + Line({{128, 64}, {48, 64}}) + Part("RES", "R1", 400, 0) + Loop(368, -112, 432, -64),
+       {"t.ZDL:400:-112: CROSS: wire crosses pin 1 of R1 without a dot: not joined",
+        "t.ZDL:400:0: OPEN: every pin of R1 is open",
+        "t.ZDL:48:64: DANGLE: wire end touches nothing",
+        "t.ZDL:64:64: CROSS: wire crosses another wire 16 units from its end without a dot: not joined"}},
+      {"dots that join nothing", Loop(0, 0, 64, 64) + Dot(32, 0) + Dot(500, 500),
+       {"t.ZDL:32:0: DOTLONE: connection dot joins nothing", "t.ZDL:500:500: DOTLONE: connection dot joins nothing"}},
+      {"a dot beside its junction", a + b + Line({{128, 64}, {64, 64}}) + Dot(72, 72),
+       {"t.ZDL:72:72: DOTOFF: connection dot stands off the wires it joins"}},
+      {"a wire a step short of a pin",
+       Part("RES", "R1", 0, 0) + Part("RES", "R2", 200, 0) + Line({{0, 144}, {0, 208}, {200, 208}, {200, 144}}) +
+           Line({{0, -144}, {0, -208}, {200, -208}, {200, -160}}),
+       {"t.ZDL:200:-160: DANGLE: wire end touches nothing",
+        "t.ZDL:0:-144: ONEPIN: pin 1 of R1 is the only pin on its net",
+        "t.ZDL:200:-144: PINNEAR: end of pin 1 of R2 is 16 units from a wire: not joined"}},
+      {"a pin whose wire leads nowhere",
+       Part("RES", "R1", 0, 0) + Part("RES", "R2", 200, 0) + Line({{0, 144}, {0, 208}, {200, 208}, {200, 144}}) +
+           Line({{0, -144}, {0, -208}}) + Loop(0, -272, 64, -208),
+       {"t.ZDL:0:-144: ONEPIN: pin 1 of R1 is the only pin on its net"}},
+      {"a part on nothing", Part("RES", "R1", 0, 0), {"t.ZDL:0:0: OPEN: every pin of R1 is open"}},
+      {"one name twice", Pair("R1", "R1", 0), {"t.ZDL:200:0: DUPNAME: part name R1 also used by the part at 0,0"}},
+      {"names without numbers", Pair("R?", "R", 0),
+       {"t.ZDL:0:0: NONUM: part name R? has no number", "t.ZDL:200:0: NONUM: part name R has no number"}},
+      {"a chip in no library", Part("NOPE", "U1", 0, 0),
+       {"t.ZDL:0:0: NOPART: chip \"NOPE\" of U1 is in no loaded library"}},
+  };
+  for (const FixtureRow& row : rows) EXPECT_EQ(Lines(row.records), row.expected) << row.what;
+}
+
+TEST(DrawingCheck, SoundDrawingsGiveNoFinding) {
+  const std::string a = Loop(0, 0, 64, 128), b = Loop(128, 64, 192, 128);
+  const FixtureRow rows[] = {
+      {"two resistors wired", Pair("R1", "R2", 0), {}},
+      {"a T-junction under a dot", a + b + Line({{128, 64}, {64, 64}}) + Dot(64, 64), {}},
+      {"a T-junction on a bus", Bus({{0, 0}, {0, 128}}) + Bus({{0, 128}, {128, 128}, {128, 0}, {0, 0}}) +
+                                    Line({{128, 64}, {0, 64}}),
+       {}},
+      {"wires crossing far from their ends", Loop(0, 0, 128, 128) + Loop(64, -64, 192, 64), {}},
+      {"crossings more than a step from any end",
+       a + b + Line({{128, 64}, {32, 64}, {32, -32}}) + Loop(32, -96, 96, -32), {}},
+      {"units of one chip under one name",
+       Part("GATE", "U1", 0, 0, 1) + Part("GATE", "U1", 200, 0, 2) + Line({{-96, 0}, {-96, 64}, {296, 64}, {296, 0}}) +
+           Line({{96, 0}, {104, 0}}),
+       {}},
+      {"graphics lines are no wires", Line({{0, 0}, {300, 0}}, false, 13) + Line({{100, -50}, {100, 50}}, false, 13),
+       {}},
+  };
+  for (const FixtureRow& row : rows) EXPECT_EQ(Lines(row.records), row.expected) << row.what;
+}
+
+TEST(DrawingCheck, CodesAndLineForm) {
+  CheckFindingStruct f;
+  f.code = CheckCode::kPartMissing;
+  f.x = -16;
+  f.y = 2560;
+  f.message = "words";
+  EXPECT_EQ(FormatFinding("dir/a.ZDL", f), "dir/a.ZDL:-16:2560: NOPART: words");
+  const char* codes[] = {"DANGLE", "TEE", "PINMID", "CROSS", "DOTLONE", "DOTOFF",
+                         "PINNEAR", "ONEPIN", "OPEN", "DUPNAME", "NONUM", "NOPART"};
+  for (int c = 0; c < 12; ++c) EXPECT_STREQ(CheckCodeText(static_cast<CheckCode>(c)), codes[c]);
+}
+
+// Wires across the whole coordinate range and parts whose transform (from a
+// file, never from the editor) stretches their pins a thousandfold: each
+// piece lands in a few cells only, so the check neither fills the memory
+// nor slows down, and still reports what it should.
+TEST(DrawingCheck, LongWiresAndStretchedPinsStayCheap) {
+  std::string records;
+  for (int i = 0; i < 500; ++i) {
+    records += Line({{-32000, i * 16}, {32000, i * 16}});
+    const std::string x = std::to_string(i * 64 - 16000), name = "R" + std::to_string(i + 1);
+    records += "L RES " + name + " H H 0 0 0 0\n\t1 " + x + " 20000 0 0 0 0\n\t1000 0 0 -1000\n";
+  }
+  LibraryList libraries;
+  LoadTestLibrary(libraries);
+  TestDrawing drawing(records);
+  int dangling = 0, open = 0, other = 0;
+  for (const CheckFindingStruct& f : CheckDrawing(drawing.objects, libraries, 16)) {
+    if (f.code == CheckCode::kDangling) ++dangling;
+    else if (f.code == CheckCode::kPartOpen) ++open;
+    else ++other;
+  }
+  EXPECT_EQ(dangling, 1000);
+  EXPECT_EQ(open, 500);
+  EXPECT_EQ(other, 0);
+}
+
+// ---- Against the pairwise net list ----
+
+// The nets as the plain pairwise reading of the touch rules makes them:
+// every segment against every segment, every pin against every segment.
+struct ReferenceNets {
+  ReferenceNets(const DrawGenericStruct* objects, const LibraryList& libraries, int snap) {
+    for (const DrawGenericStruct* o = objects; o; o = o->next)
+      if (o->kind == kKindPolyline) polylines.push_back(static_cast<const DrawPolylineStruct*>(o));
+    parent.resize(polylines.size());
+    std::iota(parent.begin(), parent.end(), 0);
+    auto at = [](const DrawPoint& p) { return PlacedPoint{p.x, p.y}; };
+    for (size_t i = 0; i < polylines.size(); ++i) {
+      for (size_t j = i + 1; j < polylines.size(); ++j) {
+        const DrawPolylineStruct &p = *polylines[i], &q = *polylines[j];
+        for (int s = 0; s + 1 < p.Count(); ++s)
+          for (int t = 0; t + 1 < q.Count(); ++t)
+            if (SegmentsTouch(at(p.points[s]), at(p.points[s + 1]), p.width == kBusWidth, at(q.points[t]),
+                              at(q.points[t + 1]), q.width == kBusWidth, objects, snap))
+              Join(static_cast<int>(i), static_cast<int>(j));
+      }
+    }
+    SegmentTouchTest touches = [&](PlacedPoint a1, PlacedPoint a2, bool ab, PlacedPoint b1, PlacedPoint b2, bool bb) {
+      return SegmentsTouch(a1, a2, ab, b1, b2, bb, objects, snap);
+    };
+    for (const DrawGenericStruct* o = objects; o; o = o->next) {
+      if (o->kind != kKindLibItem) continue;
+      const auto& item = static_cast<const DrawLibItemStruct&>(*o);
+      const LibraryEntryStruct* entry = FindPart(libraries, item.chip_name);
+      if (!entry) continue;
+      for (size_t i = 0; i < polylines.size(); ++i) {
+        const DrawPolylineStruct& p = *polylines[i];
+        for (int s = 0; s + 1 < p.Count(); ++s)
+          for (const std::string& e : PinsOnSegment(*entry, item, at(p.points[s]), at(p.points[s + 1]),
+                                                    p.width == kBusWidth, touches))
+            pin_on.insert({&item, e, static_cast<int>(i)});
+      }
+    }
+  }
+  int Find(int a) { return parent[a] == a ? a : parent[a] = Find(parent[a]); }
+  void Join(int a, int b) { parent[Find(a)] = Find(b); }
+  int Index(const DrawGenericStruct* p) const {
+    return static_cast<int>(std::find(polylines.begin(), polylines.end(), p) - polylines.begin());
+  }
+  bool Joined(const DrawGenericStruct* p, const DrawGenericStruct* q) { return Find(Index(p)) == Find(Index(q)); }
+  // Whether pin `number` of `item` joins the net of polyline `p`.
+  bool PinJoined(const DrawGenericStruct* item, int number, const DrawGenericStruct* p) {
+    const std::string pin = "(Pin " + std::to_string(number) + ")";
+    for (const auto& [i, entry, polyline] : pin_on)
+      if (i == item && entry.ends_with(pin) && Find(polyline) == Find(Index(p))) return true;
+    return false;
+  }
+
+  std::vector<const DrawPolylineStruct*> polylines;
+  std::vector<int> parent;
+  std::set<std::tuple<const DrawGenericStruct*, std::string, int>> pin_on;
+};
+
+class Random {
+ public:
+  explicit Random(unsigned seed) : random_(seed) {}
+  int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random_); }
+  bool Chance(int percent) { return Pick(0, 99) < percent; }
+  // A drawing of wires on a small grid of 16-unit steps, so that ends land
+  // on each other's middles often; a few dots (some off the grid), buses
+  // and resistors.
+  std::string Drawing(int cells) {
+    std::string records;
+    auto coordinate = [&] { return Pick(0, cells) * 16; };
+    for (int n = Pick(2, 4 + cells); n > 0; --n) {
+      const int kind = Pick(0, 9);
+      if (kind < 7) {
+        std::vector<Pt> points{{coordinate(), coordinate()}};
+        for (int k = Pick(1, 3); k > 0; --k) {
+          Pt next = points.back();
+          if (Chance(50)) next.x = coordinate();
+          else next.y = coordinate();
+          points.push_back(next);
+        }
+        records += Line(points, Chance(10), 0);
+      } else if (kind < 8) {
+        records += Dot(coordinate() + (Chance(30) ? Pick(-12, 12) : 0), coordinate() + (Chance(30) ? Pick(-12, 12) : 0));
+      } else {
+        records += Part("RES", "R" + std::to_string(n), coordinate(), coordinate());
+      }
+    }
+    return records;
+  }
+
+ private:
+  std::mt19937 random_;
+};
+
+TEST(DrawingCheck, LooksJoinedOnlyWhereThePairwiseNetListKeepsNetsApart) {
+  LibraryList libraries;
+  LoadTestLibrary(libraries);
+  Random random(20261213);
+  int tees = 0, crosses = 0, pins = 0, checked_crossings = 0;
+  for (int round = 0; round < 3000; ++round) {
+    TestDrawing drawing(random.Drawing(random.Pick(3, 10)));
+    const int snap = 16;
+    ReferenceNets reference(drawing.objects, libraries, snap);
+    const std::vector<CheckFindingStruct> findings = CheckDrawing(drawing.objects, libraries, snap);
+    std::set<std::pair<int, int>> tee_places, cross_places;
+    for (const CheckFindingStruct& f : findings) {
+      const auto& o = f.objects;
+      switch (f.code) {
+        case CheckCode::kUnjoinedTee:
+          ++tees;
+          tee_places.insert({f.x, f.y});
+          ASSERT_FALSE(reference.Joined(o[0], o[1])) << "round " << round << ": " << FormatFinding("", f);
+          break;
+        case CheckCode::kUnjoinedCross:
+        case CheckCode::kUnjoinedPin: {
+          f.code == CheckCode::kUnjoinedCross ? ++crosses : ++pins;
+          if (f.code == CheckCode::kUnjoinedCross) cross_places.insert({f.x, f.y});
+          const bool with_pin = o[0]->kind == kKindLibItem || o[1]->kind == kKindLibItem;
+          if (!with_pin) {
+            ASSERT_FALSE(reference.Joined(o[0], o[1])) << "round " << round << ": " << FormatFinding("", f);
+          } else {
+            const DrawGenericStruct* item = o[0]->kind == kKindLibItem ? o[0] : o[1];
+            const DrawGenericStruct* wire = o[0]->kind == kKindLibItem ? o[1] : o[0];
+            ASSERT_FALSE(reference.PinJoined(item, f.pin, wire)) << "round " << round << ": " << FormatFinding("", f);
+          }
+          break;
+        }
+        default: break;
+      }
+    }
+    // Every end or corner of a wire on the middle of another wire whose
+    // net the pairwise net list keeps apart is found.
+    for (const DrawPolylineStruct* p : reference.polylines) {
+      for (const DrawPoint& e : p->points) {
+        for (const DrawPolylineStruct* q : reference.polylines) {
+          if (q == p || reference.Joined(p, q)) continue;
+          for (int t = 0; t + 1 < q->Count(); ++t) {
+            const DrawPoint &q1 = q->points[t], &q2 = q->points[t + 1];
+            const bool vertical = q1.x == q2.x;
+            const bool inside = vertical ? e.x == q1.x && e.y > std::min(q1.y, q2.y) && e.y < std::max(q1.y, q2.y)
+                                         : e.y == q1.y && e.x > std::min(q1.x, q2.x) && e.x < std::max(q1.x, q2.x);
+            if (inside) {
+              ASSERT_TRUE(tee_places.count({e.x, e.y})) << "round " << round << " at " << e.x << "," << e.y;
+            }
+          }
+        }
+      }
+    }
+    // Every crossing of two wires kept apart, a snap step or less from a
+    // free end of one of them, at no point of any wire, is found.
+    std::set<std::pair<int, int>> points;
+    for (const DrawPolylineStruct* p : reference.polylines)
+      for (const DrawPoint& e : p->points) points.insert({e.x, e.y});
+    auto strictly = [](int v, int a, int b) { return v > std::min(a, b) && v < std::max(a, b); };
+    for (const DrawPolylineStruct* p : reference.polylines) {
+      const int n = p->Count();
+      if (n < 2) continue;
+      for (int end : {0, n - 1}) {
+        const DrawPoint e = p->points[end], inner = p->points[end == 0 ? 1 : n - 2];
+        for (const DrawPolylineStruct* q : reference.polylines) {
+          if (q == p || reference.Joined(p, q)) continue;
+          for (int t = 0; t + 1 < q->Count(); ++t) {
+            const DrawPoint &q1 = q->points[t], &q2 = q->points[t + 1];
+            const bool p_vertical = e.x == inner.x, q_vertical = q1.x == q2.x;
+            if (p_vertical == q_vertical) continue;
+            const int kx = p_vertical ? e.x : q1.x, ky = p_vertical ? q1.y : e.y;
+            const bool inside_p = p_vertical ? strictly(ky, e.y, inner.y) : strictly(kx, e.x, inner.x);
+            const bool inside_q = q_vertical ? strictly(ky, q1.y, q2.y) : strictly(kx, q1.x, q2.x);
+            if (!inside_p || !inside_q || points.count({kx, ky})) continue;
+            if (std::abs(kx - e.x) + std::abs(ky - e.y) > snap) continue;
+            ++checked_crossings;
+            ASSERT_TRUE(cross_places.count({kx, ky})) << "round " << round << " at " << kx << "," << ky;
+          }
+        }
+      }
+    }
+  }
+  // The drawings must exercise what they are meant to.
+  EXPECT_GT(checked_crossings, 50);
+  EXPECT_GT(tees, 300);
+  EXPECT_GT(crosses, 50);
+  EXPECT_GT(pins, 20);
+}
+
+}  // namespace
