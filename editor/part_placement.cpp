@@ -318,6 +318,7 @@ int LibItemPlacePosition(DrawLibItemStruct* item) {
     const int dx = x - item->x, dy = y - item->y;
     item->chip_name_x = Clamp16(item->chip_name_x + dx), item->chip_name_y = Clamp16(item->chip_name_y + dy);
     item->part_name_x = Clamp16(item->part_name_x + dx), item->part_name_y = Clamp16(item->part_name_y + dy);
+    for (LibItemFieldStruct& f : item->fields) f.x = Clamp16(f.x + dx), f.y = Clamp16(f.y + dy);
   }
   if (entry) {
     item->bbox_x1 = Clamp16(x + entry->bbox_x1), item->bbox_x2 = Clamp16(x + entry->bbox_x2);
