@@ -72,7 +72,7 @@ std::vector<MenuRow>& MenuTable() {
         {"SaveZDLFile", SaveZDLFile}, {"SaveZDLAsOld", SaveZDLAsOld}, {"SaveZDLAsNew", SaveZDLAsNew},
         {"SaveNetList", SaveNetList}, {"CloseZDLFile", CloseZDLFile}, {"ClearAll", ClearAll},
         {"Directory", Directory}, {"ChangeDir", ChangeDir}, {"ShellToDos", ShellToDos},
-        {"ExitZandel", ExitZandel}},
+        {"ExitZandel", ExitZandel}, {"SaveNetListAs", SaveNetListAs}},
        Guard::kNone, ViewportKind::kScreen, false, ResultUse::kNone, false},
       {"Window", 21,
        {{"PopWindow", PopWindow}, {"PushWindow", PushWindow}, {"MoveWindow", MoveWindow},

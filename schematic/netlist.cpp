@@ -341,23 +341,25 @@ void AppendNet(std::string& out, int number, std::vector<std::string>& entries, 
 
 }  // namespace
 
-std::string BuildNetList(const DrawGenericStruct* objects, const LibraryList& libraries, int snap,
-                         const NetListHooks& hooks) {
-  std::vector<const DrawPolylineStruct*> polylines;
-  std::vector<const DrawLibItemStruct*> items;
+NetGraphStruct FindNets(const DrawGenericStruct* objects, const LibraryList& libraries, int snap,
+                        const NetListHooks& hooks) {
+  NetGraphStruct graph;
+  std::vector<const DrawPolylineStruct*>& polylines = graph.polylines;
   for (const DrawGenericStruct* o = objects; o; o = o->next) {
     if (o->kind == kKindPolyline) polylines.push_back(static_cast<const DrawPolylineStruct*>(o));
-    if (o->kind == kKindLibItem) items.push_back(static_cast<const DrawLibItemStruct*>(o));
+    if (o->kind == kKindLibItem) graph.items.push_back(static_cast<const DrawLibItemStruct*>(o));
   }
   const int count = static_cast<int>(polylines.size());
   int shown = 0;
   if (hooks.progress) hooks.progress(shown);
 
   // The pins of every placed part; a part that no library defines has none.
-  std::vector<PlacedPinStruct> pins;
+  std::vector<PlacedPinStruct>& pins = graph.pins;
   std::vector<std::string> missing;
-  for (const DrawLibItemStruct* item : items) {
+  for (size_t i = 0; i < graph.items.size(); ++i) {
+    const DrawLibItemStruct* item = graph.items[i];
     const LibraryEntryStruct* entry = FindPart(libraries, item->chip_name);
+    graph.entries.push_back(entry);
     if (!entry) {
       if (std::find(missing.begin(), missing.end(), item->chip_name) == missing.end()) {
         missing.push_back(item->chip_name);
@@ -366,6 +368,7 @@ std::string BuildNetList(const DrawGenericStruct* objects, const LibraryList& li
       continue;
     }
     std::vector<PlacedPinStruct> placed = PlacedPins(*entry, *item);
+    graph.pin_item.insert(graph.pin_item.end(), placed.size(), static_cast<int>(i));
     std::move(placed.begin(), placed.end(), std::back_inserter(pins));
   }
 
@@ -391,11 +394,9 @@ std::string BuildNetList(const DrawGenericStruct* objects, const LibraryList& li
   std::vector<int> fill(first.begin(), first.end() - 1);
   for (int i = 0; i < count; ++i) members[fill[root[i]]++] = i;
 
-  std::string out;
-  std::vector<char> taken_net(count, 0);
-  std::vector<std::string> entries;
+  graph.net_of_polyline.assign(count, -1);
+  std::vector<int> net_of_root(count, -1);
   long long taken = 0;
-  int number = 0;
   for (int i = 0; i < count; ++i) {
     const int percent = static_cast<int>(taken * 100 / count);
     if (percent != shown) {
@@ -403,25 +404,53 @@ std::string BuildNetList(const DrawGenericStruct* objects, const LibraryList& li
       if (hooks.progress) hooks.progress(shown);
     }
     const int r = root[i];
-    if (taken_net[r]) continue;
-    taken_net[r] = 1;
-    bool bus = false;
+    if (net_of_root[r] >= 0) {
+      graph.net_of_polyline[i] = net_of_root[r];
+      continue;
+    }
+    net_of_root[r] = static_cast<int>(graph.nets.size());
+    graph.net_of_polyline[i] = net_of_root[r];
+    graph.nets.emplace_back();
+    NetStruct& net = graph.nets.back();
+    net.first_polyline = i;
     for (int m = first[r]; m < first[r + 1]; ++m) {
       const DrawPolylineStruct& polyline = *polylines[members[m]];
-      if (polyline.width == kBusWidth) bus = true;
+      if (polyline.width == kBusWidth) net.bus = true;
       if (hooks.wire) hooks.wire(polyline);
     }
     taken += first[r + 1] - first[r];
-    entries.clear();
     auto pin = std::lower_bound(pin_nets.begin(), pin_nets.end(), std::make_pair(r, 0));
     for (; pin != pin_nets.end() && pin->first == r; ++pin) {
-      const PlacedPinStruct& placed = pins[pin->second];
-      entries.push_back(placed.entry);
-      if (hooks.pin) hooks.pin(placed.body, placed.outer);
+      net.pins.push_back(pin->second);
+      if (hooks.pin) hooks.pin(pins[pin->second].body, pins[pin->second].outer);
     }
-    if (!entries.empty()) AppendNet(out, ++number, entries, bus);
+    if (!net.pins.empty()) net.number = ++graph.numbered;
+  }
+  return graph;
+}
+
+std::string BuildNetList(const DrawGenericStruct* objects, const LibraryList& libraries, int snap,
+                         const NetListHooks& hooks) {
+  const NetGraphStruct graph = FindNets(objects, libraries, snap, hooks);
+  std::string out;
+  std::vector<std::string> entries;
+  for (const NetStruct& net : graph.nets) {
+    if (net.number == 0) continue;
+    entries.clear();
+    for (int p : net.pins) entries.push_back(graph.pins[p].entry);
+    AppendNet(out, net.number, entries, net.bus);
   }
   return out;
+}
+
+bool PointOnSegment(PlacedPoint p, PlacedPoint a, PlacedPoint b, int snap) {
+  if (snap <= 0) return false;
+  // As the touch test takes segments: vertical when both x are equal, else
+  // horizontal at the y of the first point.  The point may lie less than
+  // the snap step off it on both axes, as a dot may.
+  if (a.x == b.x)
+    return std::abs(p.x - a.x) < snap && p.y > std::min(a.y, b.y) - snap && p.y < std::max(a.y, b.y) + snap;
+  return std::abs(p.y - a.y) < snap && p.x > std::min(a.x, b.x) - snap && p.x < std::max(a.x, b.x) + snap;
 }
 
 std::string NetListFileName(const std::string& drawing_file_name) {

@@ -14,21 +14,26 @@
 #include "schematic/layers.h"
 #include "schematic/library.h"
 #include "schematic/netlist.h"
+#include "schematic/netlist_formats.h"
 #include "schematic/output_program.h"
 
 namespace {
 
-constexpr const char* kUsage = "Usage: zannet [-g SnapStep] [-o NetFile] [-z] [--] ZandelFile.ZDL\n";
+constexpr const char* kUsage = "Usage: zannet [-g SnapStep] [-o NetFile] [-f zandel|spice|kicad|bom] [-z] [--] ZandelFile.ZDL\n";
 constexpr const char* kBanner =
     "Zannet - Zandel drawing to net list, version 2.4\n"
     "Built " __DATE__ "\n";
 // Without -g and without SnapDistance in Zandel.cfg, as in the editor.
 constexpr int kDefaultSnap = 16;
+// Exit status when the product was written but lacks something (a SPICE
+// part without a value).
+constexpr int kZannetIncompleteExit = 2;
 
 struct Arguments {
   std::optional<int> snap;  // -g
   std::string output;       // -o; empty: standard output
   std::string drawing;
+  NetListFormat format = NetListFormat::kZandel;  // -f
 };
 
 [[noreturn]] void UsageFatal(const std::string& message) { OutputUsageFatal(kUsage, message); }
@@ -49,6 +54,11 @@ Arguments ParseArguments(int argc, char** argv) {
     const std::string arg = argv[i];
     if (OutputTakeDrawingArgument(arg, kUsage, &options_ended, &args.drawing)) continue;
     if (arg == "-z") OutputUsageAndBanner(kUsage, kBanner);
+    if (arg == "-f") {
+      if (i + 1 >= argc) UsageFatal("Option -f needs a value.");
+      if (!ParseNetListFormat(argv[++i], &args.format)) UsageFatal(std::string("Unknown format \"") + argv[i] + "\".");
+      continue;
+    }
     if (arg == "-g" || arg == "-o") {
       if (i + 1 >= argc) UsageFatal("Option " + arg + " needs a value.");
       const char* value = argv[++i];
@@ -117,7 +127,11 @@ int main(int argc, char** argv) {
   net_hooks.missing_part = [](const std::string& chip_name) {
     OutputFatal("Failed to find part \"" + chip_name + "\" in library");
   };
-  const std::string text = BuildNetList(drawing.objects, drawing.libraries, snap, net_hooks);
+  // A SPICE deck with a part of no value is still written; the status says so.
+  const NetListProduct product =
+      BuildNetListAs(args.format, drawing.objects, drawing.libraries, snap, opened, net_hooks);
+  for (const std::string& warning : product.warnings) std::fprintf(stderr, "ZANDEL: Warning: %s\n", warning.c_str());
+  const std::string& text = product.text;
 
   if (args.output.empty()) {
     WriteStandardOutput(text);
@@ -125,5 +139,5 @@ int main(int argc, char** argv) {
     std::string error;
     if (!output.Commit(text, &error)) OutputFatal("Failed to write " + args.output + ": " + error);
   }
-  return 0;
+  return product.incomplete ? kZannetIncompleteExit : 0;
 }
