@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "schematic/fields.h"
 
@@ -103,6 +104,22 @@ std::vector<int> NodeSequence(const DrawLibItemStruct& item) {
   return numbers;
 }
 
+// True when the directives define `model` (".model NAME" or ".subckt
+// NAME") or may bring it in (".include", ".lib").
+bool HasModel(const std::string& directives, const std::string& model) {
+  std::istringstream in(directives);
+  const std::string wanted = Lower(model);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string word, name;
+    words >> word >> name;
+    word = Lower(word);
+    if (word == ".include" || word == ".inc" || word == ".lib") return true;
+    if ((word == ".model" || word == ".subckt") && Lower(name) == wanted) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 NetListProduct WriteSpiceNetList(const CircuitStruct& circuit, const DrawGenericStruct* objects,
@@ -112,6 +129,7 @@ NetListProduct WriteSpiceNetList(const CircuitStruct& circuit, const DrawGeneric
   // The first line of a deck is its title, whatever it says.
   out += "* " + OneLine(title) + "\n";
   const SpiceNodes nodes(circuit);
+  std::vector<std::pair<std::string, std::string>> models;  // (reference, model) of the parts that need one
   for (int index : PartsByReference(circuit)) {
     const CircuitPartStruct& part = circuit.parts[index];
     if (part.reference.empty()) continue;
@@ -146,8 +164,14 @@ NetListProduct WriteSpiceNetList(const CircuitStruct& circuit, const DrawGeneric
     const std::string model = Trimmed(OneLine(FieldValue(*part.item, kSpiceModelField)));
     if (!model.empty()) line += ' ' + model;
     out += line + "\n";
+    // Diodes, transistors and subcircuits name a model: the given one, else
+    // the value's first word.
+    if (std::string("DQMJX").find(letter) != std::string::npos && value != "?")
+      models.emplace_back(part.reference, model.empty() ? value.substr(0, value.find(' ')) : model);
   }
 
+  // Directives first gathered, so that models can be looked for in them.
+  std::string directives;
   bool in_control = false;
   for (const DrawGenericStruct* o = objects; o; o = o->next) {
     if (o->kind != kKindText) continue;
@@ -157,10 +181,17 @@ NetListProduct WriteSpiceNetList(const CircuitStruct& circuit, const DrawGeneric
     const std::string word = Lower(line.substr(0, line.find(' ')));
     if (word == ".end") continue;  // the deck's own end comes last
     if (word == ".control") in_control = true;
-    if (in_control || (!line.empty() && line[0] == '.')) out += line + "\n";
+    if (in_control || (!line.empty() && line[0] == '.')) directives += line + "\n";
     if (word == ".endc") in_control = false;
   }
-  if (in_control) out += ".endc\n";
+  if (in_control) directives += ".endc\n";
+  for (const auto& [reference, model] : models) {
+    if (HasModel(directives, model)) continue;
+    product.incomplete = true;
+    product.warnings.push_back("Part \"" + OneLine(reference) + "\" needs the model \"" + model +
+                               "\": no .model, .subckt, .include or .lib in the drawing's notes");
+  }
+  out += directives;
   out += ".end\n";
   return product;
 }

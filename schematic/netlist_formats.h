@@ -29,7 +29,9 @@ const char* NetListFormatExtension(NetListFormat format);
 struct NetListProduct {
   std::string text;
   std::vector<std::string> warnings;  // each one line, without "Warning: "
-  bool incomplete = false;            // SPICE: a part had no value ("?" was written)
+  // SPICE: a part had no value ("?" was written), or a diode, transistor
+  // or subcircuit names a model that the deck neither defines nor includes.
+  bool incomplete = false;
 };
 
 // The field that orders an element's nodes by pin number ("2 1" or "2,1").
