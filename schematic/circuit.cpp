@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <tuple>
 
@@ -59,6 +60,47 @@ class Groups {
 
  private:
   std::vector<int> parent_;
+};
+
+// The segments of the polylines by the line they lie on (the x of vertical
+// ones, the y of the others), to find those under a name's anchor.
+class SegmentIndex {
+ public:
+  explicit SegmentIndex(const std::vector<const DrawPolylineStruct*>& polylines) {
+    for (size_t l = 0; l < polylines.size(); ++l) {
+      const auto& points = polylines[l]->points;
+      for (size_t k = 0; k + 1 < points.size(); ++k) {
+        const Entry e{PlacedPoint{points[k].x, points[k].y}, PlacedPoint{points[k + 1].x, points[k + 1].y},
+                      static_cast<int>(l)};
+        if (e.a.x == e.b.x) vertical_.push_back(e);
+        else horizontal_.push_back(e);
+      }
+    }
+    std::sort(vertical_.begin(), vertical_.end(), [](const Entry& p, const Entry& q) { return p.a.x < q.a.x; });
+    std::sort(horizontal_.begin(), horizontal_.end(), [](const Entry& p, const Entry& q) { return p.a.y < q.a.y; });
+  }
+
+  // The first polyline in list order with a segment under `p`, or -1.
+  int FirstUnder(PlacedPoint p, int snap) const {
+    int first = -1;
+    auto scan = [&](const std::vector<Entry>& entries, int key, auto key_of) {
+      auto it = std::lower_bound(entries.begin(), entries.end(), key - snap + 1,
+                                 [&](const Entry& e, int k) { return key_of(e) < k; });
+      for (; it != entries.end() && key_of(*it) < key + snap; ++it)
+        if ((first < 0 || it->polyline < first) && PointOnSegment(p, it->a, it->b, snap)) first = it->polyline;
+    };
+    if (snap <= 0) return -1;
+    scan(vertical_, p.x, [](const Entry& e) { return e.a.x; });
+    scan(horizontal_, p.y, [](const Entry& e) { return e.a.y; });
+    return first;
+  }
+
+ private:
+  struct Entry {
+    PlacedPoint a, b;
+    int polyline;
+  };
+  std::vector<Entry> vertical_, horizontal_;
 };
 
 }  // namespace
@@ -161,22 +203,14 @@ CircuitStruct BuildCircuit(const DrawGenericStruct* objects, const LibraryList& 
   std::vector<std::vector<int>> pins_of_item(graph.items.size());
   for (size_t p = 0; p < graph.pins.size(); ++p) pins_of_item[graph.pin_item[p]].push_back(static_cast<int>(p));
   size_t item_index = 0;
+  std::unique_ptr<SegmentIndex> segments;  // made for the first name
   for (const DrawGenericStruct* o = objects; o; o = o->next) {
     if (o->kind == kKindText) {
       const auto& text = static_cast<const DrawTextStruct&>(*o);
       if (text.layer != kLayerNetNam || text.text.empty()) continue;
-      const PlacedPoint anchor{text.x, text.y};
-      for (size_t l = 0; l < graph.polylines.size(); ++l) {
-        const auto& points = graph.polylines[l]->points;
-        bool on = false;
-        for (size_t k = 0; k + 1 < points.size() && !on; ++k)
-          on = PointOnSegment(anchor, PlacedPoint{points[k].x, points[k].y},
-                              PlacedPoint{points[k + 1].x, points[k + 1].y}, snap);
-        if (on) {
-          give_name(graph.net_of_polyline[l], text.text);
-          break;
-        }
-      }
+      if (!segments) segments = std::make_unique<SegmentIndex>(graph.polylines);
+      const int l = segments->FirstUnder(PlacedPoint{text.x, text.y}, snap);
+      if (l >= 0) give_name(graph.net_of_polyline[l], text.text);
     } else if (o->kind == kKindLibItem) {
       const size_t i = item_index++;
       const CircuitPartStruct& part = circuit.parts[part_of_item[i]];

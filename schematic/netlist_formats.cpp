@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "schematic/fields.h"
 
@@ -173,10 +174,18 @@ NetListProduct WriteSpiceNetList(const CircuitStruct& circuit, const DrawGeneric
   // Directives first gathered, so that models can be looked for in them.
   std::string directives;
   bool in_control = false;
-  for (const DrawGenericStruct* o = objects; o; o = o->next) {
-    if (o->kind != kKindText) continue;
-    const auto& text = static_cast<const DrawTextStruct&>(*o);
-    if (text.layer != kLayerNotes) continue;
+  // The notes are read as the sheet shows them, top to bottom, then left to
+  // right: the editor links new objects first, so the list order of a
+  // drawing made in it is no order a user sees.
+  std::vector<const DrawTextStruct*> notes;
+  for (const DrawGenericStruct* o = objects; o; o = o->next)
+    if (o->kind == kKindText && static_cast<const DrawTextStruct*>(o)->layer == kLayerNotes)
+      notes.push_back(static_cast<const DrawTextStruct*>(o));
+  std::stable_sort(notes.begin(), notes.end(), [](const DrawTextStruct* a, const DrawTextStruct* b) {
+    return std::tie(a->y, a->x) < std::tie(b->y, b->x);
+  });
+  for (const DrawTextStruct* note : notes) {
+    const DrawTextStruct& text = *note;
     const std::string line = Trimmed(OneLine(text.text));
     const std::string word = Lower(line.substr(0, line.find(' ')));
     if (word == ".end") continue;  // the deck's own end comes last
@@ -203,8 +212,12 @@ namespace {
 // A string as the S-expression reader takes it: in double quotes, with
 // "\" and the quote escaped.
 std::string Quoted(std::string_view text) {
-  std::string out = "\"";
-  for (char c : OneLine(text)) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < ' ' || u == 0x7f) c = ' ';
     if (c == '\\' || c == '"') out += '\\';
     out += c;
   }
@@ -237,7 +250,11 @@ NetListProduct WriteKicadNetList(const CircuitStruct& circuit, const std::string
   out += "(export (version \"E\")\n";
   out += "  (design\n    (source " + Quoted(source) + ")\n    (tool \"zannet\"))\n";
   out += "  (components";
-  for (int index : PartsByReference(circuit)) {
+  // Parts and nodes in natural order of their references.
+  const std::vector<int> order = PartsByReference(circuit);
+  std::vector<int> rank(circuit.parts.size());
+  for (size_t i = 0; i < order.size(); ++i) rank[order[i]] = static_cast<int>(i);
+  for (int index : order) {
     const CircuitPartStruct& part = circuit.parts[index];
     if (!IsRealPart(part)) continue;
     const DrawLibItemStruct& item = *part.item;
@@ -266,10 +283,7 @@ NetListProduct WriteKicadNetList(const CircuitStruct& circuit, const std::string
       if (IsRealPart(circuit.parts[node.part])) nodes.push_back(&node);
     if (nodes.empty()) continue;
     std::stable_sort(nodes.begin(), nodes.end(), [&](const CircuitNodeStruct* a, const CircuitNodeStruct* b) {
-      const std::string& ra = circuit.parts[a->part].reference;
-      const std::string& rb = circuit.parts[b->part].reference;
-      if (ra != rb) return NaturalLess(ra, rb);
-      return a->number < b->number;
+      return std::tie(rank[a->part], a->number) < std::tie(rank[b->part], b->number);
     });
     out += "\n    (net (code " + Quoted(std::to_string(++code)) + ") (name " + Quoted(net.name) + ")";
     for (const CircuitNodeStruct* node : nodes) {

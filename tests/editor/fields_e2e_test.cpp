@@ -97,4 +97,19 @@ TEST(ZandelFields, ValueFootprintAndNetNameReachTheSpiceDeck) {
   EXPECT_EQ(deck.substr(deck.size() - 5), ".end\n");
 }
 
+// The simulated example of `make demo`: examples/simulation.script draws
+// it from scratch with the shipped keys and writes its deck.
+TEST(ZandelFields, SimulationScriptWritesItsDeck) {
+  TempDir dir;
+  fs::copy_file(ExamplesDir() + "/sim.lib", "sim.lib");
+  const ZandelRun run = RunZandel({}, ZandelSetup{ReadFile(ExamplesDir() + "/simulation.script")});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  const std::string deck = ReadFile("sim.cir");
+  EXPECT_EQ(deck.substr(deck.find('\n') + 1),
+            "C1 OUT 0 159.155n\nR1 IN MID 1k\nR2 MID 0 3k\nR3 IN OUT 1k\nV1 IN 0 DC 10 AC 1\n.control\nop\n"
+            "print v(mid)\nac dec 100 10 100k\nmeas ac f3db when vm(out)=0.70710678\nwrdata ac.dat vdb(out)\n"
+            "quit\n.endc\n.end\n");
+  EXPECT_TRUE(fs::exists("sim.ZDL"));
+}
+
 }  // namespace
