@@ -156,9 +156,8 @@ bool ParseFieldLine(std::string_view rest, LibItemFieldStruct* field) {
   if (!Decode(name, &f.name) || f.name.empty() || f.name.size() > kFieldNameMax) return false;
   std::string_view value = scan.Rest();
   if (!value.empty()) value.remove_prefix(1);  // the one blank after the name
-  if (!Decode(value, &f.value) || f.value.size() > kFieldValueMax ||
-      f.value.find_first_of("\r\n") != std::string::npos)
-    return false;
+  // Only what the writer can write back in one line is taken.
+  if (!Decode(value, &f.value) || FieldValueFitted(f.name, f.value) != f.value) return false;
   f.x = static_cast<int16_t>(x);
   f.y = static_cast<int16_t>(y);
   f.orientation = static_cast<int16_t>(orientation);

@@ -238,6 +238,7 @@ TEST(FieldLines, DamagedFieldLinesAreReportedAndTheObjectsKept) {
       {"orientation 2", item + "F 400 320 2 1 Value 10k\n", 8, 1, 0},
       {"no name", item + "F 400 320 0 1\n", 8, 1, 0},
       {"broken escape", item + "F 400 320 0 1 Val%2 10k\n", 8, 1, 0},
+      {"value longer than a field holds", item + "F 1 2 0 1 V " + std::string(kFieldValueMax + 1, 'x') + "\n", 8, 1, 0},
       {"twice the same name", item + good + good + "C 0 1 2\n", 9, 2, 1},
       {"after a text", "T 0 1 2 0\nF 1 2 0 0 V v\n" + item, 0, 2, 0},  // the text's own line
       {"after a comment line", item + "# note\n" + good, 0, 1, 1},
