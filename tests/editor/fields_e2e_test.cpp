@@ -97,6 +97,67 @@ TEST(ZandelFields, ValueFootprintAndNetNameReachTheSpiceDeck) {
   EXPECT_EQ(deck.substr(deck.size() - 5), ".end\n");
 }
 
+// The drawing of these tests with R1 placed as above, answering "Value:"
+// with `value_keys`; then `more`; then saved.
+ZandelRun PlaceR1(const std::string& value_keys, const std::string& more = "") {
+  fs::copy_file(ExamplesDir() + "/sim.lib", "sim.lib");
+  std::string header = Header();
+  header.replace(header.find("LIBS:parts"), 10, "LIBS:sim");
+  WriteFile("nets.ZDL", header);
+  return RunOn("nets.ZDL", "key F5\ntype r\nkey Enter\nclick 160 207\n" + Click(2000, 1184) +
+                               "key n\nkey y\ntype 1\nkey Enter\nkey y\n" + Click(2064, 1184) + value_keys + more +
+                               "key F9\nkey y\n");
+}
+
+TEST(ZandelFields, ValueKeptChangedOrPlacementCancelled) {
+  const struct {
+    const char* what;
+    std::string keys;
+    std::vector<std::string> fields;  // the saved F lines; none: no part
+  } cases[] = {
+      {"Enter keeps the default", "key Enter\n", {"F 2064 1232 0 1 Value 1k"}},
+      {"an emptied line keeps it", "key Esc\nkey Enter\n", {"F 2064 1232 0 1 Value 1k"}},
+      {"a new value", "key Esc\ntype 2k2\nkey Enter\n", {"F 2064 1232 0 1 Value 2k2"}},
+      {"a blank cancels", "key Esc\nkey Space\nkey Enter\n", {}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const ZandelRun run = PlaceR1(c.keys);
+    EXPECT_EQ(run.status, kScriptExhausted) << c.what << run.errors;
+    std::vector<std::string> fields;
+    bool part = false;
+    for (const std::string& line : Records("nets.ZDL")) {
+      if (line.rfind("F ", 0) == 0 && line.find("Value") != std::string::npos) fields.push_back(line);
+      part = part || line.rfind("L R ", 0) == 0;
+    }
+    EXPECT_EQ(fields, c.fields) << c.what;
+    EXPECT_EQ(part, !c.fields.empty()) << c.what;
+  }
+}
+
+// EditFields: a field added and shown, another removed, a third hidden.
+TEST(ZandelFields, FieldsAddedShownHiddenAndRemoved) {
+  TempDir dir;
+  // The list: Value, Footprint, Description, <add a field>.  Add
+  // Tolerance = 5% (then 5 rows), show it upright at (2128, 1184); remove
+  // Footprint; hide Value; the list left; Done.
+  const std::string edit = "key F6\n" + Click(2000, 1328) + kSelect + Entry(7) + ListRow(3, 4) +
+                           "type Tolerance\nkey Enter\ntype 5%\nkey Enter\n" + ListRow(3, 5) + Entry(3) +
+                           "key n\n" + Click(2128, 1184) + Entry(0) + ListRow(1, 5) + Entry(5) + ListRow(0, 4) +
+                           Entry(3) + Entry(0) + "key Esc\n" + Entry(0);
+  const ZandelRun run = PlaceR1("key Enter\n", edit);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "menu \"Field\""),
+            (std::vector<std::string>{"menu \"Field\" \"ShowHide\"", "menu \"Field\" \"Done\"",
+                                      "menu \"Field\" \"RemoveField\"", "menu \"Field\" \"ShowHide\"",
+                                      "menu \"Field\" \"Done\""}));
+  std::vector<std::string> fields;
+  for (const std::string& line : Records("nets.ZDL"))
+    if (line.rfind("F ", 0) == 0) fields.push_back(line);
+  EXPECT_EQ(fields, (std::vector<std::string>{"F 2064 1232 0 0 Value 1k", "F 2000 1184 0 0 Description Resistor",
+                                              "F 2128 1184 1 1 Tolerance 5%25"}));  // "%" written as %25
+}
+
 // The simulated example of `make demo`: examples/simulation.script draws
 // it from scratch with the shipped keys and writes its deck.
 TEST(ZandelFields, SimulationScriptWritesItsDeck) {
