@@ -153,6 +153,15 @@ TEST_F(OutputPrograms, FieldsShownHiddenAndDamaged) {
       EXPECT_EQ(bad.out, fields.out);
     }
   }
+  // zanplot draws them through the same rules: its picture changes with the
+  // shown field alone.
+  const Program zanplot{"zanplot", ZANPLOT_BIN, {"-T", "svg"}, ""};
+  Write("hidden.ZDL", head + item + "F 2200 1200 0 0 Value 4k7\n");
+  const ProgramRun plain = Run(zanplot, "plain.ZDL"), hidden = Run(zanplot, "hidden.ZDL"),
+                   shown = Run(zanplot, "f.ZDL");
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(hidden.out, plain.out);
+  EXPECT_NE(shown.out, plain.out);
 }
 
 // A line longer than 1 MiB is refused with the reader's error and its
