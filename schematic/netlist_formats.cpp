@@ -190,7 +190,10 @@ NetListProduct WriteSpiceNetList(const CircuitStruct& circuit, const DrawGeneric
     const std::string word = Lower(line.substr(0, line.find(' ')));
     if (word == ".end") continue;  // the deck's own end comes last
     if (word == ".control") in_control = true;
-    if (in_control || (!line.empty() && line[0] == '.')) directives += line + "\n";
+    // Inside a control block its commands, which begin with a letter; a
+    // line that would continue the one before (+) is never taken.
+    const bool command = in_control && !line.empty() && std::isalpha(static_cast<unsigned char>(line[0])) != 0;
+    if (command || (!line.empty() && line[0] == '.')) directives += line + "\n";
     if (word == ".endc") in_control = false;
   }
   if (in_control) directives += ".endc\n";

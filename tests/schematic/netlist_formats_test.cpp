@@ -194,7 +194,7 @@ TEST(Spice, ElementsNodesValuesDirectivesAndNoInjection) {
   SetField(r5, kSpiceModelField, "RMOD\nTEMP=27");
   d.Part("RES", "R5", 2000, 400);
   d.Part("RES", "", 2400, 400);
-  for (const char* note : {".tran 1u 1m", "not a directive", ".control", "run", "print v(a_b)", ".endc", ".END",
+  for (const char* note : {".tran 1u 1m", "not a directive", ".control", "run", "+ continued", "print v(a_b)", ".endc", ".END",
                            "  .include models.lib"})
     d.Text(kLayerNotes, 100, 100, note);
   const NetListProduct p = d.As(NetListFormat::kSpice);
