@@ -41,10 +41,9 @@ constexpr const char* kSpiceModelField = "Spice_Model";
 
 // A SPICE deck: a title line, one element line per part whose reference
 // begins with a SPICE letter, comment lines for the parts left out, the
-// Notes texts that begin with "." (and every Notes text that begins with a
-// letter in a
-// ".control" .. ".endc" block) as the sheet shows them, top to bottom and
-// left to right, then ".end".
+// Notes texts that begin with "." (and, in a ".control" .. ".endc" block,
+// those that begin with a letter) as the sheet shows them, top to bottom
+// and left to right, then ".end".
 NetListProduct WriteSpiceNetList(const CircuitStruct& circuit, const DrawGenericStruct* objects,
                                  const std::string& title);
 
