@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 
+#include "editor/edit_fields.h"
 #include "editor/editor_state.h"
 #include "editor/grid.h"
 #include "editor/editor_ui.h"
@@ -30,10 +31,11 @@ enum EditEntry : int {
   kEditReposPartName = 4,
   kEditReposChipName = 5,
   kEditRePosLibItem = 6,
+  kEditFields = 7,
 };
 
 const char* const kEditEntries[] = {"Done", "", "EditPartName", "Un/DrawChipName", "ReposPartName", "ReposChipName",
-                                    "RePosLibItem"};
+                                    "RePosLibItem", "EditFields"};
 
 MenuStruct* EditMenu() {
   static MenuStruct* menu = EditorPopUpMenu(kModifyLibItemTitle, kEditEntries, static_cast<int>(std::size(kEditEntries)));
@@ -170,6 +172,7 @@ struct EditedItem {
       case kEditReposPartName: return RepositionPartName();
       case kEditReposChipName: return RepositionChipName();
       case kEditRePosLibItem: return LibItemTransform(&item, side);
+      case kEditFields: return EditLibItemFields(drawing, item, side, [this] { return StillCurrent(); });
       default: return false;
     }
   }

@@ -73,7 +73,7 @@ std::vector<MenuRow>& MenuTable() {
         {"SaveZDLFile", SaveZDLFile}, {"SaveZDLAsOld", SaveZDLAsOld}, {"SaveZDLAsNew", SaveZDLAsNew},
         {"SaveNetList", SaveNetList}, {"CloseZDLFile", CloseZDLFile}, {"ClearAll", ClearAll},
         {"Directory", Directory}, {"ChangeDir", ChangeDir}, {"ShellToDos", ShellToDos},
-        {"ExitZandel", ExitZandel},
+        {"ExitZandel", ExitZandel}, {"SaveNetListAs", SaveNetListAs},
         {"CheckDrawing", CheckDrawingCommand}},
        Guard::kNone, ViewportKind::kScreen, false, ResultUse::kNone, false},
       {"Window", 21,

@@ -11,7 +11,9 @@
 #include "kelp/graphics.h"
 #include "kelp/windows.h"
 #include "schematic/atomic_file.h"
+#include "schematic/file_search.h"
 #include "schematic/netlist.h"
+#include "schematic/netlist_formats.h"
 #include "schematic/render.h"
 
 namespace {
@@ -20,6 +22,8 @@ constexpr const char* kNoDrawingToSave = "No active window to save.";
 constexpr const char* kFileNamePrompt = "File name to save NET LIST:";
 constexpr const char* kOpenFailed = "Failed to open file";
 constexpr int kNetFileNameMax = 254;
+constexpr const char* kFormatTitle = "Net list format";
+constexpr size_t kWarningsShown = 5;
 
 std::string ProgressText(int percent) {
   char text[40];
@@ -29,7 +33,11 @@ std::string ProgressText(int percent) {
 
 }  // namespace
 
-CommandResult SaveNetList() {
+CommandResult SaveNetList() { return SaveNetListIn(NetListFormat::kZandel, false); }
+
+CommandResult SaveNetListAs() { return SaveNetListIn(NetListFormat::kZandel, true); }
+
+CommandResult SaveNetListIn(NetListFormat format, bool ask_format) {
   EditorStateStruct& e = Editor();
   DrawingWindowStruct* drawing = e.current;
   if (!drawing) {
@@ -37,9 +45,15 @@ CommandResult SaveNetList() {
     return {};
   }
   if (drawing->window >= 0) WindowOpen(drawing->window, true, false);
+  if (ask_format) {
+    const int chosen = EditorChooseFromList(kFormatTitle, NetListFormatNames());
+    if (chosen < 0 || e.current != drawing) return {};
+    format = static_cast<NetListFormat>(chosen);
+  }
 
   std::string name;
-  if (!EditorAskPath(kFileNamePrompt, NetListFileName(drawing->file_name), kNetFileNameMax, &name)) return {};
+  const std::string offered = CutExtension(drawing->file_name) + NetListFormatExtension(format);
+  if (!EditorAskPath(kFileNamePrompt, offered, kNetFileNameMax, &name)) return {};
   AtomicFile file;
   if (!file.Open(name)) {
     EditorInform(kOpenFailed);
@@ -52,6 +66,7 @@ CommandResult SaveNetList() {
   ViewportPush();
   DrawingViewInstall();
   std::string text;
+  std::vector<std::string> warnings;
   {
     ScreenStyle style = ScreenStyleFor(kScreenCopy, ScreenForeColour());
     style.colour = style.highlight_colour;
@@ -66,10 +81,17 @@ CommandResult SaveNetList() {
       sink.MoveTo(body.x, body.y);
       sink.LineTo(outer.x, outer.y);
     };
-    text = BuildNetList(drawing->objects, e.libraries, ZandelOptions().SnapDistance, hooks);
+    NetListProduct product =
+        BuildNetListAs(format, drawing->objects, e.libraries, ZandelOptions().SnapDistance, drawing->file_name, hooks);
+    text = std::move(product.text);
+    warnings = std::move(product.warnings);
   }
   EditorStatusRemove();
   ViewportPop();
+  // The first few warnings are shown; a long list would only be clicked away.
+  for (size_t i = 0; i < warnings.size() && i < kWarningsShown; ++i) EditorInform("Warning: " + warnings[i]);
+  if (warnings.size() > kWarningsShown)
+    EditorInform("... and " + std::to_string(warnings.size() - kWarningsShown) + " more warnings");
 
   std::string error;
   if (!file.Commit(text, &error)) EditorInform("Failed to write " + name + ": " + error);

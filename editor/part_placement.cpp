@@ -18,6 +18,7 @@
 #include "kelp/image_save.h"
 #include "kelp/menus.h"
 #include "kelp/windows.h"
+#include "schematic/fields.h"
 #include "schematic/part_render.h"
 
 namespace {
@@ -318,6 +319,7 @@ int LibItemPlacePosition(DrawLibItemStruct* item) {
     const int dx = x - item->x, dy = y - item->y;
     item->chip_name_x = Clamp16(item->chip_name_x + dx), item->chip_name_y = Clamp16(item->chip_name_y + dy);
     item->part_name_x = Clamp16(item->part_name_x + dx), item->part_name_y = Clamp16(item->part_name_y + dy);
+    for (LibItemFieldStruct& f : item->fields) f.x = Clamp16(f.x + dx), f.y = Clamp16(f.y + dy);
   }
   if (entry) {
     item->bbox_x1 = Clamp16(x + entry->bbox_x1), item->bbox_x2 = Clamp16(x + entry->bbox_x2);
@@ -345,6 +347,9 @@ bool LibItemTransform(DrawLibItemStruct* item, int where) {
   }
   return changed;
 }
+
+// How far below the part name (or the part) a new value stands, drawing units.
+constexpr int kValueBelowName = 48;
 
 CommandResult DrawLibItemCommand() {
   EditorStateStruct& e = Editor();
@@ -419,6 +424,22 @@ CommandResult DrawLibItemCommand() {
       if (!PlaceName(item->part_name, *item, &item->part_name_orient, &item->part_name_x, &item->part_name_y))
         return cancel();
     }
+  }
+
+  CopyDefaultFields(*item, *entry);
+  if (FindField(*item, kFieldValue) != nullptr) {
+    const std::string offered = FieldValue(*item, kFieldValue);
+    std::string value;
+    EditorAskStringAt(kValuePrompt, offered, static_cast<int>(kFieldValueMax), &value, SideAwayFrom(*item));
+    if (!value.empty() && value.find_first_not_of(' ') == std::string::npos) return cancel();
+    if (value.empty()) value = offered;
+    LibItemFieldStruct& field = SetField(*item, kFieldValue, value);
+    field.shown = !field.value.empty();
+    // Under the part name when it is shown, else under the part.
+    if (item->part_name_orient != -1)
+      field.x = item->part_name_x, field.y = Clamp16(item->part_name_y + kValueBelowName);
+    else
+      field.x = item->x, field.y = Clamp16(item->bbox_y2 + kValueBelowName);
   }
 
   DrawItem(*item, ScreenForeColour());

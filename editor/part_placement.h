@@ -20,6 +20,9 @@ constexpr const char* kPlacePartFormat = "Place part \"%s\"";
 constexpr const char* kShowChipNameQuestion = "Display chip name?";
 constexpr const char* kShowPartNameQuestion = "Display part name?";
 constexpr const char* kReferencePrompt = "Part name:";
+// Asked when the part's definition has a default Value field: an empty
+// answer keeps the default, an answer of blanks alone cancels the placement.
+constexpr const char* kValuePrompt = "Value:";
 constexpr const char* kTransformTitle = "Transform";
 
 // Longest typed library part name, and longest part name (with its unit).

@@ -38,6 +38,7 @@ void MoveOne(DrawGenericStruct* object, int dx, int dy) {
       i->x = Moved(i->x, dx), i->y = Moved(i->y, dy);
       i->part_name_x = Moved(i->part_name_x, dx), i->part_name_y = Moved(i->part_name_y, dy);
       i->chip_name_x = Moved(i->chip_name_x, dx), i->chip_name_y = Moved(i->chip_name_y, dy);
+      for (LibItemFieldStruct& f : i->fields) f.x = Moved(f.x, dx), f.y = Moved(f.y, dy);
       i->bbox_x1 = Moved(i->bbox_x1, dx), i->bbox_x2 = Moved(i->bbox_x2, dx);
       i->bbox_y1 = Moved(i->bbox_y1, dy), i->bbox_y2 = Moved(i->bbox_y2, dy);
       break;

@@ -16,6 +16,7 @@
 #include "schematic/drawing_file.h"
 #include "schematic/library.h"
 #include "schematic/netlist.h"
+#include "schematic/netlist_formats.h"
 #include "tests/schematic/netlist_reference.h"
 
 namespace {
@@ -47,6 +48,36 @@ const LibraryList& Libraries() {
 // The pairwise flood grows with the square of the drawing; larger inputs
 // are only run through the builder.
 constexpr int kReferenceMaxObjects = 400;
+
+// The formats for other programs hold together whatever the drawing's
+// texts and fields: no SPICE line continues another, KiCad's quotes and
+// parentheses pair up, every CSV row ends its line.
+void CheckFormats(const DrawGenericStruct* objects, int snap) {
+  const std::string spice = BuildNetListAs(NetListFormat::kSpice, objects, Libraries(), snap, "f").text;
+  for (size_t at = 0; (at = spice.find('\n', at)) != std::string::npos; ++at)
+    if (at + 1 < spice.size() && spice[at + 1] == '+') std::abort();
+  if (spice.size() < 5 || spice.compare(spice.size() - 5, 5, ".end\n") != 0) std::abort();
+  const std::string kicad = BuildNetListAs(NetListFormat::kKicad, objects, Libraries(), snap, "f").text;
+  int depth = 0;
+  bool quoted = false;
+  for (size_t i = 0; i < kicad.size(); ++i) {
+    const char c = kicad[i];
+    if (quoted) {
+      if (c == '\\') ++i;
+      else if (c == '"') quoted = false;
+      else if (c == '\n') std::abort();
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')' && --depth < 0) {
+      std::abort();
+    }
+  }
+  if (quoted || depth != 0) std::abort();
+  const std::string bom = BuildNetListAs(NetListFormat::kBom, objects, Libraries(), snap, "f").text;
+  if (bom.size() < 2 || bom.compare(bom.size() - 2, 2, "\r\n") != 0) std::abort();
+}
 
 }  // namespace
 
@@ -87,6 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (item.part_name != before[i++] && uses[{item.part_name, item.unit}] != 1) std::abort();
     }
   }
+  CheckFormats(objects, snap);
   FreeStructList(objects);
   return 0;
 }

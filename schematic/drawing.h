@@ -90,6 +90,17 @@ struct DrawTextStruct : DrawGenericStruct {
   std::string text;
 };
 
+// A named field of a placed part (its Value, Footprint, Datasheet, or any
+// name the user gives), drawn on the Attr layer when shown.
+struct LibItemFieldStruct {
+  std::string name;          // one or more characters; blanks allowed
+  std::string value;         // may be empty
+  int16_t x = 0, y = 0;      // absolute centre of the text when shown
+  int16_t orientation = 0;   // 0 horizontal, 1 vertical
+  bool shown = false;        // drawn as "value" at (x, y)
+  bool operator==(const LibItemFieldStruct&) const = default;
+};
+
 // Kind 3: a placed part.  An empty name stands for an absent one (written
 // as "_NONAME_"); an orientation of -1 hides the name.
 struct DrawLibItemStruct : DrawGenericStruct {
@@ -104,6 +115,9 @@ struct DrawLibItemStruct : DrawGenericStruct {
   int16_t transform[2][2] = {{1, 0}, {0, 1}};  // t11 t12 / t21 t22, each -1, 0 or 1
   int16_t x = 0, y = 0;                        // where the library origin lands
   int16_t bbox_x1 = 0, bbox_x2 = 0, bbox_y1 = 0, bbox_y2 = 0;  // left, right, top, bottom
+  // Its fields in the order the user added them (copied, freed and
+  // compared with the item).
+  std::vector<LibItemFieldStruct> fields;
 };
 
 // Kind 4: an entry of the editor's selection lists (a box); it does not own

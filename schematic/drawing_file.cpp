@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "schematic/fields.h"
 #include "schematic/line_reader.h"
 #include "schematic/text_format.h"
 
@@ -21,6 +22,9 @@ constexpr std::string_view kHiddenName = "Hidden";
 // The most points a polyline can hold: its count is a 16-bit number.
 constexpr int kMaxPolylinePoints = INT16_MAX;
 constexpr int kPointsReserved = 8;
+// The first character of a field line: no record letter, so readers that
+// know only the records skip it.
+constexpr char kFieldLetter = 'F';
 
 int16_t Low16(int value) { return static_cast<int16_t>(value); }
 uint8_t Low8(int value) { return static_cast<uint8_t>(value); }
@@ -242,6 +246,12 @@ std::string LayerSectionWarning(const DrawingReadResult& result, const std::stri
          "\" has no end line; the records after it are kept";
 }
 
+std::string FieldLineWarning(const DrawingReadResult& result, const std::string& file_name) {
+  if (result.bad_field_line == 0) return "";
+  return "Field line " + std::to_string(result.bad_field_line) + " of \"" + file_name +
+         "\" is damaged or has no part; it was left out";
+}
+
 bool IsDrawingHeader(std::string_view header) { return StartsWith(header, "Zandel"); }
 
 DrawingVersion ParseDrawingVersion(std::string_view header) {
@@ -295,9 +305,22 @@ DrawingReadResult ReadDrawingBody(LineReader& lines, DrawGenericStruct** objects
   // after a record error: what was read before it stays).
   DrawGenericStruct** tail = objects;
   while (*tail != nullptr) tail = &(*tail)->next;
+  // Field lines belong to the lib item record right before them.
+  DrawLibItemStruct* field_owner = nullptr;
   while (lines.Next(&line)) {
     if (line.empty()) continue;
+    if (line[0] == kFieldLetter) {
+      LibItemFieldStruct field;
+      if (field_owner != nullptr && ParseFieldLine(line.substr(1), &field) &&
+          FindField(*field_owner, field.name) == nullptr) {
+        field_owner->fields.push_back(std::move(field));
+      } else if (result.bad_field_line == 0) {
+        result.bad_field_line = lines.line_number();
+      }
+      continue;
+    }
     const RecordKind* kind = FindRecordKind(line[0]);
+    if (kind != nullptr) field_owner = nullptr;
     if (kind == nullptr) continue;
     int bad_line = 0;
     DrawGenericStruct* object = kind->parse(line.substr(1), lines, &bad_line);
@@ -310,6 +333,7 @@ DrawingReadResult ReadDrawingBody(LineReader& lines, DrawGenericStruct** objects
     }
     *tail = object;
     tail = &object->next;
+    if (object->kind == kKindLibItem) field_owner = static_cast<DrawLibItemStruct*>(object);
   }
   if (lines.too_long()) return line_too_long();
   return result;
@@ -380,8 +404,10 @@ size_t RecordRoom(const DrawGenericStruct& object) {
       return kRecordLineRoom + static_cast<const DrawTextStruct&>(object).text.size() + 1;
     case kKindLibItem: {
       const auto& l = static_cast<const DrawLibItemStruct&>(object);
-      return 3 * kRecordLineRoom + l.chip_name.size() + l.part_name.size() + 2 * kNoName.size() +
-             2 * kHiddenName.size();
+      size_t room = 3 * kRecordLineRoom + l.chip_name.size() + l.part_name.size() + 2 * kNoName.size() +
+                    2 * kHiddenName.size();
+      for (const LibItemFieldStruct& f : l.fields) room += FieldLineRoom(f);
+      return room;
     }
     default:
       return kRecordLineRoom;
@@ -472,6 +498,11 @@ void PutRecord(TextCursor& out, const DrawGenericStruct& object) {
       // "\t%-4d" x 7: unit, x, y, then the box as x1 y1 x2 y2.
       PutNumbers(out, {l.unit, l.x, l.y, l.bbox_x1, l.bbox_y1, l.bbox_x2, l.bbox_y2}, 4, '\t');
       PutNumbers(out, {l.transform[0][0], l.transform[0][1], l.transform[1][0], l.transform[1][1]}, 4, '\t');
+      if (!l.fields.empty()) {
+        std::string lines;
+        for (const LibItemFieldStruct& f : l.fields) AppendFieldLine(lines, f);
+        out.Text(lines);
+      }
       break;
     }
     default:

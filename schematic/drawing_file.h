@@ -45,6 +45,9 @@ struct DrawingReadResult {
   // The first line of a layer section that has no end line (its records
   // were kept), or 0.  Set whatever the status.
   int unended_layer_section = 0;
+  // The first field line that was malformed or had no lib item record
+  // before it (it was left out; everything else was read), or 0.
+  int bad_field_line = 0;
 };
 
 // "Zandel file polyline struct error at line %d, aborted" and its
@@ -67,6 +70,11 @@ std::string OutputReadMessage(const DrawingReadResult& result);
 // at line %d of \"%s\" has no end line; the records after it are kept".
 // Empty when the section was sound.
 std::string LayerSectionWarning(const DrawingReadResult& result, const std::string& file_name);
+
+// The warning about a field line that was left out: "Field line %d of
+// \"%s\" is damaged or has no part; it was left out".  Empty when there
+// was none.
+std::string FieldLineWarning(const DrawingReadResult& result, const std::string& file_name);
 
 // Version of a header line; both 0 when they cannot be parsed.
 struct DrawingVersion {

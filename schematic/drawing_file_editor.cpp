@@ -163,6 +163,8 @@ bool ReadDrawingFile(DrawingWindowStruct& drawing, const DrawingFileQueries& que
   }
   std::string warning = LayerSectionWarning(result, name);
   if (!warning.empty()) Inform(queries, warning);
+  warning = FieldLineWarning(result, name);
+  if (!warning.empty()) Inform(queries, warning);
   if (result.status == DrawingReadStatus::kRecordError || result.status == DrawingReadStatus::kLineTooLong)
     Inform(queries, EditorReadMessage(result, name));
   return true;

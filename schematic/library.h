@@ -52,6 +52,13 @@ struct LibraryDrawStruct {
   std::vector<DrawPoint> points;   // polygon points
 };
 
+// A default field of a part definition ("#FIELD NAME VALUE" after its DEF
+// line), copied onto each item placed from it.
+struct LibraryFieldStruct {
+  std::string name;   // blanks where the file has "~"
+  std::string value;  // may be empty
+};
+
 // One part definition.
 struct LibraryEntryStruct {
   std::string name;    // upper case, no leading "~", at most kPartNameMax characters with it
@@ -68,6 +75,7 @@ struct LibraryEntryStruct {
   bool has_multi = false;        // a MULTI section was read
   std::vector<int16_t> multi_table;  // unit_count rows of pins_per_unit pin numbers
   int16_t bbox_x1 = 0, bbox_x2 = 0, bbox_y1 = 0, bbox_y2 = 0;  // around the origin, drawing units
+  std::vector<LibraryFieldStruct> default_fields;  // in file order
 };
 
 // The n-th pin name (from 1) of `entry`, or empty when there is none.

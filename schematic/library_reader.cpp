@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "schematic/fields.h"
 #include "schematic/library.h"
 #include "schematic/line_reader.h"
 
@@ -250,9 +251,12 @@ class LibraryParser {
     if (!ParseDef(words, *entry, fields_.numbers)) return FailAtLine("Wrong DEF format in line %d, aborted.");
 
     bool has_draw = false;
+    bool before_sections = true;  // default fields stand between DEF and the first section
     std::string_view line;
     while (true) {
-      if (!NextSignificant(lines_, line)) return Fail(kEndedPrematurely);
+      if (!(before_sections ? NextAfterDef(line, *entry) : NextSignificant(lines_, line)))
+        return Fail(kEndedPrematurely);
+      before_sections = false;
       std::string_view command = FirstWord(line);
       if (command == "ENDDEF") break;
       if (command == "PINS") {
@@ -288,6 +292,19 @@ class LibraryParser {
     }
     Keep(entry.release());
     return true;
+  }
+
+  // As NextSignificant, taking the "#FIELD" lines on the way as default
+  // fields of `entry`; other comments are skipped as ever.
+  bool NextAfterDef(std::string_view& line, LibraryEntryStruct& entry) {
+    while (lines_.Next(&line)) {
+      if (line.empty()) continue;
+      if (line[0] != '#') return true;
+      if (line.substr(0, 6) != "#FIELD" || (line.size() > 6 && line[6] != ' ' && line[6] != '\t')) continue;
+      LibraryFieldStruct field;
+      if (ParseLibraryFieldLine(line.substr(6), &field)) entry.default_fields.push_back(std::move(field));
+    }
+    return false;
   }
 
   // A definition read completely, with a copy of its name for sorting.

@@ -60,14 +60,20 @@ void AppendNet(std::string& out, int number, std::vector<std::string>& entries, 
 
 }  // namespace
 
-std::string BuildNetList(const DrawGenericStruct* objects, const LibraryList& libraries, int snap,
-                         const NetListHooks& hooks) {
+NetGraphStruct FindNets(const DrawGenericStruct* objects, const LibraryList& libraries, int snap,
+                        const NetListHooks& hooks) {
+  NetGraphStruct graph;
   int shown = 0;
   if (hooks.progress) hooks.progress(shown);
   NetJoinStruct join(objects, snap);
   JoinNets(join, objects, libraries, snap, hooks.missing_part);
-  const std::vector<const DrawPolylineStruct*>& polylines = join.polylines;
-  const std::vector<PlacedPinStruct>& pins = join.pins;
+  graph.polylines = std::move(join.polylines);
+  graph.items = std::move(join.items);
+  graph.entries = std::move(join.parts);
+  graph.pins = std::move(join.pins);
+  graph.pin_item = std::move(join.pin_item);
+  const std::vector<const DrawPolylineStruct*>& polylines = graph.polylines;
+  const std::vector<PlacedPinStruct>& pins = graph.pins;
   const std::vector<std::pair<int, int>>& pin_nets = join.pin_nets;
   const int count = static_cast<int>(polylines.size());
 
@@ -79,11 +85,9 @@ std::string BuildNetList(const DrawGenericStruct* objects, const LibraryList& li
   std::vector<int> fill(first.begin(), first.end() - 1);
   for (int i = 0; i < count; ++i) members[fill[root[i]]++] = i;
 
-  std::string out;
-  std::vector<char> taken_net(count, 0);
-  std::vector<std::string> entries;
+  graph.net_of_polyline.assign(count, -1);
+  std::vector<int> net_of_root(count, -1);
   long long taken = 0;
-  int number = 0;
   for (int i = 0; i < count; ++i) {
     const int percent = static_cast<int>(taken * 100 / count);
     if (percent != shown) {
@@ -91,25 +95,53 @@ std::string BuildNetList(const DrawGenericStruct* objects, const LibraryList& li
       if (hooks.progress) hooks.progress(shown);
     }
     const int r = root[i];
-    if (taken_net[r]) continue;
-    taken_net[r] = 1;
-    bool bus = false;
+    if (net_of_root[r] >= 0) {
+      graph.net_of_polyline[i] = net_of_root[r];
+      continue;
+    }
+    net_of_root[r] = static_cast<int>(graph.nets.size());
+    graph.net_of_polyline[i] = net_of_root[r];
+    graph.nets.emplace_back();
+    NetStruct& net = graph.nets.back();
+    net.first_polyline = i;
     for (int m = first[r]; m < first[r + 1]; ++m) {
       const DrawPolylineStruct& polyline = *polylines[members[m]];
-      if (polyline.width == kBusWidth) bus = true;
+      if (polyline.width == kBusWidth) net.bus = true;
       if (hooks.wire) hooks.wire(polyline);
     }
     taken += first[r + 1] - first[r];
-    entries.clear();
     auto pin = std::lower_bound(pin_nets.begin(), pin_nets.end(), std::make_pair(r, 0));
     for (; pin != pin_nets.end() && pin->first == r; ++pin) {
-      const PlacedPinStruct& placed = pins[pin->second];
-      entries.push_back(placed.entry);
-      if (hooks.pin) hooks.pin(placed.body, placed.outer);
+      net.pins.push_back(pin->second);
+      if (hooks.pin) hooks.pin(pins[pin->second].body, pins[pin->second].outer);
     }
-    if (!entries.empty()) AppendNet(out, ++number, entries, bus);
+    if (!net.pins.empty()) net.number = ++graph.numbered;
+  }
+  return graph;
+}
+
+std::string BuildNetList(const DrawGenericStruct* objects, const LibraryList& libraries, int snap,
+                         const NetListHooks& hooks) {
+  const NetGraphStruct graph = FindNets(objects, libraries, snap, hooks);
+  std::string out;
+  std::vector<std::string> entries;
+  for (const NetStruct& net : graph.nets) {
+    if (net.number == 0) continue;
+    entries.clear();
+    for (int p : net.pins) entries.push_back(graph.pins[p].entry);
+    AppendNet(out, net.number, entries, net.bus);
   }
   return out;
+}
+
+bool PointOnSegment(PlacedPoint p, PlacedPoint a, PlacedPoint b, int snap) {
+  if (snap <= 0) return false;
+  // As the touch test takes segments: vertical when both x are equal, else
+  // horizontal at the y of the first point.  The point may lie less than
+  // the snap step off it on both axes, as a dot may.
+  if (a.x == b.x)
+    return std::abs(p.x - a.x) < snap && p.y > std::min(a.y, b.y) - snap && p.y < std::max(a.y, b.y) + snap;
+  return std::abs(p.y - a.y) < snap && p.x > std::min(a.x, b.x) - snap && p.x < std::max(a.x, b.x) + snap;
 }
 
 std::string NetListFileName(const std::string& drawing_file_name) {

@@ -60,6 +60,35 @@ struct NetListHooks {
   std::function<void(const std::string& chip_name)> missing_part;
 };
 
+// One net: polylines joined directly or through others.
+struct NetStruct {
+  int first_polyline = 0;  // its first polyline in list order
+  bool bus = false;        // a polyline of it is a bus
+  std::vector<int> pins;   // indexes into NetGraphStruct::pins, ascending, each once
+  int number = 0;          // its number in the classic net list (nets with pins, from 1); 0: none
+};
+
+// The conductors of a drawing and what they join.
+struct NetGraphStruct {
+  std::vector<const DrawPolylineStruct*> polylines;  // in list order
+  std::vector<const DrawLibItemStruct*> items;       // in list order
+  std::vector<const LibraryEntryStruct*> entries;    // each item's definition; null when missing
+  std::vector<PlacedPinStruct> pins;                 // every pin of every item
+  std::vector<int> pin_item;                         // the item (index) of each pin
+  std::vector<NetStruct> nets;                       // in the order nets are found
+  std::vector<int> net_of_polyline;                  // the net (index) of each polyline
+  int numbered = 0;                                  // nets with pins
+};
+
+// Finds every net of a drawing, calling the hooks as BuildNetList does.
+NetGraphStruct FindNets(const DrawGenericStruct* objects, const LibraryList& libraries, int snap,
+                        const NetListHooks& hooks = {});
+
+// True when `p` lies on the segment a-b by the touch test's idea of a
+// segment, less than `snap` off it on both axes (a net name's anchor on a
+// wire).
+bool PointOnSegment(PlacedPoint p, PlacedPoint a, PlacedPoint b, int snap);
+
 // The net list text of a drawing: for each net with pins, in the order in
 // which nets are found, "\nConnection:\tN%06d\n", one "\t%s\n" per entry
 // (unique, in ascending character order), then "End Connection%s.\n" with

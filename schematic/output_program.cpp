@@ -142,6 +142,8 @@ void OutputReadDrawing(std::FILE* file, const std::string& path, const std::stri
   std::fclose(file);
   std::string warning = LayerSectionWarning(result, path);
   if (!warning.empty()) std::fprintf(stderr, "ZANDEL: Warning: %s\n", warning.c_str());
+  warning = FieldLineWarning(result, path);
+  if (!warning.empty()) std::fprintf(stderr, "ZANDEL: Warning: %s\n", warning.c_str());
   if (result.status != DrawingReadStatus::kOk) OutputFatal(OutputReadMessage(result));
 }
 

@@ -198,7 +198,7 @@ void ForEachPin(const LibraryEntryStruct& entry, const PartPlacement& at, Visit 
 std::vector<PlacedPinStruct> PlacedPins(const LibraryEntryStruct& entry, const DrawLibItemStruct& item) {
   std::vector<PlacedPinStruct> pins;
   ForEachPin(entry, PlacementOf(item), [&](PlacedPoint body, PlacedPoint outer, const PinLabel& label) {
-    pins.push_back(PlacedPinStruct{body, outer, NetEntryText(item, label), label.number});
+    pins.push_back(PlacedPinStruct{body, outer, NetEntryText(item, label), label.number, label.name});
   });
   return pins;
 }

@@ -138,7 +138,8 @@ struct PlacedPinStruct {
   PlacedPoint body;   // the end at the part's body
   PlacedPoint outer;  // the end where wires connect
   std::string entry;  // "%s %s %s (Pin %d)": chip name, part name, pin name, pin number
-  int number = 0;     // the pin number; 0: none
+  int number = 0;     // the pin number (0: none)
+  std::string name;   // the pin name without its leading "~"
 };
 
 // The net list entry of one pin: each name without a leading "~", cut to

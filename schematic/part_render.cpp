@@ -200,6 +200,16 @@ void DrawLibItemNames(const RenderContext& context, const DrawLibItemStruct& ite
     DrawStyledText(sink, item.part_name_x, item.part_name_y, item.part_name, item.part_name_orient, 1,
                    kJustHCenter, kJustVCenter);
   }
+  DrawLibItemFields(context, item);
+}
+
+void DrawLibItemFields(const RenderContext& context, const DrawLibItemStruct& item) {
+  DrawingSink& sink = context.sink;
+  for (const LibItemFieldStruct& field : item.fields) {
+    if (!field.shown || field.value.empty()) continue;
+    sink.UseLayer(kLayerAttr, LayerModeShown(context, kLayerAttr));
+    DrawStyledText(sink, field.x, field.y, field.value, field.orientation, 1, kJustHCenter, kJustVCenter);
+  }
 }
 
 bool PartShowsName(const LibraryList& libraries, const std::string& chip_name,

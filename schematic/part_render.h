@@ -32,9 +32,14 @@ void DrawLibraryEntry(const RenderContext& context, const LibraryEntryStruct& en
                       const PartPlacement& at);
 
 // The chip name (when the definition shows it and its orientation is not
-// -1) and the part name (orientation not -1), at their absolute positions.
+// -1) and the part name (orientation not -1), at their absolute positions,
+// then the shown fields.
 void DrawLibItemNames(const RenderContext& context, const DrawLibItemStruct& item,
                       const LibraryEntryStruct& entry);
+
+// The shown fields of an item, each its value centred on its position, on
+// the Attr layer (drawn, as the names, whatever that layer's mode).
+void DrawLibItemFields(const RenderContext& context, const DrawLibItemStruct& item);
 
 // The name and number of one pin from its body end B to its outer end E
 // (drawing units, after the transform), placed by the pin text table.

@@ -195,6 +195,15 @@ RenderBounds LibItemBounds(const DrawLibItemStruct& item, RenderBoundsCache& cac
     b.anchors[b.anchor_count++] = CentredText(item.chip_name_x, item.chip_name_y, item.chip_name, item.chip_name_orient);
   if (item.part_name_orient != -1)
     b.anchors[b.anchor_count++] = CentredText(item.part_name_x, item.part_name_y, item.part_name, item.part_name_orient);
+  // Shown fields are texts of size 1 as the names: their anchors are taken
+  // into the box and their reach into the texts' (a little more than they
+  // need, never less).
+  for (const LibItemFieldStruct& field : item.fields) {
+    if (!field.shown || field.value.empty()) continue;
+    const RenderTextAnchor a = CentredText(field.x, field.y, field.value, field.orientation);
+    b.x1 = std::min(b.x1, a.x), b.y1 = std::min(b.y1, a.y), b.x2 = std::max(b.x2, a.x), b.y2 = std::max(b.y2, a.y);
+    b.text_reach_x = std::max(b.text_reach_x, a.reach_x), b.text_reach_y = std::max(b.text_reach_y, a.reach_y);
+  }
   return b;
 }
 

@@ -112,4 +112,45 @@ printf 'key Space\nkey c\nkey c\nkey 302\nmove 320 240\nsnapshot ../out/check-li
   > out/check-tour.txt
 (cd examples && PATH="../$bin:$PATH" KELP_DISPLAY=headless KELP_INPUT=../out/check-tour.txt \
   "../$bin/zandel" check/mistakes.ZDL 2>/dev/null) || [ $? -eq 3 ]
+# The simulated example: examples/simulation.script draws a divider and an
+# RC low-pass in out/simulation/ and writes its SPICE deck; ngspice runs it
+# in batch mode; the operating point and the -3 dB frequency are printed
+# beside the values worked out by hand, and gnuplot draws the AC response.
+echo "zandel examples/simulation.script headless -> out/simulation/sim.ZDL, sim.cir"
+rm -rf out/simulation && mkdir -p out/simulation && cp examples/sim.lib out/simulation/
+(
+  cd out/simulation
+  PATH="../../$bin:$PATH" KELP_DISPLAY=headless KELP_INPUT=../../examples/simulation.script \
+    "../../$bin/zandel" 2> zandel.log
+  "../../$bin/zannet" -f kicad -o sim.net sim.ZDL
+  "../../$bin/zannet" -f bom -o sim.csv sim.ZDL
+  if command -v ngspice >/dev/null 2>&1; then
+    echo "ngspice -b sim.cir -> out/simulation/ngspice.log, ac.dat"
+    ngspice -b sim.cir > ngspice.log 2>&1
+    mid=$(awk '$1 == "v(mid)" { print $3 }' ngspice.log)
+    f3db=$(awk '$1 == "f3db" { print $3 }' ngspice.log)
+    awk -v mid="$mid" -v f="$f3db" 'BEGIN {
+      printf "  operating point: v(mid) = %.4f V   by hand: 10 V x 3k / (1k + 3k) = 7.5 V\n", mid
+      printf "  low-pass -3 dB:  f = %.1f Hz   by hand: 1 / (2 pi x 1k x 159.155n) = %.1f Hz\n", f,
+             1 / (2 * 3.14159265358979 * 1000 * 159.155e-9)
+    }'
+    if command -v gnuplot >/dev/null 2>&1; then
+      echo "gnuplot ac.dat -> out/simulation/ac-response.png"
+      gnuplot <<'PLOT'
+set terminal pngcairo size 800,500
+set output 'ac-response.png'
+set title 'RC low-pass (R3 1k, C1 159.155n): AC response at OUT'
+set logscale x
+set xlabel 'frequency (Hz)'
+set ylabel 'gain (dB)'
+set grid
+set arrow from 1000, graph 0 to 1000, graph 1 nohead dashtype 2
+set label '-3 dB at 1 kHz' at 1100, -3 left offset 0, 1
+plot 'ac.dat' using 1:2 with lines linewidth 2 title 'vdb(out)', -3 with lines dashtype 3 title ''
+PLOT
+    fi
+  else
+    echo "  ngspice is not installed (scripts/install-deps.sh): the deck is not run"
+  fi
+)
 echo "Results are in out/."

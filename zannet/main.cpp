@@ -19,12 +19,14 @@
 #include "schematic/layers.h"
 #include "schematic/library.h"
 #include "schematic/netlist.h"
+#include "schematic/netlist_formats.h"
 #include "schematic/output_program.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: zannet [-g SnapStep] [-o OutFile] [--check] [--annotate|--annotate-all] [-z] [--] ZandelFile.ZDL\n";
+    "Usage: zannet [-g SnapStep] [-o OutFile] [-f zandel|spice|kicad|bom] [--check] [--annotate|--annotate-all] [-z] [--] "
+    "ZandelFile.ZDL\n";
 constexpr const char* kBanner =
     "Zannet - Zandel drawing to net list, version 2.4\n"
     "Built " __DATE__ "\n";
@@ -32,6 +34,9 @@ constexpr const char* kBanner =
 constexpr int kDefaultSnap = 16;
 // Exit status of --check when it found something.
 constexpr int kFindingsExit = 3;
+// Exit status when the product was written but lacks something (a SPICE
+// part without a value).
+constexpr int kZannetIncompleteExit = 2;
 
 struct Arguments {
   std::optional<int> snap;  // -g
@@ -39,6 +44,7 @@ struct Arguments {
   std::string drawing;
   bool check = false;                      // --check
   std::optional<AnnotateScope> annotate;   // --annotate, --annotate-all
+  NetListFormat format = NetListFormat::kZandel;  // -f
 };
 
 [[noreturn]] void UsageFatal(const std::string& message) { OutputUsageFatal(kUsage, message); }
@@ -59,6 +65,11 @@ Arguments ParseArguments(int argc, char** argv) {
     const std::string arg = argv[i];
     if (OutputTakeDrawingArgument(arg, kUsage, &options_ended, &args.drawing)) continue;
     if (arg == "-z") OutputUsageAndBanner(kUsage, kBanner);
+    if (arg == "-f") {
+      if (i + 1 >= argc) UsageFatal("Option -f needs a value.");
+      if (!ParseNetListFormat(argv[++i], &args.format)) UsageFatal(std::string("Unknown format \"") + argv[i] + "\".");
+      continue;
+    }
     if (arg == "--check" || arg == "--annotate" || arg == "--annotate-all") {
       if (arg == "--check") args.check = true;
       else args.annotate = arg == "--annotate" ? AnnotateScope::kNeeded : AnnotateScope::kAll;
@@ -182,7 +193,13 @@ int main(int argc, char** argv) {
     net_hooks.missing_part = [](const std::string& chip_name) {
       OutputFatal("Failed to find part \"" + chip_name + "\" in library");
     };
-    text = BuildNetList(drawing.objects, drawing.libraries, snap, net_hooks);
+    // A SPICE deck with a part of no value is still written; the status says so.
+    const NetListProduct product =
+        BuildNetListAs(args.format, drawing.objects, drawing.libraries, snap, opened, net_hooks);
+    for (const std::string& warning : product.warnings)
+      std::fprintf(stderr, "ZANDEL: Warning: %s\n", warning.c_str());
+    text = product.text;
+    if (product.incomplete && status == 0) status = kZannetIncompleteExit;
   }
 
   if (args.output.empty()) {

@@ -124,6 +124,46 @@ TEST_F(OutputPrograms, LayerSectionWithoutItsEndLineKeepsTheRecords) {
   }
 }
 
+// Shown fields are drawn (zanpost writes their texts, zanprint's raster
+// changes with them), hidden ones are not; a damaged field line is a
+// warning with its file and line, and everything else is drawn.
+TEST_F(OutputPrograms, FieldsShownHiddenAndDamaged) {
+  const std::string library = "ZANDEL-LIB Version 1\nDEF R R 2 0 0 0\nPINS\n~\n~\nENDPINS\nDRAW\n"
+                              "S 2 -2 -5 2 5\nL 12 0 5 0 9\nL 12 0 -5 0 -9\nENDDRAW\nENDDEF\n";
+  Write("p.lib", library);
+  const std::string head = kHeader + "LIBS:p\nZANLAYER 0 0\nZANLAYER END\n";
+  const std::string item = "L R R1 H H 0 0 2100 1200\n\t1 2000 1200 0 0 0 0\n\t1 0 0 -1\n";
+  Write("plain.ZDL", head + item);
+  Write("f.ZDL", head + item + "F 2200 1200 0 1 Value 4k7\nF 2200 1300 0 0 Footprint HIDDENFP\n");
+  Write("bad.ZDL", head + "F 0 0 0 1 Value orphan\n" + item + "F 2200 1200 0 1 Value 4k7\n");
+  for (const Program& p : kPrograms) {
+    SCOPED_TRACE(p.name);
+    const ProgramRun plain = Run(p, "plain.ZDL"), fields = Run(p, "f.ZDL"), bad = Run(p, "bad.ZDL");
+    ASSERT_EQ(fields.status, 0) << fields.err;
+    EXPECT_NE(fields.out, plain.out);
+    EXPECT_EQ(bad.status, 0) << bad.err;
+    const std::string warning =
+        p.no_config + "ZANDEL: Warning: Field line 5 of \"bad.ZDL\" is damaged or has no part; it was left out\n";
+    EXPECT_EQ(bad.err.substr(0, warning.size()), warning);
+    if (std::string(p.name) == "zanpost") {
+      EXPECT_NE(fields.out.find("(4k7)"), std::string::npos);
+      EXPECT_EQ(fields.out.find("HIDDENFP"), std::string::npos);
+      EXPECT_NE(bad.out.find("(4k7)"), std::string::npos);
+    } else {
+      EXPECT_EQ(bad.out, fields.out);
+    }
+  }
+  // zanplot draws them through the same rules: its picture changes with the
+  // shown field alone.
+  const Program zanplot{"zanplot", ZANPLOT_BIN, {"-T", "svg"}, ""};
+  Write("hidden.ZDL", head + item + "F 2200 1200 0 0 Value 4k7\n");
+  const ProgramRun plain = Run(zanplot, "plain.ZDL"), hidden = Run(zanplot, "hidden.ZDL"),
+                   shown = Run(zanplot, "f.ZDL");
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(hidden.out, plain.out);
+  EXPECT_NE(shown.out, plain.out);
+}
+
 // A line longer than 1 MiB is refused with the reader's error and its
 // number, in a drawing, a library and a configuration file; a device that
 // never ends a line is not even opened.

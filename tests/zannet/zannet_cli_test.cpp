@@ -21,7 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kUsage =
-    "Usage: zannet [-g SnapStep] [-o OutFile] [--check] [--annotate|--annotate-all] [-z] [--] ZandelFile.ZDL\n";
+    "Usage: zannet [-g SnapStep] [-o OutFile] [-f zandel|spice|kicad|bom] [--check] [--annotate|--annotate-all] [-z] [--] "
+    "ZandelFile.ZDL\n";
 
 const char* const kLibrary =
     "ZANDEL-LIB Version 1\n"
@@ -71,7 +72,10 @@ TEST(Zannet, ErrorsAndTheirStatuses) {
       {{"-g"}, "", kUsage + "ZANDEL: Option -g needs a value.\n", 70},
       {{"-g", "x16", "d"}, kHead, kUsage + "ZANDEL: Bad snap step \"x16\".\n", 70},
       {{"-g", "-4", "d"}, kHead, kUsage + "ZANDEL: Bad snap step \"-4\".\n", 70},
-      {{"-f", "d"}, kHead, kUsage + "ZANDEL: Unknown option \"-f\".\n", 70},
+      {{"-x", "d"}, kHead, kUsage + "ZANDEL: Unknown option \"-x\".\n", 70},
+      {{"-f", "d"}, kHead, kUsage + "ZANDEL: Unknown format \"d\".\n", 70},
+      {{"-f", "SPICE", "d"}, kHead, kUsage + "ZANDEL: Unknown format \"SPICE\".\n", 70},
+      {{"d", "-f"}, kHead, kUsage + "ZANDEL: Option -f needs a value.\n", 70},
       {{"d", "e"}, kHead, kUsage + "ZANDEL: Only one ZDL file at a time.\n", 70},
       {{"missing"}, "", kUsage + "ZANDEL: Failed to open ZDL file\n", 70},
       {{"d"}, "not a drawing\n", "ZANDEL: Given file is NOT Zandel file\n", 70},

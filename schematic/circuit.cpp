@@ -1,0 +1,297 @@
+#include "schematic/circuit.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <numeric>
+#include <tuple>
+
+#include "schematic/fields.h"
+
+namespace {
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool IsSupplyChip(const std::string& chip_name) {
+  const std::string name = Upper(chip_name);
+  return name == "VCC" || name == "VDD" || name == "VEE" || name == "VSS";
+}
+
+// The reference of an item: its part name without the " (n)" that a unit
+// of a multi-unit chip may carry.
+std::string ReferenceOf(const DrawLibItemStruct& item) {
+  const std::string& name = item.part_name;
+  if (name.size() >= 4 && name.back() == ')') {
+    const size_t open = name.rfind(" (");
+    if (open != std::string::npos && open + 3 < name.size() &&
+        std::all_of(name.begin() + static_cast<long>(open) + 2, name.end() - 1,
+                    [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }))
+      return name.substr(0, open);
+  }
+  return name;
+}
+
+std::string LibraryOf(const LibraryList& libraries, const LibraryEntryStruct* entry) {
+  if (entry == nullptr) return "";
+  LibraryEntryStruct key;
+  key.name = entry->name;
+  for (const LibraryStruct* library : ListLibraries(libraries))
+    if (PartTreeFind(library->index, key) == entry) return library->name;
+  return "";
+}
+
+class Groups {
+ public:
+  explicit Groups(int n) : parent_(n) { std::iota(parent_.begin(), parent_.end(), 0); }
+  int Find(int a) {
+    while (parent_[a] != a) a = parent_[a] = parent_[parent_[a]];
+    return a;
+  }
+  // The smaller index stays the root, so a group is known by its first net.
+  void Join(int a, int b) {
+    a = Find(a), b = Find(b);
+    if (a != b) parent_[std::max(a, b)] = std::min(a, b);
+  }
+
+ private:
+  std::vector<int> parent_;
+};
+
+// The segments of the polylines by the line they lie on (the x of vertical
+// ones, the y of the others), to find those under a name's anchor.
+class SegmentIndex {
+ public:
+  explicit SegmentIndex(const std::vector<const DrawPolylineStruct*>& polylines) {
+    for (size_t l = 0; l < polylines.size(); ++l) {
+      const auto& points = polylines[l]->points;
+      for (size_t k = 0; k + 1 < points.size(); ++k) {
+        const Entry e{PlacedPoint{points[k].x, points[k].y}, PlacedPoint{points[k + 1].x, points[k + 1].y},
+                      static_cast<int>(l)};
+        if (e.a.x == e.b.x) vertical_.push_back(e);
+        else horizontal_.push_back(e);
+      }
+    }
+    std::sort(vertical_.begin(), vertical_.end(), [](const Entry& p, const Entry& q) { return p.a.x < q.a.x; });
+    std::sort(horizontal_.begin(), horizontal_.end(), [](const Entry& p, const Entry& q) { return p.a.y < q.a.y; });
+  }
+
+  // The first polyline in list order with a segment under `p`, or -1.
+  int FirstUnder(PlacedPoint p, int snap) const {
+    int first = -1;
+    auto scan = [&](const std::vector<Entry>& entries, int key, auto key_of) {
+      auto it = std::lower_bound(entries.begin(), entries.end(), key - snap + 1,
+                                 [&](const Entry& e, int k) { return key_of(e) < k; });
+      for (; it != entries.end() && key_of(*it) < key + snap; ++it)
+        if ((first < 0 || it->polyline < first) && PointOnSegment(p, it->a, it->b, snap)) first = it->polyline;
+    };
+    if (snap <= 0) return -1;
+    scan(vertical_, p.x, [](const Entry& e) { return e.a.x; });
+    scan(horizontal_, p.y, [](const Entry& e) { return e.a.y; });
+    return first;
+  }
+
+ private:
+  struct Entry {
+    PlacedPoint a, b;
+    int polyline;
+  };
+  std::vector<Entry> vertical_, horizontal_;
+};
+
+}  // namespace
+
+bool IsGroundChip(const std::string& chip_name) {
+  const std::string name = Upper(chip_name);
+  return name == "GND" || name == "GNDA" || name == "GNDD" || name == "EARTH";
+}
+
+bool NaturalLess(const std::string& a, const std::string& b) {
+  size_t i = 0, j = 0;
+  auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+  while (i < a.size() && j < b.size()) {
+    if (digit(a[i]) && digit(b[j])) {
+      size_t ie = i, je = j;
+      while (ie < a.size() && digit(a[ie])) ++ie;
+      while (je < b.size() && digit(b[je])) ++je;
+      // Compare by value: without leading zeros, the longer run is larger.
+      size_t is = i, js = j;
+      while (is + 1 < ie && a[is] == '0') ++is;
+      while (js + 1 < je && b[js] == '0') ++js;
+      if (ie - is != je - js) return ie - is < je - js;
+      const int c = a.compare(is, ie - is, b, js, je - js);
+      if (c != 0) return c < 0;
+      if (ie - i != je - j) return ie - i < je - j;
+      i = ie, j = je;
+      continue;
+    }
+    if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
+    ++i, ++j;
+  }
+  return a.size() - i < b.size() - j;
+}
+
+CircuitStruct BuildCircuit(const DrawGenericStruct* objects, const LibraryList& libraries, int snap,
+                           const NetListHooks& hooks) {
+  CircuitStruct circuit;
+  const NetGraphStruct graph = FindNets(objects, libraries, snap, hooks);
+  const int net_count = static_cast<int>(graph.nets.size());
+
+  // Parts by reference; an item without one is a part of its own.
+  std::vector<int> part_of_item(graph.items.size());
+  std::map<std::string, int> by_reference;
+  std::vector<char> warned(graph.items.size(), 0);
+  for (size_t i = 0; i < graph.items.size(); ++i) {
+    const DrawLibItemStruct& item = *graph.items[i];
+    const std::string reference = ReferenceOf(item);
+    if (!reference.empty()) {
+      auto found = by_reference.find(reference);
+      if (found != by_reference.end()) {
+        CircuitPartStruct& part = circuit.parts[found->second];
+        part_of_item[i] = found->second;
+        // The units of one chip share their reference; anything else is a mistake.
+        const bool other_unit = part.item->chip_name == item.chip_name && part.item->unit != item.unit &&
+                                graph.entries[i] != nullptr && graph.entries[i]->unit_count > 1;
+        if (!other_unit && !warned[found->second]) {
+          warned[found->second] = 1;
+          circuit.warnings.push_back("Duplicate reference \"" + reference + "\"");
+        }
+        continue;
+      }
+      by_reference.emplace(reference, static_cast<int>(circuit.parts.size()));
+    }
+    part_of_item[i] = static_cast<int>(circuit.parts.size());
+    CircuitPartStruct part;
+    part.reference = reference;
+    part.item = &item;
+    part.entry = graph.entries[i];
+    part.library = LibraryOf(libraries, part.entry);
+    part.ground = IsGroundChip(item.chip_name);
+    part.power = part.ground || IsSupplyChip(item.chip_name) || (!reference.empty() && reference[0] == '#') ||
+                 (part.entry != nullptr && !part.entry->prefix.empty() && part.entry->prefix[0] == '#');
+    circuit.parts.push_back(std::move(part));
+  }
+
+  // The net of each pin (several when wires that do not touch each other
+  // meet on one pin: the pin joins them).
+  Groups groups(net_count);
+  std::vector<int> net_of_pin(graph.pins.size(), -1);
+  for (int n = 0; n < net_count; ++n) {
+    for (int p : graph.nets[n].pins) {
+      if (net_of_pin[p] >= 0) groups.Join(net_of_pin[p], n);
+      else net_of_pin[p] = n;
+    }
+  }
+
+  // Names, in drawing order.
+  std::vector<std::string> name_of(net_count);
+  std::vector<char> ground_of(net_count, 0);
+  auto give_name = [&](int net, const std::string& name) {
+    const int g = groups.Find(net);
+    if (name_of[g].empty()) {
+      name_of[g] = name;
+    } else if (name_of[g] != name) {
+      circuit.warnings.push_back("Net named \"" + name_of[g] + "\" is also named \"" + name + "\"; \"" +
+                                 name_of[g] + "\" is kept");
+    }
+  };
+  // The pins of each item, by item index.
+  std::vector<std::vector<int>> pins_of_item(graph.items.size());
+  for (size_t p = 0; p < graph.pins.size(); ++p) pins_of_item[graph.pin_item[p]].push_back(static_cast<int>(p));
+  size_t item_index = 0;
+  std::unique_ptr<SegmentIndex> segments;  // made for the first name
+  for (const DrawGenericStruct* o = objects; o; o = o->next) {
+    if (o->kind == kKindText) {
+      const auto& text = static_cast<const DrawTextStruct&>(*o);
+      if (text.layer != kLayerNetNam || text.text.empty()) continue;
+      if (!segments) segments = std::make_unique<SegmentIndex>(graph.polylines);
+      const int l = segments->FirstUnder(PlacedPoint{text.x, text.y}, snap);
+      if (l >= 0) give_name(graph.net_of_polyline[l], text.text);
+    } else if (o->kind == kKindLibItem) {
+      const size_t i = item_index++;
+      const CircuitPartStruct& part = circuit.parts[part_of_item[i]];
+      if (!part.power || part.item != graph.items[i]) continue;
+      const DrawLibItemStruct& item = *graph.items[i];
+      if (!part.ground && item.part_name.size() > 0 && item.part_name.rfind("#FLG", 0) == 0) continue;
+      std::string name = FieldValue(item, kFieldValue);
+      if (name.empty()) name = item.chip_name;
+      for (int p : pins_of_item[i]) {
+        if (net_of_pin[p] < 0) continue;
+        give_name(net_of_pin[p], name);
+        if (part.ground) ground_of[groups.Find(net_of_pin[p])] = 1;
+      }
+    }
+  }
+
+  // Nets of one name are one net.
+  std::map<std::string, int> by_name;
+  for (int n = 0; n < net_count; ++n) {
+    if (groups.Find(n) != n || name_of[n].empty()) continue;
+    auto [it, added] = by_name.emplace(name_of[n], n);
+    if (!added) {
+      ground_of[it->second] |= ground_of[n];
+      groups.Join(it->second, n);
+    }
+  }
+
+  std::vector<std::string> group_name(net_count);
+  for (int n = 0; n < net_count; ++n)
+    if (!name_of[n].empty()) group_name[groups.Find(n)] = name_of[n];
+
+  // The nets with pins, in the order of their first net.
+  std::vector<int> circuit_net(net_count, -1);
+  for (int n = 0; n < net_count; ++n) {
+    if (graph.nets[n].pins.empty()) continue;
+    const int g = groups.Find(n);
+    if (circuit_net[g] >= 0) continue;
+    circuit_net[g] = static_cast<int>(circuit.nets.size());
+    CircuitNetStruct net;
+    std::string name = group_name[g];
+    net.named = !name.empty();
+    if (!net.named) {
+      char number[16];
+      std::snprintf(number, sizeof number, "N%06d", graph.nets[n].number);
+      name = number;
+    }
+    net.name = name;
+    circuit.nets.push_back(std::move(net));
+  }
+  for (int n = 0; n < net_count; ++n) {
+    const int g = groups.Find(n);
+    if (circuit_net[g] < 0) continue;
+    CircuitNetStruct& net = circuit.nets[circuit_net[g]];
+    if (ground_of[n]) net.ground = true;
+  }
+  for (CircuitNetStruct& net : circuit.nets)
+    if (net.name == "GND" || net.name == "0") net.ground = true;
+
+  // Nodes and the net of each pin of each part.
+  for (size_t p = 0; p < graph.pins.size(); ++p) {
+    const int part = part_of_item[graph.pin_item[p]];
+    const int net = net_of_pin[p] < 0 ? -1 : circuit_net[groups.Find(net_of_pin[p])];
+    circuit.parts[part].pin_nets.emplace_back(graph.pins[p].number, net);
+    if (net >= 0) circuit.nets[net].nodes.push_back(CircuitNodeStruct{part, graph.pins[p].number, graph.pins[p].name});
+  }
+  for (CircuitPartStruct& part : circuit.parts) {
+    std::sort(part.pin_nets.begin(), part.pin_nets.end());
+    // A pin number drawn twice (two units showing a shared pin) is one pin.
+    part.pin_nets.erase(std::unique(part.pin_nets.begin(), part.pin_nets.end(),
+                                    [](auto& a, auto& b) { return a.first == b.first; }),
+                        part.pin_nets.end());
+  }
+  for (CircuitNetStruct& net : circuit.nets) {
+    std::sort(net.nodes.begin(), net.nodes.end(), [](const CircuitNodeStruct& a, const CircuitNodeStruct& b) {
+      return std::tie(a.part, a.number, a.pin_name) < std::tie(b.part, b.number, b.pin_name);
+    });
+    net.nodes.erase(std::unique(net.nodes.begin(), net.nodes.end(),
+                                [](const CircuitNodeStruct& a, const CircuitNodeStruct& b) {
+                                  return a.part == b.part && a.number == b.number;
+                                }),
+                    net.nodes.end());
+  }
+  return circuit;
+}

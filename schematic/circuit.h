@@ -1,0 +1,66 @@
+// The circuit a drawing describes, as the net list formats for other
+// programs (SPICE, KiCad, a bill of materials) need it: parts by their
+// references with their fields, and nets with names.
+//
+// Built on the classic net list's nets (FindNets), then:
+//  - a text on the NetNam layer whose anchor lies on a polyline (within the
+//    snap step) names that polyline's net;
+//  - a supply symbol (VCC, VDD, VEE, VSS, a part whose reference begins
+//    with "#PWR") names the net of its pins after its value (its chip name
+//    when it has none); a ground symbol (GND, GNDA, GNDD, EARTH) does too
+//    and makes the net a ground;
+//  - of two names on one net the first in drawing order is kept, with a
+//    warning naming both;
+//  - nets with the same name are one net;
+//  - a net named "GND" or "0", or joined to a ground symbol, is a ground.
+// The classic net list is none of this business: it keeps its own nets.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "schematic/netlist.h"
+
+// One pin of a part on a net.
+struct CircuitNodeStruct {
+  int part = 0;          // index into CircuitStruct::parts
+  int number = 0;        // pin number
+  std::string pin_name;  // pin name, may be empty
+};
+
+struct CircuitNetStruct {
+  std::string name;    // the net's name; "N%06d" (its classic number) when it has none
+  bool named = false;  // named by a text or a symbol
+  bool ground = false;
+  std::vector<CircuitNodeStruct> nodes;  // sorted by part, then pin number
+};
+
+// One part: every placed item that carries its reference (the units of a
+// multi-unit chip share one).
+struct CircuitPartStruct {
+  std::string reference;  // the part name, without a " (n)" unit suffix; may be empty
+  const DrawLibItemStruct* item = nullptr;    // its first item in drawing order
+  const LibraryEntryStruct* entry = nullptr;  // its definition, or null
+  std::string library;                        // the library that defines it, or empty
+  bool power = false;   // a supply, ground or flag symbol: no real part
+  bool ground = false;  // a ground symbol
+  // net (index into CircuitStruct::nets) of each pin number; -1 none
+  std::vector<std::pair<int, int>> pin_nets;  // (pin number, net), sorted by pin number
+};
+
+struct CircuitStruct {
+  std::vector<CircuitPartStruct> parts;  // in order of their first item
+  std::vector<CircuitNetStruct> nets;    // nets with at least one pin, in the classic order
+  std::vector<std::string> warnings;     // duplicate references, names in conflict
+};
+
+// True for the chip names of ground symbols (GND, GNDA, GNDD, EARTH).
+bool IsGroundChip(const std::string& chip_name);
+
+// The circuit of a drawing.
+CircuitStruct BuildCircuit(const DrawGenericStruct* objects, const LibraryList& libraries, int snap,
+                           const NetListHooks& hooks = {});
+
+// Natural order of references: digit runs compare by value, so R2 comes
+// before R10.
+bool NaturalLess(const std::string& a, const std::string& b);

@@ -1,0 +1,157 @@
+// zannet -f: the simulated example circuit (a divider and an RC low-pass
+// driven by one source) as a SPICE deck that the real ngspice runs in
+// batch mode, its results against the values worked out by hand; a deck
+// whose model is unknown; the warnings and statuses; KiCad and CSV on
+// standard output and in files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/common/run_program.h"
+#include "tests/common/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Part(const std::string& chip, const std::string& reference, int x, int y,
+                 const std::vector<std::string>& fields) {
+  std::string record = "L " + chip + " " + (reference.empty() ? "_NONAME_" : reference) + " H H 0 0 0 0\n\t1 " +
+                       std::to_string(x) + " " + std::to_string(y) + " 0 0 0 0\n\t1 0 0 -1\n";
+  for (const std::string& f : fields) record += "F " + std::to_string(x) + " " + std::to_string(y) + " 0 0 " + f + "\n";
+  return record;
+}
+
+std::string Wire(std::initializer_list<std::pair<int, int>> points) {
+  std::string record = "P L 0 " + std::to_string(points.size()) + "\n";
+  for (const auto& [x, y] : points) record += "\t" + std::to_string(x) + " " + std::to_string(y) + "\n";
+  return record;
+}
+
+std::string Text(int layer, int x, int y, const std::string& text) {
+  return "T " + std::to_string(layer) + " " + std::to_string(x) + " " + std::to_string(y) + " 0\n" + text + "\n";
+}
+
+// The example circuit: V1 (DC 10, AC 1) drives R1 1k over R2 3k (MID is
+// 7.5 V) and R3 1k into C1 159.155n (OUT falls 3 dB at 1000 Hz).
+std::string Circuit(const std::string& c1_value, const std::vector<std::string>& extra_notes = {}) {
+  std::string d = "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:sim\nZANLAYER 0 0\nZANLAYER END\n";
+  d += Part("VSOURCE", "V1", 1600, 1200, {"Value DC 10 AC 1", "Spice_Node_Sequence 1 2"});
+  d += Wire({{1600, 1344}, {1600, 1392}}) + Part("GND", "", 1600, 1440, {});
+  d += Wire({{1600, 1056}, {1600, 928}, {2400, 928}}) + "C 0 2000 928\n" + Text(11, 1800, 928, "IN");
+  d += Part("R", "R1", 2000, 1072, {"Value 1k"});
+  d += Wire({{2000, 1216}, {2000, 1280}}) + Text(11, 2000, 1248, "MID");
+  d += Part("R", "R2", 2000, 1424, {"Value 3k"});
+  d += Wire({{2000, 1568}, {2000, 1616}}) + Part("GND", "", 2000, 1664, {});
+  d += Part("R", "R3", 2400, 1072, {"Value 1k"});
+  d += Wire({{2400, 1216}, {2400, 1280}}) + Text(11, 2400, 1248, "OUT");
+  d += Part("C", "C1", 2400, 1376, c1_value.empty() ? std::vector<std::string>{} : std::vector<std::string>{"Value " + c1_value});
+  d += Wire({{2400, 1472}, {2400, 1520}}) + Part("GND", "", 2400, 1568, {});
+  std::vector<std::string> notes = {".control", "op", "print v(mid)", "ac dec 100 10 100k",
+                                    "meas ac f3db when vm(out)=0.70710678", "quit", ".endc"};
+  notes.insert(notes.begin(), extra_notes.begin(), extra_notes.end());
+  int y = 900;
+  for (const std::string& n : notes) d += Text(10, 3000, y += 64, n);
+  return d;
+}
+
+ProgramRun Zannet(const std::vector<std::string>& args) {
+  ProgramRunOptions options;
+  options.env = std::vector<std::string>{"PATH=/usr/bin:/bin"};
+  return RunProgramIn(fs::current_path(), ZANNET_BIN, args, options);
+}
+
+ProgramRun Ngspice(const std::string& deck) {
+  ProgramRunOptions options;
+  options.env = std::vector<std::string>{"PATH=/usr/bin:/bin", "HOME=" + fs::current_path().string()};
+  return RunProgramIn(fs::current_path(), "/usr/bin/ngspice", {"-b", deck}, options);
+}
+
+// The number after "NAME = " in ngspice's output, or NaN.
+double Result(const std::string& out, const std::string& name) {
+  const size_t at = out.find(name + " ");
+  if (at == std::string::npos) return std::nan("");
+  const size_t equals = out.find('=', at);
+  return std::strtod(out.c_str() + equals + 1, nullptr);
+}
+
+void CopySimLibrary() { fs::copy_file(std::string(EXAMPLES_DIR) + "/sim.lib", "sim.lib"); }
+
+TEST(ZannetSpice, NgspiceFindsTheHandValues) {
+  if (!fs::exists("/usr/bin/ngspice")) GTEST_SKIP() << "ngspice is not installed (scripts/install-deps.sh)";
+  TempDir dir;
+  CopySimLibrary();
+  WriteFile("sim.ZDL", Circuit("159.155n"));
+  const ProgramRun zannet = Zannet({"-f", "spice", "-o", "sim.cir", "sim.ZDL"});
+  ASSERT_EQ(zannet.status, 0) << zannet.err;
+  EXPECT_EQ(zannet.err, "");
+  const std::string deck = ReadFile("sim.cir");
+  EXPECT_NE(deck.find("\nV1 IN 0 DC 10 AC 1\n"), std::string::npos) << deck;
+  EXPECT_NE(deck.find("\nC1 OUT 0 159.155n\n"), std::string::npos) << deck;
+  const ProgramRun spice = Ngspice("sim.cir");
+  ASSERT_EQ(spice.status, 0) << spice.out << spice.err;
+  const double mid = Result(spice.out, "v(mid)"), f3db = Result(spice.out, "f3db");
+  EXPECT_NEAR(mid, 7.5, 0.075) << spice.out;                 // 10 V * 3k / (1k + 3k)
+  EXPECT_NEAR(f3db, 1000.0, 10.0) << spice.out;              // 1 / (2 pi 1k 159.155n)
+}
+
+TEST(ZannetSpice, AnUnknownModelIsWarnedAboutAndFailsInNgspice) {
+  if (!fs::exists("/usr/bin/ngspice")) GTEST_SKIP() << "ngspice is not installed (scripts/install-deps.sh)";
+  TempDir dir;
+  CopySimLibrary();
+  std::string drawing = Circuit("159.155n");
+  drawing += Part("D", "D1", 2800, 1072, {"Value NOSUCHDIODE", "Spice_Node_Sequence 2 1"});
+  WriteFile("sim.ZDL", drawing);
+  const ProgramRun zannet = Zannet({"-f", "spice", "-o", "sim.cir", "sim.ZDL"});
+  EXPECT_EQ(zannet.status, 2);
+  EXPECT_EQ(zannet.err,
+            "ZANDEL: Warning: Part \"D1\" needs the model \"NOSUCHDIODE\": no .model, .subckt, .include or .lib "
+            "in the drawing's notes\n");
+  const ProgramRun spice = Ngspice("sim.cir");
+  EXPECT_NE(spice.status, 0);
+  EXPECT_NE((spice.out + spice.err).find("nosuchdiode"), std::string::npos) << spice.out << spice.err;
+
+  // With the model among the notes, nothing to say.
+  WriteFile("sim.ZDL", Circuit("159.155n", {".model NOSUCHDIODE D(Is=1n)"}) +
+                           Part("D", "D1", 2800, 1072, {"Value NOSUCHDIODE", "Spice_Node_Sequence 2 1"}));
+  const ProgramRun fixed = Zannet({"-f", "spice", "-o", "sim.cir", "sim.ZDL"});
+  EXPECT_EQ(fixed.status, 0) << fixed.err;
+  EXPECT_EQ(Ngspice("sim.cir").status, 0);
+}
+
+TEST(ZannetFormats, WarningsStatusesAndWhereTheyGo) {
+  TempDir dir;
+  CopySimLibrary();
+  // C1 without a value, and R1 twice.
+  WriteFile("sim.ZDL", Circuit("") + Part("R", "R1", 3600, 1072, {"Value 2k"}));
+  const ProgramRun spice = Zannet({"-f", "spice", "sim.ZDL"});
+  EXPECT_EQ(spice.status, 2);
+  EXPECT_EQ(spice.err,
+            "ZANDEL: Warning: Duplicate reference \"R1\"\n"
+            "ZANDEL: Warning: Part \"C1\" has no value; \"?\" written\n");
+  EXPECT_NE(spice.out.find("\nC1 OUT 0 ?\n"), std::string::npos) << spice.out;
+  EXPECT_EQ(spice.out.substr(spice.out.size() - 5), ".end\n");
+
+  const ProgramRun kicad = Zannet({"-f", "kicad", "sim.ZDL"});
+  EXPECT_EQ(kicad.status, 0);
+  EXPECT_EQ(kicad.err, "ZANDEL: Warning: Duplicate reference \"R1\"\n");
+  EXPECT_EQ(kicad.out.rfind("(export (version \"E\")\n", 0), 0u) << kicad.out;
+
+  const ProgramRun bom = Zannet({"-f", "bom", "-o", "bom.csv", "sim.ZDL"});
+  EXPECT_EQ(bom.status, 0);
+  EXPECT_EQ(bom.out, "");
+  EXPECT_EQ(ReadFile("bom.csv").rfind("Quantity,References,Value,Footprint,Chip,Description", 0), 0u);
+
+  // The classic net list is what it was, with nothing to say.
+  const ProgramRun classic = Zannet({"sim.ZDL"}), named = Zannet({"-f", "zandel", "sim.ZDL"});
+  EXPECT_EQ(classic.err, "");
+  EXPECT_EQ(classic.status, 0);
+  EXPECT_EQ(named.out, classic.out);
+  EXPECT_EQ(classic.out.find("IN"), std::string::npos);
+}
+
+}  // namespace
