@@ -104,9 +104,11 @@ check_installed() {
     local usage in_usage in_page
     usage=$("$scratch/bin/$program" -z 2>&1 </dev/null | grep -m1 -i 'usage\|<switch>')
     [ -n "$usage" ] || { complain "$program -z prints no usage line"; continue; }
-    in_usage=$(grep -oE '(^|[[ ])-(-|[A-Za-z0-9])' <<<"$usage" | tr -d '[ ' | sort -u | tr '\n' ' ')
-    in_page=$(sed -n '/^\.SH SYNOPSIS/,/^\.SH /p' "$man1/$program.1" | grep -oE '\\-(\\-|[A-Za-z0-9])' |
-      tr -d '\\' | sort -u | tr '\n' ' ')
+    # Short options, long ones (--check) and the "--" that ends them.
+    local option='(^|[[ |])(--[A-Za-z][A-Za-z-]*|--|-[A-Za-z0-9])'
+    in_usage=$(grep -oE "$option" <<<"$usage" | tr -d '[ |' | sort -u | tr '\n' ' ')
+    in_page=$(sed -n '/^\.SH SYNOPSIS/,/^\.SH /p' "$man1/$program.1" | sed 's/\\-/-/g' | grep -oE "$option" |
+      tr -d '[ |' | sort -u | tr '\n' ' ')
     [ "$in_usage" = "$in_page" ] ||
       complain "$program.1: the synopsis gives options \"$in_page\", the program's usage \"$in_usage\" ($usage)"
   done
