@@ -190,8 +190,11 @@ CircuitStruct BuildCircuit(const DrawGenericStruct* objects, const LibraryList& 
   // Names, in drawing order.
   std::vector<std::string> name_of(net_count);
   std::vector<char> ground_of(net_count, 0);
-  auto give_name = [&](int net, const std::string& name) {
+  auto give_name = [&](int net, const std::string& name, const DrawGenericStruct& by, PlacedPoint at) {
     const int g = groups.Find(net);
+    const DrawPolylineStruct& first = *graph.polylines[graph.nets[g].first_polyline];
+    const PlacedPoint group_at = first.points.empty() ? at : PlacedPoint{first.points[0].x, first.points[0].y};
+    circuit.namings.push_back(CircuitNamingStruct{&by, at, name, by.kind == kKindText, g, group_at});
     if (name_of[g].empty()) {
       name_of[g] = name;
     } else if (name_of[g] != name) {
@@ -210,7 +213,7 @@ CircuitStruct BuildCircuit(const DrawGenericStruct* objects, const LibraryList& 
       if (text.layer != kLayerNetNam || text.text.empty()) continue;
       if (!segments) segments = std::make_unique<SegmentIndex>(graph.polylines);
       const int l = segments->FirstUnder(PlacedPoint{text.x, text.y}, snap);
-      if (l >= 0) give_name(graph.net_of_polyline[l], text.text);
+      if (l >= 0) give_name(graph.net_of_polyline[l], text.text, text, PlacedPoint{text.x, text.y});
     } else if (o->kind == kKindLibItem) {
       const size_t i = item_index++;
       const CircuitPartStruct& part = circuit.parts[part_of_item[i]];
@@ -221,7 +224,7 @@ CircuitStruct BuildCircuit(const DrawGenericStruct* objects, const LibraryList& 
       if (name.empty()) name = item.chip_name;
       for (int p : pins_of_item[i]) {
         if (net_of_pin[p] < 0) continue;
-        give_name(net_of_pin[p], name);
+        give_name(net_of_pin[p], name, item, graph.pins[p].outer);
         if (part.ground) ground_of[groups.Find(net_of_pin[p])] = 1;
       }
     }

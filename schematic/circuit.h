@@ -48,10 +48,23 @@ struct CircuitPartStruct {
   std::vector<std::pair<int, int>> pin_nets;  // (pin number, net), sorted by pin number
 };
 
+// One name given to a net, by a NetNam text or by a supply or ground symbol.
+struct CircuitNamingStruct {
+  const DrawGenericStruct* object = nullptr;  // the text, or the symbol's lib item
+  PlacedPoint at;                             // the text's anchor, or the end of the symbol's pin
+  std::string name;
+  bool by_text = false;  // a NetNam text (not a symbol)
+  // The nets it names, joined by wires and pins only (before nets of one
+  // name are joined): equal numbers are one net.
+  int group = 0;
+  PlacedPoint group_at;  // a point of that net: the first point of its first polyline
+};
+
 struct CircuitStruct {
   std::vector<CircuitPartStruct> parts;  // in order of their first item
   std::vector<CircuitNetStruct> nets;    // nets with at least one pin, in the classic order
   std::vector<std::string> warnings;     // duplicate references, names in conflict
+  std::vector<CircuitNamingStruct> namings;  // every name given, in drawing order
 };
 
 // True for the chip names of ground symbols (GND, GNDA, GNDD, EARTH).

@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
+#include <map>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
 
+#include "schematic/circuit.h"
 #include "schematic/net_join.h"
 #include "schematic/netlist.h"
 #include "schematic/part_geometry.h"
@@ -185,13 +187,14 @@ const NetJoinStruct& Joined(NetJoinStruct& join, const DrawGenericStruct* object
 }
 
 struct CheckContext {
-  CheckContext(const DrawGenericStruct* o, const LibraryList& libraries, int s)
-      : objects(o), snap(s), join(o, s), pieces(PiecesOf(Joined(join, o, libraries, s))), grid(pieces) {
+  CheckContext(const DrawGenericStruct* o, const LibraryList& l, int s)
+      : objects(o), libraries(l), snap(s), join(o, s), pieces(PiecesOf(Joined(join, o, libraries, s))), grid(pieces) {
     pin_joined.assign(join.pins.size(), 0);
     for (const auto& [net, pin] : join.pin_nets) pin_joined[pin] = 1;
   }
 
   const DrawGenericStruct* objects;
+  const LibraryList& libraries;
   int snap;
   NetJoinStruct join;
   std::vector<Piece> pieces;
@@ -474,6 +477,35 @@ void CheckPartMissing(const CheckContext& c, Findings& out) {
   }
 }
 
+// Net names, as the net lists for other programs give them (circuit.h):
+// a net that gets two names keeps the first, and nets of one name become
+// one there, while the classic net list keeps them apart.
+void CheckNetNames(const CheckContext& c, Findings& out) {
+  // Names come from NetNam texts and from symbols: nothing to do without either.
+  bool any = !c.join.items.empty();
+  for (const DrawGenericStruct* o = c.objects; o && !any; o = o->next)
+    any = o->kind == kKindText && static_cast<const DrawTextStruct*>(o)->layer == kLayerNetNam;
+  if (!any) return;
+  const CircuitStruct circuit = BuildCircuit(c.objects, c.libraries, c.snap);
+  std::map<int, const CircuitNamingStruct*> first_of_net;
+  std::map<std::string, const CircuitNamingStruct*> first_text_of_name;
+  for (const CircuitNamingStruct& naming : circuit.namings) {
+    auto [net, new_net] = first_of_net.emplace(naming.group, &naming);
+    if (!new_net && net->second->name != naming.name)
+      Add(out, CheckCode::kNetNamedTwice, naming.at,
+          "net named \"" + net->second->name + "\" is also named \"" + naming.name + "\"; \"" + net->second->name +
+              "\" is kept",
+          {naming.object, net->second->object});
+    if (!naming.by_text) continue;
+    auto [name, new_name] = first_text_of_name.emplace(naming.name, &naming);
+    if (!new_name && name->second->group != naming.group)
+      Add(out, CheckCode::kNameSplit, naming.at,
+          "net name \"" + naming.name + "\" is also on the net at " + std::to_string(name->second->group_at.x) + "," +
+              std::to_string(name->second->group_at.y) + ", which no wire joins: one net by name only",
+          {naming.object, name->second->object});
+  }
+}
+
 // ---- The tables ----
 
 struct CodeRow {
@@ -486,13 +518,14 @@ constexpr CodeRow kCodes[] = {
     {CheckCode::kUnjoinedCross, "CROSS"}, {CheckCode::kDotAlone, "DOTLONE"},  {CheckCode::kDotOff, "DOTOFF"},
     {CheckCode::kPinNear, "PINNEAR"},     {CheckCode::kSinglePin, "ONEPIN"},  {CheckCode::kPartOpen, "OPEN"},
     {CheckCode::kNameTwice, "DUPNAME"},   {CheckCode::kNameUnset, "NONUM"},   {CheckCode::kPartMissing, "NOPART"},
+    {CheckCode::kNetNamedTwice, "NETNAMES"}, {CheckCode::kNameSplit, "NAMESPLIT"},
 };
 
 using CheckFunction = void (*)(const CheckContext&, Findings&);
 
 constexpr CheckFunction kChecks[] = {
     CheckDangling, CheckUnjoinedTee, CheckUnjoinedPin, CheckUnjoinedCross, CheckDots,     CheckPinNear,
-    CheckSinglePin, CheckPartOpen,   CheckNameTwice,   CheckNameUnset,     CheckPartMissing,
+    CheckSinglePin, CheckPartOpen,   CheckNameTwice,   CheckNameUnset,     CheckPartMissing, CheckNetNames,
 };
 
 }  // namespace

@@ -36,10 +36,12 @@ enum class CheckCode : int {
   kNameTwice,      // two parts of one part name (and unit)
   kNameUnset,      // a part name that is the bare prefix or ends in "?"
   kPartMissing,    // a part whose chip is in no loaded library
+  kNetNamedTwice,  // two names on one net (by NetNam texts or supply symbols)
+  kNameSplit,      // one NetNam text's name on nets that no wire or pin joins
 };
 
 // The code as printed: DANGLE, TEE, PINMID, CROSS, DOTLONE, DOTOFF,
-// PINNEAR, ONEPIN, OPEN, DUPNAME, NONUM, NOPART.
+// PINNEAR, ONEPIN, OPEN, DUPNAME, NONUM, NOPART, NETNAMES, NAMESPLIT.
 const char* CheckCodeText(CheckCode code);
 
 // One finding.

@@ -56,6 +56,10 @@ std::string Line(const std::vector<Pt>& points, bool bus = false, int layer = 0)
 std::string Bus(const std::vector<Pt>& points) { return Line(points, true, 1); }
 // A closed rectangle of wire, which has no free end.
 std::string Loop(int x1, int y1, int x2, int y2) { return Line({{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}}); }
+// A net name: a text on the NetNam layer.
+std::string NetName(const std::string& name, int x, int y) {
+  return "T 11 " + std::to_string(x) + " " + std::to_string(y) + " 0\n" + name + "\n";
+}
 std::string Dot(int x, int y) { return "C 0 " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
 std::string Part(const std::string& chip, const std::string& name, int x, int y, int unit = 1) {
   const std::string xs = std::to_string(x), ys = std::to_string(y);
@@ -142,6 +146,12 @@ TEST(DrawingCheck, OneDrawingPerKindOfFinding) {
        {"t.ZDL:0:0: NONUM: part name R? has no number", "t.ZDL:200:0: NONUM: part name R has no number"}},
       {"a chip in no library", Part("NOPE", "U1", 0, 0),
        {"t.ZDL:0:0: NOPART: chip \"NOPE\" of U1 is in no loaded library"}},
+      {"two names on one net", Pair("R1", "R2", 0) + NetName("A", 50, -208) + NetName("B", 150, -208),
+       {"t.ZDL:150:-208: NETNAMES: net named \"A\" is also named \"B\"; \"A\" is kept"}},
+      {"one name on two nets", Pair("R1", "R2", 0) + Pair("R3", "R4", 400) + NetName("IN", 100, -208) +
+                                   NetName("IN", 500, -208),
+       {"t.ZDL:500:-208: NAMESPLIT: net name \"IN\" is also on the net at 0,-144, which no wire joins: "
+        "one net by name only"}},
   };
   for (const FixtureRow& row : rows) EXPECT_EQ(Lines(row.records), row.expected) << row.what;
 }
@@ -161,6 +171,7 @@ TEST(DrawingCheck, SoundDrawingsGiveNoFinding) {
        Part("GATE", "U1", 0, 0, 1) + Part("GATE", "U1", 200, 0, 2) + Line({{-96, 0}, {-96, 64}, {296, 64}, {296, 0}}) +
            Line({{96, 0}, {104, 0}}),
        {}},
+      {"one name twice on one net", Pair("R1", "R2", 0) + NetName("A", 50, -208) + NetName("A", 150, -208), {}},
       {"graphics lines are no wires", Line({{0, 0}, {300, 0}}, false, 13) + Line({{100, -50}, {100, 50}}, false, 13),
        {}},
   };
@@ -175,8 +186,8 @@ TEST(DrawingCheck, CodesAndLineForm) {
   f.message = "words";
   EXPECT_EQ(FormatFinding("dir/a.ZDL", f), "dir/a.ZDL:-16:2560: NOPART: words");
   const char* codes[] = {"DANGLE", "TEE", "PINMID", "CROSS", "DOTLONE", "DOTOFF",
-                         "PINNEAR", "ONEPIN", "OPEN", "DUPNAME", "NONUM", "NOPART"};
-  for (int c = 0; c < 12; ++c) EXPECT_STREQ(CheckCodeText(static_cast<CheckCode>(c)), codes[c]);
+                         "PINNEAR", "ONEPIN", "OPEN", "DUPNAME", "NONUM", "NOPART", "NETNAMES", "NAMESPLIT"};
+  for (int c = 0; c < 14; ++c) EXPECT_STREQ(CheckCodeText(static_cast<CheckCode>(c)), codes[c]);
 }
 
 // Wires across the whole coordinate range and parts whose transform (from a
