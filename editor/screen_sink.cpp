@@ -169,6 +169,16 @@ class ScreenCullWindow {
   // False when the object cannot put a pixel into the viewport.
   bool MayShow(const RenderBounds& b) const { return Meets(AtZoom(Reach(b))); }
 
+  // The drawing units that the object can put pixels into at this zoom;
+  // false when no bounds can be given.
+  bool Covers(const RenderBounds& b, int64_t* x1, int64_t* y1, int64_t* x2, int64_t* y2) const {
+    const CullEntry e = AtZoom(Reach(b));
+    if (e.px < 0) return false;
+    const int64_t mx = PixelsToUnits(e.px) + 1, my = PixelsToUnits(e.py) + 1;
+    *x1 = e.x1 - mx, *y1 = e.y1 - my, *x2 = e.x2 + mx, *y2 = e.y2 + my;
+    return true;
+  }
+
  private:
   // Values beyond this are not kept: the object is then always drawn.
   static constexpr int64_t kLimit = int64_t{1} << 30;
@@ -303,6 +313,11 @@ void DrawOneOnScreen(ScreenSink& sink, const RenderContext& context, const DrawG
   } else {
     DrawStruct(context, object);
   }
+}
+
+// A lib item whose part no loaded library defines.
+bool MissingPart(const DrawGenericStruct& object, RenderBoundsCache& bounds) {
+  return object.kind == kKindLibItem && !bounds.Definition(static_cast<const DrawLibItemStruct&>(object).chip_name);
 }
 
 }  // namespace
@@ -479,6 +494,88 @@ bool DrawListOnScreen(const LayerTableStruct& layers, const LibraryList& librari
     if (culling != ScreenCulling::kDrawAll && !window.MayShow(StructRenderBounds(*object, bounds))) continue;
     DrawOneOnScreen(sink, context, *object, culling == ScreenCulling::kDrawAll ? nullptr : &window, bounds);
     if (state.generation != generation) return false;
+  }
+  return true;
+}
+
+ScreenErasure::ScreenErasure(const LayerTableStruct& layers, const LibraryList& libraries)
+    : layers_(layers), libraries_(libraries) {}
+
+ScreenErasure::~ScreenErasure() = default;
+
+void ScreenErasure::Note(const DrawGenericStruct& object) {
+  const DrawGenericStruct* target = &object;
+  if (object.kind == kKindBoxRef) target = static_cast<const DrawBoxRefStruct&>(object).object;
+  if (!target || all_) return;
+  ScreenSink sink(layers_, ScreenStyleFor(kScreenCopy, ScreenBackColour()));
+  const ScreenCullWindow window(sink);
+  RenderBoundsCache bounds(libraries_, sink.AutoBoxMinWidth());
+  if (MissingPart(*target, bounds)) return;  // nothing of it was drawn
+  Area a{};
+  if (!window.Covers(StructRenderBounds(*target, bounds), &a.x1, &a.y1, &a.x2, &a.y2)) {
+    all_ = true;
+    areas_.clear();
+    return;
+  }
+  // Areas that overlap are taken together: one test per object later.
+  for (Area& b : areas_) {
+    if (a.x2 >= b.x1 && a.x1 <= b.x2 && a.y2 >= b.y1 && a.y1 <= b.y2) {
+      b.x1 = std::min(a.x1, b.x1), b.y1 = std::min(a.y1, b.y1), b.x2 = std::max(a.x2, b.x2), b.y2 = std::max(a.y2, b.y2);
+      return;
+    }
+  }
+  areas_.push_back(a);
+}
+
+void ScreenErasure::Erase(const DrawGenericStruct* item) {
+  if (!item) return;
+  const int back = ScreenBackColour();
+  if (item->kind == kKindBoxRef) {
+    for (const DrawGenericStruct* e = item; e; e = e->next) Note(*e);
+    DrawListOnScreen(layers_, libraries_, item, kScreenCopy, back);
+    return;
+  }
+  Note(*item);
+  DrawStructOnScreen(layers_, libraries_, *item, kScreenCopy, back);
+}
+
+bool ScreenErasure::Repaint(const DrawGenericStruct* head) {
+  std::vector<const DrawGenericStruct*> skip = std::move(skip_);
+  skip_.clear();
+  std::sort(skip.begin(), skip.end());
+  const bool all = all_;
+  all_ = false;
+  if (areas_.empty() && !all) return true;
+  const std::vector<Area> areas = std::move(areas_);
+  areas_.clear();
+  ScreenSink sink(layers_, ScreenStyleFor(kScreenCopy, ScreenForeColour()));
+  const ScreenCullWindow window(sink);
+  RenderBoundsCache bounds(libraries_, sink.AutoBoxMinWidth());
+  RenderContext context{sink, layers_, libraries_, [&bounds](const std::string& message) {
+                          EditorInform(message);
+                          bounds.Clear();
+                        }};
+  // The objects are chosen before any is drawn: a message of the drawing
+  // may let a bound command change the list.
+  std::vector<const DrawGenericStruct*> meeting;
+  for (const DrawGenericStruct* object = head; object; object = object->next) {
+    if (!skip.empty() && std::binary_search(skip.begin(), skip.end(), object)) continue;
+    const RenderBounds b = StructRenderBounds(*object, bounds);
+    int64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    bool meets = !window.Covers(b, &x1, &y1, &x2, &y2) || all;
+    // A part that no library defines is not drawn, only reported: a
+    // repaint leaves it out rather than repeat its message.
+    if (meets && MissingPart(*object, bounds)) continue;
+    for (size_t i = 0; !meets && i < areas.size(); ++i) {
+      const Area& a = areas[i];
+      meets = x2 >= a.x1 && x1 <= a.x2 && y2 >= a.y1 && y1 <= a.y2;
+    }
+    if (meets && window.MayShow(b)) meeting.push_back(object);
+  }
+  const uint64_t generation = Kept().generation;
+  for (const DrawGenericStruct* object : meeting) {
+    DrawOneOnScreen(sink, context, *object, &window, bounds);
+    if (Kept().generation != generation) return false;
   }
   return true;
 }
