@@ -315,6 +315,65 @@ void DrawOneOnScreen(ScreenSink& sink, const RenderContext& context, const DrawG
   }
 }
 
+// Whether the segment from (x1, y1) to (x2, y2) meets the box (bounds
+// included): the segment clipped to the box's slab on each axis.
+bool SegmentInBox(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t bx1, int64_t by1, int64_t bx2,
+                  int64_t by2) {
+  double t0 = 0, t1 = 1;
+  auto clip = [&](double p, double q) {  // p t <= q
+    if (p == 0) return q >= 0;
+    const double t = q / p;
+    if (p < 0) {
+      if (t > t1) return false;
+      t0 = std::max(t0, t);
+    } else {
+      if (t < t0) return false;
+      t1 = std::min(t1, t);
+    }
+    return true;
+  };
+  const double dx = static_cast<double>(x2 - x1), dy = static_cast<double>(y2 - y1);
+  return clip(-dx, static_cast<double>(x1 - bx1)) && clip(dx, static_cast<double>(bx2 - x1)) &&
+         clip(-dy, static_cast<double>(y1 - by1)) && clip(dy, static_cast<double>(by2 - y1)) && t0 <= t1;
+}
+
+}  // namespace
+
+// The erased areas against an object's box, or against a segment of a
+// polyline with the reach (mx, my) of its line.
+template <class AreaList>
+bool BoxMeetsAreas(int64_t x1, int64_t y1, int64_t x2, int64_t y2, const AreaList& areas) {
+  for (const auto& a : areas) {
+    if (a.segment) {
+      if (SegmentInBox(a.x1, a.y1, a.x2, a.y2, x1 - a.mx, y1 - a.my, x2 + a.mx, y2 + a.my)) return true;
+    } else if (x2 >= a.x1 && x1 <= a.x2 && y2 >= a.y1 && y1 <= a.y2) {
+      return true;
+    }
+  }
+  return false;
+}
+
+template <class AreaList>
+bool SegmentMeetsAreas(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t mx, int64_t my, const AreaList& areas) {
+  for (const auto& a : areas) {
+    if (!a.segment) {
+      if (SegmentInBox(x1, y1, x2, y2, a.x1 - mx, a.y1 - my, a.x2 + mx, a.y2 + my)) return true;
+      continue;
+    }
+    // Two segments, each tested against the other's box widened by both
+    // reaches: never false when their reaches meet.
+    const int64_t wx = mx + a.mx, wy = my + a.my;
+    if (SegmentInBox(x1, y1, x2, y2, std::min(a.x1, a.x2) - wx, std::min(a.y1, a.y2) - wy, std::max(a.x1, a.x2) + wx,
+                     std::max(a.y1, a.y2) + wy) &&
+        SegmentInBox(a.x1, a.y1, a.x2, a.y2, std::min(x1, x2) - wx, std::min(y1, y2) - wy, std::max(x1, x2) + wx,
+                     std::max(y1, y2) + wy))
+      return true;
+  }
+  return false;
+}
+
+namespace {
+
 // A lib item whose part no loaded library defines.
 bool MissingPart(const DrawGenericStruct& object, RenderBoundsCache& bounds) {
   return object.kind == kKindLibItem && !bounds.Definition(static_cast<const DrawLibItemStruct&>(object).chip_name);
@@ -511,18 +570,20 @@ void ScreenErasure::Note(const DrawGenericStruct& object) {
   const ScreenCullWindow window(sink);
   RenderBoundsCache bounds(libraries_, sink.AutoBoxMinWidth());
   if (MissingPart(*target, bounds)) return;  // nothing of it was drawn
+  const RenderBounds b = StructRenderBounds(*target, bounds);
   Area a{};
-  if (!window.Covers(StructRenderBounds(*target, bounds), &a.x1, &a.y1, &a.x2, &a.y2)) {
+  if (!window.Covers(b, &a.x1, &a.y1, &a.x2, &a.y2)) {
     all_ = true;
     areas_.clear();
     return;
   }
-  // Areas that overlap are taken together: one test per object later.
-  for (Area& b : areas_) {
-    if (a.x2 >= b.x1 && a.x1 <= b.x2 && a.y2 >= b.y1 && a.y1 <= b.y2) {
-      b.x1 = std::min(a.x1, b.x1), b.y1 = std::min(a.y1, b.y1), b.x2 = std::max(a.x2, b.x2), b.y2 = std::max(a.y2, b.y2);
-      return;
-    }
+  // A polyline's segments, each with the reach of its line: a long
+  // slanting wire covers little of its box.
+  if (target->kind == kKindPolyline && !b.always) {
+    const std::vector<DrawPoint>& p = static_cast<const DrawPolylineStruct*>(target)->points;
+    const int64_t mx = b.x1 - a.x1, my = b.y1 - a.y1;
+    for (size_t i = 0; i + 1 < p.size(); ++i) areas_.push_back(Area{p[i].x, p[i].y, p[i + 1].x, p[i + 1].y, mx, my, true});
+    if (p.size() >= 2) return;
   }
   areas_.push_back(a);
 }
@@ -562,13 +623,19 @@ bool ScreenErasure::Repaint(const DrawGenericStruct* head) {
     if (!skip.empty() && std::binary_search(skip.begin(), skip.end(), object)) continue;
     const RenderBounds b = StructRenderBounds(*object, bounds);
     int64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    bool meets = !window.Covers(b, &x1, &y1, &x2, &y2) || all;
+    const bool bounded = window.Covers(b, &x1, &y1, &x2, &y2);
     // A part that no library defines is not drawn, only reported: a
     // repaint leaves it out rather than repeat its message.
-    if (meets && MissingPart(*object, bounds)) continue;
-    for (size_t i = 0; !meets && i < areas.size(); ++i) {
-      const Area& a = areas[i];
-      meets = x2 >= a.x1 && x1 <= a.x2 && y2 >= a.y1 && y1 <= a.y2;
+    if (!bounded && MissingPart(*object, bounds)) continue;
+    bool meets = !bounded || all;
+    if (!meets && object->kind == kKindPolyline && !b.always) {
+      const std::vector<DrawPoint>& p = static_cast<const DrawPolylineStruct*>(object)->points;
+      const int64_t mx = b.x1 - x1, my = b.y1 - y1;
+      for (size_t i = 0; !meets && i + 1 < p.size(); ++i)
+        meets = SegmentMeetsAreas(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y, mx, my, areas);
+      if (p.size() < 2) meets = BoxMeetsAreas(x1, y1, x2, y2, areas);
+    } else if (!meets) {
+      meets = BoxMeetsAreas(x1, y1, x2, y2, areas);
     }
     if (meets && window.MayShow(b)) meeting.push_back(object);
   }

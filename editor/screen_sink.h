@@ -138,8 +138,12 @@ class ScreenErasure {
   bool Empty() const { return areas_.empty() && !all_; }
 
  private:
+  // What one erase covered, in drawing units: a box, or a segment of a
+  // polyline with the reach of its line around it.
   struct Area {
-    int64_t x1, y1, x2, y2;  // drawing units, widened by the reach in pixels
+    int64_t x1, y1, x2, y2;  // the box, or the segment's two ends
+    int64_t mx = 0, my = 0;  // reach around a segment
+    bool segment = false;
   };
   const LayerTableStruct& layers_;
   const LibraryList& libraries_;
