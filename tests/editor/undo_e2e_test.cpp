@@ -24,7 +24,7 @@ const char* const kBindings =
     "ModifyMove M 109\nModifyCopy J 106\nEditLibItem E 101\nModifyDelete D 100\nModifyUnDel U 117\n"
     "ModifyCut X 120\nModifyPaste P 112\nUndo Z 122\nRedo R 114\nModifyDrag G 103\nSaveZDLFile S 115\n"
     "SaveZDLAsOld O 111\nDrawWire W 119\nDrawConnect K 107\nDrawText T 116\nDrawLibItem F 102\n"
-    "ChangeLayer A 97\nClearAll Q 113\nRedrawAll V 118\n";
+    "ChangeLayer A 97\nClearAll Q 113\nRedrawAll V 118\nFreeLibrary L 108\nCloseZDLFile H 104\nLoadZDLFile I 105\n";
 
 // Saves over fix.ZDL, the only drawing file: the one before goes to fix.bak.
 const char* const kSaveOver = "key o\nkey Enter\nkey y\n";
@@ -138,6 +138,21 @@ TEST(ZandelUndo, UndeleteStackKeepsWorkingBesideUndo) {
   const ZandelRun run = RunOnFixture("key d\n" + Click(1800, 1280) + kSelect + kUndo + "key u\n" + "key s\nkey y\n");
   ASSERT_EQ(run.status, kScriptExhausted) << run.errors;
   EXPECT_EQ(Records("fix.ZDL"), Join({kWire, kWire, kEndDot, kDot, kText, kPart}));
+}
+
+TEST(ZandelUndo, AfterTheLibraryWasFreedAndAfterTheDrawingWasReopened) {
+  TempDir dir;
+  // The part deleted, its library freed, the delete undone: the part comes
+  // back and says why it is not drawn; the drawing is its file again.
+  // Closed and opened again, the drawing starts a history of its own.
+  const ZandelRun run = RunOnFixture("key d\n" + Click(1400, 656) + kSelect + "key l\nkey Enter\n" + kUndo + kSelect +
+                                     "key s\n" + kSelect + "key h\nclick 327 246\nkey i\nkey Enter\nkey Space\n" + kUndo +
+                                     kSelect);
+  ASSERT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "query"),
+            (std::vector<std::string>{"query \"Failed to find part \\\"R\\\" in library\" \"Continue\"", kNotModified,
+                                      "query \"Nothing to undo\" \"Continue\""}));
+  EXPECT_EQ(Records("fix.ZDL"), Join({kWire, kEndDot, kDot, kText, kPart}));
 }
 
 // A resistor standing upright at (1400, 800): pin ends at (1400, 656) and
