@@ -613,6 +613,8 @@ bool ScreenErasure::Repaint(const DrawGenericStruct* head) {
   const ScreenCullWindow window(sink);
   RenderBoundsCache bounds(libraries_, sink.AutoBoxMinWidth());
   RenderContext context{sink, layers_, libraries_, [&bounds](const std::string& message) {
+                          // A message box is drawn whole, and what follows it too.
+                          bgi::cleardrawlimit();
                           EditorInform(message);
                           bounds.Clear();
                         }};
@@ -639,6 +641,24 @@ bool ScreenErasure::Repaint(const DrawGenericStruct* head) {
     }
     if (meets && window.MayShow(b)) meeting.push_back(object);
   }
+  // Only the erased spots are drawn again: a long wire or a large text
+  // that crosses one costs the pixels of the spot, not its own.
+  if (!all) {
+    int64_t x1 = areas[0].x1, y1 = areas[0].y1, x2 = x1, y2 = y1;
+    for (const Area& a : areas) {
+      const int64_t lo_x = std::min(a.x1, a.x2) - a.mx, hi_x = std::max(a.x1, a.x2) + a.mx;
+      const int64_t lo_y = std::min(a.y1, a.y2) - a.my, hi_y = std::max(a.y1, a.y2) + a.my;
+      x1 = std::min(x1, lo_x), y1 = std::min(y1, lo_y), x2 = std::max(x2, hi_x), y2 = std::max(y2, hi_y);
+    }
+    auto screen = [](int64_t v, int (*to_screen)(int)) {
+      return to_screen(static_cast<int>(std::clamp<int64_t>(v, -(int64_t{1} << 24), int64_t{1} << 24)));
+    };
+    bgi::setdrawlimit(screen(x1, ViewToScreenX) - kRoundingSlack, screen(y1, ViewToScreenY) - kRoundingSlack,
+                      screen(x2, ViewToScreenX) + kRoundingSlack, screen(y2, ViewToScreenY) + kRoundingSlack);
+  }
+  struct LimitClear {
+    ~LimitClear() { bgi::cleardrawlimit(); }
+  } clear_limit;
   const uint64_t generation = Kept().generation;
   for (const DrawGenericStruct* object : meeting) {
     DrawOneOnScreen(sink, context, *object, &window, bounds);
