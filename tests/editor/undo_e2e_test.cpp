@@ -4,7 +4,9 @@
 // resistor keeps its wires; an erased struct leaves no hole behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,57 @@ TEST(ZandelUndo, EveryKindOfCommandUndoneGivesTheSavedFileBack) {
     }
     EXPECT_NE(before_command, after_command) << "the command changed nothing";
   }
+}
+
+// 150 commands drawn at random (dots, wires, texts added; dots moved and
+// deleted), each of which changes the drawing, then 150 undos: the saved
+// file is the one saved before them, and every undo had a step to take.
+TEST(ZandelUndo, HundredFiftyRandomCommandsThenAsManyUndos) {
+  TempDir dir;
+  std::mt19937 rng(22);
+  auto below = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  // Dots stand on points of their own, 32 apart, away from everything
+  // else; everything stays within the window's view.
+  std::vector<std::pair<int, int>> free_points, dots;
+  for (int x = 960; x <= 3040; x += 32)
+    for (int y = 1760; y <= 2080; y += 32) free_points.emplace_back(x, y);
+  std::shuffle(free_points.begin(), free_points.end(), rng);
+  auto take_point = [&] {
+    const auto p = free_points.back();
+    free_points.pop_back();
+    return p;
+  };
+  std::string script = kSaveOver;
+  for (int i = 0; i < 150; ++i) {
+    const int kind = dots.empty() ? 0 : below(5);
+    if (kind == 0) {
+      const auto p = take_point();
+      script += "key k\n" + Click(p.first, p.second);
+      dots.push_back(p);
+    } else if (kind == 1) {
+      const int y = 464 + 16 * below(9), x1 = 1600 + 32 * below(20), x2 = x1 + 32 * (1 + below(20));
+      script += "key w\n" + Click(x1, y) + Click(x2, y) + Click(x2, y);
+    } else if (kind == 2) {
+      script += "key t\ntype T" + std::to_string(i) + "\nkey Enter\nkey y\n" + Click(2624 + 32 * below(12), 1104 + 32 * below(3));
+    } else {
+      const size_t k = static_cast<size_t>(below(static_cast<int>(dots.size())));
+      const auto p = dots[k];
+      dots.erase(dots.begin() + static_cast<long>(k));
+      if (kind == 3) {
+        script += "key d\n" + Click(p.first, p.second) + kSelect;
+      } else {
+        const auto q = take_point();
+        script += "key m\n" + Click(p.first, p.second) + kSelect + Click(q.first, q.second);
+        dots.push_back(q);
+      }
+    }
+  }
+  for (int i = 0; i < 150; ++i) script += kUndo;
+  const ZandelRun run = RunOnFixture(script + kSaveOver);
+  ASSERT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_TRUE(TraceLines(run, "query \"Nothing").empty());
+  EXPECT_EQ(ReadFile("fix.ZDL"), ReadFile("fix.bak"));
+  EXPECT_EQ(Records("fix.ZDL"), Join({kWire, kEndDot, kDot, kText, kPart}));
 }
 
 TEST(ZandelUndo, TheModifiedFlagFollowsTheSavedState) {
