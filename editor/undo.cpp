@@ -50,6 +50,9 @@ struct HistoryStruct {
   size_t position = 0;  // steps[0 .. position) are done; the rest can be redone
   long saved = 0;       // the position that matches the drawing's file; -1: none reachable
   size_t bytes = 0;     // of all steps
+  // Undo or redo left the picture matching the list: the command's end
+  // need not compare them.
+  bool in_step = false;
 };
 
 using HistoryMap = std::unordered_map<const DrawingWindowStruct*, std::unique_ptr<HistoryStruct>>;
@@ -300,7 +303,7 @@ void AfterMove(DrawingWindowStruct& drawing, const HistoryStruct& h) {
 }  // namespace
 
 void UndoCommandBegin() {
-  for (DrawingWindowStruct* d = Editor().drawings; d; d = d->next) HistoryOf(*d);
+  for (DrawingWindowStruct* d = Editor().drawings; d; d = d->next) HistoryOf(*d).in_step = false;
 }
 
 void UndoCommandEnd() {
@@ -318,7 +321,8 @@ void UndoCommandEnd() {
       HistoryOf(*d);  // opened by the command: it starts here
       continue;
     }
-    Record(*d, *it->second);
+    if (!it->second->in_step) Record(*d, *it->second);
+    it->second->in_step = false;
     if (!d->modified) it->second->saved = static_cast<long>(it->second->position);
   }
 }
@@ -329,9 +333,11 @@ CommandResult Undo() {
   DrawingWindowStruct* drawing = Editor().current;
   if (!drawing) return {};
   HistoryStruct& h = HistoryOf(*drawing);
-  // A change made outside any command becomes a step of its own first.
-  Record(*drawing, h);
-  if (h.position == 0 || !InStep(*drawing, h)) {
+  // Every command's changes were recorded at its end; a list that does not
+  // match the picture object for object was changed outside any command,
+  // and that change becomes a step of its own first.
+  if (!InStep(*drawing, h)) Record(*drawing, h);
+  if (h.position == 0) {
     EditorInform(kNothingToUndo);
     return {};
   }
@@ -340,6 +346,7 @@ CommandResult Undo() {
     Apply(*drawing, h, h.steps[h.position], false);
   } while (h.position > 0 && h.steps[h.position].joins_previous);
   AfterMove(*drawing, h);
+  h.in_step = true;
   return {};
 }
 
@@ -347,8 +354,11 @@ CommandResult Redo() {
   DrawingWindowStruct* drawing = Editor().current;
   if (!drawing) return {};
   HistoryStruct& h = HistoryOf(*drawing);
-  Record(*drawing, h);
-  if (h.position == h.steps.size() || !InStep(*drawing, h)) {
+  // Every command's changes were recorded at its end; a list that does not
+  // match the picture object for object was changed outside any command,
+  // and that change becomes a step of its own first.
+  if (!InStep(*drawing, h)) Record(*drawing, h);
+  if (h.position == h.steps.size()) {
     EditorInform(kNothingToRedo);
     return {};
   }
@@ -357,6 +367,7 @@ CommandResult Redo() {
     ++h.position;
   } while (h.position < h.steps.size() && h.steps[h.position].joins_previous);
   AfterMove(*drawing, h);
+  h.in_step = true;
   return {};
 }
 

@@ -190,23 +190,44 @@ int main(int argc, char** argv) {
       record.Begin();
       UndoCommandEnd();
       record.End();
+      // As the menus' frame runs them: with the command's boundary.
       undo.Begin();
+      UndoCommandBegin();
       Undo();
+      UndoCommandEnd();
       undo.End();
       redo.Begin();
+      UndoCommandBegin();
       Redo();
+      UndoCommandEnd();
       redo.End();
     }
     if (erase.rounds == 0) continue;
     erase.Print("delete: erase and repaint", "(what the erased struct covered drawn again)");
     record.Print("delete: step recorded", "(at the command's end)");
-    undo.Print("undo of one step", "(list and screen)");
-    redo.Print("redo of one step", "(list and screen)");
+    undo.Print("undo of one step", "(list, screen and the command's boundary)");
+    redo.Print("redo of one step", "(list, screen and the command's boundary)");
   }
   WindowSetZoom(d->window, kZoomNew);
   WindowSetPan(d->window, 2000, 1280);
   WindowOpen(d->window, true, false);
   DrawingViewInstall();
+
+  // The repaint's own walk: an erased spot that no object meets (a dot
+  // off the sheet), so that nothing is drawn again.
+  {
+    DrawConnectionStruct far_away;
+    far_away.x = -20000, far_away.y = -20000;
+    TimingStruct walk;
+    for (int i = 0; i < kRounds; ++i) {
+      ScreenErasure erasure(d->layers, e.libraries);
+      erasure.Note(far_away);
+      walk.Begin();
+      erasure.Repaint(d->objects);
+      walk.End();
+    }
+    walk.Print("repaint: the walk alone", "(every object's reach tested, nothing drawn)");
+  }
 
   // A move given up elsewhere in the list brings one object to the head:
   // recorded, undone and redone.
@@ -223,9 +244,13 @@ int main(int argc, char** argv) {
     UndoCommandEnd();
     move_record.End();
     move_undo.Begin();
+    UndoCommandBegin();
     Undo();
+    UndoCommandEnd();
     move_undo.End();
+    UndoCommandBegin();
     Redo();
+    UndoCommandEnd();
   }
   move_record.Print("move to the head: recorded", "(from the middle of the list)");
   move_undo.Print("move to the head: undone", "");
