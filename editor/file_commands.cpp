@@ -16,6 +16,7 @@
 #include "editor/menus.h"
 #include "editor/options.h"
 #include "editor/shell_command.h"
+#include "editor/undo.h"
 #include "kelp/events.h"
 #include "kelp/graphics.h"
 #include "kelp/hotkeys.h"
@@ -68,6 +69,7 @@ void CloseDrawing(DrawingWindowStruct* drawing) {
   }
   const bool was_current = e.current == drawing;
   if (drawing->window >= 0) WindowDelete(drawing->window, false);
+  UndoForget(drawing);
   delete drawing;
   if (was_current) {
     e.current = nullptr;

@@ -11,6 +11,7 @@
 
 #include "editor/check_commands.h"
 #include "editor/directory.h"
+#include "editor/drag_command.h"
 #include "editor/draw_commands.h"
 #include "editor/drawing_window.h"
 #include "editor/editor_state.h"
@@ -23,6 +24,7 @@
 #include "editor/part_placement.h"
 #include "editor/screen_sink.h"
 #include "editor/status_commands.h"
+#include "editor/undo.h"
 #include "editor/view_commands.h"
 #include "kelp/cursor.h"
 #include "kelp/graphics.h"
@@ -97,6 +99,7 @@ std::vector<MenuRow>& MenuTable() {
       {"Modify", 19,
        {{"ModifyMove", ModifyMove}, {"ModifyCopy", ModifyCopy}, {"EditLibItem", EditLibItem}, {"ModifyDelete", ModifyDelete},
         {"ModifyUnDel", ModifyUnDel}, {"ModifyCut", ModifyCut}, {"ModifyPaste", ModifyPaste}, {"ModifyDrop", ModifyDrop},
+        {"Undo", Undo}, {"Redo", Redo}, {"ModifyDrag", ModifyDrag},
         {"AnnotateParts", AnnotatePartsCommand}},
        Guard::kCurrentDrawing, ViewportKind::kDrawingWindow, false, ResultUse::kMarkChanged, false},
       {"Status", 20,
@@ -348,11 +351,15 @@ void MenuCommand(int menu, int argument) {
       ErrorBeep();
     } else {
       std::optional<ScreenEditScope> editing;
-      if (!EntryLeavesDrawings(row, entry)) editing.emplace();
+      const bool may_change = !EntryLeavesDrawings(row, entry);
+      if (may_change) editing.emplace();
+      // What the command changes in any drawing becomes one undo step.
+      if (may_change) UndoCommandBegin();
       DrawingWindowStruct* started_in = Editor().current;
       running.back() = command;
       const CommandResult result = row.in_library_directory ? RunInLibraryDirectory(command) : command();
       UseResult(row, result, started_in);
+      if (may_change) UndoCommandEnd();
     }
   }
   // The mark follows every change as it is made, not only the refreshes.

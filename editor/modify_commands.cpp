@@ -66,7 +66,10 @@ DrawingWindowStruct* Current() { return Editor().current; }
 void DeleteItem(DrawingWindowStruct& drawing, DrawGenericStruct* item, const BoxCornersStruct& corners) {
   CursorPush();
   UnlinkItem(drawing, item);
-  DrawItem(drawing, item, ScreenBackColour());
+  // What lay under it is drawn again, so that no holes stay in it.
+  ScreenErasure erasure(drawing.layers, Editor().libraries);
+  erasure.Erase(item);
+  erasure.Repaint(drawing.objects);
   UndeletePush(item, corners);
   CursorPop();
 }

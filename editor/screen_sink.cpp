@@ -170,6 +170,16 @@ class ScreenCullWindow {
   // False when the object cannot put a pixel into the viewport.
   bool MayShow(const RenderBounds& b) const { return Meets(AtZoom(Reach(b))); }
 
+  // The drawing units that the object can put pixels into at this zoom;
+  // false when no bounds can be given.
+  bool Covers(const RenderBounds& b, int64_t* x1, int64_t* y1, int64_t* x2, int64_t* y2) const {
+    const CullEntry e = AtZoom(Reach(b));
+    if (e.px < 0) return false;
+    const int64_t mx = PixelsToUnits(e.px) + 1, my = PixelsToUnits(e.py) + 1;
+    *x1 = e.x1 - mx, *y1 = e.y1 - my, *x2 = e.x2 + mx, *y2 = e.y2 + my;
+    return true;
+  }
+
  private:
   // Values beyond this are not kept: the object is then always drawn.
   static constexpr int64_t kLimit = int64_t{1} << 30;
@@ -304,6 +314,70 @@ void DrawOneOnScreen(ScreenSink& sink, const RenderContext& context, const DrawG
   } else {
     DrawStruct(context, object);
   }
+}
+
+// Whether the segment from (x1, y1) to (x2, y2) meets the box (bounds
+// included): the segment clipped to the box's slab on each axis.
+bool SegmentInBox(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t bx1, int64_t by1, int64_t bx2,
+                  int64_t by2) {
+  double t0 = 0, t1 = 1;
+  auto clip = [&](double p, double q) {  // p t <= q
+    if (p == 0) return q >= 0;
+    const double t = q / p;
+    if (p < 0) {
+      if (t > t1) return false;
+      t0 = std::max(t0, t);
+    } else {
+      if (t < t0) return false;
+      t1 = std::min(t1, t);
+    }
+    return true;
+  };
+  const double dx = static_cast<double>(x2 - x1), dy = static_cast<double>(y2 - y1);
+  return clip(-dx, static_cast<double>(x1 - bx1)) && clip(dx, static_cast<double>(bx2 - x1)) &&
+         clip(-dy, static_cast<double>(y1 - by1)) && clip(dy, static_cast<double>(by2 - y1)) && t0 <= t1;
+}
+
+}  // namespace
+
+// The erased areas against an object's box, or against a segment of a
+// polyline with the reach (mx, my) of its line.
+template <class AreaList>
+bool BoxMeetsAreas(int64_t x1, int64_t y1, int64_t x2, int64_t y2, const AreaList& areas) {
+  for (const auto& a : areas) {
+    if (a.segment) {
+      if (SegmentInBox(a.x1, a.y1, a.x2, a.y2, x1 - a.mx, y1 - a.my, x2 + a.mx, y2 + a.my)) return true;
+    } else if (x2 >= a.x1 && x1 <= a.x2 && y2 >= a.y1 && y1 <= a.y2) {
+      return true;
+    }
+  }
+  return false;
+}
+
+template <class AreaList>
+bool SegmentMeetsAreas(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t mx, int64_t my, const AreaList& areas) {
+  for (const auto& a : areas) {
+    if (!a.segment) {
+      if (SegmentInBox(x1, y1, x2, y2, a.x1 - mx, a.y1 - my, a.x2 + mx, a.y2 + my)) return true;
+      continue;
+    }
+    // Two segments, each tested against the other's box widened by both
+    // reaches: never false when their reaches meet.
+    const int64_t wx = mx + a.mx, wy = my + a.my;
+    if (SegmentInBox(x1, y1, x2, y2, std::min(a.x1, a.x2) - wx, std::min(a.y1, a.y2) - wy, std::max(a.x1, a.x2) + wx,
+                     std::max(a.y1, a.y2) + wy) &&
+        SegmentInBox(a.x1, a.y1, a.x2, a.y2, std::min(x1, x2) - wx, std::min(y1, y2) - wy, std::max(x1, x2) + wx,
+                     std::max(y1, y2) + wy))
+      return true;
+  }
+  return false;
+}
+
+namespace {
+
+// A lib item whose part no loaded library defines.
+bool MissingPart(const DrawGenericStruct& object, RenderBoundsCache& bounds) {
+  return object.kind == kKindLibItem && !bounds.Definition(static_cast<const DrawLibItemStruct&>(object).chip_name);
 }
 
 }  // namespace
@@ -488,6 +562,116 @@ bool DrawListOnScreen(const LayerTableStruct& layers, const LibraryList& librari
     if (culling != ScreenCulling::kDrawAll && !window.MayShow(StructRenderBounds(*object, bounds))) continue;
     DrawOneOnScreen(sink, context, *object, culling == ScreenCulling::kDrawAll ? nullptr : &window, bounds);
     if (state.generation != generation) return false;
+  }
+  return true;
+}
+
+ScreenErasure::ScreenErasure(const LayerTableStruct& layers, const LibraryList& libraries)
+    : layers_(layers), libraries_(libraries) {}
+
+ScreenErasure::~ScreenErasure() = default;
+
+void ScreenErasure::Note(const DrawGenericStruct& object) {
+  const DrawGenericStruct* target = &object;
+  if (object.kind == kKindBoxRef) target = static_cast<const DrawBoxRefStruct&>(object).object;
+  if (!target || all_) return;
+  ScreenSink sink(layers_, ScreenStyleFor(kScreenCopy, ScreenBackColour()));
+  const ScreenCullWindow window(sink);
+  RenderBoundsCache bounds(libraries_, sink.AutoBoxMinWidth());
+  if (MissingPart(*target, bounds)) return;  // nothing of it was drawn
+  const RenderBounds b = StructRenderBounds(*target, bounds);
+  Area a{};
+  if (!window.Covers(b, &a.x1, &a.y1, &a.x2, &a.y2)) {
+    all_ = true;
+    areas_.clear();
+    return;
+  }
+  // A polyline's segments, each with the reach of its line: a long
+  // slanting wire covers little of its box.
+  if (target->kind == kKindPolyline && !b.always) {
+    const std::vector<DrawPoint>& p = static_cast<const DrawPolylineStruct*>(target)->points;
+    const int64_t mx = b.x1 - a.x1, my = b.y1 - a.y1;
+    for (size_t i = 0; i + 1 < p.size(); ++i) areas_.push_back(Area{p[i].x, p[i].y, p[i + 1].x, p[i + 1].y, mx, my, true});
+    if (p.size() >= 2) return;
+  }
+  areas_.push_back(a);
+}
+
+void ScreenErasure::Erase(const DrawGenericStruct* item) {
+  if (!item) return;
+  const int back = ScreenBackColour();
+  if (item->kind == kKindBoxRef) {
+    for (const DrawGenericStruct* e = item; e; e = e->next) Note(*e);
+    DrawListOnScreen(layers_, libraries_, item, kScreenCopy, back);
+    return;
+  }
+  Note(*item);
+  DrawStructOnScreen(layers_, libraries_, *item, kScreenCopy, back);
+}
+
+bool ScreenErasure::Repaint(const DrawGenericStruct* head) {
+  std::vector<const DrawGenericStruct*> skip = std::move(skip_);
+  skip_.clear();
+  std::sort(skip.begin(), skip.end());
+  const bool all = all_;
+  all_ = false;
+  if (areas_.empty() && !all) return true;
+  const std::vector<Area> areas = std::move(areas_);
+  areas_.clear();
+  ScreenSink sink(layers_, ScreenStyleFor(kScreenCopy, ScreenForeColour()));
+  const ScreenCullWindow window(sink);
+  RenderBoundsCache bounds(libraries_, sink.AutoBoxMinWidth());
+  RenderContext context{sink, layers_, libraries_, [&bounds](const std::string& message) {
+                          // A message box is drawn whole, and what follows it too.
+                          bgi::cleardrawlimit();
+                          EditorInform(message);
+                          bounds.Clear();
+                        }};
+  // The objects are chosen before any is drawn: a message of the drawing
+  // may let a bound command change the list.
+  std::vector<const DrawGenericStruct*> meeting;
+  for (const DrawGenericStruct* object = head; object; object = object->next) {
+    if (!skip.empty() && std::binary_search(skip.begin(), skip.end(), object)) continue;
+    const RenderBounds b = StructRenderBounds(*object, bounds);
+    int64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    const bool bounded = window.Covers(b, &x1, &y1, &x2, &y2);
+    // A part that no library defines is not drawn, only reported: a
+    // repaint leaves it out rather than repeat its message.
+    if (!bounded && MissingPart(*object, bounds)) continue;
+    bool meets = !bounded || all;
+    if (!meets && object->kind == kKindPolyline && !b.always) {
+      const std::vector<DrawPoint>& p = static_cast<const DrawPolylineStruct*>(object)->points;
+      const int64_t mx = b.x1 - x1, my = b.y1 - y1;
+      for (size_t i = 0; !meets && i + 1 < p.size(); ++i)
+        meets = SegmentMeetsAreas(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y, mx, my, areas);
+      if (p.size() < 2) meets = BoxMeetsAreas(x1, y1, x2, y2, areas);
+    } else if (!meets) {
+      meets = BoxMeetsAreas(x1, y1, x2, y2, areas);
+    }
+    if (meets && window.MayShow(b)) meeting.push_back(object);
+  }
+  // Only the erased spots are drawn again: a long wire or a large text
+  // that crosses one costs the pixels of the spot, not its own.
+  if (!all) {
+    int64_t x1 = areas[0].x1, y1 = areas[0].y1, x2 = x1, y2 = y1;
+    for (const Area& a : areas) {
+      const int64_t lo_x = std::min(a.x1, a.x2) - a.mx, hi_x = std::max(a.x1, a.x2) + a.mx;
+      const int64_t lo_y = std::min(a.y1, a.y2) - a.my, hi_y = std::max(a.y1, a.y2) + a.my;
+      x1 = std::min(x1, lo_x), y1 = std::min(y1, lo_y), x2 = std::max(x2, hi_x), y2 = std::max(y2, hi_y);
+    }
+    auto screen = [](int64_t v, int (*to_screen)(int)) {
+      return to_screen(static_cast<int>(std::clamp<int64_t>(v, -(int64_t{1} << 24), int64_t{1} << 24)));
+    };
+    bgi::setdrawlimit(screen(x1, ViewToScreenX) - kRoundingSlack, screen(y1, ViewToScreenY) - kRoundingSlack,
+                      screen(x2, ViewToScreenX) + kRoundingSlack, screen(y2, ViewToScreenY) + kRoundingSlack);
+  }
+  struct LimitClear {
+    ~LimitClear() { bgi::cleardrawlimit(); }
+  } clear_limit;
+  const uint64_t generation = Kept().generation;
+  for (const DrawGenericStruct* object : meeting) {
+    DrawOneOnScreen(sink, context, *object, &window, bounds);
+    if (Kept().generation != generation) return false;
   }
   return true;
 }

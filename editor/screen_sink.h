@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "schematic/drawing.h"
 #include "schematic/drawing_sink.h"
@@ -112,6 +113,44 @@ enum class ScreenCulling {
 // stopped there, since the list may have changed or be gone.
 bool DrawListOnScreen(const LayerTableStruct& layers, const LibraryList& libraries, const DrawGenericStruct* head,
                       int mode, int colour, ScreenCulling culling = ScreenCulling::kSkipOutside);
+
+// Erasing objects from the current window's view and drawing again, in
+// list order, the objects whose reach meets what was erased, so that no
+// holes stay in them.  The areas are taken at the zoom of the erase.
+class ScreenErasure {
+ public:
+  ScreenErasure(const LayerTableStruct& layers, const LibraryList& libraries);
+  ~ScreenErasure();
+  ScreenErasure(const ScreenErasure&) = delete;
+  ScreenErasure& operator=(const ScreenErasure&) = delete;
+  // Draws a struct, or each struct of a box, in the background colour and
+  // remembers its reach.
+  void Erase(const DrawGenericStruct* item);
+  // Remembers the reach of a struct without drawing (it is already gone
+  // from the screen, or is about to be drawn over).
+  void Note(const DrawGenericStruct& object);
+  // Leaves the object out of the next Repaint (it is still in the list
+  // but is to stay off the screen for now).
+  void Skip(const DrawGenericStruct* object) { skip_.push_back(object); }
+  // Draws the objects of the list that meet an erased area; the areas and
+  // the objects to skip are then forgotten.  False as DrawListOnScreen says.
+  bool Repaint(const DrawGenericStruct* head);
+  bool Empty() const { return areas_.empty() && !all_; }
+
+ private:
+  // What one erase covered, in drawing units: a box, or a segment of a
+  // polyline with the reach of its line around it.
+  struct Area {
+    int64_t x1, y1, x2, y2;  // the box, or the segment's two ends
+    int64_t mx = 0, my = 0;  // reach around a segment
+    bool segment = false;
+  };
+  const LayerTableStruct& layers_;
+  const LibraryList& libraries_;
+  std::vector<Area> areas_;
+  std::vector<const DrawGenericStruct*> skip_;
+  bool all_ = false;  // an erased object had no bounds: everything is drawn
+};
 
 // Objects or libraries changed outside any command (a drawing or a library
 // loaded at start-up): the reach kept by earlier redraws is forgotten.

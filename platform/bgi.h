@@ -116,6 +116,11 @@ void setaspectratio(int xasp, int yasp);
 
 void setviewport(int left, int top, int right, int bottom, int clip);
 void getviewsettings(viewporttype* vp);
+// Not in BGI: every drawing operation also stays within this rectangle of
+// absolute screen pixels until the limit is cleared (the editor redraws
+// only the spot an erase uncovered).
+void setdrawlimit(int left, int top, int right, int bottom);
+void cleardrawlimit();
 void clearviewport();
 void cleardevice();
 

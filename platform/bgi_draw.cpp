@@ -52,8 +52,13 @@ void Line(int x1, int y1, int x2, int y2) {
 
 ClipRect DrawClip() {
   const DeviceState& d = Device();
-  if (!d.viewport.clip) return ClipWhole(d.fb);
-  return ClipRect{d.viewport.left, d.viewport.top, d.viewport.right, d.viewport.bottom};
+  ClipRect clip = d.viewport.clip ? ClipRect{d.viewport.left, d.viewport.top, d.viewport.right, d.viewport.bottom}
+                                  : ClipWhole(d.fb);
+  if (d.limited) {
+    clip.left = std::max(clip.left, d.limit.left), clip.top = std::max(clip.top, d.limit.top);
+    clip.right = std::min(clip.right, d.limit.right), clip.bottom = std::min(clip.bottom, d.limit.bottom);
+  }
+  return clip;
 }
 
 LinePen CurrentLinePen() {
@@ -93,6 +98,13 @@ void setviewport(int left, int top, int right, int bottom, int clip) {
 }
 
 void getviewsettings(viewporttype* vp) { *vp = Device().viewport; }
+
+void setdrawlimit(int left, int top, int right, int bottom) {
+  Device().limit = ClipRect{left, top, right, bottom};
+  Device().limited = true;
+}
+
+void cleardrawlimit() { Device().limited = false; }
 
 void clearviewport() {
   if (!Ready()) return;

@@ -29,6 +29,8 @@ struct DeviceState {
   FillPattern user_fill;
   textsettingstype text{DEFAULT_FONT, HORIZ_DIR, 1, LEFT_TEXT, TOP_TEXT};
   int result = grOk;
+  bool limited = false;  // drawing also kept within `limit` (absolute pixels)
+  ClipRect limit;
   std::vector<UserDriverSlot> user_drivers;  // driver number = kFirstUserDriver + index
 };
 

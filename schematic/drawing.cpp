@@ -24,6 +24,18 @@ DrawGenericStruct* CopyStruct(const DrawGenericStruct& object) {
   }
 }
 
+bool SameStruct(const DrawGenericStruct& a, const DrawGenericStruct& b) {
+  if (a.kind != b.kind) return false;
+  switch (a.kind) {
+    case kKindPolyline: return static_cast<const DrawPolylineStruct&>(a) == static_cast<const DrawPolylineStruct&>(b);
+    case kKindConnection:
+      return static_cast<const DrawConnectionStruct&>(a) == static_cast<const DrawConnectionStruct&>(b);
+    case kKindText: return static_cast<const DrawTextStruct&>(a) == static_cast<const DrawTextStruct&>(b);
+    case kKindLibItem: return static_cast<const DrawLibItemStruct&>(a) == static_cast<const DrawLibItemStruct&>(b);
+    default: return false;
+  }
+}
+
 void FreeStructList(DrawGenericStruct* head) {
   while (head != nullptr) {
     DrawGenericStruct* next = head->next;

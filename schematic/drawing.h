@@ -54,6 +54,8 @@ struct DrawGenericStruct {
   explicit DrawGenericStruct(DrawKind k) : kind(k) {}
   virtual ~DrawGenericStruct() = default;
   DrawGenericStruct& operator=(const DrawGenericStruct&) = delete;
+  // Contents only: the list link is where an object is, not what it is.
+  bool operator==(const DrawGenericStruct& other) const { return kind == other.kind; }
 
   int16_t kind;                       // a DrawKind
   DrawGenericStruct* next = nullptr;  // next object of the same list, or null
@@ -71,6 +73,7 @@ struct DrawPolylineStruct : DrawGenericStruct {
   int16_t width = 1;     // 1 a plain line; 3 a bus (any width but 1 is saved as a bus)
   std::vector<DrawPoint> points;  // the point count is points.size()
   int Count() const { return static_cast<int>(points.size()); }
+  bool operator==(const DrawPolylineStruct&) const = default;
 };
 
 // Kind 1: a junction dot.
@@ -78,6 +81,7 @@ struct DrawConnectionStruct : DrawGenericStruct {
   DrawConnectionStruct() : DrawGenericStruct(kKindConnection) {}
   uint8_t layer = kLayerWire;
   int16_t x = 0, y = 0;  // centre of the dot
+  bool operator==(const DrawConnectionStruct&) const = default;
 };
 
 // Kind 2: a free text, drawn centred both ways on (x, y).
@@ -88,6 +92,7 @@ struct DrawTextStruct : DrawGenericStruct {
   int16_t size = 1;         // character size multiplier, 1 normal
   int16_t orientation = 0;  // 0 horizontal, 1 vertical
   std::string text;
+  bool operator==(const DrawTextStruct&) const = default;
 };
 
 // A named field of a placed part (its Value, Footprint, Datasheet, or any
@@ -118,6 +123,7 @@ struct DrawLibItemStruct : DrawGenericStruct {
   // Its fields in the order the user added them (copied, freed and
   // compared with the item).
   std::vector<LibItemFieldStruct> fields;
+  bool operator==(const DrawLibItemStruct&) const = default;
 };
 
 // Kind 4: an entry of the editor's selection lists (a box); it does not own
@@ -134,6 +140,10 @@ void FreeStruct(DrawGenericStruct* object);
 // string, a lib item with its names; a selection entry points at the same
 // object as its source.  The copy is in no list (its next is null).
 DrawGenericStruct* CopyStruct(const DrawGenericStruct& object);
+
+// Whether two drawing objects have the same kind and contents, every
+// member compared (the list link left out); selection entries never are.
+bool SameStruct(const DrawGenericStruct& a, const DrawGenericStruct& b);
 
 // Frees every object of a list; `head` is left dangling, callers reset it.
 void FreeStructList(DrawGenericStruct* head);

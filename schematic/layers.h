@@ -44,6 +44,7 @@ struct LayerTableStruct {
   int16_t line_width = 1;           // the editor's width for new lines; not in the file
   int16_t single_colour = kColourWhite;  // used for every layer in single-colour mode
   int16_t single_colour_mode = 0;        // 1 while single-colour mode is on
+  bool operator==(const LayerTableStruct&) const = default;
 };
 
 // Colour numbers of the 13 standard layers for new tables.

@@ -174,7 +174,7 @@ TEST(BindingLabels, EveryEntryPaddedToItsMenuWidth) {
   MenuEntriesReset();
   const char* const titles[kMenuCount] = {"File", "Window", "Display", "Libs", "Draw", "Modify", "Status"};
   const int widths[kMenuCount] = {19, 21, 16, 20, 18, 19, 20};
-  const int counts[kMenuCount] = {15, 12, 4, 6, 9, 9, 10};
+  const int counts[kMenuCount] = {15, 12, 4, 6, 9, 12, 10};
   for (int m = 0; m < kMenuCount; ++m) {
     EXPECT_STREQ(MenuTitles()[m], titles[m]);
     EXPECT_EQ(MenuEntryWidth(m), widths[m]);
@@ -185,6 +185,11 @@ TEST(BindingLabels, EveryEntryPaddedToItsMenuWidth) {
       EXPECT_EQ(text.substr(0, std::string_view(MenuEntryName(m, e)).size()), MenuEntryName(m, e));
     }
   }
+  // The entries added after the specified ones of the Modify menu.
+  EXPECT_STREQ(MenuEntryName(kMenuModify, 7), "ModifyDrop");
+  EXPECT_STREQ(MenuEntryName(kMenuModify, 8), "Undo");
+  EXPECT_STREQ(MenuEntryName(kMenuModify, 9), "Redo");
+  EXPECT_STREQ(MenuEntryName(kMenuModify, 10), "ModifyDrag");
 }
 
 // A key beyond the toolkit's 50 stays in the table but is never delivered.

@@ -1,5 +1,6 @@
 // Random sessions of the real editor: scripts of every key bound in the
-// shipped Zandel.BND (single presses and keys held down), the keys that
+// shipped Zandel.BND and of Undo, Redo and ModifyDrag (single presses and
+// keys held down), the keys that
 // answer boxes and move the cursor, clicks on the menu bar, on menu entries
 // and anywhere, turns of the wheel anywhere, and menu commands started inside every kind of wait of a
 // running command, under several configurations.  Each session must end
@@ -12,6 +13,7 @@
 // line of this test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,18 +32,40 @@ constexpr int kScriptExhausted = 3;
 constexpr int kEditorExit = 0;
 constexpr int kDefaultSessions = 40;
 
-// The key codes of the shipped bindings file.
-std::vector<int> ShippedBoundKeys() {
-  std::ifstream in(SHIPPED_BINDINGS);
+// Commands the sessions press besides the shipped keys: each is bound in
+// the session's own bindings file unless the shipped file binds it.
+struct ExtraBinding {
+  const char* name;
+  const char* label;
+  int key;
+};
+const ExtraBinding kExtraBindings[] = {{"Undo", "^Z", 26}, {"Redo", "^Y", 25}, {"ModifyDrag", "SF6", 345}};
+
+// The shipped bindings file with the extra commands it lacks, and the key
+// codes it binds.
+struct SessionBindings {
+  std::string text;
   std::vector<int> keys;
+};
+
+SessionBindings SessionBoundKeys() {
+  std::ifstream in(SHIPPED_BINDINGS);
+  SessionBindings b;
+  std::vector<std::string> names;
   for (std::string line; std::getline(in, line);) {
+    b.text += line + "\n";
     if (line.empty() || line[0] == ';' || line[0] == '\r') continue;
     std::istringstream words(line);
     std::string name, label;
     int key = 0;
-    if (words >> name >> label >> key) keys.push_back(key);
+    if (words >> name >> label >> key) b.keys.push_back(key), names.push_back(name);
   }
-  return keys;
+  for (const ExtraBinding& extra : kExtraBindings) {
+    if (std::find(names.begin(), names.end(), extra.name) != names.end()) continue;
+    b.text += std::string(extra.name) + " " + extra.label + " " + std::to_string(extra.key) + "\n";
+    b.keys.push_back(extra.key);
+  }
+  return b;
 }
 
 int EnvNumber(const char* name, int fallback) {
@@ -149,7 +173,8 @@ bool LeftImageFiles() {
 }
 
 TEST(ZandelRandomSessions, EveryBoundKeyInAnyOrderEndsNormally) {
-  const std::vector<int> bound = ShippedBoundKeys();
+  const SessionBindings bindings = SessionBoundKeys();
+  const std::vector<int>& bound = bindings.keys;
   ASSERT_FALSE(bound.empty()) << "no bindings in " << SHIPPED_BINDINGS;
   const int sessions = EnvNumber("ZANDEL_RANDOM_SESSIONS", kDefaultSessions);
   const int first = EnvNumber("ZANDEL_RANDOM_FIRST_SEED", 1);
@@ -163,6 +188,7 @@ TEST(ZandelRandomSessions, EveryBoundKeyInAnyOrderEndsNormally) {
     CopyExamples();
     SessionWriter writer(static_cast<unsigned>(seed), bound);
     WriteFile("Zandel.cfg", writer.Configuration());
+    WriteFile("Zandel.BND", bindings.text);
     std::vector<std::string> args;
     for (int n = writer.Below(3); n > 0; --n) args.push_back("circuit.ZDL");
     const ZandelRun run = RunZandel(args, ZandelSetup{writer.Script(150 + writer.Below(250))});

@@ -1,0 +1,313 @@
+// Times undo and redo of one step, the repaint after an erase and a drag
+// of a part with four attached wires on a generated drawing, headless at
+// 1024x768 in a window at zoom factor 1, and gives the memory that 100
+// steps of single-object edits hold.
+//   undo_drag_bench EXAMPLES_DIR [OBJECTS]
+#include <unistd.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+
+#include "bench/common/headless_editor.h"
+#include "editor/drag_command.h"
+#include "editor/drawing_window.h"
+#include "editor/editor_state.h"
+#include "editor/libraries.h"
+#include "editor/modify_commands.h"
+#include "editor/place_struct.h"
+#include "editor/screen_sink.h"
+#include "editor/undo.h"
+#include "generate.h"
+#include "kelp/graphics.h"
+#include "kelp/windows.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double CpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Wall time per round (mean and worst) and processor time per round.
+struct TimingStruct {
+  double total = 0, worst = 0, cpu = 0;
+  int rounds = 0;
+  double cpu_start = 0;
+  Clock::time_point start;
+  void Begin() { cpu_start = CpuMs(), start = Clock::now(); }
+  void End() {
+    const double ms = MsSince(start);
+    total += ms, worst = std::max(worst, ms), ++rounds, cpu += CpuMs() - cpu_start;
+  }
+  void Print(const char* what, const char* note) const {
+    std::printf("  %-30s %8.3f ms mean  %8.3f ms worst  %8.3f ms processor  %s\n", what, total / rounds, worst,
+                cpu / rounds, note);
+  }
+};
+
+// Gives the generated lib items parts of the example libraries, with the
+// bounding box that placing them would give.
+void PlaceKnownParts(DrawGenericStruct* objects, const LibraryList& libraries) {
+  const char* const names[] = {"7400", "R", "C", "NE555", "74HC595", "D", "NPN"};
+  int i = 0;
+  for (DrawGenericStruct* o = objects; o; o = o->next) {
+    if (o->kind != kKindLibItem) continue;
+    auto* item = static_cast<DrawLibItemStruct*>(o);
+    item->chip_name = names[i++ % std::size(names)];
+    if (const LibraryEntryStruct* entry = FindPart(libraries, item->chip_name)) {
+      item->bbox_x1 = static_cast<int16_t>(item->x + entry->bbox_x1);
+      item->bbox_x2 = static_cast<int16_t>(item->x + entry->bbox_x2);
+      item->bbox_y1 = static_cast<int16_t>(item->y + entry->bbox_y1);
+      item->bbox_y2 = static_cast<int16_t>(item->y + entry->bbox_y2);
+    }
+  }
+}
+
+DrawGenericStruct* Nth(DrawGenericStruct* head, long n) {
+  while (head && n-- > 0) head = head->next;
+  return head;
+}
+
+DrawPolylineStruct* Wire(int x1, int y1, int x2, int y2) {
+  auto* w = new DrawPolylineStruct;
+  w->points = {{static_cast<int16_t>(x1), static_cast<int16_t>(y1)}, {static_cast<int16_t>(x2), static_cast<int16_t>(y2)}};
+  return w;
+}
+
+void LinkAtHead(DrawingWindowStruct& d, DrawGenericStruct* o) {
+  o->next = d.objects;
+  d.objects = o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: undo_drag_bench EXAMPLES_DIR [OBJECTS]\n");
+    return 2;
+  }
+  const long count = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 100000;
+  if (chdir(argv[1]) != 0) {
+    std::perror(argv[1]);
+    return 2;
+  }
+  BenchHeadlessEditor();
+  EditorStateStruct& e = Editor();
+  EditorLoadLibraries("parts,logic");
+
+  auto* d = new DrawingWindowStruct;
+  d->objects = GenerateDrawing(count);
+  PlaceKnownParts(d->objects, e.libraries);
+  // A resistor upright at (2000, 1280) (pin ends at y 1136 and 1424) with
+  // two wires on each pin end, in the middle of the list.
+  auto* part = new DrawLibItemStruct;
+  part->chip_name = "R";
+  part->part_name = "R1";
+  part->x = 2000, part->y = 1280;
+  part->transform[1][1] = -1;
+  part->bbox_x1 = 1856, part->bbox_x2 = 2144, part->bbox_y1 = 1136, part->bbox_y2 = 1424;
+  DrawGenericStruct* middle = Nth(d->objects, count / 2);
+  for (DrawGenericStruct* o : {static_cast<DrawGenericStruct*>(part), static_cast<DrawGenericStruct*>(Wire(2000, 1136, 2400, 1136)),
+                               static_cast<DrawGenericStruct*>(Wire(1600, 1136, 2000, 1136)),
+                               static_cast<DrawGenericStruct*>(Wire(2000, 1424, 2000, 1800)),
+                               static_cast<DrawGenericStruct*>(Wire(2000, 1424, 2400, 1424))}) {
+    if (middle) {
+      o->next = middle->next;
+      middle->next = o;
+    } else {
+      LinkAtHead(*d, o);
+    }
+  }
+  d->window = static_cast<int16_t>(WindowCreate(nullptr, 8, e.drawing_area, 2, 4, nullptr, nullptr, DrawingRedraw));
+  WindowSetScrollBar(d->window, true, ScrollBarLeft, 5);
+  WindowSetScrollBar(d->window, false, ScrollBarBottom, 5);
+  WindowSetZoom(d->window, kZoomNew);
+  WindowSetPan(d->window, 2000, 1280);
+  e.drawings = e.current = d;
+  e.current_window = d->window;
+  WindowOpen(d->window, true, false);
+  DrawingViewInstall();
+  const long objects = CountStructs(d->objects);
+  std::printf("Undo, redo, repaint and drag, %dx%d headless, %ld objects\n", ScreenMaxX + 1, ScreenMaxY + 1, objects);
+
+  TimingStruct first;
+  first.Begin();
+  UndoCommandBegin();
+  first.End();
+  first.Print("history taken (first command)", "(a copy of every object)");
+
+  // The frame's cost when a command changed nothing.
+  TimingStruct idle;
+  for (int i = 0; i < 20; ++i) {
+    idle.Begin();
+    UndoCommandBegin();
+    UndoCommandEnd();
+    idle.End();
+  }
+  idle.Print("command boundary, no change", "(every object compared)");
+
+  // Delete one struct in the middle of the list: erased, repainted, and
+  // recorded; then undone and redone.  At zoom factor 1 the whole sheet
+  // shows and thousands of the generated objects cross any spot; at 16
+  // the struct is one near the window's centre.
+  constexpr int kRounds = 20;
+  for (const int zoom : {kZoomNew, kZoomNew + 4}) {
+    WindowSetZoom(d->window, zoom);
+    WindowOpen(d->window, true, false);
+    DrawingViewInstall();
+    std::printf(" zoom factor %d\n", 1 << (zoom - kZoomNew));
+    TimingStruct erase, record, undo, redo;
+    UndoCommandBegin();
+    long next = count / 3;
+    for (int i = 0; i < kRounds; ++i) {
+      UndoCommandBegin();
+      DrawGenericStruct* victim = Nth(d->objects, next);
+      if (zoom != kZoomNew) {
+        // The next dot, with the window centred on it.
+        while (victim && victim->kind != kKindConnection) victim = victim->next, ++next;
+        if (!victim) break;
+        const auto* dot = static_cast<const DrawConnectionStruct*>(victim);
+        WindowSetPan(d->window, dot->x, dot->y);
+        WindowOpen(d->window, true, false);
+        DrawingViewInstall();
+      }
+      next += 7;
+      erase.Begin();
+      DeleteItem(*d, victim, BoxCornersStruct{});
+      erase.End();
+      record.Begin();
+      UndoCommandEnd();
+      record.End();
+      // As the menus' frame runs them: with the command's boundary.
+      undo.Begin();
+      UndoCommandBegin();
+      Undo();
+      UndoCommandEnd();
+      undo.End();
+      redo.Begin();
+      UndoCommandBegin();
+      Redo();
+      UndoCommandEnd();
+      redo.End();
+    }
+    if (erase.rounds == 0) continue;
+    erase.Print("delete: erase and repaint", "(what the erased struct covered drawn again)");
+    record.Print("delete: step recorded", "(at the command's end)");
+    undo.Print("undo of one step", "(list, screen and the command's boundary)");
+    redo.Print("redo of one step", "(list, screen and the command's boundary)");
+  }
+  WindowSetZoom(d->window, kZoomNew);
+  WindowSetPan(d->window, 2000, 1280);
+  WindowOpen(d->window, true, false);
+  DrawingViewInstall();
+
+  // The repaint's own walk: an erased spot that no object meets (a dot
+  // off the sheet), so that nothing is drawn again.
+  {
+    DrawConnectionStruct far_away;
+    far_away.x = -20000, far_away.y = -20000;
+    TimingStruct walk;
+    for (int i = 0; i < kRounds; ++i) {
+      ScreenErasure erasure(d->layers, e.libraries);
+      erasure.Note(far_away);
+      walk.Begin();
+      erasure.Repaint(d->objects);
+      walk.End();
+    }
+    walk.Print("repaint: the walk alone", "(every object's reach tested, nothing drawn)");
+  }
+
+  // A move given up elsewhere in the list brings one object to the head:
+  // recorded, undone and redone.
+  TimingStruct move_record, move_undo;
+  for (int i = 0; i < kRounds; ++i) {
+    UndoCommandBegin();
+    DrawGenericStruct** link = &d->objects;
+    for (long k = 0; k < count / 2 + i && *link; ++k) link = &(*link)->next;
+    DrawGenericStruct* o = *link;
+    *link = o->next;
+    LinkAtHead(*d, o);
+    if (o->kind == kKindConnection) static_cast<DrawConnectionStruct*>(o)->x += 16;
+    move_record.Begin();
+    UndoCommandEnd();
+    move_record.End();
+    move_undo.Begin();
+    UndoCommandBegin();
+    Undo();
+    UndoCommandEnd();
+    move_undo.End();
+    UndoCommandBegin();
+    Redo();
+    UndoCommandEnd();
+  }
+  move_record.Print("move to the head: recorded", "(from the middle of the list)");
+  move_undo.Print("move to the head: undone", "");
+
+  // Memory that 100 steps of single-object edits hold.
+  UndoClearAll();
+  UndoCommandBegin();
+  const size_t before = UndoStepBytes(*d);
+  for (int i = 0; i < 100; ++i) {
+    UndoCommandBegin();
+    DrawGenericStruct* o = Nth(d->objects, (i * 997) % count);
+    MoveStruct(o, 16, 0);
+    UndoCommandEnd();
+  }
+  std::printf("  %-30s %8.3f MB held by 100 steps of single-object moves\n", "history memory",
+              (UndoStepBytes(*d) - before) / 1048576.0);
+  UndoClearAll();
+  UndoCommandBegin();
+  for (int i = 0; i < 100; ++i) {
+    UndoCommandBegin();
+    DrawGenericStruct** link = &d->objects;
+    for (long k = 0; k < (i * 997) % count && *link; ++k) link = &(*link)->next;
+    DrawGenericStruct* o = *link;
+    *link = o->next;
+    LinkAtHead(*d, o);
+    MoveStruct(o, 16, 0);
+    UndoCommandEnd();
+  }
+  std::printf("  %-30s %8.3f MB held by 100 steps of moves to the head (as ModifyMove does)\n", "history memory",
+              UndoStepBytes(*d) / 1048576.0);
+
+  // The drag: the attached wires found once, then each cursor movement
+  // draws the outline away and at its new place.
+  TimingStruct find, movement;
+  DragSetStruct set;
+  for (int i = 0; i < 10; ++i) {
+    find.Begin();
+    set = DragSetFor(part, d->objects, e.libraries, 16);
+    find.End();
+  }
+  char note[64];
+  std::snprintf(note, sizeof note, "(%zu wires follow)", set.wires.size());
+  find.Print("drag: attached wires found", note);
+  bgi::setwritemode(bgi::XOR_PUT);
+  for (int i = 0; i < 200; ++i) {
+    movement.Begin();
+    DragOutlineDraw(set, 16 * (i % 20), 16 * (i % 13));
+    DragOutlineDraw(set, 16 * ((i + 1) % 20), 16 * ((i + 1) % 13));
+    movement.End();
+  }
+  bgi::setwritemode(bgi::COPY_PUT);
+  movement.Print("drag: one cursor movement", "(outline and wires erased and drawn)");
+
+  UndoClearAll();
+  e.drawings = e.current = nullptr;
+  e.current_window = -1;
+  delete d;
+  KelpSuspend();
+  return 0;
+}
