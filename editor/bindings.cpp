@@ -62,17 +62,9 @@ bool ApplyLine(char* line, const std::string& path, int number, std::FILE* error
   }
   BindingTable& table = Bindings();
   int menu = 0, entry = 0;
-  if (static_cast<int>(table.entries.size()) >= kBindingTableSize) {
+  if (static_cast<int>(table.entries.size()) >= kBindingTableSize || !MenuFindEntry(function, &menu, &entry)) {
     std::fprintf(errors, "No such function as \"%s\", binding file \"%s\", line %d.\n", name, path.c_str(), number);
     return false;
-  }
-  // A name this editor does not have (a file written for a later one, or
-  // a slip of the pen) loses its key, not the program: the user is told
-  // and the rest of the file still binds.
-  if (!MenuFindEntry(function, &menu, &entry)) {
-    std::fprintf(errors, "No such function as \"%s\", binding file \"%s\", line %d: the line is left out.\n", name,
-                 path.c_str(), number);
-    return true;
   }
   table.entries.push_back(KeyBinding{static_cast<int16_t>(key), static_cast<int16_t>(menu),
                                      static_cast<int16_t>(entry)});

@@ -92,21 +92,17 @@ INSTANTIATE_TEST_SUITE_P(
         BindingCase{"KeyCodeNotANumber", "Help F1 F1\n", false, kWrongLine(1), {}},
         BindingCase{"LabelMissing", ";\nHelp\n", false, kWrongLine(2), {}},
         BindingCase{"KeyCodeMissing", "Help F1\n", false, kWrongLine(1), {}},
-        // A name the editor does not know is left out with a message; the
-        // lines after it still bind.
-        BindingCase{"UnknownFunction", "\nZoomy Z 90\nZoomIn Z+ 91\n", true,
-                    "No such function as \"Zoomy\", binding file \"Zandel.BND\", line 2: the line is left out.\n",
-                    {{91, kMenuDisplay, 1}}},
-        BindingCase{"NameLongerThanEntry", "ZoomInside Z 90\n", true,
-                    "No such function as \"ZoomInside\", binding file \"Zandel.BND\", line 1: the line is left out.\n",
-                    {}},
+        BindingCase{"UnknownFunction", "\nZoomy Z 90\n", false,
+                    "No such function as \"Zoomy\", binding file \"Zandel.BND\", line 2.\n", {}},
+        BindingCase{"NameLongerThanEntry", "ZoomInside Z 90\n", false,
+                    "No such function as \"ZoomInside\", binding file \"Zandel.BND\", line 1.\n", {}},
         // A line longer than one read is still one line: its tail is neither
         // a binding of its own nor counted again.
         BindingCase{"LongCommentSkippedWhole", "; " + std::string(100, 'x') + "\nZoomIn Z+ 90\n", true, "",
                     {{90, kMenuDisplay, 1}}},
         BindingCase{"LongLineCountsOnce",
-                    "FullSize F 70 " + std::string(90, 'w') + " more\nRedrawAll R 114\nZoomy Z 1\n", true,
-                    "No such function as \"Zoomy\", binding file \"Zandel.BND\", line 3: the line is left out.\n",
+                    "FullSize F 70 " + std::string(90, 'w') + " more\nRedrawAll R 114\nZoomy Z 1\n", false,
+                    "No such function as \"Zoomy\", binding file \"Zandel.BND\", line 3.\n",
                     {{70, kMenuWindow, 4}, {114, kMenuDisplay, 3}}}),
     [](const ::testing::TestParamInfo<BindingCase>& info) { return std::string(info.param.name); });
 
@@ -147,7 +143,7 @@ TEST(BindingsFile, FoundAlongPathAndNamedByItsPath) {
   BindingsReset();
   TempDir dir;
   std::filesystem::create_directory("bin");
-  WriteFile("bin/Zandel.BND", "Nothing N\n");
+  WriteFile("bin/Zandel.BND", "Nothing N 1\n");
   setenv("PATH", (dir.path() + "/bin").c_str(), 1);
   std::fflush(stderr);
   const int saved = dup(2);
@@ -156,7 +152,8 @@ TEST(BindingsFile, FoundAlongPathAndNamedByItsPath) {
   std::fflush(stderr);
   dup2(saved, 2);
   close(saved);
-  EXPECT_EQ(ReadFile("errors.txt"), "Wrong format, binding file \"" + dir.path() + "/bin/Zandel.BND\", line 1.\n");
+  EXPECT_EQ(ReadFile("errors.txt"),
+            "No such function as \"Nothing\", binding file \"" + dir.path() + "/bin/Zandel.BND\", line 1.\n");
 }
 
 TEST(BindingLabels, WrittenAtTheEntryEnd) {

@@ -197,14 +197,12 @@ TEST(ZandelStart, SnapDistanceOutsideItsRangeEndsWith99) {
 }
 
 TEST(ZandelStart, BindingsErrorsEndWithMinusOne) {
-  std::string hundred_and_one;
-  for (int i = 0; i < 101; ++i) hundred_and_one += "RedrawAll R " + std::to_string(1000 + i) + "\n";
   const struct {
-    std::string file;
+    const char* file;
     std::string message;
   } cases[] = {
+      {"ZoomIn Z+ 90\nZoomy Z 91\n", "No such function as \"Zoomy\", binding file \"Zandel.BND\", line 2.\n"},
       {"; keys\nZoomIn Z+ F1\n", "Wrong format, binding file \"Zandel.BND\", line 2.\n"},
-      {hundred_and_one, "No such function as \"RedrawAll\", binding file \"Zandel.BND\", line 101.\n"},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -214,19 +212,6 @@ TEST(ZandelStart, BindingsErrorsEndWithMinusOne) {
     EXPECT_EQ(run.errors, c.message);
     EXPECT_TRUE(run.trace.empty());
   }
-}
-
-// A function name this editor does not know loses its line only: the
-// editor starts, says which line, and the other keys are bound.
-TEST(ZandelStart, UnknownBindingNameIsLeftOut) {
-  TempDir dir;
-  WriteFile("Zandel.BND", "Zoomy Z 91\nZoomIn Z 122\n");
-  const ZandelRun run = RunZandel({}, ZandelSetup{"key z\nkey Enter\n"});
-  EXPECT_EQ(run.status, kScriptExhausted);
-  EXPECT_EQ(run.errors.substr(0, run.errors.find('\n') + 1),
-            "No such function as \"Zoomy\", binding file \"Zandel.BND\", line 1: the line is left out.\n");
-  EXPECT_EQ(TraceLines(run, "query"),
-            (std::vector<std::string>{"query \"No active window to work on.\" \"Continue\""}));
 }
 
 TEST(ZandelStart, NoBindingsFileMeansNoBoundKeys) {
