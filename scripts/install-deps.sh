@@ -14,6 +14,7 @@ packages=(
   libcairo2-dev fonts-dejavu-core    # zanplot's SVG, PDF and PNG pictures, and a monospace font for their texts
   poppler-utils librsvg2-bin         # independent PDF and SVG readers and renderers for zanplot's tests
   libxml2-utils                      # an XML parser (xmllint) that checks zanplot's SVG
+  kicad-symbols                      # KiCad's symbol libraries, converted by the build into part libraries
 )
 
 missing=()
