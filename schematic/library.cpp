@@ -167,6 +167,8 @@ std::optional<std::string> LocateLibraryFile(const std::string& file) {
 
 }  // namespace
 
+std::optional<std::string> FindLibraryFile(const std::string& file) { return LocateLibraryFile(file); }
+
 std::string ConvertedLibraryDirectory() {
   const std::string program_directory = ProgramDirectory();
   if (program_directory.empty()) return {};

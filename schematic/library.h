@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -143,6 +144,10 @@ void OpenLibrary(LibraryList& libraries, const std::string& path, const std::str
 // directory, the converted KiCad libraries (ConvertedLibraryDirectory), then
 // ZDLLIB.
 void LoadLibraryList(LibraryList& libraries, std::string_view names, const LibraryHooks& hooks);
+
+// Where the file `file` (a library, or a file kept beside one) is found by
+// the search rules of LoadLibraryList; nothing when it is on none.
+std::optional<std::string> FindLibraryFile(const std::string& file);
 
 // Where the build and an installation put the part libraries converted from
 // Debian's KiCad symbols, relative to the directory of the programs.
