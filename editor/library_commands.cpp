@@ -198,14 +198,14 @@ CommandResult ViewLibrary() {
   const WindowStruct* window = e.current_window >= 0 ? WindowFind(e.current_window) : nullptr;
   ViewSetZoom(window ? window->Zoom : kZoomNew);
   for (;;) {
-    // The loaded libraries, and last the entry that finds a part in all of them.
+    // The entry that finds a part in every library, then the loaded libraries.
     const std::vector<LibraryStruct*> libraries = ListLibraries(e.libraries);
     std::vector<std::string> names = EditorLibraryNames();
-    names.push_back(kFindPartEntry);
+    names.insert(names.begin(), kFindPartEntry);
     const int chosen = EditorChooseFromList(kViewLibsTitle, names);
     if (chosen < 0) break;
-    if (static_cast<size_t>(chosen) < libraries.size()) BrowseLibrary(*libraries[static_cast<size_t>(chosen)]);
-    else BrowseSearch();
+    if (chosen == 0) BrowseSearch();
+    else BrowseLibrary(*libraries[static_cast<size_t>(chosen - 1)]);
   }
   return {};
 }

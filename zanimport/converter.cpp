@@ -79,8 +79,9 @@ std::string TextWord(const std::string& text) {
       ++i;
       continue;
     }
-    if (c == '}' || c == '\r') continue;
-    word += c == ' ' || c == '\t' || c == '\n' ? '~' : c;
+    if (c == '}') continue;
+    // A blank or a control character (a NUL would end the line) is a blank.
+    word += c == ' ' || static_cast<unsigned char>(c) < 32 ? '~' : c;
   }
   return word;
 }
@@ -297,7 +298,7 @@ class SymbolConverter {
       pins = std::move(sorted);
       for (const ImportPin& pin : pins) part.pin_names.push_back(pin.name);
       for (const ImportPin& pin : pins) part.draw.push_back(PinLine(pin));
-      if (units.size() > 1) {
+      if (units.size() > 1 && !pins.empty()) {
         part.unit_count = static_cast<int>(units.size());
         part.pins_per_unit = static_cast<int>(pins.size());
         for (size_t u = 0; u < units.size(); ++u)
@@ -310,7 +311,8 @@ class SymbolConverter {
       for (const ImportPin& pin : pins) numbers.push_back(std::stoi(pin.number));
       std::vector<int> sorted = numbers;
       std::sort(sorted.begin(), sorted.end());
-      bool ordinary = units.size() == 1;
+      // Units without pins differ in nothing a number could tell.
+      bool ordinary = units.size() == 1 || pins.empty();
       for (size_t i = 0; ordinary && i < sorted.size(); ++i) ordinary = sorted[i] == static_cast<int>(i + 1);
       int max_number = sorted.empty() ? 0 : sorted.back();
       for (const ImportUnit* u : units)
@@ -411,6 +413,7 @@ std::string Upper(std::string text) {
     if (c == ' ' || c == '\t' || c == ',' || static_cast<unsigned char>(c) < 32) c = '_';
   }
   if (!text.empty() && (text[0] == '~' || text[0] == '#')) text[0] = '_';
+  if (text.empty()) text = "_";
   return text;
 }
 
@@ -436,10 +439,14 @@ std::string ImportPinName(const std::string& kicad_name) {
     }
   }
   for (char& c : name) {
-    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    if (static_cast<unsigned char>(c) < 32) c = ' ';
   }
   if (name.empty() || name.find_first_not_of(' ') == std::string::npos) return "~";
   if (name[0] == '#') name.insert(name.begin(), ' ');
+  // The word that would end the PINS section early.
+  const size_t first = name.find_first_not_of(' ');
+  if (name.compare(first, 7, "ENDPINS") == 0 && (name.size() == first + 7 || name[first + 7] == ' '))
+    name.insert(first, "_");
   return name;
 }
 

@@ -516,9 +516,10 @@ TEST(ZandelShippedFiles, PlacedPartSavedWithTheShippedKeys) {
 
 TEST(ZandelViewLibrary, ChosenPartAtThePreviewPointThePreviousErased) {
   TempDir dir;
-  // "parts" (second of two), then R, then NPN (rows 15 and 12 of 23), then
-  // both lists cancelled: NPN stays at three quarters across, half down.
-  const ZandelRun run = RunOnEmptyDrawing(std::string(kCursorAway) + "key F6\n" + ListRow(1, 2) + ListRow(15, 23) +
+  // "parts" (second of two libraries, after the finding entry), then R,
+  // then NPN (rows 15 and 12 of 23), then both lists cancelled: NPN stays
+  // at three quarters across, half down.
+  const ZandelRun run = RunOnEmptyDrawing(std::string(kCursorAway) + "key F6\n" + ListRow(2, 3) + ListRow(15, 23) +
                                           ListRow(12, 23) + "key Space\nkey Space\n" + kCursorAway +
                                           "snapshot after.png\n");
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;

@@ -86,8 +86,9 @@ TEST(ZandelPartSearch, ViewLibsFindsAPartInEveryLibrary) {
   TempDir dir;
   Import({FIXTURES_DIR "/cases.kicad_sym"});
   fs::copy_file(ExamplesDir() + "/parts.lib", "parts.lib");
-  // The last entry of View Libs asks for a pattern; the chosen part is shown.
-  const ZandelRun run = RunOn("cases,parts", "key F6\n" + ListRow(2, 3) + "type gnd\nkey Enter\n" + ListRow(0, 1) +
+  // The first entry of View Libs (before cases, and logic and parts of the
+  // shipped configuration) asks for a pattern; the chosen part is shown.
+  const ZandelRun run = RunOn("cases,parts", "key F6\n" + ListRow(0, 4) + "type gnd\nkey Enter\n" + ListRow(0, 1) +
                                                       "key Space\nkey Space\n");
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
   EXPECT_EQ(TraceLines(run, "list"),
