@@ -93,4 +93,13 @@ rm -rf out/first_schematic && mkdir -p out/first_schematic
     gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=png16m -dEPSCrop -r100 -sOutputFile=astable.png astable.eps
   fi
 )
+# The KiCad symbol libraries that the build converted (where kicad-symbols
+# is installed): the counts, and a catalogue page of common parts.
+if [ -f "$build/share/zandel/kicad/converted.log" ]; then
+  echo "KiCad symbols converted into $build/share/zandel/kicad:"
+  grep -v -- ' -> ' "$build/share/zandel/kicad/converted.log"
+  ./scripts/kicad_catalogue.sh "$build" out 2> out/kicad_catalogue.log
+else
+  echo "kicad-symbols is not installed: no converted libraries, no catalogue"
+fi
 echo "Results are in out/."
