@@ -3,6 +3,7 @@
 // found, placed, wired to a KiCad resistor and net-listed by zannet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,8 +20,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kScriptExhausted = 3;
-// Bound keys: DrawLibItem F5, ViewLibrary F6, DrawWire w, SaveZDLAsNew shift-F6.
-const char* const kBindings = "DrawLibItem F5 319\nViewLibrary F6 320\nDrawWire W 119\nSaveZDLAsNew SV 345\n";
+// Bound keys: DrawLibItem F5, ViewLibrary F6, LoadLibrary F7, LoadLibByName
+// F9, DrawWire w, SaveZDLAsNew shift-F6.
+const char* const kBindings =
+    "DrawLibItem F5 319\nViewLibrary F6 320\nLoadLibrary F7 321\nLoadLibByName F9 323\nDrawWire W 119\n"
+    "SaveZDLAsNew SV 345\n";
 // The window from (60, 60) to (590, 400): a pick at screen (x, y) is the
 // drawing point (1900 + 4 (x - 300), 1160 + 4 (y - 200)), snapped to 16.
 const char* const kPlaceWindow = "click 60 60\nclick 590 400\n";
@@ -94,6 +98,38 @@ TEST(ZandelPartSearch, ViewLibsFindsAPartInEveryLibrary) {
   EXPECT_EQ(TraceLines(run, "list"),
             (std::vector<std::string>{"list \"View Libs\" \"(find part)\"", "list \"Find Part\" \"GND             parts\"",
                                       "list \"Find Part\" none", "list \"View Libs\" none"}));
+}
+
+// A library name holding "*" loads every library it matches.
+TEST(ZandelPartSearch, LoadLibByNameTakesAPattern) {
+  TempDir dir;
+  Import({FIXTURES_DIR "/cases.kicad_sym"});
+  fs::copy_file(ExamplesDir() + "/parts.lib", "parts.lib");
+  const ZandelRun run = RunOn("parts", "key F9\ntype ca*\nkey Enter\nkey F5\ntype filled\nkey Enter\n" +
+                                           std::string(kPlaceIt) + "click 303 200\n" + kNoNames + kSave);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "list"), std::vector<std::string>{});
+  EXPECT_EQ(ChipNames("saved.ZDL"), std::vector<std::string>{"FILLED"});
+}
+
+// Load Lib lists the converted KiCad set (beside the build's program, when
+// the build converted it) after the libraries of the library directory.
+TEST(ZandelPartSearch, LoadLibOffersTheConvertedSet) {
+  const fs::path converted = fs::path(ZANDEL_BIN).parent_path() / "../share/zandel/kicad";
+  std::vector<std::string> files;
+  if (fs::is_directory(converted))
+    for (const auto& e : fs::directory_iterator(converted))
+      if (e.path().extension() == ".lib") files.push_back(e.path().filename().string());
+  if (files.empty()) GTEST_SKIP() << "the build converted no KiCad libraries";
+  std::sort(files.begin(), files.end());
+  TempDir dir;
+  fs::copy_file(ExamplesDir() + "/parts.lib", "parts.lib");
+  // The first of the converted libraries is the second row, after parts.lib.
+  const ZandelRun run = RunOn("parts", "key F7\n" + ListRow(1, files.size() + 1) + kSave);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "list"), std::vector<std::string>{"list \"Load Lib\" \"kicad/" + files[0] + "\""});
+  const std::string name = files[0].substr(0, files[0].find('.'));
+  EXPECT_NE(ReadFile("saved.ZDL").find("LIBS:" + name + ","), std::string::npos) << ReadFile("saved.ZDL");
 }
 
 // The KiCad NE555P, found by "*555*" among Debian's timers and the
