@@ -124,6 +124,7 @@ class SymbolConverter {
       if (d.unit > 0) units.insert(d.unit);
     }
     if (alternate) Note("alternate body style left out");
+    if (k_.pin_names_hidden) Note("KiCad hides the pin names; they are drawn");
     if (units.empty()) units.insert(1);
     plain_numbers_ = true;
     for (const KiUnitDrawing& d : k_.drawings) {
