@@ -13,8 +13,10 @@
 #include "editor/file_commands.h"
 #include "editor/libraries.h"
 #include "editor/part_placement.h"
+#include "editor/part_search_list.h"
 #include "kelp/graphics.h"
 #include "kelp/windows.h"
+#include "schematic/file_search.h"
 
 namespace {
 
@@ -54,6 +56,69 @@ void BrowseLibrary(const LibraryStruct& library) {
   PreviewKeep();
 }
 
+// Finds parts by a typed pattern and shows each chosen one as browsing does.
+void BrowseSearch() {
+  std::string pattern;
+  if (!EditorAskString(kFindPartPrompt, "", kLibraryAnswerMax, &pattern) || pattern.empty()) return;
+  const int16_t standard[2][2] = {{1, 0}, {0, -1}};
+  for (;;) {
+    std::string chosen;
+    const PartSearchResult found = ChoosePartBySearch(pattern, &chosen);
+    if (found == PartSearchResult::kNoMatch) EditorInform(NoPartMatchesMessage(pattern));
+    if (found != PartSearchResult::kChosen) break;
+    if (const LibraryEntryStruct* entry = FindPart(Editor().libraries, chosen)) PreviewDraw(*entry, standard, 1);
+  }
+  PreviewKeep();
+}
+
+// The libraries Load Lib offers: those of the library directory, then the
+// converted KiCad libraries (shown as "kicad/NAME.lib"), each with its path.
+struct LibraryFileChoice {
+  std::vector<std::string> shown;
+  std::vector<std::string> paths;
+};
+
+LibraryFileChoice LibraryFilesToLoad() {
+  LibraryFileChoice choice;
+  for (const std::string& file : SortedLibraryFiles()) {
+    choice.shown.push_back(file);
+    choice.paths.push_back(file);
+  }
+  const std::string converted = ConvertedLibraryDirectory();
+  if (!converted.empty()) {
+    std::vector<std::string> files = DirectoryList("*.lib", converted.c_str());
+    std::sort(files.begin(), files.end());
+    for (const std::string& file : files) {
+      choice.shown.push_back(std::string(kConvertedLibraryLabel) + file);
+      choice.paths.push_back(converted + "/" + file);
+    }
+  }
+  return choice;
+}
+
+// The names of a "New library(ies) to load:" answer, each one holding "*"
+// or "?" replaced by the libraries it matches among those Load Lib offers.
+std::string ExpandLibraryPatterns(const std::string& answer) {
+  std::vector<std::string> names;
+  const LibraryFileChoice files = LibraryFilesToLoad();
+  for (const std::string& name : LibraryListNames(answer, false)) {
+    if (name.find_first_of("*?") == std::string::npos) {
+      names.push_back(name);
+      continue;
+    }
+    for (const std::string& path : files.paths) {
+      const std::string base = path.substr(path.rfind('/') + 1);
+      const std::string library = base.substr(0, base.find('.'));
+      if (WildcardMatchCaseless(name, library) &&
+          std::find(names.begin(), names.end(), library) == names.end())
+        names.push_back(library);
+    }
+  }
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "" : ",") + name;
+  return list;
+}
+
 }  // namespace
 
 std::vector<std::string> LibraryPartNames(const LibraryStruct& library) {
@@ -67,15 +132,16 @@ std::vector<std::string> LibraryPartNames(const LibraryStruct& library) {
 }
 
 CommandResult LoadLibrary() {
-  const std::vector<std::string> files = SortedLibraryFiles();
-  if (files.empty()) {
+  const LibraryFileChoice files = LibraryFilesToLoad();
+  if (files.shown.empty()) {
     EditorInform(kNoLibrariesFound);
     return {};
   }
-  const int chosen = EditorChooseFromList(kLoadLibTitle, files);
+  const int chosen = EditorChooseFromList(kLoadLibTitle, files.shown);
   if (chosen < 0) return {};
-  const std::string& file = files[chosen];
-  const std::string name = file.substr(0, file.find('.'));
+  const std::string& file = files.paths[chosen];
+  const std::string base = file.substr(file.rfind('/') + 1);
+  const std::string name = base.substr(0, base.find('.'));
   LibraryList& libraries = Editor().libraries;
   LibraryStruct* loaded = FindLibrary(libraries, name);
   if (loaded && !EditorAskYesNo(kOverwriteLibraryQuestion)) return {};
@@ -106,7 +172,7 @@ CommandResult LoadLibByName() {
   std::string answer;
   if (!EditorAskString(kLibrariesToLoadPrompt, "", kLibraryAnswerMax, &answer)) return {};
   // A name on no search path is reported and the others are loaded.
-  EditorLoadLibraries(answer);
+  EditorLoadLibraries(ExpandLibraryPatterns(answer));
   return {};
 }
 
@@ -131,7 +197,16 @@ CommandResult ViewLibrary() {
   // Parts are shown at the current window's scale, on the whole screen.
   const WindowStruct* window = e.current_window >= 0 ? WindowFind(e.current_window) : nullptr;
   ViewSetZoom(window ? window->Zoom : kZoomNew);
-  while (const LibraryStruct* library = ChooseLoadedLibrary(kViewLibsTitle)) BrowseLibrary(*library);
+  for (;;) {
+    // The entry that finds a part in every library, then the loaded libraries.
+    const std::vector<LibraryStruct*> libraries = ListLibraries(e.libraries);
+    std::vector<std::string> names = EditorLibraryNames();
+    names.insert(names.begin(), kFindPartEntry);
+    const int chosen = EditorChooseFromList(kViewLibsTitle, names);
+    if (chosen < 0) break;
+    if (chosen == 0) BrowseSearch();
+    else BrowseLibrary(*libraries[static_cast<size_t>(chosen - 1)]);
+  }
   return {};
 }
 

@@ -21,6 +21,8 @@ constexpr const char* kLoadLibTitle = "Load Lib";
 constexpr const char* kFreeLibTitle = "Free Lib";
 constexpr const char* kViewLibsTitle = "View Libs";
 constexpr const char* kViewLibTitle = "ViewLib";
+// How Load Lib shows a library of the converted KiCad set.
+constexpr const char* kConvertedLibraryLabel = "kicad/";
 
 // Longest answer of "New library(ies) to load:" and "New lib dir (%s):".
 constexpr int kLibraryAnswerMax = 254;

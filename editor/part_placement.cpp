@@ -10,6 +10,7 @@
 #include "editor/editor_state.h"
 #include "editor/editor_ui.h"
 #include "editor/options.h"
+#include "editor/part_search_list.h"
 #include "editor/place_text.h"
 #include "editor/screen_sink.h"
 #include "kelp/cursor.h"
@@ -20,6 +21,7 @@
 #include "kelp/windows.h"
 #include "schematic/fields.h"
 #include "schematic/part_render.h"
+#include "schematic/part_search.h"
 
 namespace {
 
@@ -357,10 +359,22 @@ CommandResult DrawLibItemCommand() {
   if (!EditorAskString(kPartNamePrompt, LastPartName(), kLibraryPartNameMax, &answer)) return {};
   LastPartName() = answer;
   for (char& c : answer) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  const LibraryEntryStruct* entry = FindPart(e.libraries, answer);
+  const bool pattern = IsPartPattern(answer);
+  const LibraryEntryStruct* entry = pattern ? nullptr : FindPart(e.libraries, answer);
   if (!entry) {
-    EditorInform(MissingPartMessage(answer));
-    return {};
+    // A pattern, or a name no library has: the parts that match, to choose
+    // from; the chosen one is placed as if its name had been typed.
+    std::string chosen;
+    const PartSearchResult found = ChoosePartBySearch(answer, &chosen);
+    if (found == PartSearchResult::kCancelled) return {};
+    if (found == PartSearchResult::kNoMatch) {
+      EditorInform(pattern ? NoPartMatchesMessage(answer) : MissingPartMessage(answer));
+      return {};
+    }
+    LastPartName() = chosen;
+    entry = FindPart(e.libraries, chosen);
+    if (!entry) return {};
+    answer = chosen;
   }
 
   int unit = 1;

@@ -141,7 +141,8 @@ std::string& DrawingDirectory() {
 
 // Where the library file `file` is: the current directory, the drawing's
 // directory, PATH, the directory that holds the running program (where the
-// build and an installation put the shipped libraries), then ZDLLIB.
+// build and an installation put the shipped libraries), the converted KiCad
+// libraries beside it, then ZDLLIB.
 std::optional<std::string> LocateLibraryFile(const std::string& file) {
   if (auto found = ResolveFileCaseless(file)) return found;
   const std::string& beside = DrawingDirectory();
@@ -153,6 +154,10 @@ std::optional<std::string> LocateLibraryFile(const std::string& file) {
   if (!program_directory.empty()) {
     if (auto found = ResolveFileCaseless(program_directory + "/" + file)) return found;
   }
+  const std::string converted = ConvertedLibraryDirectory();
+  if (!converted.empty()) {
+    if (auto found = ResolveFileCaseless(converted + "/" + file)) return found;
+  }
   const char* zdllib = std::getenv("ZDLLIB");
   if (zdllib == nullptr) return std::nullopt;
   std::string path = std::string(zdllib) + "/" + file;
@@ -161,6 +166,14 @@ std::optional<std::string> LocateLibraryFile(const std::string& file) {
 }
 
 }  // namespace
+
+std::optional<std::string> FindLibraryFile(const std::string& file) { return LocateLibraryFile(file); }
+
+std::string ConvertedLibraryDirectory() {
+  const std::string program_directory = ProgramDirectory();
+  if (program_directory.empty()) return {};
+  return program_directory + "/" + kConvertedLibraryFolder;
+}
 
 std::vector<std::string> LibraryListNames(std::string_view names, bool lower_case) {
   std::vector<std::string> list;

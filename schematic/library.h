@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -147,8 +148,21 @@ void OpenLibrary(LibraryList& libraries, const std::string& path, const std::str
 
 // Loads every comma-separated name of `names` (the text after "LIBS:", up
 // to its line end), searching the current directory, the directory of the
-// drawing being read (LibraryDrawingDirectory), PATH, then ZDLLIB.
+// drawing being read (LibraryDrawingDirectory), PATH, the program's
+// directory, the converted KiCad libraries (ConvertedLibraryDirectory), then
+// ZDLLIB.
 void LoadLibraryList(LibraryList& libraries, std::string_view names, const LibraryHooks& hooks);
+
+// Where the file `file` (a library, or a file kept beside one) is found by
+// the search rules of LoadLibraryList; nothing when it is on none.
+std::optional<std::string> FindLibraryFile(const std::string& file);
+
+// Where the build and an installation put the part libraries converted from
+// Debian's KiCad symbols, relative to the directory of the programs.
+inline constexpr const char* kConvertedLibraryFolder = "../share/zandel/kicad";
+// That folder for the running program ("" when its directory is unknown);
+// library searches look there after the program's own directory.
+std::string ConvertedLibraryDirectory();
 
 // The library names of a list as LoadLibraryList loads them, in order: up
 // to the line end, empty names left out, each without its extension and,

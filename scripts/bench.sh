@@ -44,3 +44,6 @@ fi
 
 echo "== zanprint: each output kind on 100,000 generated objects"
 "$bin/bench_zanprint"
+
+echo "== zanimport: Debian's KiCad symbols converted; editor start-up; loading the converted set; pattern searches"
+"$bin/bench_zanimport"

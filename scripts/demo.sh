@@ -153,4 +153,13 @@ PLOT
     echo "  ngspice is not installed (scripts/install-deps.sh): the deck is not run"
   fi
 )
+# The KiCad symbol libraries that the build converted (where kicad-symbols
+# is installed): the counts, and a catalogue page of common parts.
+if [ -f "$build/share/zandel/kicad/converted.log" ]; then
+  echo "KiCad symbols converted into $build/share/zandel/kicad:"
+  grep -v -- ' -> ' "$build/share/zandel/kicad/converted.log"
+  ./scripts/kicad_catalogue.sh "$build" out 2> out/kicad_catalogue.log
+else
+  echo "kicad-symbols is not installed: no converted libraries, no catalogue"
+fi
 echo "Results are in out/."

@@ -16,6 +16,7 @@ packages=(
   libxml2-utils                      # an XML parser (xmllint) that checks zanplot's SVG
   groff-base man-db                  # the manual pages: format checks (groff -ww, man --warnings) and man itself
   ngspice gnuplot-nox                # runs zannet's SPICE decks in the tests and the demo, and plots the demo's AC response
+  kicad-symbols                      # KiCad's symbol libraries, converted by the build into part libraries
 )
 
 missing=()

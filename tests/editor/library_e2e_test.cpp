@@ -62,11 +62,14 @@ void CopyExampleLibraries() {
 }
 
 // The editor on a drawing with no objects whose libraries are `libs`.
-ZandelRun RunOnEmptyDrawing(const std::string& script, const std::string& libs = "parts,logic") {
+// `lone`: a copy of the program away from the build, where the converted
+// KiCad libraries beside the build's program do not join Load Lib's list.
+ZandelRun RunOnEmptyDrawing(const std::string& script, const std::string& libs = "parts,logic", bool lone = false) {
   WriteFile("empty.ZDL", "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:" + libs + "\n");
   if (!fs::exists("parts.lib")) CopyExampleLibraries();
   WriteFile("Zandel.BND", kBindings);
-  ZandelRun run = RunZandel({"empty.ZDL"}, ZandelSetup{std::string(kPlaceWindow) + script + kSaveAtTheEnd});
+  const std::string full_script = std::string(kPlaceWindow) + script + kSaveAtTheEnd;
+  ZandelRun run = RunZandel({"empty.ZDL"}, lone ? LoneZandel(full_script) : ZandelSetup{full_script});
   const bool saved = !run.trace.empty() && run.trace.back() == kSaveQuestion;
   EXPECT_TRUE(saved && fs::exists("saved.ZDL")) << "the session did not end saving its drawing: " << run.errors;
   if (saved) run.trace.pop_back();
@@ -304,7 +307,7 @@ TEST(ZandelLoadLibrary, SameNameAsksBeforeReplacing) {
     WriteFile("libdir/parts.lib", kLongR);
     WriteFile("Zandel.cfg", "Mouse TRUE\nLibrariesPath \"libdir\"\n");
     const ZandelRun run =
-        RunOnEmptyDrawing("key F7\n" + ListRow(0, 1) + "key " + c.answer + "\n" + kPlaceR, "parts");
+        RunOnEmptyDrawing("key F7\n" + ListRow(0, 1) + "key " + c.answer + "\n" + kPlaceR, "parts", true);
     EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
     EXPECT_EQ(TraceLines(run, "list"), std::vector<std::string>{"list \"Load Lib\" \"parts.lib\""});
     EXPECT_EQ(TraceLines(run, "query \"Library by that name exists, overwrite?\"").size(), 1u);
@@ -320,7 +323,8 @@ TEST(ZandelLoadLibrary, FaultyReplacementKeepsTheLoadedLibrary) {
   fs::create_directory("libdir");
   WriteFile("libdir/parts.lib", "ZANDEL-LIB Version 1\nDEF R R 2 0 0 0\nPINS\n~\n~\nENDPINS\nDRAW\nENDDRAW\nENDDEF\n");
   WriteFile("Zandel.cfg", "Mouse TRUE\nLibrariesPath \"libdir\"\n");
-  const ZandelRun run = RunOnEmptyDrawing("key F7\n" + ListRow(0, 1) + "key y\nkey Enter\n" + kPlaceR, "parts");
+  const ZandelRun run =
+      RunOnEmptyDrawing("key F7\n" + ListRow(0, 1) + "key y\nkey Enter\n" + kPlaceR, "parts", true);
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
   EXPECT_EQ(TraceLines(run, "query \"Empty DRAW section in line 8, aborted.\"").size(), 1u);
   SavedDrawing saved;
@@ -333,7 +337,7 @@ TEST(ZandelLibs, MessagesWithoutLibraries) {
   TempDir dir;
   fs::create_directory("libdir");
   WriteFile("Zandel.cfg", "Mouse TRUE\nLibrariesPath \"libdir\"\n");
-  const ZandelRun run = RunOnEmptyDrawing("key F7\nkey Enter\nkey F8\nkey Enter\nkey F6\nkey Enter\n", "");
+  const ZandelRun run = RunOnEmptyDrawing("key F7\nkey Enter\nkey F8\nkey Enter\nkey F6\nkey Enter\n", "", true);
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
   EXPECT_EQ(TraceLines(run, "query"),
             (std::vector<std::string>{"query \"No libraries found\" \"Continue\"",
@@ -516,9 +520,10 @@ TEST(ZandelShippedFiles, PlacedPartSavedWithTheShippedKeys) {
 
 TEST(ZandelViewLibrary, ChosenPartAtThePreviewPointThePreviousErased) {
   TempDir dir;
-  // "parts" (second of two), then R, then NPN (rows 15 and 12 of 23), then
-  // both lists cancelled: NPN stays at three quarters across, half down.
-  const ZandelRun run = RunOnEmptyDrawing(std::string(kCursorAway) + "key F6\n" + ListRow(1, 2) + ListRow(15, 23) +
+  // "parts" (second of two libraries, after the finding entry), then R,
+  // then NPN (rows 15 and 12 of 23), then both lists cancelled: NPN stays
+  // at three quarters across, half down.
+  const ZandelRun run = RunOnEmptyDrawing(std::string(kCursorAway) + "key F6\n" + ListRow(2, 3) + ListRow(15, 23) +
                                           ListRow(12, 23) + "key Space\nkey Space\n" + kCursorAway +
                                           "snapshot after.png\n");
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
