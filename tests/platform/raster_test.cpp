@@ -260,6 +260,29 @@ TEST(RasterEllipseArc, KeptSmallOutlinesAreTheWalkedOnes) {
   }
 }
 
+// An arc drawn into a small clip rectangle (the spot a repaint draws
+// again) puts exactly the pixels of the whole arc that fall inside it: for
+// random large and small arcs, partial and whole, with wide brushes.
+TEST(RasterEllipseArc, ClippedArcsAreTheWholeArcsCutToTheClip) {
+  std::mt19937 random(20261214);
+  auto pick = [&random](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  constexpr int kSide = 160;
+  for (int i = 0; i < 400; ++i) {
+    const int rx = pick(0, 150), ry = i % 3 ? rx : pick(0, 150), cx = pick(-40, 200), cy = pick(-40, 200);
+    const int start = pick(-400, 400), end = i % 5 ? pick(-400, 400) : start + 360, thickness = pick(1, 5);
+    const int left = pick(0, kSide - 1), top = pick(0, kSide - 1);
+    const ClipRect clip{left, top, left + pick(0, 30), top + pick(0, 30)};
+    Framebuffer clipped(kSide, kSide), whole(kSide, kSide);
+    RasterEllipseArc(clipped, clip, cx, cy, rx, ry, start, end, 3, thickness);
+    RasterEllipseArc(whole, ClipWhole(whole), cx, cy, rx, ry, start, end, 3, thickness);
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x)
+        if (!clip.Contains(x, y)) whole.At(x, y) = 0;
+    ASSERT_EQ(clipped.pixels, whole.pixels) << "arc " << rx << "x" << ry << " at " << cx << "," << cy << " " << start
+                                            << ".." << end << " brush " << thickness;
+  }
+}
+
 // Shapes far larger than the screen cost only the part that crosses it.
 TEST(RasterEllipseArc, HugeCirclesDrawOnlyWhereTheyCrossTheScreen) {
   Framebuffer fb(40, 20);
