@@ -667,6 +667,8 @@ bool ScreenErasure::Repaint(const DrawGenericStruct* head) {
     const RenderBounds b = StructRenderBounds(*object, bounds);
     int64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     const bool bounded = window.Covers(b, &x1, &y1, &x2, &y2);
+    // Outside the viewport or the spots' box (an object without bounds
+    // may show anywhere).
     if (bounded && !window.MeetsBox(x1, y1, x2, y2, 0, 0)) continue;
     // A part that no library defines is not drawn, only reported: a
     // repaint leaves it out rather than repeat its message.
@@ -681,7 +683,7 @@ bool ScreenErasure::Repaint(const DrawGenericStruct* head) {
     } else if (!meets) {
       meets = BoxMeetsAreas(x1, y1, x2, y2, areas);
     }
-    if (meets && window.MayShow(b)) meeting.push_back(object);
+    if (meets) meeting.push_back(object);
   }
   const uint64_t generation = Kept().generation;
   for (const DrawGenericStruct* object : meeting) {
