@@ -381,6 +381,29 @@ TEST(RasterText, RunsFillExactlyTheSquaresOfTheFontPixels) {
   }
 }
 
+// A clip one pixel wide or high, at every column and row of a text's box
+// and one beyond: the text puts there exactly the pixels it puts there when
+// drawn whole, in both directions ("M" reaches the first column and row of
+// its cell, "_" the last ones).
+TEST(RasterText, StripsAtTheEdgesOfTheBoxGetTheWholeTextsPixels) {
+  constexpr int kSide = 40;
+  for (const bool vertical : {false, true}) {
+    Framebuffer whole(kSide, kSide);
+    RasterText(whole, ClipWhole(whole), 10, 12, "M_", 1, vertical, 3, false);
+    for (int strip = 0; strip < kSide; ++strip)
+      for (const bool column : {false, true}) {
+        const ClipRect clip = column ? ClipRect{strip, 0, strip, kSide - 1} : ClipRect{0, strip, kSide - 1, strip};
+        Framebuffer clipped(kSide, kSide), expected = whole;
+        RasterText(clipped, clip, 10, 12, "M_", 1, vertical, 3, false);
+        for (int y = 0; y < kSide; ++y)
+          for (int x = 0; x < kSide; ++x)
+            if (!clip.Contains(x, y)) expected.At(x, y) = 0;
+        ASSERT_EQ(clipped.pixels, expected.pixels) << (vertical ? "upward" : "across") << (column ? " column " : " row ")
+                                                   << strip;
+      }
+  }
+}
+
 TEST(RasterText, UpwardTextStartsAtTheBottom) {
   Framebuffer two(8, 16), first(8, 8);
   RasterText(two, ClipWhole(two), 0, 0, "AB", 1, true, 1, false);
