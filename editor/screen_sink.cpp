@@ -106,6 +106,16 @@ class ScreenCullWindow {
 
   const ScreenMeasures& Measures() const { return measures_; }
 
+  // Keeps the area to what also maps into the screen pixels left..right,
+  // top..bottom (a drawing limit, in the view mapping's screen terms), so
+  // that what cannot reach them is skipped as what cannot reach the
+  // viewport is.
+  void Narrow(int left, int top, int right, int bottom) {
+    // As the viewport's own area: one pixel beyond each side.
+    lo_x_ = std::max<int64_t>(lo_x_, ScreenToViewX(left - 1)), hi_x_ = std::min<int64_t>(hi_x_, ScreenToViewX(right + 1));
+    lo_y_ = std::max<int64_t>(lo_y_, ScreenToViewY(top - 1)), hi_y_ = std::min<int64_t>(hi_y_, ScreenToViewY(bottom + 1));
+  }
+
   // The reach of an object as RenderBounds gives it, at this aspect ratio
   // and any zoom.  A lib item's names are taken into its box with the
   // reach of the longest: a little more than they need, never less.
@@ -619,7 +629,7 @@ bool ScreenErasure::Repaint(const DrawGenericStruct* head) {
   const std::vector<Area> areas = std::move(areas_);
   areas_.clear();
   ScreenSink sink(layers_, ScreenStyleFor(kScreenCopy, ScreenForeColour()));
-  const ScreenCullWindow window(sink);
+  ScreenCullWindow window(sink);
   RenderBoundsCache bounds(libraries_, sink.AutoBoxMinWidth());
   RenderContext context{sink, layers_, libraries_, [&bounds](const std::string& message) {
                           // A message box is drawn whole, and what follows it too.
@@ -627,6 +637,28 @@ bool ScreenErasure::Repaint(const DrawGenericStruct* head) {
                           EditorInform(message);
                           bounds.Clear();
                         }};
+  // Only the erased spots are drawn again: a long wire or a large text
+  // that crosses one costs the pixels of the spot, not its own.  The
+  // objects that cannot reach the spots' box are skipped as those outside
+  // the viewport are, the pins of a part among them too.
+  if (!all) {
+    int64_t x1 = areas[0].x1, y1 = areas[0].y1, x2 = x1, y2 = y1;
+    for (const Area& a : areas) {
+      const int64_t lo_x = std::min(a.x1, a.x2) - a.mx, hi_x = std::max(a.x1, a.x2) + a.mx;
+      const int64_t lo_y = std::min(a.y1, a.y2) - a.my, hi_y = std::max(a.y1, a.y2) + a.my;
+      x1 = std::min(x1, lo_x), y1 = std::min(y1, lo_y), x2 = std::max(x2, hi_x), y2 = std::max(y2, hi_y);
+    }
+    auto screen = [](int64_t v, int (*to_screen)(int)) {
+      return to_screen(static_cast<int>(std::clamp<int64_t>(v, -(int64_t{1} << 24), int64_t{1} << 24)));
+    };
+    const int left = screen(x1, ViewToScreenX) - kRoundingSlack, top = screen(y1, ViewToScreenY) - kRoundingSlack;
+    const int right = screen(x2, ViewToScreenX) + kRoundingSlack, bottom = screen(y2, ViewToScreenY) + kRoundingSlack;
+    bgi::setdrawlimit(left, top, right, bottom);
+    window.Narrow(left, top, right, bottom);
+  }
+  struct LimitClear {
+    ~LimitClear() { bgi::cleardrawlimit(); }
+  } clear_limit;
   // The objects are chosen before any is drawn: a message of the drawing
   // may let a bound command change the list.
   std::vector<const DrawGenericStruct*> meeting;
@@ -635,6 +667,9 @@ bool ScreenErasure::Repaint(const DrawGenericStruct* head) {
     const RenderBounds b = StructRenderBounds(*object, bounds);
     int64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     const bool bounded = window.Covers(b, &x1, &y1, &x2, &y2);
+    // Outside the viewport or the spots' box (an object without bounds
+    // may show anywhere).
+    if (bounded && !window.MeetsBox(x1, y1, x2, y2, 0, 0)) continue;
     // A part that no library defines is not drawn, only reported: a
     // repaint leaves it out rather than repeat its message.
     if (!bounded && MissingPart(*object, bounds)) continue;
@@ -648,26 +683,8 @@ bool ScreenErasure::Repaint(const DrawGenericStruct* head) {
     } else if (!meets) {
       meets = BoxMeetsAreas(x1, y1, x2, y2, areas);
     }
-    if (meets && window.MayShow(b)) meeting.push_back(object);
+    if (meets) meeting.push_back(object);
   }
-  // Only the erased spots are drawn again: a long wire or a large text
-  // that crosses one costs the pixels of the spot, not its own.
-  if (!all) {
-    int64_t x1 = areas[0].x1, y1 = areas[0].y1, x2 = x1, y2 = y1;
-    for (const Area& a : areas) {
-      const int64_t lo_x = std::min(a.x1, a.x2) - a.mx, hi_x = std::max(a.x1, a.x2) + a.mx;
-      const int64_t lo_y = std::min(a.y1, a.y2) - a.my, hi_y = std::max(a.y1, a.y2) + a.my;
-      x1 = std::min(x1, lo_x), y1 = std::min(y1, lo_y), x2 = std::max(x2, hi_x), y2 = std::max(y2, hi_y);
-    }
-    auto screen = [](int64_t v, int (*to_screen)(int)) {
-      return to_screen(static_cast<int>(std::clamp<int64_t>(v, -(int64_t{1} << 24), int64_t{1} << 24)));
-    };
-    bgi::setdrawlimit(screen(x1, ViewToScreenX) - kRoundingSlack, screen(y1, ViewToScreenY) - kRoundingSlack,
-                      screen(x2, ViewToScreenX) + kRoundingSlack, screen(y2, ViewToScreenY) + kRoundingSlack);
-  }
-  struct LimitClear {
-    ~LimitClear() { bgi::cleardrawlimit(); }
-  } clear_limit;
   const uint64_t generation = Kept().generation;
   for (const DrawGenericStruct* object : meeting) {
     DrawOneOnScreen(sink, context, *object, &window, bounds);

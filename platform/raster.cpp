@@ -218,6 +218,10 @@ void PlotMirrored(const ClipRect& clip, const ArcPen& a, int64_t qx, int64_t qy,
   for (int quadrant = 0; quadrant < 4; ++quadrant) {
     const int64_t dx = (quadrant == 1 || quadrant == 2) ? -qx : qx;
     const int64_t dy = (quadrant >= 2) ? qy : -qy;  // screen y grows downwards
+    // A brush wholly outside the clip draws nothing: no need to find its angle.
+    if (a.cx + dx + a.hi < clip.left || a.cx + dx + a.lo > clip.right || a.cy + dy + a.hi < clip.top ||
+        a.cy + dy + a.lo > clip.bottom)
+      continue;
     if (!a.whole) {
       double angle = (dx == 0 && dy == 0)
                          ? a.start

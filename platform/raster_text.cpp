@@ -142,6 +142,10 @@ void RasterText(Framebuffer& fb, const ClipRect& clip_in, int left, int top, std
   if (size < 1) size = 1;
   const int64_t cell = int64_t{8} * size;
   const int64_t count = static_cast<int64_t>(text.size());
+  // A text wholly beside the clip draws nothing: most texts that cross the
+  // edge of a small clip, without visiting their characters.
+  const int64_t right = left + (vertical ? cell : count * cell) - 1, bottom = top + (vertical ? count * cell : cell) - 1;
+  if (left > clip.right || top > clip.bottom || right < clip.left || bottom < clip.top) return;
   bool touched = false;
   for (int64_t i = 0; i < count; ++i) {
     // Top-left corner of this character's cell.

@@ -263,6 +263,20 @@ TEST(ZandelRepaint, ErasingLeavesNoHoleInWhatItCovered) {
     ASSERT_EQ(run.status, kScriptExhausted) << run.errors;
     EXPECT_TRUE(SameImage(LoadSnapshot("after.png"), LoadSnapshot("redrawn.png"))) << command;
   }
+  // The resistor's pins, their marks and texts where a wire on them, or
+  // the part under the wires, is deleted or dragged away.
+  const std::string part_commands[] = {
+      "key d\n" + Click(1600, 656) + kSelect,
+      "key d\n" + Click(1400, 800) + kSelect,
+      "key g\n" + Click(1400, 656) + kAbort + kSelect + Click(1504, 848),
+  };
+  for (const std::string& command : part_commands) {
+    TempDir dir;
+    const ZandelRun run = RunOnFixture(command + "move 630 470\nsnapshot after.png\nkey v\nsnapshot redrawn.png\n",
+                                       {kTopWire, kBottomWire, kPart});
+    ASSERT_EQ(run.status, kScriptExhausted) << run.errors;
+    EXPECT_TRUE(SameImage(LoadSnapshot("after.png"), LoadSnapshot("redrawn.png"))) << command;
+  }
 }
 
 }  // namespace

@@ -260,6 +260,29 @@ TEST(RasterEllipseArc, KeptSmallOutlinesAreTheWalkedOnes) {
   }
 }
 
+// An arc drawn into a small clip rectangle (the spot a repaint draws
+// again) puts exactly the pixels of the whole arc that fall inside it: for
+// random large and small arcs, partial and whole, with wide brushes.
+TEST(RasterEllipseArc, ClippedArcsAreTheWholeArcsCutToTheClip) {
+  std::mt19937 random(20261214);
+  auto pick = [&random](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  constexpr int kSide = 160;
+  for (int i = 0; i < 400; ++i) {
+    const int rx = pick(0, 150), ry = i % 3 ? rx : pick(0, 150), cx = pick(-40, 200), cy = pick(-40, 200);
+    const int start = pick(-400, 400), end = i % 5 ? pick(-400, 400) : start + 360, thickness = pick(1, 5);
+    const int left = pick(0, kSide - 1), top = pick(0, kSide - 1);
+    const ClipRect clip{left, top, left + pick(0, 30), top + pick(0, 30)};
+    Framebuffer clipped(kSide, kSide), whole(kSide, kSide);
+    RasterEllipseArc(clipped, clip, cx, cy, rx, ry, start, end, 3, thickness);
+    RasterEllipseArc(whole, ClipWhole(whole), cx, cy, rx, ry, start, end, 3, thickness);
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x)
+        if (!clip.Contains(x, y)) whole.At(x, y) = 0;
+    ASSERT_EQ(clipped.pixels, whole.pixels) << "arc " << rx << "x" << ry << " at " << cx << "," << cy << " " << start
+                                            << ".." << end << " brush " << thickness;
+  }
+}
+
 // Shapes far larger than the screen cost only the part that crosses it.
 TEST(RasterEllipseArc, HugeCirclesDrawOnlyWhereTheyCrossTheScreen) {
   Framebuffer fb(40, 20);
@@ -355,6 +378,29 @@ TEST(RasterText, RunsFillExactlyTheSquaresOfTheFontPixels) {
         }
     }
     ASSERT_EQ(fb.pixels, expected.pixels) << text << " at " << left << "," << top << " size " << n;
+  }
+}
+
+// A clip one pixel wide or high, at every column and row of a text's box
+// and one beyond: the text puts there exactly the pixels it puts there when
+// drawn whole, in both directions ("M" reaches the first column and row of
+// its cell, "_" the last ones).
+TEST(RasterText, StripsAtTheEdgesOfTheBoxGetTheWholeTextsPixels) {
+  constexpr int kSide = 40;
+  for (const bool vertical : {false, true}) {
+    Framebuffer whole(kSide, kSide);
+    RasterText(whole, ClipWhole(whole), 10, 12, "M_", 1, vertical, 3, false);
+    for (int strip = 0; strip < kSide; ++strip)
+      for (const bool column : {false, true}) {
+        const ClipRect clip = column ? ClipRect{strip, 0, strip, kSide - 1} : ClipRect{0, strip, kSide - 1, strip};
+        Framebuffer clipped(kSide, kSide), expected = whole;
+        RasterText(clipped, clip, 10, 12, "M_", 1, vertical, 3, false);
+        for (int y = 0; y < kSide; ++y)
+          for (int x = 0; x < kSide; ++x)
+            if (!clip.Contains(x, y)) expected.At(x, y) = 0;
+        ASSERT_EQ(clipped.pixels, expected.pixels) << (vertical ? "upward" : "across") << (column ? " column " : " row ")
+                                                   << strip;
+      }
   }
 }
 
