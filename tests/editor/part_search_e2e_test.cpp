@@ -30,7 +30,9 @@ const char* const kBindings =
 const char* const kPlaceWindow = "click 60 60\nclick 590 400\n";
 const char* const kPlaceIt = "click 160 207\n";
 const char* const kSave = "key 345\nkey Home\ntype saved\nkey Enter\n";
-const char* const kNoNames = "key n\nkey n\n";
+// No chip name, no part name, and Enter keeps the "Value:" that every
+// converted part offers from its library.
+const char* const kNoNames = "key n\nkey n\nkey Enter\n";
 
 // A click on row `row` of a list of `count` items centred on the screen
 // (at most 24 rows are shown).
