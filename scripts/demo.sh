@@ -96,7 +96,7 @@ rm -rf out/first_schematic && mkdir -p out/first_schematic
 # A newcomer's circuit, an RC low-pass into an LM358 follower: the script
 # examples/newcomer.script played headless in out/newcomer/ leaves a
 # snapshot of each step (newcomer-NN-*.png, the end state in
-# newcomer-08-saved.png), rcfollow.ZDL and its net list rcfollow.NET.
+# newcomer-09-saved.png), rcfollow.ZDL and its net list rcfollow.NET.
 echo "zandel examples/newcomer.script headless -> out/newcomer/"
 rm -rf out/newcomer && mkdir -p out/newcomer
 (

@@ -3,7 +3,7 @@
 // input and an output connector, four GND symbols and a VCC symbol, drawn
 // with the shipped keys after one notch of the wheel; a wire drawn to the
 // wrong input is taken back with Ctrl-Z and the output connector dragged
-// with Ctrl-G.  The saved drawing is checked object by object, its net list
+// with Ctrl-G, and the values 10k and 100n given as fields.  The saved drawing is checked object by object, its net list
 // against one worked out by hand, and the check must find nothing.
 #include <gtest/gtest.h>
 
@@ -68,6 +68,14 @@ struct SavedDrawing {
 
 using Points = std::vector<std::pair<int, int>>;
 
+std::string Fields(const DrawLibItemStruct& item) {
+  std::string text;
+  for (const LibItemFieldStruct& f : item.fields)
+    text += f.name + " = " + f.value + " at " + std::to_string(f.x) + ", " + std::to_string(f.y) +
+            (f.shown ? " shown" : " hidden");
+  return text;
+}
+
 std::string Describe(const Points& points) {
   std::string text;
   for (const auto& [x, y] : points) text += "(" + std::to_string(x) + ", " + std::to_string(y) + ") ";
@@ -90,8 +98,9 @@ TEST(Newcomer, SessionSavesTheFollowerWhereItWasDrawn) {
 
   SavedDrawing drawing("rcfollow.ZDL");
   ASSERT_NE(drawing.objects, nullptr) << "no rcfollow.ZDL";
-  // Parts by chip and position (the symbols have no names): transform, name.
-  using Part = std::tuple<std::string, int, int, std::vector<int>, std::string>;
+  // Parts by chip and position (the symbols have no names): transform, name,
+  // fields (name = value at x, y, shown or not).
+  using Part = std::tuple<std::string, int, int, std::vector<int>, std::string, std::string>;
   std::vector<Part> parts;
   std::vector<std::string> wires;
   Points dots;
@@ -101,7 +110,7 @@ TEST(Newcomer, SessionSavesTheFollowerWhereItWasDrawn) {
       parts.emplace_back(item.chip_name, item.x, item.y,
                          std::vector<int>{item.transform[0][0], item.transform[0][1], item.transform[1][0],
                                           item.transform[1][1]},
-                         item.part_name);
+                         item.part_name, Fields(item));
     } else if (o->kind == kKindPolyline) {
       const auto& line = static_cast<const DrawPolylineStruct&>(*o);
       EXPECT_EQ(line.layer, 0);
@@ -117,16 +126,16 @@ TEST(Newcomer, SessionSavesTheFollowerWhereItWasDrawn) {
   std::sort(parts.begin(), parts.end());
   const std::vector<int> upright = {1, 0, 0, -1}, mirrored = {-1, 0, 0, -1}, turned = {0, 1, 1, 0};
   EXPECT_EQ(parts, (std::vector<Part>{
-                       {"C", 2048, 1360, upright, "C1"},
-                       {"CONN2", 1536, 1280, mirrored, "J1"},
-                       {"CONN2", 2624, 1248, upright, "J2"},  // placed at 2592, dragged
-                       {"GND", 1664, 1456, upright, ""},
-                       {"GND", 2048, 1552, upright, ""},
-                       {"GND", 2288, 1424, upright, ""},
-                       {"GND", 2496, 1408, upright, ""},
-                       {"LM358", 2272, 1232, upright, "U1 (1)"},
-                       {"R", 1840, 1264, turned, "R1"},
-                       {"VCC", 2288, 1056, upright, ""},
+                       {"C", 2048, 1360, upright, "C1", "Value = 100n at 2144, 1424 shown"},
+                       {"CONN2", 1536, 1280, mirrored, "J1", ""},
+                       {"CONN2", 2624, 1248, upright, "J2", ""},  // placed at 2592, dragged
+                       {"GND", 1664, 1456, upright, "", ""},
+                       {"GND", 2048, 1552, upright, "", ""},
+                       {"GND", 2288, 1424, upright, "", ""},
+                       {"GND", 2496, 1408, upright, "", ""},
+                       {"LM358", 2272, 1232, upright, "U1 (1)", ""},
+                       {"R", 1840, 1264, turned, "R1", "Value = 10k at 1840, 1328 shown"},
+                       {"VCC", 2288, 1056, upright, "", ""},
                    }));
   std::sort(wires.begin(), wires.end());
   std::vector<std::string> expected_wires = {
@@ -160,7 +169,8 @@ TEST(Newcomer, SessionSavesTheFollowerWhereItWasDrawn) {
 // to it, four nets, since the classic net list joins symbols only by wire;
 // the supply pin with the VCC symbol; the filter's node: C1 pin 1, IN+ and
 // R1 pin 1; and J1 pin 1 with R1 pin 2.  A SPICE deck joins the GND
-// symbols by name into node 0 and names the supply net VCC.
+// symbols by name into node 0, names the supply net VCC and gives R1 and
+// C1 their values.
 TEST(Newcomer, NetListIsTheOneWorkedOutByHandAndTheCheckFindsNothing) {
   TempDir dir;
   const ZandelRun run = PlayNewcomer();
@@ -175,18 +185,20 @@ TEST(Newcomer, NetListIsTheOneWorkedOutByHandAndTheCheckFindsNothing) {
   EXPECT_EQ(check.status, 0) << check.err;
   EXPECT_EQ(check.out, "");
 
-  // The example libraries give no values, so the deck says so (status 2).
+  // The connectors and the op-amp were given no value: the deck says so
+  // (status 2).
   const ProgramRun spice = RunZannet({"-f", "spice", "rcfollow.ZDL"});
   EXPECT_EQ(spice.status, 2) << spice.err;
   EXPECT_EQ(spice.out,
             "* rcfollow.ZDL\n"
-            "C1 N000007 0 ?\n"
+            "C1 N000007 0 100n\n"
             "J1 N000008 0 ?\n"
             "J2 N000001 0 ?\n"
-            "R1 N000007 N000008 ?\n"
+            "R1 N000007 N000008 10k\n"
             "XU1 N000001 N000001 N000007 0 VCC ?\n"
             ".end\n");
-  EXPECT_NE(spice.err.find("Part \"R1\" has no value"), std::string::npos) << spice.err;
+  EXPECT_NE(spice.err.find("Part \"U1\" has no value"), std::string::npos) << spice.err;
+  EXPECT_EQ(spice.err.find("Part \"R1\""), std::string::npos) << spice.err;
 }
 
 }  // namespace
