@@ -93,6 +93,18 @@ rm -rf out/first_schematic && mkdir -p out/first_schematic
     gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=png16m -dEPSCrop -r100 -sOutputFile=astable.png astable.eps
   fi
 )
+# A newcomer's circuit, an RC low-pass into an LM358 follower: the script
+# examples/newcomer.script played headless in out/newcomer/ leaves a
+# snapshot of each step (newcomer-NN-*.png, the end state in
+# newcomer-09-saved.png), rcfollow.ZDL and its net list rcfollow.NET.
+echo "zandel examples/newcomer.script headless -> out/newcomer/"
+rm -rf out/newcomer && mkdir -p out/newcomer
+(
+  cd out/newcomer
+  PATH="../../$bin:$PATH" KELP_DISPLAY=headless KELP_INPUT=../../examples/newcomer.script \
+    KELP_TRACE=trace.txt "../../$bin/zandel" 2> zandel.log
+  PATH="../../$bin:$PATH" "../../$bin/zannet" -o rcfollow.NET rcfollow.ZDL
+)
 # The drawing check on every example and on examples/check/mistakes.ZDL, a
 # drawing made with one of each mistake: the findings go to out/check.txt
 # (zannet ends with status 3 when it finds something).  Then the editor

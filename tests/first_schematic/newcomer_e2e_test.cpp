@@ -1,0 +1,204 @@
+// A newcomer's first circuit, played on the real editor from
+// examples/newcomer.script: an RC low-pass into an LM358 follower with an
+// input and an output connector, four GND symbols and a VCC symbol, drawn
+// with the shipped keys after one notch of the wheel; a wire drawn to the
+// wrong input is taken back with Ctrl-Z and the output connector dragged
+// with Ctrl-G, and the values 10k and 100n given as fields.  The saved drawing is checked object by object, its net list
+// against one worked out by hand, and the check must find nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "schematic/drawing_file.h"
+#include "schematic/layers.h"
+#include "tests/common/run_program.h"
+#include "tests/common/temp_dir.h"
+#include "zandel_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+ZandelRun PlayNewcomer() {
+  ZandelSetup setup;
+  setup.script = Slurp(ExamplesDir() + "/newcomer.script");
+  return RunZandel({}, setup);
+}
+
+// zannet here, with the shipped libraries beside it on PATH.
+ProgramRun RunZannet(const std::vector<std::string>& args) {
+  ProgramRunOptions options;
+  options.prepare = [] {
+    const char* path = std::getenv("PATH");
+    const std::string bin_dir = fs::path(ZANNET_BIN).parent_path().string();
+    setenv("PATH", (bin_dir + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
+  };
+  return RunProgramIn(fs::current_path(), ZANNET_BIN, args, options);
+}
+
+struct SavedDrawing {
+  explicit SavedDrawing(const std::string& name) {
+    std::FILE* file = std::fopen(name.c_str(), "r");
+    if (!file) return;
+    LayerTableStruct layers = CreateLayerTable();
+    ReadDrawing(file, &objects, &layers, nullptr);
+    std::fclose(file);
+  }
+  ~SavedDrawing() { FreeStructList(objects); }
+  SavedDrawing(const SavedDrawing&) = delete;
+  SavedDrawing& operator=(const SavedDrawing&) = delete;
+  DrawGenericStruct* objects = nullptr;
+};
+
+using Points = std::vector<std::pair<int, int>>;
+
+std::string Fields(const DrawLibItemStruct& item) {
+  std::string text;
+  for (const LibItemFieldStruct& f : item.fields)
+    text += f.name + " = " + f.value + " at " + std::to_string(f.x) + ", " + std::to_string(f.y) +
+            (f.shown ? " shown" : " hidden");
+  return text;
+}
+
+std::string Describe(const Points& points) {
+  std::string text;
+  for (const auto& [x, y] : points) text += "(" + std::to_string(x) + ", " + std::to_string(y) + ") ";
+  return text;
+}
+
+TEST(Newcomer, SessionSavesTheFollowerWhereItWasDrawn) {
+  TempDir dir;
+  const ZandelRun run = PlayNewcomer();
+  ASSERT_EQ(run.status, 0) << run.errors;
+  // Every click found what it aimed at: a click beside a target beeps.
+  EXPECT_TRUE(TraceLines(run, "beep").empty());
+  EXPECT_TRUE(TraceLines(run, "fatal").empty());
+  EXPECT_EQ(TraceLines(run, "message \"Drag to new position\""), (std::vector<std::string>{"message \"Drag to new position\""}));
+  const std::vector<std::string> answers = TraceLines(run, "query");
+  for (const std::string& expected :
+       {TraceQuery("This chip has 2 multiple units. Which one (1-2):", "1"), TraceQuery("Part name:", "U1"),
+        TraceQuery("Zandel file to save to:", "rcfollow"), TraceQuery("Exit ZANDEL", "Yes")})
+    EXPECT_NE(std::find(answers.begin(), answers.end(), expected), answers.end()) << expected;
+
+  SavedDrawing drawing("rcfollow.ZDL");
+  ASSERT_NE(drawing.objects, nullptr) << "no rcfollow.ZDL";
+  // Parts by chip and position (the symbols have no names): transform, name,
+  // fields (name = value at x, y, shown or not).
+  using Part = std::tuple<std::string, int, int, std::vector<int>, std::string, std::string>;
+  std::vector<Part> parts;
+  std::vector<std::string> wires;
+  Points dots;
+  for (const DrawGenericStruct* o = drawing.objects; o; o = o->next) {
+    if (o->kind == kKindLibItem) {
+      const auto& item = static_cast<const DrawLibItemStruct&>(*o);
+      parts.emplace_back(item.chip_name, item.x, item.y,
+                         std::vector<int>{item.transform[0][0], item.transform[0][1], item.transform[1][0],
+                                          item.transform[1][1]},
+                         item.part_name, Fields(item));
+    } else if (o->kind == kKindPolyline) {
+      const auto& line = static_cast<const DrawPolylineStruct&>(*o);
+      EXPECT_EQ(line.layer, 0);
+      EXPECT_EQ(line.width, 1);
+      Points points;
+      for (const DrawPoint& p : line.points) points.emplace_back(p.x, p.y);
+      wires.push_back(Describe(points));
+    } else if (o->kind == kKindConnection) {
+      const auto& dot = static_cast<const DrawConnectionStruct&>(*o);
+      dots.emplace_back(dot.x, dot.y);
+    }
+  }
+  std::sort(parts.begin(), parts.end());
+  const std::vector<int> upright = {1, 0, 0, -1}, mirrored = {-1, 0, 0, -1}, turned = {0, 1, 1, 0};
+  EXPECT_EQ(parts, (std::vector<Part>{
+                       {"C", 2048, 1360, upright, "C1", "Value = 100n at 2144, 1424 shown"},
+                       {"CONN2", 1536, 1280, mirrored, "J1", ""},
+                       {"CONN2", 2624, 1248, upright, "J2", ""},  // placed at 2592, dragged
+                       {"GND", 1664, 1456, upright, "", ""},
+                       {"GND", 2048, 1552, upright, "", ""},
+                       {"GND", 2288, 1424, upright, "", ""},
+                       {"GND", 2496, 1408, upright, "", ""},
+                       {"LM358", 2272, 1232, upright, "U1 (1)", ""},
+                       {"R", 1840, 1264, turned, "R1", "Value = 10k at 1840, 1328 shown"},
+                       {"VCC", 2288, 1056, upright, "", ""},
+                   }));
+  std::sort(wires.begin(), wires.end());
+  std::vector<std::string> expected_wires = {
+      Describe({{1632, 1264}, {1696, 1264}}),                // J1 to R1
+      Describe({{1984, 1264}, {2048, 1264}}),                // R1 to C1
+      Describe({{2048, 1264}, {2144, 1264}}),                // C1 to IN+ (the slip to IN- is undone)
+      Describe({{2048, 1456}, {2048, 1504}}),                // C1 to its GND
+      Describe({{1632, 1296}, {1664, 1296}, {1664, 1408}}),  // J1 pin 2 to its GND
+      Describe({{2288, 1328}, {2288, 1376}}),                // U1 GND pin
+      Describe({{2288, 1136}, {2288, 1104}}),                // U1 VCC pin
+      Describe({{2416, 1232}, {2528, 1232}}),                // OUT to J2, stretched by the drag
+      Describe({{2528, 1264}, {2496, 1264}, {2496, 1360}}),  // J2 pin 2 to its GND, a corner added by the drag
+      Describe({{2464, 1232}, {2464, 976}, {2096, 976}, {2096, 1200}, {2144, 1200}}),  // the feedback
+  };
+  std::sort(expected_wires.begin(), expected_wires.end());
+  EXPECT_EQ(wires, expected_wires);
+  EXPECT_EQ(dots, (Points{{2464, 1232}}));
+
+  // The slip showed on the screen and Ctrl-Z took it away; the drag moved J2.
+  const RgbImage before_slip = LoadSnapshot("newcomer-03-symbols.png"), slip = LoadSnapshot("newcomer-04-slip.png"),
+                 undone = LoadSnapshot("newcomer-05-undone.png");
+  const int slip_x = 335, slip_y = 230;  // the middle of the slip's rise to IN-
+  EXPECT_NE(PixelAt(slip, slip_x, slip_y), PixelAt(before_slip, slip_x, slip_y));
+  EXPECT_EQ(PixelAt(undone, slip_x, slip_y), PixelAt(before_slip, slip_x, slip_y));
+  EXPECT_FALSE(SameImage(LoadSnapshot("newcomer-06-wired.png"), LoadSnapshot("newcomer-07-dragged.png")));
+}
+
+// The net list worked out by hand (tests/first_schematic/rcfollow.NET):
+// the follower's output, its inverting input and J2 pin 1 (the feedback
+// ends on the output wire at the dot); each GND symbol with what is wired
+// to it, four nets, since the classic net list joins symbols only by wire;
+// the supply pin with the VCC symbol; the filter's node: C1 pin 1, IN+ and
+// R1 pin 1; and J1 pin 1 with R1 pin 2.  A SPICE deck joins the GND
+// symbols by name into node 0, names the supply net VCC and gives R1 and
+// C1 their values.
+TEST(Newcomer, NetListIsTheOneWorkedOutByHandAndTheCheckFindsNothing) {
+  TempDir dir;
+  const ZandelRun run = PlayNewcomer();
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const std::string expected = Slurp(EXPECTED_NEWCOMER_NET);
+  ASSERT_FALSE(expected.empty());
+  const ProgramRun zannet = RunZannet({"rcfollow.ZDL"});
+  EXPECT_EQ(zannet.status, 0) << zannet.err;
+  EXPECT_EQ(zannet.out, expected);
+
+  const ProgramRun check = RunZannet({"--check", "rcfollow.ZDL"});
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_EQ(check.out, "");
+
+  // The connectors and the op-amp were given no value: the deck says so
+  // (status 2).
+  const ProgramRun spice = RunZannet({"-f", "spice", "rcfollow.ZDL"});
+  EXPECT_EQ(spice.status, 2) << spice.err;
+  EXPECT_EQ(spice.out,
+            "* rcfollow.ZDL\n"
+            "C1 N000007 0 100n\n"
+            "J1 N000008 0 ?\n"
+            "J2 N000001 0 ?\n"
+            "R1 N000007 N000008 10k\n"
+            "XU1 N000001 N000001 N000007 0 VCC ?\n"
+            ".end\n");
+  EXPECT_NE(spice.err.find("Part \"U1\" has no value"), std::string::npos) << spice.err;
+  EXPECT_EQ(spice.err.find("Part \"R1\""), std::string::npos) << spice.err;
+}
+
+}  // namespace
