@@ -21,6 +21,7 @@
 #include "editor/libraries.h"
 #include "editor/options.h"
 #include "editor/screen_sink.h"
+#include "bench/common/editor_bench_parts.h"
 #include "bench/common/headless_editor.h"
 #include "generate.h"
 #include "kelp/graphics.h"
@@ -41,14 +42,6 @@ void UseKnownParts(DrawGenericStruct* objects) {
     if (o->kind != kKindLibItem) continue;
     static_cast<DrawLibItemStruct*>(o)->chip_name = kPartNames[i++ % std::size(kPartNames)];
   }
-}
-
-// Processor time of this process, milliseconds: on a machine shared with
-// other work it says more than the time on the clock.
-double CpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 // Milliseconds of the fastest redraw of `drawing`'s window at zoom `zoom`,

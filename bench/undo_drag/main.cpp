@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "bench/common/editor_bench_parts.h"
 #include "bench/common/headless_editor.h"
 #include "editor/drag_command.h"
 #include "editor/drawing_window.h"
@@ -34,12 +35,6 @@ double MsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-double CpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
 // Wall time per round (mean and worst) and processor time per round.
 struct TimingStruct {
   double total = 0, worst = 0, cpu = 0;
@@ -56,24 +51,6 @@ struct TimingStruct {
                 cpu / rounds, note);
   }
 };
-
-// Gives the generated lib items parts of the example libraries, with the
-// bounding box that placing them would give.
-void PlaceKnownParts(DrawGenericStruct* objects, const LibraryList& libraries) {
-  const char* const names[] = {"7400", "R", "C", "NE555", "74HC595", "D", "NPN"};
-  int i = 0;
-  for (DrawGenericStruct* o = objects; o; o = o->next) {
-    if (o->kind != kKindLibItem) continue;
-    auto* item = static_cast<DrawLibItemStruct*>(o);
-    item->chip_name = names[i++ % std::size(names)];
-    if (const LibraryEntryStruct* entry = FindPart(libraries, item->chip_name)) {
-      item->bbox_x1 = static_cast<int16_t>(item->x + entry->bbox_x1);
-      item->bbox_x2 = static_cast<int16_t>(item->x + entry->bbox_x2);
-      item->bbox_y1 = static_cast<int16_t>(item->y + entry->bbox_y1);
-      item->bbox_y2 = static_cast<int16_t>(item->y + entry->bbox_y2);
-    }
-  }
-}
 
 DrawGenericStruct* Nth(DrawGenericStruct* head, long n) {
   while (head && n-- > 0) head = head->next;
