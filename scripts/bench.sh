@@ -14,6 +14,9 @@ echo "== editor: full window redraw at zoom factors 1 and 16, and the first redr
 echo "== editor: nearest struct, rubber box of the whole sheet, delete and undelete one struct"
 "$bin/modify_pick_bench" examples 100000
 
+echo "== editor: undo and redo of one step, memory of 100 steps, drag per cursor movement, repaint after a delete"
+"$bin/undo_drag_bench" examples 100000
+
 echo "== editor: entering a wire, dots and texts, per picked point, in an empty drawing and among 100,000 objects"
 "$bin/draw_entry_bench" examples 100000 200
 
@@ -31,6 +34,9 @@ echo "== zanpost, and zanplot as SVG, PDF and PNG beside it: 10,000 against 100,
 
 echo "== net list: 1,000 to 100,000 wires with a part every ten; against the pairwise flood at 2,000 and 5,000"
 "$bin/bench_netlist"
+
+echo "== net list formats: SPICE, KiCad and the parts list beside the classic net list, 100,000 wires and 10,000 parts"
+"$bin/bench_netlist_formats"
 
 echo "== drawing check: the net list benchmark's drawings, 1,000 to 100,000 wires, beside the net list"
 "$bin/bench_check"

@@ -249,7 +249,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 100; ++i) {
     UndoCommandBegin();
     DrawGenericStruct** link = &d->objects;
-    for (long k = 0; k < (i * 997) % count && *link; ++k) link = &(*link)->next;
+    for (long k = 0; k < (i * 997) % count && (*link)->next; ++k) link = &(*link)->next;
     DrawGenericStruct* o = *link;
     *link = o->next;
     LinkAtHead(*d, o);
