@@ -22,6 +22,7 @@
 #include "schematic/layers.h"
 #include "tests/common/run_program.h"
 #include "tests/common/temp_dir.h"
+#include "saved_drawing.h"
 #include "zandel_run.h"
 
 namespace {
@@ -51,20 +52,6 @@ ProgramRun RunZannet(const std::vector<std::string>& args) {
   };
   return RunProgramIn(fs::current_path(), ZANNET_BIN, args, options);
 }
-
-struct SavedDrawing {
-  explicit SavedDrawing(const std::string& name) {
-    std::FILE* file = std::fopen(name.c_str(), "r");
-    if (!file) return;
-    LayerTableStruct layers = CreateLayerTable();
-    ReadDrawing(file, &objects, &layers, nullptr);
-    std::fclose(file);
-  }
-  ~SavedDrawing() { FreeStructList(objects); }
-  SavedDrawing(const SavedDrawing&) = delete;
-  SavedDrawing& operator=(const SavedDrawing&) = delete;
-  DrawGenericStruct* objects = nullptr;
-};
 
 using Points = std::vector<std::pair<int, int>>;
 
@@ -96,15 +83,15 @@ TEST(Newcomer, SessionSavesTheFollowerWhereItWasDrawn) {
         TraceQuery("Zandel file to save to:", "rcfollow"), TraceQuery("Exit ZANDEL", "Yes")})
     EXPECT_NE(std::find(answers.begin(), answers.end(), expected), answers.end()) << expected;
 
-  SavedDrawing drawing("rcfollow.ZDL");
-  ASSERT_NE(drawing.objects, nullptr) << "no rcfollow.ZDL";
+  SavedDrawing drawing;
+  ASSERT_TRUE(ReadSaved("rcfollow.ZDL", &drawing)) << "no rcfollow.ZDL, or not read whole";
   // Parts by chip and position (the symbols have no names): transform, name,
   // fields (name = value at x, y, shown or not).
   using Part = std::tuple<std::string, int, int, std::vector<int>, std::string, std::string>;
   std::vector<Part> parts;
   std::vector<std::string> wires;
   Points dots;
-  for (const DrawGenericStruct* o = drawing.objects; o; o = o->next) {
+  for (const DrawGenericStruct* o : drawing.objects) {
     if (o->kind == kKindLibItem) {
       const auto& item = static_cast<const DrawLibItemStruct&>(*o);
       parts.emplace_back(item.chip_name, item.x, item.y,
