@@ -172,6 +172,12 @@ class ScreenCullWindow {
     return true;
   }
 
+  // Circles are drawn taller by the aspect ratio when it exceeds 1.
+  int64_t AspectUp(int64_t v) const {
+    if (measures_.aspect_num <= measures_.aspect_den) return v;
+    return (v * measures_.aspect_num + measures_.aspect_den - 1) / measures_.aspect_den;
+  }
+
   // Whether the box widened by (mx, my) meets the viewport's area.
   bool MeetsBox(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t mx, int64_t my) const {
     return x2 + mx >= lo_x_ && x1 - mx <= hi_x_ && y2 + my >= lo_y_ && y1 - my <= hi_y_;
@@ -200,11 +206,6 @@ class ScreenCullWindow {
   int64_t PixelsToUnits(int64_t pixels) const {
     if (zoom_ <= 0) return pixels << -zoom_;
     return (pixels + (int64_t{1} << zoom_) - 1) >> zoom_;
-  }
-  // Circles are drawn taller by the aspect ratio when it exceeds 1.
-  int64_t AspectUp(int64_t v) const {
-    if (measures_.aspect_num <= measures_.aspect_den) return v;
-    return (v * measures_.aspect_num + measures_.aspect_den - 1) / measures_.aspect_den;
   }
 
   int zoom_ = 0;
@@ -318,9 +319,9 @@ void DrawOneOnScreen(ScreenSink& sink, const RenderContext& context, const DrawG
     // One search per chip name and redraw, shared with the skipping.
     const RenderBoundsCache::Found definition = bounds.Find(item.chip_name);
     // A large part seen close up: only its pins near the viewport are drawn.
-    if (window && definition.entry) sink.SetPinReach(window, definition.bounds);
+    if (window && definition.entry) sink.SetPartReach(window, definition.bounds);
     DrawLibItemFound(context, item, definition.entry);
-    sink.SetPinReach(nullptr, nullptr);
+    sink.SetPartReach(nullptr, nullptr);
   } else {
     DrawStruct(context, object);
   }
@@ -459,20 +460,33 @@ void ScreenSink::Box(int x1, int y1, int x2, int y2) {
   for (int row = top; row <= bottom; ++row) bgi::line(left, row, right, row);
 }
 
-void ScreenSink::SetPinReach(const ScreenCullWindow* window, const RenderBounds* reach) {
-  pin_window_ = nullptr;
-  if (window && reach && window->Margins(*reach, &pin_margin_x_, &pin_margin_y_)) pin_window_ = window;
+void ScreenSink::SetPartReach(const ScreenCullWindow* window, const RenderBounds* reach) {
+  part_window_ = nullptr;
+  if (!window || !reach) return;
+  // The part's unit margin is the most any of its pins or circles reaches
+  // beyond its points; the other shapes reach only as far as the lines
+  // and texts.
+  RenderBounds shapes = *reach;
+  shapes.unit_margin = 0;
+  if (window->Margins(*reach, &part_margin_x_, &part_margin_y_) &&
+      window->Margins(shapes, &shape_margin_x_, &shape_margin_y_))
+    part_window_ = window;
 }
 
-bool ScreenSink::PinMayShow(int x1, int y1, int x2, int y2) {
-  if (!pin_window_) return true;
-  const int64_t left = int64_t{std::min(x1, x2)} - pin_margin_x_, right = int64_t{std::max(x1, x2)} + pin_margin_x_;
-  const int64_t top = int64_t{std::min(y1, y2)} - pin_margin_y_, bottom = int64_t{std::max(y1, y2)} + pin_margin_y_;
-  // Texts and bars are placed in 16-bit device terms: a pin whose reach
+bool ScreenSink::PartShapeMayShow(int x1, int y1, int x2, int y2, int radius) {
+  if (!part_window_) return true;
+  int64_t mx = part_margin_x_, my = part_margin_y_;
+  if (radius != kPinShape) {
+    const int64_t r = std::abs(int64_t{radius});
+    mx = shape_margin_x_ + r, my = shape_margin_y_ + part_window_->AspectUp(r);
+  }
+  const int64_t left = int64_t{std::min(x1, x2)} - mx, right = int64_t{std::max(x1, x2)} + mx;
+  const int64_t top = int64_t{std::min(y1, y2)} - my, bottom = int64_t{std::max(y1, y2)} + my;
+  // Texts and bars are placed in 16-bit device terms: a shape whose reach
   // passes the 16-bit limits may show up anywhere.
   constexpr int64_t kLow = std::numeric_limits<int16_t>::min(), kHigh = std::numeric_limits<int16_t>::max();
   if (left < kLow || right > kHigh || top < kLow || bottom > kHigh) return true;
-  return pin_window_->MeetsBox(left, top, right, bottom, 0, 0);
+  return part_window_->MeetsBox(left, top, right, bottom, 0, 0);
 }
 
 void ScreenSink::Circle(int x, int y, int radius) { ViewCircle(x, y, radius); }
@@ -623,6 +637,7 @@ bool ScreenErasure::Repaint(const DrawGenericStruct* head) {
   std::vector<const DrawGenericStruct*> skip = std::move(skip_);
   skip_.clear();
   std::sort(skip.begin(), skip.end());
+  redrawn_ = 0;
   const bool all = all_;
   all_ = false;
   if (areas_.empty() && !all) return true;
@@ -685,6 +700,7 @@ bool ScreenErasure::Repaint(const DrawGenericStruct* head) {
     }
     if (meets) meeting.push_back(object);
   }
+  redrawn_ = meeting.size();
   const uint64_t generation = Kept().generation;
   for (const DrawGenericStruct* object : meeting) {
     DrawOneOnScreen(sink, context, *object, &window, bounds);

@@ -61,11 +61,12 @@ class ScreenSink : public DrawingSink {
   // The object being drawn is the marked one: layer colours give way to
   // the highlight colour.
   void SetHighlighted(bool on) { highlighted_ = on; }
-  // The pins of the part drawn next are skipped where they cannot reach
-  // `window`'s viewport, each pin reaching as far as `reach` (the reach of
-  // the part's definition) says; null: every pin is drawn.
-  void SetPinReach(const ScreenCullWindow* window, const RenderBounds* reach);
-  bool PinMayShow(int x1, int y1, int x2, int y2) override;
+  // The shapes and pins of the part drawn next are skipped where they
+  // cannot reach `window`'s viewport, each reaching from its points as far
+  // as `reach` (the reach of the part's definition) says; null: every one
+  // is drawn.
+  void SetPartReach(const ScreenCullWindow* window, const RenderBounds* reach);
+  bool PartShapeMayShow(int x1, int y1, int x2, int y2, int radius) override;
 
  private:
   void UseColour(int colour);
@@ -77,8 +78,9 @@ class ScreenSink : public DrawingSink {
   int x_ = 0, y_ = 0;          // current point, drawing units
   int text_size_ = 1;          // size of the current text style
   int saved_colour_ = 0;
-  const ScreenCullWindow* pin_window_ = nullptr;  // skipping pins outside it when set
-  int64_t pin_margin_x_ = 0, pin_margin_y_ = 0;   // drawing units around a pin's ends
+  const ScreenCullWindow* part_window_ = nullptr;  // skipping a part's shapes outside it when set
+  int64_t part_margin_x_ = 0, part_margin_y_ = 0;   // drawing units around a pin's ends
+  int64_t shape_margin_x_ = 0, shape_margin_y_ = 0; // around another shape's points, its radius left out
 };
 
 // The object drawn in the highlight colour (null: none).
@@ -136,6 +138,8 @@ class ScreenErasure {
   // the objects to skip are then forgotten.  False as DrawListOnScreen says.
   bool Repaint(const DrawGenericStruct* head);
   bool Empty() const { return areas_.empty() && !all_; }
+  // The objects that the latest Repaint drew again.
+  size_t Redrawn() const { return redrawn_; }
 
  private:
   // What one erase covered, in drawing units: a box, or a segment of a
@@ -150,6 +154,7 @@ class ScreenErasure {
   std::vector<Area> areas_;
   std::vector<const DrawGenericStruct*> skip_;
   bool all_ = false;  // an erased object had no bounds: everything is drawn
+  size_t redrawn_ = 0;
 };
 
 // Objects or libraries changed outside any command (a drawing or a library

@@ -76,10 +76,16 @@ class DrawingSink {
   // Smallest width of the automatic box in drawing units: 48 times the
   // width of "M".
   virtual int AutoBoxMinWidth() { return kAutoBoxMinWidth; }
-  // Whether a pin from (x1, y1) to (x2, y2) of the part being drawn, with
-  // its bubble, end mark and texts, can put anything on the medium; false
-  // lets the rendering skip it.  Media that draw everything keep true.
-  virtual bool PinMayShow(int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/) { return true; }
+  // Whether a shape of the part being drawn whose points span (x1, y1) to
+  // (x2, y2) can put anything on the medium: the corners of a rectangle, a
+  // polygon's box, the centre of a circle or an arc reaching `radius`
+  // drawing units beyond, a text's anchor, or (radius kPinShape) a pin
+  // from its body end to its outer end with its bubble, end mark and
+  // texts.  Texts and lines reach as far as the part's own do.  False
+  // lets the rendering skip the shape.  Media that draw everything keep
+  // true.
+  static constexpr int kPinShape = -1;
+  virtual bool PartShapeMayShow(int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/, int /*radius*/) { return true; }
 
   static constexpr int kAutoBoxMinWidth = 384;
 };

@@ -1,5 +1,7 @@
 #include "schematic/part_render.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 
 namespace {
@@ -32,17 +34,20 @@ void DrawPrimitive(const RenderContext& context, const LibraryEntryStruct& entry
   switch (prim.kind) {
     case kDrawArc: {
       PlacedPoint c = PlacePoint(at, prim.x1, prim.y1);
+      if (!sink.PartShapeMayShow(c.x, c.y, c.x, c.y, prim.radius)) break;
       ArcAngles angles = TransformArcAngles(at, prim.start, prim.end);
       sink.Arc(c.x, c.y, angles.start, angles.end, prim.radius);
       break;
     }
     case kDrawCircle: {
       PlacedPoint c = PlacePoint(at, prim.x1, prim.y1);
+      if (!sink.PartShapeMayShow(c.x, c.y, c.x, c.y, prim.radius)) break;
       sink.Circle(c.x, c.y, prim.radius);
       break;
     }
     case kDrawText: {
       PlacedPoint p = PlacePoint(at, prim.x1, prim.y1);
+      if (!sink.PartShapeMayShow(p.x, p.y, p.x, p.y, 0)) break;
       DrawStyledText(sink, p.x, p.y, prim.text, PlacedTextDirection(at, prim.orientation), 1,
                      kJustHCenter, kJustVCenter);
       break;
@@ -50,6 +55,7 @@ void DrawPrimitive(const RenderContext& context, const LibraryEntryStruct& entry
     case kDrawRect: {
       PlacedPoint a = PlacePoint(at, prim.x1, prim.y1);
       PlacedPoint b = PlacePoint(at, prim.x2, prim.y2);
+      if (!sink.PartShapeMayShow(a.x, a.y, b.x, b.y, 0)) break;
       sink.MoveTo(a.x, a.y);
       sink.LineTo(a.x, b.y);
       sink.LineTo(b.x, b.y);
@@ -62,7 +68,7 @@ void DrawPrimitive(const RenderContext& context, const LibraryEntryStruct& entry
       PlacedPoint outer = PlacePoint(at, prim.x2, prim.y2);
       // Labels are read in order, skipped pins included.
       const PinLabel label = labels.At(++pins_drawn);
-      if (!sink.PinMayShow(body.x, body.y, outer.x, outer.y)) break;
+      if (!sink.PartShapeMayShow(body.x, body.y, outer.x, outer.y, DrawingSink::kPinShape)) break;
       DrawPinLine(context, body, outer, prim.inverted);
       DrawPinTexts(context, entry, body, outer, label, true, true);
       break;
@@ -70,10 +76,13 @@ void DrawPrimitive(const RenderContext& context, const LibraryEntryStruct& entry
     case kDrawPolygon: {
       std::vector<DrawPoint> points;
       points.reserve(prim.points.size());
+      int x1 = INT_MAX, y1 = INT_MAX, x2 = INT_MIN, y2 = INT_MIN;
       for (const DrawPoint& p : prim.points) {
         PlacedPoint q = PlacePoint(at, p.x, p.y);
         points.push_back(DrawPoint{static_cast<int16_t>(q.x), static_cast<int16_t>(q.y)});
+        x1 = std::min(x1, q.x), y1 = std::min(y1, q.y), x2 = std::max(x2, q.x), y2 = std::max(y2, q.y);
       }
+      if (!points.empty() && !sink.PartShapeMayShow(x1, y1, x2, y2, 0)) break;
       sink.Polygon(static_cast<int>(points.size()), points.data(), prim.fill);
       break;
     }
@@ -89,10 +98,10 @@ void DrawAutoBox(const RenderContext& context, const LibraryEntryStruct& entry, 
   bool texts = LayerShown(context, kLayerPinNum);
   int w = box.width / 2, h = box.height / 2;
   std::vector<AutoBoxPin> pins = AutoBoxPins(entry, box);
-  if (gate) {
+  const PlacedPoint corners[] = {PlacePoint(at, -w, -h), PlacePoint(at, -w, h), PlacePoint(at, w, h),
+                                 PlacePoint(at, w, -h), PlacePoint(at, -w, -h)};
+  if (gate && sink.PartShapeMayShow(corners[0].x, corners[0].y, corners[2].x, corners[2].y, 0)) {
     sink.UseLayer(kAutoBoxColourLayer, true);
-    const PlacedPoint corners[] = {PlacePoint(at, -w, -h), PlacePoint(at, -w, h), PlacePoint(at, w, h),
-                                   PlacePoint(at, w, -h), PlacePoint(at, -w, -h)};
     sink.MoveTo(corners[0].x, corners[0].y);
     for (int i = 1; i < 5; ++i) sink.LineTo(corners[i].x, corners[i].y);
   }
@@ -103,7 +112,7 @@ void DrawAutoBox(const RenderContext& context, const LibraryEntryStruct& entry, 
     PlacedPoint outer = PlacePoint(at, pin.outer_u, pin.outer_v);
     // Labels are read in order, skipped pins included.
     const PinLabel label = labels.At(++k);
-    if (!sink.PinMayShow(body.x, body.y, outer.x, outer.y)) continue;
+    if (!sink.PartShapeMayShow(body.x, body.y, outer.x, outer.y, DrawingSink::kPinShape)) continue;
     if (gate) {
       sink.UseLayer(kAutoBoxColourLayer, true);
       DrawPinLine(context, body, outer, false);

@@ -8,6 +8,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +62,28 @@ DrawPolylineStruct* Wire(int x1, int y1, int x2, int y2) {
   auto* w = new DrawPolylineStruct;
   w->points = {{static_cast<int16_t>(x1), static_cast<int16_t>(y1)}, {static_cast<int16_t>(x2), static_cast<int16_t>(y2)}};
   return w;
+}
+
+// The point an object is placed by: a wire's first point, a part's origin.
+void Anchor(const DrawGenericStruct& o, int* x, int* y) {
+  switch (o.kind) {
+    case kKindPolyline: {
+      const auto& p = static_cast<const DrawPolylineStruct&>(o).points;
+      if (!p.empty()) *x = p[0].x, *y = p[0].y;
+      break;
+    }
+    case kKindConnection:
+      *x = static_cast<const DrawConnectionStruct&>(o).x, *y = static_cast<const DrawConnectionStruct&>(o).y;
+      break;
+    case kKindText:
+      *x = static_cast<const DrawTextStruct&>(o).x, *y = static_cast<const DrawTextStruct&>(o).y;
+      break;
+    case kKindLibItem:
+      *x = static_cast<const DrawLibItemStruct&>(o).x, *y = static_cast<const DrawLibItemStruct&>(o).y;
+      break;
+    default:
+      break;
+  }
 }
 
 void LinkAtHead(DrawingWindowStruct& d, DrawGenericStruct* o) {
@@ -137,15 +160,17 @@ int main(int argc, char** argv) {
 
   // Delete one struct in the middle of the list: erased, repainted, and
   // recorded; then undone and redone.  At zoom factor 1 the whole sheet
-  // shows and thousands of the generated objects cross any spot; at 16
-  // the struct is one near the window's centre.
+  // shows; at 16 the struct is one near the window's centre.
   constexpr int kRounds = 20;
+  auto time_deletes = [&](const char* layout, bool spread) {
+  std::printf(" %s\n", layout);
   for (const int zoom : {kZoomNew, kZoomNew + 4}) {
     WindowSetZoom(d->window, zoom);
     WindowOpen(d->window, true, false);
     DrawingViewInstall();
     std::printf(" zoom factor %d\n", 1 << (zoom - kZoomNew));
     TimingStruct erase, record, undo, redo;
+    double redrawn = 0;
     UndoCommandBegin();
     long next = count / 3;
     for (int i = 0; i < kRounds; ++i) {
@@ -155,12 +180,24 @@ int main(int argc, char** argv) {
         // The next dot, with the window centred on it.
         while (victim && victim->kind != kKindConnection) victim = victim->next, ++next;
         if (!victim) break;
-        const auto* dot = static_cast<const DrawConnectionStruct*>(victim);
-        WindowSetPan(d->window, dot->x, dot->y);
+      }
+      if (!victim) break;
+      if (zoom != kZoomNew || spread) {
+        int x = 0, y = 0;
+        Anchor(*victim, &x, &y);
+        WindowSetPan(d->window, x, y);
         WindowOpen(d->window, true, false);
         DrawingViewInstall();
       }
       next += 7;
+      {
+        // How many objects the repaint draws again (drawn once more here,
+        // outside the timing).
+        ScreenErasure count_only(d->layers, e.libraries);
+        count_only.Note(*victim);
+        count_only.Repaint(d->objects);
+        redrawn += static_cast<double>(count_only.Redrawn());
+      }
       erase.Begin();
       DeleteItem(*d, victim, BoxCornersStruct{});
       erase.End();
@@ -180,11 +217,32 @@ int main(int argc, char** argv) {
       redo.End();
     }
     if (erase.rounds == 0) continue;
-    erase.Print("delete: erase and repaint", "(what the erased struct covered drawn again)");
+    char note[96];
+    std::snprintf(note, sizeof note, "(%.0f objects that met the erased struct drawn again)", redrawn / erase.rounds);
+    erase.Print("delete: erase and repaint", note);
     record.Print("delete: step recorded", "(at the command's end)");
     undo.Print("undo of one step", "(list, screen and the command's boundary)");
     redo.Print("redo of one step", "(list, screen and the command's boundary)");
   }
+  };
+  // The generated drawing crowds its objects on a diagonal of a 4,000-unit
+  // square: thousands of them cross any spot.
+  time_deletes("generated drawing, objects crowded on a diagonal", false);
+  // The same objects spread over the whole sheet, each in its own
+  // 180-unit cell as parts and wires lie in a drawing people make.
+  {
+    long k = 0;
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(objects))));
+    for (DrawGenericStruct* o = d->objects; o; o = o->next, ++k) {
+      int ax = 0, ay = 0;
+      Anchor(*o, &ax, &ay);
+      MoveStruct(o, -32000 + static_cast<int>(k % side) * 180 - ax, -32000 + static_cast<int>(k / side) * 180 - ay);
+    }
+    ScreenReachChanged();
+    // Moved outside any command: the history starts again from here.
+    UndoClearAll();
+  }
+  time_deletes("the same objects spread over the sheet", true);
   WindowSetZoom(d->window, kZoomNew);
   WindowSetPan(d->window, 2000, 1280);
   WindowOpen(d->window, true, false);
