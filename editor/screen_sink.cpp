@@ -461,25 +461,22 @@ void ScreenSink::Box(int x1, int y1, int x2, int y2) {
 }
 
 void ScreenSink::SetPartReach(const ScreenCullWindow* window, const RenderBounds* reach) {
-  part_window_ = nullptr;
-  if (!window || !reach) return;
-  // The part's unit margin is the most any of its pins or circles reaches
-  // beyond its points; the other shapes reach only as far as the lines
-  // and texts.
-  RenderBounds shapes = *reach;
-  shapes.unit_margin = 0;
-  if (window->Margins(*reach, &part_margin_x_, &part_margin_y_) &&
-      window->Margins(shapes, &shape_margin_x_, &shape_margin_y_))
-    part_window_ = window;
+  part_window_ = window && reach ? window : nullptr;
+  if (part_window_) part_reach_ = *reach;
 }
 
-bool ScreenSink::PartShapeMayShow(int x1, int y1, int x2, int y2, int radius) {
+bool ScreenSink::PartShapeMayShow(int x1, int y1, int x2, int y2, int radius, size_t text_chars) {
   if (!part_window_) return true;
-  int64_t mx = part_margin_x_, my = part_margin_y_;
-  if (radius != kPinShape) {
-    const int64_t r = std::abs(int64_t{radius});
-    mx = shape_margin_x_ + r, my = shape_margin_y_ + part_window_->AspectUp(r);
-  }
+  // The shape's own reach: its texts as the part's reach counts a text of
+  // so many characters, its radius, and for a pin what the part's pins
+  // reach beyond their ends (bubbles, names set off, bars) and their marks.
+  RenderBounds b = part_reach_;
+  b.text_reach_x = b.text_reach_y = 0;
+  if (text_chars > 0) AddJustifiedText(b, static_cast<int64_t>(std::min<size_t>(text_chars, size_t{1} << 20)));
+  b.text_size = 1;
+  if (radius != kPinShape) b.unit_margin = std::abs(int64_t{radius}), b.pin_texts = false;
+  int64_t mx = 0, my = 0;
+  if (!part_window_->Margins(b, &mx, &my)) return true;
   const int64_t left = int64_t{std::min(x1, x2)} - mx, right = int64_t{std::max(x1, x2)} + mx;
   const int64_t top = int64_t{std::min(y1, y2)} - my, bottom = int64_t{std::max(y1, y2)} + my;
   // Texts and bars are placed in 16-bit device terms: a shape whose reach

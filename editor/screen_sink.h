@@ -11,6 +11,7 @@
 #include "schematic/drawing_sink.h"
 #include "schematic/layers.h"
 #include "schematic/library.h"
+#include "schematic/render_bounds.h"
 
 // Write modes of screen drawing, as the graphics layer numbers them.
 enum ScreenWriteMode : int { kScreenCopy = 0, kScreenXor = 1 };
@@ -31,7 +32,6 @@ struct ScreenStyle {
 };
 
 class ScreenCullWindow;
-struct RenderBounds;
 
 class ScreenSink : public DrawingSink {
  public:
@@ -66,7 +66,7 @@ class ScreenSink : public DrawingSink {
   // as `reach` (the reach of the part's definition) says; null: every one
   // is drawn.
   void SetPartReach(const ScreenCullWindow* window, const RenderBounds* reach);
-  bool PartShapeMayShow(int x1, int y1, int x2, int y2, int radius) override;
+  bool PartShapeMayShow(int x1, int y1, int x2, int y2, int radius, size_t text_chars) override;
 
  private:
   void UseColour(int colour);
@@ -79,8 +79,7 @@ class ScreenSink : public DrawingSink {
   int text_size_ = 1;          // size of the current text style
   int saved_colour_ = 0;
   const ScreenCullWindow* part_window_ = nullptr;  // skipping a part's shapes outside it when set
-  int64_t part_margin_x_ = 0, part_margin_y_ = 0;   // drawing units around a pin's ends
-  int64_t shape_margin_x_ = 0, shape_margin_y_ = 0; // around another shape's points, its radius left out
+  RenderBounds part_reach_;  // the part's reach apart from its box: lines, pins, radii
 };
 
 // The object drawn in the highlight colour (null: none).

@@ -79,13 +79,17 @@ class DrawingSink {
   // Whether a shape of the part being drawn whose points span (x1, y1) to
   // (x2, y2) can put anything on the medium: the corners of a rectangle, a
   // polygon's box, the centre of a circle or an arc reaching `radius`
-  // drawing units beyond, a text's anchor, or (radius kPinShape) a pin
-  // from its body end to its outer end with its bubble, end mark and
-  // texts.  Texts and lines reach as far as the part's own do.  False
-  // lets the rendering skip the shape.  Media that draw everything keep
-  // true.
+  // drawing units beyond, the anchor of a text of `text_chars` characters
+  // at size 1 (a name, a field, a text of the body), or (radius
+  // kPinShape) a pin from its body end to its outer end with its bubble,
+  // end mark and texts of up to `text_chars` characters.  Lines reach as
+  // far as the part's thickest.  False lets the rendering skip the shape.
+  // Media that draw everything keep true.
   static constexpr int kPinShape = -1;
-  virtual bool PartShapeMayShow(int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/, int /*radius*/) { return true; }
+  virtual bool PartShapeMayShow(int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/, int /*radius*/,
+                                size_t /*text_chars*/) {
+    return true;
+  }
 
   static constexpr int kAutoBoxMinWidth = 384;
 };

@@ -3,10 +3,21 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <string>
 
 namespace {
 
 int Sign(int v) { return (v > 0) - (v < 0); }
+
+// The characters of a pin's longest text: its name or its number.
+size_t PinTextChars(const PinLabel& label) {
+  return std::max(label.name.size(), label.number != 0 ? std::to_string(label.number).size() : size_t{0});
+}
+
+// Whether a text of the part at size 1 anchored at (x, y) may show.
+bool PartTextMayShow(DrawingSink& sink, int x, int y, const std::string& text) {
+  return sink.PartShapeMayShow(x, y, x, y, 0, text.size());
+}
 
 // Radius of the bubble of an inverted pin, drawing units.
 constexpr int kBubbleRadius = 16;
@@ -34,20 +45,20 @@ void DrawPrimitive(const RenderContext& context, const LibraryEntryStruct& entry
   switch (prim.kind) {
     case kDrawArc: {
       PlacedPoint c = PlacePoint(at, prim.x1, prim.y1);
-      if (!sink.PartShapeMayShow(c.x, c.y, c.x, c.y, prim.radius)) break;
+      if (!sink.PartShapeMayShow(c.x, c.y, c.x, c.y, prim.radius, 0)) break;
       ArcAngles angles = TransformArcAngles(at, prim.start, prim.end);
       sink.Arc(c.x, c.y, angles.start, angles.end, prim.radius);
       break;
     }
     case kDrawCircle: {
       PlacedPoint c = PlacePoint(at, prim.x1, prim.y1);
-      if (!sink.PartShapeMayShow(c.x, c.y, c.x, c.y, prim.radius)) break;
+      if (!sink.PartShapeMayShow(c.x, c.y, c.x, c.y, prim.radius, 0)) break;
       sink.Circle(c.x, c.y, prim.radius);
       break;
     }
     case kDrawText: {
       PlacedPoint p = PlacePoint(at, prim.x1, prim.y1);
-      if (!sink.PartShapeMayShow(p.x, p.y, p.x, p.y, 0)) break;
+      if (!sink.PartShapeMayShow(p.x, p.y, p.x, p.y, 0, prim.text.size())) break;
       DrawStyledText(sink, p.x, p.y, prim.text, PlacedTextDirection(at, prim.orientation), 1,
                      kJustHCenter, kJustVCenter);
       break;
@@ -55,7 +66,7 @@ void DrawPrimitive(const RenderContext& context, const LibraryEntryStruct& entry
     case kDrawRect: {
       PlacedPoint a = PlacePoint(at, prim.x1, prim.y1);
       PlacedPoint b = PlacePoint(at, prim.x2, prim.y2);
-      if (!sink.PartShapeMayShow(a.x, a.y, b.x, b.y, 0)) break;
+      if (!sink.PartShapeMayShow(a.x, a.y, b.x, b.y, 0, 0)) break;
       sink.MoveTo(a.x, a.y);
       sink.LineTo(a.x, b.y);
       sink.LineTo(b.x, b.y);
@@ -68,7 +79,7 @@ void DrawPrimitive(const RenderContext& context, const LibraryEntryStruct& entry
       PlacedPoint outer = PlacePoint(at, prim.x2, prim.y2);
       // Labels are read in order, skipped pins included.
       const PinLabel label = labels.At(++pins_drawn);
-      if (!sink.PartShapeMayShow(body.x, body.y, outer.x, outer.y, DrawingSink::kPinShape)) break;
+      if (!sink.PartShapeMayShow(body.x, body.y, outer.x, outer.y, DrawingSink::kPinShape, PinTextChars(label))) break;
       DrawPinLine(context, body, outer, prim.inverted);
       DrawPinTexts(context, entry, body, outer, label, true, true);
       break;
@@ -82,7 +93,7 @@ void DrawPrimitive(const RenderContext& context, const LibraryEntryStruct& entry
         points.push_back(DrawPoint{static_cast<int16_t>(q.x), static_cast<int16_t>(q.y)});
         x1 = std::min(x1, q.x), y1 = std::min(y1, q.y), x2 = std::max(x2, q.x), y2 = std::max(y2, q.y);
       }
-      if (!points.empty() && !sink.PartShapeMayShow(x1, y1, x2, y2, 0)) break;
+      if (!points.empty() && !sink.PartShapeMayShow(x1, y1, x2, y2, 0, 0)) break;
       sink.Polygon(static_cast<int>(points.size()), points.data(), prim.fill);
       break;
     }
@@ -100,7 +111,7 @@ void DrawAutoBox(const RenderContext& context, const LibraryEntryStruct& entry, 
   std::vector<AutoBoxPin> pins = AutoBoxPins(entry, box);
   const PlacedPoint corners[] = {PlacePoint(at, -w, -h), PlacePoint(at, -w, h), PlacePoint(at, w, h),
                                  PlacePoint(at, w, -h), PlacePoint(at, -w, -h)};
-  if (gate && sink.PartShapeMayShow(corners[0].x, corners[0].y, corners[2].x, corners[2].y, 0)) {
+  if (gate && sink.PartShapeMayShow(corners[0].x, corners[0].y, corners[2].x, corners[2].y, 0, 0)) {
     sink.UseLayer(kAutoBoxColourLayer, true);
     sink.MoveTo(corners[0].x, corners[0].y);
     for (int i = 1; i < 5; ++i) sink.LineTo(corners[i].x, corners[i].y);
@@ -112,7 +123,7 @@ void DrawAutoBox(const RenderContext& context, const LibraryEntryStruct& entry, 
     PlacedPoint outer = PlacePoint(at, pin.outer_u, pin.outer_v);
     // Labels are read in order, skipped pins included.
     const PinLabel label = labels.At(++k);
-    if (!sink.PartShapeMayShow(body.x, body.y, outer.x, outer.y, DrawingSink::kPinShape)) continue;
+    if (!sink.PartShapeMayShow(body.x, body.y, outer.x, outer.y, DrawingSink::kPinShape, PinTextChars(label))) continue;
     if (gate) {
       sink.UseLayer(kAutoBoxColourLayer, true);
       DrawPinLine(context, body, outer, false);
@@ -199,12 +210,13 @@ void DrawLibraryEntry(const RenderContext& context, const LibraryEntryStruct& en
 void DrawLibItemNames(const RenderContext& context, const DrawLibItemStruct& item,
                       const LibraryEntryStruct& entry) {
   DrawingSink& sink = context.sink;
-  if (entry.show_name != 0 && item.chip_name_orient != -1) {
+  if (entry.show_name != 0 && item.chip_name_orient != -1 &&
+      PartTextMayShow(sink, item.chip_name_x, item.chip_name_y, item.chip_name)) {
     sink.UseLayer(kLayerDevice, LayerModeShown(context, kLayerDevice));
     DrawStyledText(sink, item.chip_name_x, item.chip_name_y, item.chip_name, item.chip_name_orient, 1,
                    kJustHCenter, kJustVCenter);
   }
-  if (item.part_name_orient != -1) {
+  if (item.part_name_orient != -1 && PartTextMayShow(sink, item.part_name_x, item.part_name_y, item.part_name)) {
     sink.UseLayer(kLayerRefDes, LayerModeShown(context, kLayerRefDes));
     DrawStyledText(sink, item.part_name_x, item.part_name_y, item.part_name, item.part_name_orient, 1,
                    kJustHCenter, kJustVCenter);
@@ -215,7 +227,7 @@ void DrawLibItemNames(const RenderContext& context, const DrawLibItemStruct& ite
 void DrawLibItemFields(const RenderContext& context, const DrawLibItemStruct& item) {
   DrawingSink& sink = context.sink;
   for (const LibItemFieldStruct& field : item.fields) {
-    if (!field.shown || field.value.empty()) continue;
+    if (!field.shown || field.value.empty() || !PartTextMayShow(sink, field.x, field.y, field.value)) continue;
     sink.UseLayer(kLayerAttr, LayerModeShown(context, kLayerAttr));
     DrawStyledText(sink, field.x, field.y, field.value, field.orientation, 1, kJustHCenter, kJustVCenter);
   }

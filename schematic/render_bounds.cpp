@@ -72,14 +72,6 @@ int64_t PinNumberChars(const LibraryEntryStruct& entry, int64_t pins) {
   return longest;
 }
 
-// Texts that may run either way from their anchors, justified at either
-// end: `chars` characters reach that many halves twice over, on both axes.
-void AddJustifiedText(RenderBounds& b, int64_t chars) {
-  const int64_t reach = 2 * chars + 2;
-  b.text_reach_x = std::max(b.text_reach_x, reach);
-  b.text_reach_y = std::max(b.text_reach_y, reach);
-}
-
 // The reach of the pin texts of a definition with `pins` pins: names and
 // numbers beside the pins, names up to the name offset away, the bars over
 // inverted names, and the bubbles of inverted pins.
@@ -208,6 +200,12 @@ RenderBounds LibItemBounds(const DrawLibItemStruct& item, RenderBoundsCache& cac
 }
 
 }  // namespace
+
+void AddJustifiedText(RenderBounds& b, int64_t chars) {
+  const int64_t reach = 2 * chars + 2;
+  b.text_reach_x = std::max(b.text_reach_x, reach);
+  b.text_reach_y = std::max(b.text_reach_y, reach);
+}
 
 RenderBoundsCache::Found RenderBoundsCache::Find(std::string_view chip_name) {
   size_t hash = chip_name.size();

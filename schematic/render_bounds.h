@@ -78,6 +78,11 @@ class RenderBoundsCache {
   Recent recent_[kRecent];
 };
 
+// Takes into `b` a text of size 1 that may run either way from its anchor,
+// justified at either end: `chars` characters reach that many halves
+// twice over, on both axes.
+void AddJustifiedText(RenderBounds& b, int64_t chars);
+
 // The reach of one object as DrawStruct draws it, whatever the layer modes
 // (an object on a hidden layer may still be erased).  A lib item whose part
 // is missing is always drawn, so that its message is given as before.
