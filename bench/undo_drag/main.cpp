@@ -228,21 +228,6 @@ int main(int argc, char** argv) {
   // The generated drawing crowds its objects on a diagonal of a 4,000-unit
   // square: thousands of them cross any spot.
   time_deletes("generated drawing, objects crowded on a diagonal", false);
-  // The same objects spread over the whole sheet, each in its own
-  // 180-unit cell as parts and wires lie in a drawing people make.
-  {
-    long k = 0;
-    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(objects))));
-    for (DrawGenericStruct* o = d->objects; o; o = o->next, ++k) {
-      int ax = 0, ay = 0;
-      Anchor(*o, &ax, &ay);
-      MoveStruct(o, -32000 + static_cast<int>(k % side) * 180 - ax, -32000 + static_cast<int>(k / side) * 180 - ay);
-    }
-    ScreenReachChanged();
-    // Moved outside any command: the history starts again from here.
-    UndoClearAll();
-  }
-  time_deletes("the same objects spread over the sheet", true);
   WindowSetZoom(d->window, kZoomNew);
   WindowSetPan(d->window, 2000, 1280);
   WindowOpen(d->window, true, false);
@@ -338,6 +323,22 @@ int main(int argc, char** argv) {
   }
   bgi::setwritemode(bgi::COPY_PUT);
   movement.Print("drag: one cursor movement", "(outline and wires erased and drawn)");
+
+  // The same objects spread over the whole sheet, each in its own
+  // 180-unit cell as parts and wires lie in a drawing people make.
+  {
+    long k = 0;
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(objects))));
+    for (DrawGenericStruct* o = d->objects; o; o = o->next, ++k) {
+      int ax = 0, ay = 0;
+      Anchor(*o, &ax, &ay);
+      MoveStruct(o, -32000 + static_cast<int>(k % side) * 180 - ax, -32000 + static_cast<int>(k / side) * 180 - ay);
+    }
+    ScreenReachChanged();
+    // Moved outside any command: the history starts again from here.
+    UndoClearAll();
+  }
+  time_deletes("the same objects spread over the sheet", true);
 
   UndoClearAll();
   e.drawings = e.current = nullptr;
