@@ -555,6 +555,20 @@ TEST(ZandelHelp, ShippedF1OpensTheShippedHelp) {
   EXPECT_EQ(PixelAt(help, 15, 440), kTrough);
 }
 
+// The shipped Alt-J puts a junction dot where the user clicks, and the
+// shipped Ctrl-S saves it.
+TEST(ZandelShippedKeys, AltJPutsAJunctionDot) {
+  TempDir dir;
+  WriteFile("empty.ZDL", "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:\n");
+  const ZandelRun run =
+      RunZandel({"empty.ZDL"}, ZandelSetup{std::string(kPlaceWindow) + "key 292\nclick 300 200\nkey 19\nkey y\n"});
+  ASSERT_EQ(run.status, kScriptExhausted) << run.errors;
+  SavedDrawing saved;
+  ASSERT_TRUE(ReadSaved("empty.ZDL", &saved));
+  ASSERT_EQ(saved.objects.size(), 1u);
+  EXPECT_EQ(saved.objects[0]->kind, kKindConnection);
+}
+
 TEST(ZandelChangeLayer, NewLayerStopsAtLayer43) {
   TempDir dir;
   // 31 new layers under their offered names, in black; the 32nd is refused.
