@@ -111,7 +111,11 @@ void DrawAutoBox(const RenderContext& context, const LibraryEntryStruct& entry, 
   std::vector<AutoBoxPin> pins = AutoBoxPins(entry, box);
   const PlacedPoint corners[] = {PlacePoint(at, -w, -h), PlacePoint(at, -w, h), PlacePoint(at, w, h),
                                  PlacePoint(at, w, -h), PlacePoint(at, -w, -h)};
-  if (gate && sink.PartShapeMayShow(corners[0].x, corners[0].y, corners[2].x, corners[2].y, 0, 0)) {
+  // Any transform a file gives may turn the box: its reach spans all four corners.
+  int x1 = corners[0].x, y1 = corners[0].y, x2 = x1, y2 = y1;
+  for (const PlacedPoint& c : corners)
+    x1 = std::min(x1, c.x), y1 = std::min(y1, c.y), x2 = std::max(x2, c.x), y2 = std::max(y2, c.y);
+  if (gate && sink.PartShapeMayShow(x1, y1, x2, y2, 0, 0)) {
     sink.UseLayer(kAutoBoxColourLayer, true);
     sink.MoveTo(corners[0].x, corners[0].y);
     for (int i = 1; i < 5; ++i) sink.LineTo(corners[i].x, corners[i].y);

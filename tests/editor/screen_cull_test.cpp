@@ -36,10 +36,11 @@ const char* const kPartNames[] = {"R",      "C",     "NPN",   "GND",  "VCC",   "
                                   "7474",   "LM358", "NE555", "MCU28", "74HC595", "BOX40", "BOX0",
                                   "ODD",    "LED",   "XTAL",  "WRAP"};
 
-// The eight turns and mirrors, and two transforms a file may hold that
-// stretch the part.
-const int16_t kTransforms[][4] = {{1, 0, 0, -1}, {-1, 0, 0, -1}, {1, 0, 0, 1},  {-1, 0, 0, 1}, {0, 1, 1, 0},
-                                  {0, -1, 1, 0}, {0, 1, -1, 0},  {0, -1, -1, 0}, {2, 0, 0, -3}, {0, 40, 40, 0}};
+// The eight turns and mirrors, and transforms a file may hold that
+// stretch or shear the part.
+const int16_t kTransforms[][4] = {{1, 0, 0, -1}, {-1, 0, 0, -1}, {1, 0, 0, 1},  {-1, 0, 0, 1},
+                                  {0, 1, 1, 0},  {0, -1, 1, 0},  {0, 1, -1, 0}, {0, -1, -1, 0},
+                                  {2, 0, 0, -3}, {0, 40, 40, 0}, {1, -1, 0, 1}, {1, 1, -1, 0}};
 
 class ScreenCullTest : public HeadlessScreenTest {
  protected:
