@@ -1,9 +1,10 @@
 #include "schematic/part_render.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <string>
+
+#include "schematic/render_bounds.h"
 
 namespace {
 
@@ -12,6 +13,12 @@ int Sign(int v) { return (v > 0) - (v < 0); }
 // The characters of a pin's longest text: its name or its number.
 size_t PinTextChars(const PinLabel& label) {
   return std::max(label.name.size(), label.number != 0 ? std::to_string(label.number).size() : size_t{0});
+}
+
+// Whether lines through the placed points in `box` may show.
+bool BoxMayShow(DrawingSink& sink, const BoxBuilder& box) {
+  return sink.PartShapeMayShow(static_cast<int>(box.x1), static_cast<int>(box.y1), static_cast<int>(box.x2),
+                               static_cast<int>(box.y2), 0, 0);
 }
 
 // Whether a text of the part at size 1 anchored at (x, y) may show.
@@ -87,13 +94,13 @@ void DrawPrimitive(const RenderContext& context, const LibraryEntryStruct& entry
     case kDrawPolygon: {
       std::vector<DrawPoint> points;
       points.reserve(prim.points.size());
-      int x1 = INT_MAX, y1 = INT_MAX, x2 = INT_MIN, y2 = INT_MIN;
+      BoxBuilder box;
       for (const DrawPoint& p : prim.points) {
         PlacedPoint q = PlacePoint(at, p.x, p.y);
         points.push_back(DrawPoint{static_cast<int16_t>(q.x), static_cast<int16_t>(q.y)});
-        x1 = std::min(x1, q.x), y1 = std::min(y1, q.y), x2 = std::max(x2, q.x), y2 = std::max(y2, q.y);
+        box.Add(q.x, q.y);
       }
-      if (!points.empty() && !sink.PartShapeMayShow(x1, y1, x2, y2, 0, 0)) break;
+      if (box.any && !BoxMayShow(sink, box)) break;
       sink.Polygon(static_cast<int>(points.size()), points.data(), prim.fill);
       break;
     }
@@ -112,10 +119,9 @@ void DrawAutoBox(const RenderContext& context, const LibraryEntryStruct& entry, 
   const PlacedPoint corners[] = {PlacePoint(at, -w, -h), PlacePoint(at, -w, h), PlacePoint(at, w, h),
                                  PlacePoint(at, w, -h), PlacePoint(at, -w, -h)};
   // Any transform a file gives may turn the box: its reach spans all four corners.
-  int x1 = corners[0].x, y1 = corners[0].y, x2 = x1, y2 = y1;
-  for (const PlacedPoint& c : corners)
-    x1 = std::min(x1, c.x), y1 = std::min(y1, c.y), x2 = std::max(x2, c.x), y2 = std::max(y2, c.y);
-  if (gate && sink.PartShapeMayShow(x1, y1, x2, y2, 0, 0)) {
+  BoxBuilder outline;
+  for (const PlacedPoint& c : corners) outline.Add(c.x, c.y);
+  if (gate && BoxMayShow(sink, outline)) {
     sink.UseLayer(kAutoBoxColourLayer, true);
     sink.MoveTo(corners[0].x, corners[0].y);
     for (int i = 1; i < 5; ++i) sink.LineTo(corners[i].x, corners[i].y);

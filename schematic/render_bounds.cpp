@@ -24,24 +24,6 @@ constexpr int kUnitsPerDevice = 4;
 // widest character cell of any medium at size 1.
 constexpr int kOverbarUnitsPerChar = 8 * kUnitsPerDevice;
 
-// Accumulates the anchor points of an object.
-struct BoxBuilder {
-  bool any = false;
-  int64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  void Add(int64_t x, int64_t y) {
-    if (!any) {
-      x1 = x2 = x, y1 = y2 = y;
-      any = true;
-      return;
-    }
-    x1 = std::min(x1, x), x2 = std::max(x2, x);
-    y1 = std::min(y1, y), y2 = std::max(y2, y);
-  }
-  void Into(RenderBounds& b) const {
-    b.x1 = x1, b.y1 = y1, b.x2 = x2, b.y2 = y2;
-  }
-};
-
 // Characters of the longest pin name, and whether any is drawn with a bar.
 struct PinNameLengths {
   int64_t longest = 0;

@@ -6,6 +6,7 @@
 // objects added, moved or deleted between redraws need no bookkeeping.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
@@ -40,6 +41,22 @@ struct RenderBounds {
   // Texts apart from the box: the object reaches the box or any of these.
   int anchor_count = 0;
   RenderTextAnchor anchors[2];  // the first anchor_count are set
+};
+
+// Accumulates the anchor points of an object.
+struct BoxBuilder {
+  bool any = false;
+  int64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  void Add(int64_t x, int64_t y) {
+    if (!any) {
+      x1 = x2 = x, y1 = y2 = y;
+      any = true;
+      return;
+    }
+    x1 = std::min(x1, x), x2 = std::max(x2, x);
+    y1 = std::min(y1, y), y2 = std::max(y2, y);
+  }
+  void Into(RenderBounds& b) const { b.x1 = x1, b.y1 = y1, b.x2 = x2, b.y2 = y2; }
 };
 
 // The reach of part definitions and the definitions of chip names, found
