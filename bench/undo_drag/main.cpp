@@ -163,67 +163,67 @@ int main(int argc, char** argv) {
   // shows; at 16 the struct is one near the window's centre.
   constexpr int kRounds = 20;
   auto time_deletes = [&](const char* layout, bool spread) {
-  std::printf(" %s\n", layout);
-  for (const int zoom : {kZoomNew, kZoomNew + 4}) {
-    WindowSetZoom(d->window, zoom);
-    WindowOpen(d->window, true, false);
-    DrawingViewInstall();
-    std::printf(" zoom factor %d\n", 1 << (zoom - kZoomNew));
-    TimingStruct erase, record, undo, redo;
-    double redrawn = 0;
-    UndoCommandBegin();
-    long next = count / 3;
-    for (int i = 0; i < kRounds; ++i) {
+    std::printf(" %s\n", layout);
+    for (const int zoom : {kZoomNew, kZoomNew + 4}) {
+      WindowSetZoom(d->window, zoom);
+      WindowOpen(d->window, true, false);
+      DrawingViewInstall();
+      std::printf(" zoom factor %d\n", 1 << (zoom - kZoomNew));
+      TimingStruct erase, record, undo, redo;
+      double redrawn = 0;
       UndoCommandBegin();
-      DrawGenericStruct* victim = Nth(d->objects, next);
-      if (zoom != kZoomNew) {
-        // The next dot, with the window centred on it.
-        while (victim && victim->kind != kKindConnection) victim = victim->next, ++next;
+      long next = count / 3;
+      for (int i = 0; i < kRounds; ++i) {
+        UndoCommandBegin();
+        DrawGenericStruct* victim = Nth(d->objects, next);
+        if (zoom != kZoomNew) {
+          // The next dot, with the window centred on it.
+          while (victim && victim->kind != kKindConnection) victim = victim->next, ++next;
+          if (!victim) break;
+        }
         if (!victim) break;
+        if (zoom != kZoomNew || spread) {
+          int x = 0, y = 0;
+          Anchor(*victim, &x, &y);
+          WindowSetPan(d->window, x, y);
+          WindowOpen(d->window, true, false);
+          DrawingViewInstall();
+        }
+        next += 7;
+        {
+          // How many objects the repaint draws again (drawn once more here,
+          // outside the timing).
+          ScreenErasure count_only(d->layers, e.libraries);
+          count_only.Note(*victim);
+          count_only.Repaint(d->objects);
+          redrawn += static_cast<double>(count_only.Redrawn());
+        }
+        erase.Begin();
+        DeleteItem(*d, victim, BoxCornersStruct{});
+        erase.End();
+        record.Begin();
+        UndoCommandEnd();
+        record.End();
+        // As the menus' frame runs them: with the command's boundary.
+        undo.Begin();
+        UndoCommandBegin();
+        Undo();
+        UndoCommandEnd();
+        undo.End();
+        redo.Begin();
+        UndoCommandBegin();
+        Redo();
+        UndoCommandEnd();
+        redo.End();
       }
-      if (!victim) break;
-      if (zoom != kZoomNew || spread) {
-        int x = 0, y = 0;
-        Anchor(*victim, &x, &y);
-        WindowSetPan(d->window, x, y);
-        WindowOpen(d->window, true, false);
-        DrawingViewInstall();
-      }
-      next += 7;
-      {
-        // How many objects the repaint draws again (drawn once more here,
-        // outside the timing).
-        ScreenErasure count_only(d->layers, e.libraries);
-        count_only.Note(*victim);
-        count_only.Repaint(d->objects);
-        redrawn += static_cast<double>(count_only.Redrawn());
-      }
-      erase.Begin();
-      DeleteItem(*d, victim, BoxCornersStruct{});
-      erase.End();
-      record.Begin();
-      UndoCommandEnd();
-      record.End();
-      // As the menus' frame runs them: with the command's boundary.
-      undo.Begin();
-      UndoCommandBegin();
-      Undo();
-      UndoCommandEnd();
-      undo.End();
-      redo.Begin();
-      UndoCommandBegin();
-      Redo();
-      UndoCommandEnd();
-      redo.End();
+      if (erase.rounds == 0) continue;
+      char note[96];
+      std::snprintf(note, sizeof note, "(%.0f objects that met the erased struct drawn again)", redrawn / erase.rounds);
+      erase.Print("delete: erase and repaint", note);
+      record.Print("delete: step recorded", "(at the command's end)");
+      undo.Print("undo of one step", "(list, screen and the command's boundary)");
+      redo.Print("redo of one step", "(list, screen and the command's boundary)");
     }
-    if (erase.rounds == 0) continue;
-    char note[96];
-    std::snprintf(note, sizeof note, "(%.0f objects that met the erased struct drawn again)", redrawn / erase.rounds);
-    erase.Print("delete: erase and repaint", note);
-    record.Print("delete: step recorded", "(at the command's end)");
-    undo.Print("undo of one step", "(list, screen and the command's boundary)");
-    redo.Print("redo of one step", "(list, screen and the command's boundary)");
-  }
   };
   // The generated drawing crowds its objects on a diagonal of a 4,000-unit
   // square: thousands of them cross any spot.
