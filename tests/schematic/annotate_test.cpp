@@ -12,6 +12,7 @@
 
 #include "schematic/library.h"
 #include "tests/schematic/temp_dir.h"
+#include "tests/schematic/test_library.h"
 
 namespace {
 
@@ -30,12 +31,7 @@ struct Placed {
 
 struct Drawing {
   explicit Drawing(const std::vector<Placed>& parts) {
-    MemoryFile file(kLibrary);
-    LibraryReadResult result = ReadLibraryFile(file.get(), [](const std::string& m) { FAIL() << m; });
-    auto* library = new LibraryStruct;
-    library->name = "test";
-    library->index = std::move(result.tree);
-    LinkLibrary(libraries, library);
+    LinkLibraryText(libraries, kLibrary);
     DrawGenericStruct** tail = &objects;
     for (const Placed& p : parts) {
       auto* item = new DrawLibItemStruct;

@@ -20,6 +20,7 @@
 #include "schematic/netlist.h"
 #include "schematic/part_geometry.h"
 #include "tests/schematic/temp_dir.h"
+#include "tests/schematic/test_library.h"
 
 namespace {
 
@@ -31,15 +32,7 @@ const char* const kTestLibrary =
     "DEF GATE U 4 0 1 2 2\nPINS\nA\nY\nB\nZ\nENDPINS\nMULTI\n1 2\n3 4\nENDMULTI\nDRAW\nS 2 -2 -2 2 2\n"
     "L 12 -2 0 -6 0\nL 12 2 0 6 0\nENDDRAW\nENDDEF\n";
 
-void LoadTestLibrary(LibraryList& libraries) {
-  MemoryFile file(kTestLibrary);
-  LibraryReadResult result = ReadLibraryFile(file.get(), [](const std::string& m) { FAIL() << m; });
-  auto* library = new LibraryStruct;
-  library->name = "test";
-  library->part_count = result.part_count;
-  library->index = std::move(result.tree);
-  LinkLibrary(libraries, library);
-}
+void LoadTestLibrary(LibraryList& libraries) { LinkLibraryText(libraries, kTestLibrary); }
 
 // ---- Records, as the drawing file holds them ----
 

@@ -20,6 +20,7 @@
 #include "schematic/fields.h"
 #include "schematic/library.h"
 #include "tests/schematic/temp_dir.h"
+#include "tests/schematic/test_library.h"
 
 namespace {
 
@@ -38,14 +39,7 @@ const char* const kLibrary =
     "ENDDRAW\nENDDEF\n"
     "DEF TP TP 1 0 1 0\nPINS\n~\nENDPINS\nDRAW\nL 12 0 0 0 3\nENDDRAW\nENDDEF\n";
 
-void LoadLibrary(LibraryList& libraries) {
-  MemoryFile file(kLibrary);
-  LibraryReadResult result = ReadLibraryFile(file.get(), [](const std::string& m) { FAIL() << m; });
-  auto* library = new LibraryStruct;
-  library->name = "sim";
-  library->index = std::move(result.tree);
-  LinkLibrary(libraries, library);
-}
+void LoadLibrary(LibraryList& libraries) { LinkLibraryText(libraries, kLibrary, "sim"); }
 
 // A drawing built object by object; parts get their library's defaults.
 class Drawing {

@@ -16,6 +16,7 @@
 #include "schematic/library.h"
 #include "tests/schematic/netlist_reference.h"
 #include "tests/schematic/temp_dir.h"
+#include "tests/schematic/test_library.h"
 
 namespace {
 
@@ -34,16 +35,7 @@ const char* const kTestLibrary =
     "DEF LONGNAMEPARTXYZ L 1 0 1 0\nPINS\nAVERYLONGPINNAMETHATGOESONANDONANDONANDONANDONANDONANDON\nENDPINS\nDRAW\n"
     "L 12 0 0 4 0\nENDDRAW\nENDDEF\n";
 
-void LoadTestLibrary(LibraryList& libraries) {
-  MemoryFile file(kTestLibrary);
-  LibraryReadResult result = ReadLibraryFile(file.get(), [](const std::string& m) { FAIL() << m; });
-  auto* library = new LibraryStruct;
-  library->name = "test";
-  library->part_count = result.part_count;
-  library->index = std::move(result.tree);
-  library->next = libraries.head;
-  libraries.head = library;
-}
+void LoadTestLibrary(LibraryList& libraries) { LinkLibraryText(libraries, kTestLibrary); }
 
 // A drawing read from records (the header and layer lines are added).
 struct TestDrawing {
