@@ -137,8 +137,12 @@ bool NaturalLess(const std::string& a, const std::string& b) {
 
 CircuitStruct BuildCircuit(const DrawGenericStruct* objects, const LibraryList& libraries, int snap,
                            const NetListHooks& hooks) {
+  return BuildCircuit(FindNets(objects, libraries, snap, hooks), objects, libraries, snap);
+}
+
+CircuitStruct BuildCircuit(const NetGraphStruct& graph, const DrawGenericStruct* objects,
+                           const LibraryList& libraries, int snap) {
   CircuitStruct circuit;
-  const NetGraphStruct graph = FindNets(objects, libraries, snap, hooks);
   const int net_count = static_cast<int>(graph.nets.size());
 
   // Parts by reference; an item without one is a part of its own.

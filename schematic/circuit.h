@@ -73,6 +73,9 @@ bool IsGroundChip(const std::string& chip_name);
 // The circuit of a drawing.
 CircuitStruct BuildCircuit(const DrawGenericStruct* objects, const LibraryList& libraries, int snap,
                            const NetListHooks& hooks = {});
+// The same on the drawing's nets already found.
+CircuitStruct BuildCircuit(const NetGraphStruct& graph, const DrawGenericStruct* objects,
+                           const LibraryList& libraries, int snap);
 
 // Natural order of references: digit runs compare by value, so R2 comes
 // before R10.

@@ -486,7 +486,8 @@ void CheckNetNames(const CheckContext& c, Findings& out) {
   for (const DrawGenericStruct* o = c.objects; o && !any; o = o->next)
     any = o->kind == kKindText && static_cast<const DrawTextStruct*>(o)->layer == kLayerNetNam;
   if (!any) return;
-  const CircuitStruct circuit = BuildCircuit(c.objects, c.libraries, c.snap);
+  // On the nets the check has joined already (a copy: the other checks read them too).
+  const CircuitStruct circuit = BuildCircuit(NetsOfJoin(c.join), c.objects, c.libraries, c.snap);
   std::map<int, const CircuitNamingStruct*> first_of_net;
   std::map<std::string, const CircuitNamingStruct*> first_text_of_name;
   for (const CircuitNamingStruct& naming : circuit.namings) {

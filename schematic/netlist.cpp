@@ -62,11 +62,15 @@ void AppendNet(std::string& out, int number, std::vector<std::string>& entries, 
 
 NetGraphStruct FindNets(const DrawGenericStruct* objects, const LibraryList& libraries, int snap,
                         const NetListHooks& hooks) {
-  NetGraphStruct graph;
-  int shown = 0;
-  if (hooks.progress) hooks.progress(shown);
+  if (hooks.progress) hooks.progress(0);
   NetJoinStruct join(objects, snap);
   JoinNets(join, objects, libraries, snap, hooks.missing_part);
+  return NetsOfJoin(std::move(join), hooks);
+}
+
+NetGraphStruct NetsOfJoin(NetJoinStruct join, const NetListHooks& hooks) {
+  NetGraphStruct graph;
+  int shown = 0;
   graph.polylines = std::move(join.polylines);
   graph.items = std::move(join.items);
   graph.entries = std::move(join.parts);

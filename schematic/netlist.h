@@ -19,6 +19,7 @@
 
 #include "schematic/drawing.h"
 #include "schematic/library.h"
+#include "schematic/net_join.h"
 #include "schematic/part_geometry.h"
 
 // The touch test of two segments (a1-a2 and b1-b2) with their bus flags; a
@@ -83,6 +84,9 @@ struct NetGraphStruct {
 // Finds every net of a drawing, calling the hooks as BuildNetList does.
 NetGraphStruct FindNets(const DrawGenericStruct* objects, const LibraryList& libraries, int snap,
                         const NetListHooks& hooks = {});
+// The same from the drawing's nets already joined (JoinNets), which it
+// takes over; the hooks' progress and missing parts were the join's.
+NetGraphStruct NetsOfJoin(NetJoinStruct join, const NetListHooks& hooks = {});
 
 // True when `p` lies on the segment a-b by the touch test's idea of a
 // segment, less than `snap` off it on both axes (a net name's anchor on a
