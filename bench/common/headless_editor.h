@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "editor/drawing_window.h"
 #include "editor/editor_state.h"
 #include "kelp/graphics.h"
 #include "kelp/windows.h"
@@ -22,4 +23,21 @@ inline void BenchHeadlessEditor() {
   EditorStateStruct& e = Editor();
   e.drawing_area = MakeWindowRect(24, 40, ScreenMaxX - 8, ScreenMaxY - 24);
   WindowSetRootArea(e.drawing_area);
+}
+
+// Opens the drawing `d` (its objects and layers set) in a window that fills
+// the drawing area, at zoom factor 1 on the sheet's centre, first among
+// the drawings and current; `draw`: drawn at once, its view installed.
+inline void BenchOpenDrawing(DrawingWindowStruct* d, bool draw = true) {
+  EditorStateStruct& e = Editor();
+  d->window = static_cast<int16_t>(WindowCreate(nullptr, 8, e.drawing_area, 2, 4, nullptr, nullptr, DrawingRedraw));
+  WindowSetScrollBar(d->window, true, ScrollBarLeft, 5);
+  WindowSetScrollBar(d->window, false, ScrollBarBottom, 5);
+  WindowSetZoom(d->window, kZoomNew);
+  WindowSetPan(d->window, 2000, 1280);
+  d->next = e.drawings;
+  e.drawings = e.current = d;
+  e.current_window = d->window;
+  WindowOpen(d->window, draw, false);
+  if (draw) DrawingViewInstall();
 }

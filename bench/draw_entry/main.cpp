@@ -58,21 +58,10 @@ DrawGenericStruct* WithResistors(DrawGenericStruct* objects) {
 }
 
 DrawingWindowStruct* AddDrawing(DrawGenericStruct* objects) {
-  EditorStateStruct& e = Editor();
   auto* d = new DrawingWindowStruct;
   d->objects = objects;
   d->layers = CreateLayerTable();
-  d->window = static_cast<int16_t>(WindowCreate(nullptr, 8, e.drawing_area, 2, 4, nullptr, nullptr, DrawingRedraw));
-  WindowSetScrollBar(d->window, true, ScrollBarLeft, 5);
-  WindowSetScrollBar(d->window, false, ScrollBarBottom, 5);
-  WindowSetZoom(d->window, kZoomNew);
-  WindowSetPan(d->window, 2000, 1280);
-  d->next = e.drawings;
-  e.drawings = d;
-  e.current = d;
-  e.current_window = d->window;
-  WindowOpen(d->window, true, false);
-  DrawingViewInstall();
+  BenchOpenDrawing(d);
   return d;
 }
 

@@ -69,19 +69,10 @@ RedrawTime RedrawMs(DrawingWindowStruct& drawing, int zoom, int repeats, bool af
 }
 
 DrawingWindowStruct* AddDrawing(DrawGenericStruct* objects, const LayerTableStruct& layers) {
-  EditorStateStruct& e = Editor();
   auto* d = new DrawingWindowStruct;
   d->objects = objects;
   d->layers = layers;
-  d->window = static_cast<int16_t>(WindowCreate(nullptr, 8, e.drawing_area, 2, 4, nullptr, nullptr, DrawingRedraw));
-  WindowSetScrollBar(d->window, true, ScrollBarLeft, 5);
-  WindowSetScrollBar(d->window, false, ScrollBarBottom, 5);
-  WindowSetPan(d->window, 2000, 1280);
-  WindowOpen(d->window, false, false);
-  d->next = e.drawings;
-  e.drawings = d;
-  e.current = d;
-  e.current_window = d->window;
+  BenchOpenDrawing(d, false);
   return d;
 }
 

@@ -130,15 +130,7 @@ int main(int argc, char** argv) {
       LinkAtHead(*d, o);
     }
   }
-  d->window = static_cast<int16_t>(WindowCreate(nullptr, 8, e.drawing_area, 2, 4, nullptr, nullptr, DrawingRedraw));
-  WindowSetScrollBar(d->window, true, ScrollBarLeft, 5);
-  WindowSetScrollBar(d->window, false, ScrollBarBottom, 5);
-  WindowSetZoom(d->window, kZoomNew);
-  WindowSetPan(d->window, 2000, 1280);
-  e.drawings = e.current = d;
-  e.current_window = d->window;
-  WindowOpen(d->window, true, false);
-  DrawingViewInstall();
+  BenchOpenDrawing(d);
   const long objects = CountStructs(d->objects);
   std::printf("Undo, redo, repaint and drag, %dx%d headless, %ld objects\n", ScreenMaxX + 1, ScreenMaxY + 1, objects);
 
