@@ -24,12 +24,18 @@ void DrawItem(const DrawingWindowStruct& drawing, const DrawGenericStruct* item,
 // Unlinks the struct, or every struct of the box, from the drawing's list
 // in one walk.
 void UnlinkItem(DrawingWindowStruct& drawing, DrawGenericStruct* item) {
-  std::unordered_set<const DrawGenericStruct*> targets;
-  if (IsBox(item)) {
-    for (const DrawGenericStruct* e = item; e; e = e->next) targets.insert(static_cast<const DrawBoxRefStruct*>(e)->object);
-  } else {
-    targets.insert(item);
+  if (!IsBox(item)) {
+    for (DrawGenericStruct** link = &drawing.objects; *link; link = &(*link)->next) {
+      if (*link == item) {
+        *link = item->next;
+        item->next = nullptr;
+        return;
+      }
+    }
+    return;
   }
+  std::unordered_set<const DrawGenericStruct*> targets;
+  for (const DrawGenericStruct* e = item; e; e = e->next) targets.insert(static_cast<const DrawBoxRefStruct*>(e)->object);
   size_t left = targets.size();
   for (DrawGenericStruct** link = &drawing.objects; *link && left > 0;) {
     DrawGenericStruct* object = *link;

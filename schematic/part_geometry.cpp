@@ -37,7 +37,7 @@ void ForEachCandidate(const LibraryEntryStruct& entry, const PartPlacement& at, 
                       Visit visit) {
   if (entry.draw_list.empty()) {
     AutoBoxStruct box = AutoBoxSize(entry, min_width);
-    for (const AutoBoxPin& pin : AutoBoxPins(entry, box)) visit(PlacePoint(at, pin.outer_u, pin.outer_v));
+    ForEachAutoBoxPin(entry, box, [&](const AutoBoxPin& pin) { visit(PlacePoint(at, pin.outer_u, pin.outer_v)); });
     return;
   }
   for (const LibraryDrawStruct& prim : entry.draw_list) {
@@ -86,32 +86,34 @@ int PlacedTextDirection(const PartPlacement& at, int orientation) {
 namespace {
 
 // The label of pin `number` whose name, as the pins text gives it, is `name`.
-PinLabel LabelOf(int number, std::string_view name) {
-  PinLabel label;
+PinLabelView LabelOf(int number, std::string_view name) {
+  PinLabelView label;
   label.number = number;
   if (!name.empty() && name[0] == '~') {
     name.remove_prefix(1);
     label.overbar = !name.empty();
   }
-  label.name.assign(name);
+  label.name = name;
   return label;
 }
 
 }  // namespace
 
-PinLabel PinLabelAt(const LibraryEntryStruct& entry, int unit, int k) {
+PinLabelView PinLabelViewAt(const LibraryEntryStruct& entry, int unit, int k) {
   if (entry.unit_count <= 0) return LabelOf(k, PinName(entry, k));
   const int number = MultiPinNumber(entry, unit, k - 1);
   return LabelOf(number, PinName(entry, number).substr(0, kMultiPinNameMax));
 }
 
-PinLabel PinLabels::At(int k) {
-  if (entry_.unit_count > 0 || k != next_) return PinLabelAt(entry_, unit_, k);
+PinLabel PinLabelAt(const LibraryEntryStruct& entry, int unit, int k) { return PinLabelViewAt(entry, unit, k).Label(); }
+
+PinLabelView PinLabels::View(int k) {
+  if (entry_.unit_count > 0 || k != next_) return PinLabelViewAt(entry_, unit_, k);
   const std::string& text = entry_.pins_text;
   if (offset_ >= text.size()) return LabelOf(k, {});
   std::size_t end = text.find('\n', offset_);
   if (end == std::string::npos) end = text.size();
-  PinLabel label = LabelOf(k, std::string_view(text).substr(offset_, end - offset_));
+  const PinLabelView label = LabelOf(k, std::string_view(text).substr(offset_, end - offset_));
   ++next_;
   offset_ = end + 1;
   return label;
@@ -130,16 +132,7 @@ AutoBoxStruct AutoBoxSize(const LibraryEntryStruct& entry, int min_width) {
 
 std::vector<AutoBoxPin> AutoBoxPins(const LibraryEntryStruct& entry, const AutoBoxStruct& box) {
   std::vector<AutoBoxPin> pins;
-  int n = entry.pin_count;
-  int w = box.width / 2, h = box.height / 2, s = box.spacing;
-  for (int i = 0; i < n / 2; ++i) {
-    int v = h - s / 2 - i * s;
-    pins.push_back(AutoBoxPin{-w, v, -w - kAutoBoxPinLength, v, true});
-  }
-  for (int i = n / 2 + 1; i <= n; ++i) {
-    int v = -h + s / 2 + (i - n / 2 - 1) * s;
-    pins.push_back(AutoBoxPin{w, v, w + kAutoBoxPinLength, v, false});
-  }
+  ForEachAutoBoxPin(entry, box, [&pins](const AutoBoxPin& pin) { pins.push_back(pin); });
   return pins;
 }
 
@@ -183,8 +176,9 @@ void ForEachPin(const LibraryEntryStruct& entry, const PartPlacement& at, Visit 
   PinLabels labels(entry, at.unit);
   if (entry.draw_list.empty()) {
     AutoBoxStruct box = AutoBoxSize(entry, DrawingSink::kAutoBoxMinWidth);
-    for (const AutoBoxPin& pin : AutoBoxPins(entry, box))
+    ForEachAutoBoxPin(entry, box, [&](const AutoBoxPin& pin) {
       visit(PlacePoint(at, pin.body_u, pin.body_v), PlacePoint(at, pin.outer_u, pin.outer_v), labels.At(++k));
+    });
     return;
   }
   for (const LibraryDrawStruct& prim : entry.draw_list) {

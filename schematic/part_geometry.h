@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "schematic/drawing.h"
@@ -70,10 +71,21 @@ struct PinLabel {
   int number = 0;        // 0: no number
 };
 
+// A pin label as a view of its definition's own text: nothing is copied,
+// so that a drawing can cull the pin before any text is made.
+struct PinLabelView {
+  std::string_view name;  // without its leading "~"
+  bool overbar = false;
+  int number = 0;
+  PinLabel Label() const { return PinLabel{std::string(name), overbar, number}; }
+};
+
 // Ordinary parts: the k-th name and the number k.  Multi-unit parts: the
 // k-th number n of the unit's row and the n-th name, cut to 9 characters; a
 // unit or position outside the multi table gives no number and no name.
 PinLabel PinLabelAt(const LibraryEntryStruct& entry, int unit, int k);
+// The same label as a view; valid while the definition is.
+PinLabelView PinLabelViewAt(const LibraryEntryStruct& entry, int unit, int k);
 
 // The pin labels of one placed definition asked for in pin order: each
 // name of an ordinary part is found from where the one before it ended,
@@ -81,7 +93,8 @@ PinLabel PinLabelAt(const LibraryEntryStruct& entry, int unit, int k);
 class PinLabels {
  public:
   PinLabels(const LibraryEntryStruct& entry, int unit) : entry_(entry), unit_(unit) {}
-  PinLabel At(int k);
+  PinLabel At(int k) { return View(k).Label(); }
+  PinLabelView View(int k);
 
  private:
   const LibraryEntryStruct& entry_;
@@ -113,6 +126,21 @@ AutoBoxStruct AutoBoxSize(const LibraryEntryStruct& entry, int min_width);
 // The pins of the automatic box in pin order: down the left side from the
 // top, then up the right side from the bottom (standard transform).
 std::vector<AutoBoxPin> AutoBoxPins(const LibraryEntryStruct& entry, const AutoBoxStruct& box);
+// Calls `visit` with each of those pins, in the same order, without
+// gathering them.
+template <typename Visit>
+void ForEachAutoBoxPin(const LibraryEntryStruct& entry, const AutoBoxStruct& box, Visit visit) {
+  const int n = entry.pin_count;
+  const int w = box.width / 2, h = box.height / 2, s = box.spacing;
+  for (int i = 0; i < n / 2; ++i) {
+    const int v = h - s / 2 - i * s;
+    visit(AutoBoxPin{-w, v, -w - kAutoBoxPinLength, v, true});
+  }
+  for (int i = n / 2 + 1; i <= n; ++i) {
+    const int v = -h + s / 2 + (i - n / 2 - 1) * s;
+    visit(AutoBoxPin{w, v, w + kAutoBoxPinLength, v, false});
+  }
+}
 
 // Replaces `best` by any candidate point of the placed definition strictly
 // closer to `target` (Manhattan distance); true when it did.  Candidates:

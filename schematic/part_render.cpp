@@ -11,8 +11,13 @@ namespace {
 int Sign(int v) { return (v > 0) - (v < 0); }
 
 // The characters of a pin's longest text: its name or its number.
-size_t PinTextChars(const PinLabel& label) {
-  return std::max(label.name.size(), label.number != 0 ? std::to_string(label.number).size() : size_t{0});
+size_t PinTextChars(const PinLabelView& label) {
+  size_t digits = 0;
+  if (label.number != 0) {
+    digits = label.number < 0 ? 2 : 1;
+    for (int n = label.number; n / 10 != 0; n /= 10) ++digits;
+  }
+  return std::max(label.name.size(), digits);
 }
 
 // Whether lines through the placed points in `box` may show.
@@ -46,6 +51,8 @@ void DrawPinLine(const RenderContext& context, PlacedPoint body, PlacedPoint out
   }
 }
 
+// Draws one shape of a definition on its own layer; a shape that cannot
+// show is left before any drawing work, its layer's colour included.
 void DrawPrimitive(const RenderContext& context, const LibraryEntryStruct& entry,
                    const PartPlacement& at, const LibraryDrawStruct& prim, PinLabels& labels, int& pins_drawn) {
   DrawingSink& sink = context.sink;
@@ -53,6 +60,7 @@ void DrawPrimitive(const RenderContext& context, const LibraryEntryStruct& entry
     case kDrawArc: {
       PlacedPoint c = PlacePoint(at, prim.x1, prim.y1);
       if (!sink.PartShapeMayShow(c.x, c.y, c.x, c.y, prim.radius, 0)) break;
+      sink.UseLayer(prim.layer, true);
       ArcAngles angles = TransformArcAngles(at, prim.start, prim.end);
       sink.Arc(c.x, c.y, angles.start, angles.end, prim.radius);
       break;
@@ -60,12 +68,14 @@ void DrawPrimitive(const RenderContext& context, const LibraryEntryStruct& entry
     case kDrawCircle: {
       PlacedPoint c = PlacePoint(at, prim.x1, prim.y1);
       if (!sink.PartShapeMayShow(c.x, c.y, c.x, c.y, prim.radius, 0)) break;
+      sink.UseLayer(prim.layer, true);
       sink.Circle(c.x, c.y, prim.radius);
       break;
     }
     case kDrawText: {
       PlacedPoint p = PlacePoint(at, prim.x1, prim.y1);
       if (!sink.PartShapeMayShow(p.x, p.y, p.x, p.y, 0, prim.text.size())) break;
+      sink.UseLayer(prim.layer, true);
       DrawStyledText(sink, p.x, p.y, prim.text, PlacedTextDirection(at, prim.orientation), 1,
                      kJustHCenter, kJustVCenter);
       break;
@@ -74,6 +84,7 @@ void DrawPrimitive(const RenderContext& context, const LibraryEntryStruct& entry
       PlacedPoint a = PlacePoint(at, prim.x1, prim.y1);
       PlacedPoint b = PlacePoint(at, prim.x2, prim.y2);
       if (!sink.PartShapeMayShow(a.x, a.y, b.x, b.y, 0, 0)) break;
+      sink.UseLayer(prim.layer, true);
       sink.MoveTo(a.x, a.y);
       sink.LineTo(a.x, b.y);
       sink.LineTo(b.x, b.y);
@@ -85,22 +96,27 @@ void DrawPrimitive(const RenderContext& context, const LibraryEntryStruct& entry
       PlacedPoint body = PlacePoint(at, prim.x1, prim.y1);
       PlacedPoint outer = PlacePoint(at, prim.x2, prim.y2);
       // Labels are read in order, skipped pins included.
-      const PinLabel label = labels.At(++pins_drawn);
+      const PinLabelView label = labels.View(++pins_drawn);
       if (!sink.PartShapeMayShow(body.x, body.y, outer.x, outer.y, DrawingSink::kPinShape, PinTextChars(label))) break;
+      sink.UseLayer(prim.layer, true);
       DrawPinLine(context, body, outer, prim.inverted);
-      DrawPinTexts(context, entry, body, outer, label, true, true);
+      DrawPinTexts(context, entry, body, outer, label.Label(), true, true);
       break;
     }
     case kDrawPolygon: {
-      std::vector<DrawPoint> points;
-      points.reserve(prim.points.size());
       BoxBuilder box;
       for (const DrawPoint& p : prim.points) {
-        PlacedPoint q = PlacePoint(at, p.x, p.y);
-        points.push_back(DrawPoint{static_cast<int16_t>(q.x), static_cast<int16_t>(q.y)});
+        const PlacedPoint q = PlacePoint(at, p.x, p.y);
         box.Add(q.x, q.y);
       }
       if (box.any && !BoxMayShow(sink, box)) break;
+      std::vector<DrawPoint> points;
+      points.reserve(prim.points.size());
+      for (const DrawPoint& p : prim.points) {
+        const PlacedPoint q = PlacePoint(at, p.x, p.y);
+        points.push_back(DrawPoint{static_cast<int16_t>(q.x), static_cast<int16_t>(q.y)});
+      }
+      sink.UseLayer(prim.layer, true);
       sink.Polygon(static_cast<int>(points.size()), points.data(), prim.fill);
       break;
     }
@@ -115,7 +131,6 @@ void DrawAutoBox(const RenderContext& context, const LibraryEntryStruct& entry, 
   bool gate = LayerShown(context, kLayerGate);
   bool texts = LayerShown(context, kLayerPinNum);
   int w = box.width / 2, h = box.height / 2;
-  std::vector<AutoBoxPin> pins = AutoBoxPins(entry, box);
   const PlacedPoint corners[] = {PlacePoint(at, -w, -h), PlacePoint(at, -w, h), PlacePoint(at, w, h),
                                  PlacePoint(at, w, -h), PlacePoint(at, -w, -h)};
   // Any transform a file gives may turn the box: its reach spans all four corners.
@@ -128,18 +143,18 @@ void DrawAutoBox(const RenderContext& context, const LibraryEntryStruct& entry, 
   }
   int k = 0;
   PinLabels labels(entry, at.unit);
-  for (const AutoBoxPin& pin : pins) {
+  ForEachAutoBoxPin(entry, box, [&](const AutoBoxPin& pin) {
     PlacedPoint body = PlacePoint(at, pin.body_u, pin.body_v);
     PlacedPoint outer = PlacePoint(at, pin.outer_u, pin.outer_v);
     // Labels are read in order, skipped pins included.
-    const PinLabel label = labels.At(++k);
-    if (!sink.PartShapeMayShow(body.x, body.y, outer.x, outer.y, DrawingSink::kPinShape, PinTextChars(label))) continue;
+    const PinLabelView label = labels.View(++k);
+    if (!sink.PartShapeMayShow(body.x, body.y, outer.x, outer.y, DrawingSink::kPinShape, PinTextChars(label))) return;
     if (gate) {
       sink.UseLayer(kAutoBoxColourLayer, true);
       DrawPinLine(context, body, outer, false);
     }
-    if (texts && (gate || !pin.left)) DrawPinTexts(context, entry, body, outer, label, true, true);
-  }
+    if (texts && (gate || !pin.left)) DrawPinTexts(context, entry, body, outer, label.Label(), true, true);
+  });
 }
 
 }  // namespace
@@ -212,7 +227,6 @@ void DrawLibraryEntry(const RenderContext& context, const LibraryEntryStruct& en
   PinLabels labels(entry, at.unit);
   for (const LibraryDrawStruct& prim : entry.draw_list) {
     if (!LayerShown(context, prim.layer)) continue;
-    context.sink.UseLayer(prim.layer, true);
     DrawPrimitive(context, entry, at, prim, labels, pins_drawn);
   }
 }
