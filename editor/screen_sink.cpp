@@ -472,7 +472,12 @@ bool ScreenSink::PartShapeMayShow(int x1, int y1, int x2, int y2, int radius, si
   // reach beyond their ends (bubbles, names set off, bars) and their marks.
   RenderBounds b = part_reach_;
   b.text_reach_x = b.text_reach_y = 0;
-  if (text_chars > 0) AddJustifiedText(b, static_cast<int64_t>(std::min<size_t>(text_chars, size_t{1} << 20)));
+  const int64_t chars = static_cast<int64_t>(std::min<size_t>(text_chars, size_t{1} << 20));
+  // A pin's texts run along one axis; across it they reach one cell.
+  if (radius == kPinShape)
+    AddPinText(b, chars, x1 == x2);
+  else if (chars > 0)
+    AddJustifiedText(b, chars);
   b.text_size = 1;
   if (radius != kPinShape) b.unit_margin = std::abs(int64_t{radius}), b.pin_texts = false;
   int64_t mx = 0, my = 0;

@@ -189,6 +189,12 @@ void AddJustifiedText(RenderBounds& b, int64_t chars) {
   b.text_reach_y = std::max(b.text_reach_y, reach);
 }
 
+void AddPinText(RenderBounds& b, int64_t chars, bool vertical) {
+  const int64_t along = 2 * chars + 2, across = 4;
+  b.text_reach_x = std::max(b.text_reach_x, vertical ? across : along);
+  b.text_reach_y = std::max(b.text_reach_y, vertical ? along : across);
+}
+
 RenderBoundsCache::Found RenderBoundsCache::Find(std::string_view chip_name) {
   size_t hash = chip_name.size();
   for (char c : chip_name.substr(0, 16)) hash = hash * 31 + static_cast<unsigned char>(c);

@@ -99,6 +99,11 @@ class RenderBoundsCache {
 // justified at either end: `chars` characters reach that many halves
 // twice over, on both axes.
 void AddJustifiedText(RenderBounds& b, int64_t chars);
+// Takes into `b` the texts of one pin, of size 1: they run along the
+// screen's x axis, or along its y axis when the pin is vertical (both ends
+// on one x), justified at either end.  Along their run they reach as such
+// a text does; across it, their one cell and one of slack.
+void AddPinText(RenderBounds& b, int64_t chars, bool vertical);
 
 // The reach of one object as DrawStruct draws it, whatever the layer modes
 // (an object on a hidden layer may still be erased).  A lib item whose part

@@ -30,11 +30,14 @@ const char* const kExtraLibrary =
     "DRAW\nT 0 0 12 1 A_TEXT_THAT_RUNS_FAR_BEYOND_THE_BODY\nC 2 0 0 30\nA 3 5 5 20 10 250\n"
     "L 12 -6 0 -10 0 I\nL 12 6 0 10 0 I\nL 12 0 6 0 10\nENDDRAW\nENDDEF\n"
     // A barred pin name far from a small body.
-    "DEF WRAP U 1 2000 1 0\nPINS\n~ABCDEF\nENDPINS\nDRAW\nL 12 0 0 10 0\nENDDRAW\nENDDEF\n";
+    "DEF WRAP U 1 2000 1 0\nPINS\n~ABCDEF\nENDPINS\nDRAW\nL 12 0 0 10 0\nENDDRAW\nENDDEF\n"
+    // Long plain names over short pins, running far beyond both ends.
+    "DEF LONGNAMES U 3 0 1 0\nPINS\nA_NAME_FAR_LONGER_THAN_ITS_PIN\nB_NAME_FAR_LONGER_THAN_ITS_PIN\nC\nENDPINS\n"
+    "DRAW\nL 12 -30 0 -20 0\nL 12 0 30 0 20\nL 12 0 -30 0 -20\nENDDRAW\nENDDEF\n";
 
 const char* const kPartNames[] = {"R",      "C",     "NPN",   "GND",  "VCC",   "POT",   "7400",
                                   "7474",   "LM358", "NE555", "MCU28", "74HC595", "BOX40", "BOX0",
-                                  "ODD",    "LED",   "XTAL",  "WRAP"};
+                                  "ODD",    "LED",   "XTAL",  "WRAP",  "LONGNAMES"};
 
 // The eight turns and mirrors, and transforms a file may hold that
 // stretch or shear the part.
