@@ -4,7 +4,10 @@
 
 #include <time.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <iterator>
 
 #include "schematic/drawing.h"
@@ -17,6 +20,25 @@ inline double CpuMs() {
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
+
+// Wall time per round (mean and worst) and processor time per round,
+// each round between Begin and End.
+struct TimingStruct {
+  using Clock = std::chrono::steady_clock;
+  double total = 0, worst = 0, cpu = 0;
+  int rounds = 0;
+  double cpu_start = 0;
+  Clock::time_point start;
+  void Begin() { cpu_start = CpuMs(), start = Clock::now(); }
+  void End() {
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    total += ms, worst = std::max(worst, ms), ++rounds, cpu += CpuMs() - cpu_start;
+  }
+  void Print(const char* what, const char* note) const {
+    std::printf("  %-30s %8.3f ms mean  %8.3f ms worst  %8.3f ms processor  %s\n", what, total / rounds, worst,
+                cpu / rounds, note);
+  }
+};
 
 // Gives the generated lib items parts of the example libraries, with the
 // bounding box that placing them would give.

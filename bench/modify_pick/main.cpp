@@ -8,7 +8,6 @@
 #include <time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -26,23 +25,6 @@
 #include "platform/dos_services.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double MsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// Wall time per round (mean and worst) and processor time per round.
-struct TimingStruct {
-  double total = 0, worst = 0, cpu = 0;
-  int rounds = 0;
-  void Add(double ms) { total += ms, worst = std::max(worst, ms), ++rounds; }
-  void Print(const char* what, const char* note) const {
-    std::printf("  %-24s %8.3f ms mean  %8.3f ms worst  %8.3f ms processor  %s\n", what, total / rounds, worst,
-                cpu / rounds, note);
-  }
-};
 
 DrawGenericStruct* LastOf(DrawGenericStruct* head) {
   while (head && head->next) head = head->next;
@@ -77,14 +59,12 @@ int main(int argc, char** argv) {
   constexpr int kPicks = 400;
   TimingStruct nearest;
   int found = 0;
-  double cpu = CpuMs();
   for (int i = 0; i < kPicks; ++i) {
     int x = (i * 997) % kSheetWidth, y = (i * 613) % kSheetHeight;
-    const auto start = Clock::now();
+    nearest.Begin();
     found += FindNearestStruct(&x, &y, false, CurrentPickScope(), nullptr) != nullptr;
-    nearest.Add(MsSince(start));
+    nearest.End();
   }
-  nearest.cpu = CpuMs() - cpu;
   char note[64];
   std::snprintf(note, sizeof note, "(%d of %d points near a struct)", found, kPicks);
   nearest.Print("FindNearestStruct", note);
@@ -94,11 +74,9 @@ int main(int argc, char** argv) {
   TimingStruct box_timing;
   int gathered = 0;
   for (int i = 0; i < kBoxes; ++i) {
-    cpu = CpuMs();
-    const auto start = Clock::now();
+    box_timing.Begin();
     DrawGenericStruct* box = SelectInBox(BoxCornersStruct{0, 0, kSheetWidth, kSheetHeight}, d->objects, e.libraries);
-    box_timing.Add(MsSince(start));
-    box_timing.cpu += CpuMs() - cpu;
+    box_timing.End();
     gathered = CountStructs(box);
     BoxFreeEntries(box);
   }
@@ -111,12 +89,10 @@ int main(int argc, char** argv) {
   TimingStruct round_trip;
   for (int i = 0; i < kRounds; ++i) {
     DrawGenericStruct* last = LastOf(d->objects);
-    cpu = CpuMs();
-    const auto start = Clock::now();
+    round_trip.Begin();
     DeleteItem(*d, last, BoxCornersStruct{});
     UndeleteInto(*d);
-    round_trip.Add(MsSince(start));
-    round_trip.cpu += CpuMs() - cpu;
+    round_trip.End();
   }
   round_trip.Print("delete + undelete one", "(the last struct of the list)");
 

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -29,29 +28,6 @@
 #include "kelp/windows.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double MsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// Wall time per round (mean and worst) and processor time per round.
-struct TimingStruct {
-  double total = 0, worst = 0, cpu = 0;
-  int rounds = 0;
-  double cpu_start = 0;
-  Clock::time_point start;
-  void Begin() { cpu_start = CpuMs(), start = Clock::now(); }
-  void End() {
-    const double ms = MsSince(start);
-    total += ms, worst = std::max(worst, ms), ++rounds, cpu += CpuMs() - cpu_start;
-  }
-  void Print(const char* what, const char* note) const {
-    std::printf("  %-30s %8.3f ms mean  %8.3f ms worst  %8.3f ms processor  %s\n", what, total / rounds, worst,
-                cpu / rounds, note);
-  }
-};
 
 DrawGenericStruct* Nth(DrawGenericStruct* head, long n) {
   while (head && n-- > 0) head = head->next;
