@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -75,4 +76,17 @@ inline ProgramRun RunProgramIn(const std::filesystem::path& dir, const std::stri
   if (options.stdout_path.empty()) run.out = ReadProgramOutput(out_file);
   run.err = ReadProgramOutput(err_file);
   return run;
+}
+
+// Runs `program` with `args` in the current directory with `dir` first on
+// PATH, so that the libraries shipped beside the programs in `dir` are found
+// as an installation finds them.
+inline ProgramRun RunProgramWithDirOnPath(const std::string& program, const std::vector<std::string>& args,
+                                          const std::string& dir) {
+  ProgramRunOptions options;
+  options.prepare = [dir] {
+    const char* path = std::getenv("PATH");
+    setenv("PATH", (dir + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
+  };
+  return RunProgramIn(std::filesystem::current_path(), program, args, options);
 }

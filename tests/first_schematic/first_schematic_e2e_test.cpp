@@ -25,51 +25,25 @@
 #include "schematic/layers.h"
 #include "tests/common/run_program.h"
 #include "tests/common/temp_dir.h"
+#include "saved_drawing.h"
 #include "zandel_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Plays the README's session in the current directory.
 ZandelRun PlayFirstSchematic() {
   ZandelSetup setup;
-  setup.script = Slurp(ExamplesDir() + "/first_schematic.script");
+  setup.script = ReadFile(ExamplesDir() + "/first_schematic.script");
   return RunZandel({}, setup);
 }
 
 // Runs one of the output programs here, with the shipped libraries (beside
 // the programs) on PATH as `make install` leaves them.
 ProgramRun RunOutputProgram(const std::string& program, const std::vector<std::string>& args) {
-  ProgramRunOptions options;
-  options.prepare = [] {
-    const char* path = std::getenv("PATH");
-    const std::string bin_dir = fs::path(ZANDEL_BIN).parent_path().string();
-    setenv("PATH", (bin_dir + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
-  };
-  return RunProgramIn(fs::current_path(), program, args, options);
+  return RunProgramWithDirOnPath(program, args, fs::path(ZANDEL_BIN).parent_path().string());
 }
-
-struct SavedDrawing {
-  explicit SavedDrawing(const std::string& name) {
-    std::FILE* file = std::fopen(name.c_str(), "r");
-    if (!file) return;
-    LayerTableStruct layers = CreateLayerTable();
-    ReadDrawing(file, &objects, &layers, nullptr);
-    std::fclose(file);
-  }
-  ~SavedDrawing() { FreeStructList(objects); }
-  SavedDrawing(const SavedDrawing&) = delete;
-  SavedDrawing& operator=(const SavedDrawing&) = delete;
-  DrawGenericStruct* objects = nullptr;
-};
 
 using Points = std::vector<std::pair<int, int>>;
 
@@ -98,15 +72,15 @@ TEST(FirstSchematic, SessionSavesTheDrawingThatWasDrawnAndOpensItAgain) {
                                       "menu \"Transform\" \"RotateR\"", "menu \"Transform\" \"PlaceIt\"",
                                       "menu \"Transform\" \"PlaceIt\""}));
 
-  SavedDrawing drawing("astable.ZDL");
-  ASSERT_NE(drawing.objects, nullptr) << "no astable.ZDL";
+  SavedDrawing drawing;
+  ASSERT_TRUE(ReadSaved("astable.ZDL", &drawing)) << "astable.ZDL not read whole";
   // The parts: name -> chip, position, transform, name position.
   using Part = std::tuple<std::string, int, int, std::vector<int>, int, int>;
   std::map<std::string, Part> parts;
   std::vector<std::pair<int, Points>> polylines;
   Points dots;
   std::vector<std::string> texts;
-  for (const DrawGenericStruct* o = drawing.objects; o; o = o->next) {
+  for (const DrawGenericStruct* o : drawing.objects) {
     if (o->kind == kKindLibItem) {
       const auto& item = static_cast<const DrawLibItemStruct&>(*o);
       parts[item.part_name] = {item.chip_name, item.x, item.y,
@@ -187,9 +161,9 @@ TEST(FirstSchematic, NetListIsTheOneWorkedOutByHandAndTheOutputProgramsTakeTheDr
   TempDir dir;
   const ZandelRun run = PlayFirstSchematic();
   ASSERT_EQ(run.status, 0) << run.errors;
-  const std::string expected = Slurp(EXPECTED_NET);
+  const std::string expected = ReadFile(EXPECTED_NET);
   ASSERT_FALSE(expected.empty());
-  EXPECT_EQ(Slurp("astable.NET"), expected);
+  EXPECT_EQ(ReadFile("astable.NET"), expected);
 
   const ProgramRun zannet = RunOutputProgram(ZANNET_BIN, {"astable.ZDL"});
   EXPECT_EQ(zannet.status, 0) << zannet.err;

@@ -29,28 +29,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 ZandelRun PlayNewcomer() {
   ZandelSetup setup;
-  setup.script = Slurp(ExamplesDir() + "/newcomer.script");
+  setup.script = ReadFile(ExamplesDir() + "/newcomer.script");
   return RunZandel({}, setup);
 }
 
 // zannet here, with the shipped libraries beside it on PATH.
 ProgramRun RunZannet(const std::vector<std::string>& args) {
-  ProgramRunOptions options;
-  options.prepare = [] {
-    const char* path = std::getenv("PATH");
-    const std::string bin_dir = fs::path(ZANNET_BIN).parent_path().string();
-    setenv("PATH", (bin_dir + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
-  };
-  return RunProgramIn(fs::current_path(), ZANNET_BIN, args, options);
+  return RunProgramWithDirOnPath(ZANNET_BIN, args, fs::path(ZANNET_BIN).parent_path().string());
 }
 
 using Points = std::vector<std::pair<int, int>>;
@@ -162,7 +149,7 @@ TEST(Newcomer, NetListIsTheOneWorkedOutByHandAndTheCheckFindsNothing) {
   TempDir dir;
   const ZandelRun run = PlayNewcomer();
   ASSERT_EQ(run.status, 0) << run.errors;
-  const std::string expected = Slurp(EXPECTED_NEWCOMER_NET);
+  const std::string expected = ReadFile(EXPECTED_NEWCOMER_NET);
   ASSERT_FALSE(expected.empty());
   const ProgramRun zannet = RunZannet({"rcfollow.ZDL"});
   EXPECT_EQ(zannet.status, 0) << zannet.err;

@@ -6,16 +6,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/common/temp_dir.h"
 #include "tests/zanimport/import_check.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 KiLibrary ReadText(const std::string& text, const SexprLimits& limits = {}) {
   std::FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");

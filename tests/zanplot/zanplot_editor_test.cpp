@@ -87,15 +87,6 @@ std::string Comparable(const std::string& text) {
   return out;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
 struct LoadedDrawing {
   LoadedDrawing() : layers(CreateLayerTable()) {}
   ~LoadedDrawing() { FreeStructList(objects); }
