@@ -598,6 +598,11 @@ ScreenErasure::ScreenErasure(const LayerTableStruct& layers, const LibraryList& 
 ScreenErasure::~ScreenErasure() = default;
 
 void ScreenErasure::Note(const DrawGenericStruct& object) {
+  Remember(object);
+  ForgetErasedPixels();
+}
+
+void ScreenErasure::Remember(const DrawGenericStruct& object) {
   const DrawGenericStruct* target = &object;
   if (object.kind == kKindBoxRef) target = static_cast<const DrawBoxRefStruct&>(object).object;
   if (!target || all_) return;
@@ -623,6 +628,111 @@ void ScreenErasure::Note(const DrawGenericStruct& object) {
   areas_.push_back(a);
 }
 
+ScreenErasure::ViewStamp ScreenErasure::CurrentView() {
+  bgi::viewporttype vp{};
+  bgi::getviewsettings(&vp);
+  return ViewStamp{ViewMapping().ViewZoom, ViewToScreenX(0), ViewToScreenY(0), vp.left, vp.top,
+                   vp.clip ? vp.right : -1, vp.clip ? vp.bottom : -1};
+}
+
+bool ScreenErasure::AreasScreenBox(const std::vector<Area>& areas, size_t first, int* left, int* top, int* right,
+                                   int* bottom) {
+  if (first >= areas.size()) return false;
+  int64_t x1 = areas[first].x1, y1 = areas[first].y1, x2 = x1, y2 = y1;
+  for (size_t i = first; i < areas.size(); ++i) {
+    const Area& a = areas[i];
+    x1 = std::min(x1, std::min(a.x1, a.x2) - a.mx), x2 = std::max(x2, std::max(a.x1, a.x2) + a.mx);
+    y1 = std::min(y1, std::min(a.y1, a.y2) - a.my), y2 = std::max(y2, std::max(a.y1, a.y2) + a.my);
+  }
+  auto screen = [](int64_t v, int (*to_screen)(int)) {
+    return to_screen(static_cast<int>(std::clamp<int64_t>(v, -(int64_t{1} << 24), int64_t{1} << 24)));
+  };
+  *left = screen(x1, ViewToScreenX) - kRoundingSlack, *top = screen(y1, ViewToScreenY) - kRoundingSlack;
+  *right = screen(x2, ViewToScreenX) + kRoundingSlack, *bottom = screen(y2, ViewToScreenY) + kRoundingSlack;
+  return true;
+}
+
+namespace {
+
+// The screen pixels (absolute) that drawing can reach: the box, within
+// the viewport when it clips and within the screen.  False when none.
+bool DrawablePart(int* left, int* top, int* right, int* bottom) {
+  bgi::viewporttype vp{};
+  bgi::getviewsettings(&vp);
+  int l = 0, t = 0, r = bgi::getmaxx(), b = bgi::getmaxy();
+  if (vp.clip) l = vp.left, t = vp.top, r = vp.right, b = vp.bottom;
+  *left = std::max(*left, l), *top = std::max(*top, t), *right = std::min(*right, r), *bottom = std::min(*bottom, b);
+  return *left <= *right && *top <= *bottom;
+}
+
+// A rectangle of screen pixels (absolute), taken as an image when made,
+// and put back.
+class ScreenPatch {
+ public:
+  ScreenPatch(int left, int top, int right, int bottom)
+      : left_(left), top_(top), right_(right), bottom_(bottom), image_(bgi::imagesize_bytes(left, top, right, bottom)) {
+    bgi::viewporttype vp{};
+    bgi::getviewsettings(&vp);
+    vp_left_ = vp.left, vp_top_ = vp.top;
+    pixels_ = image_.size() - static_cast<size_t>(right - left + 1) * static_cast<size_t>(bottom - top + 1);
+    Take();
+  }
+  void Take() { bgi::getimage(left_ - vp_left_, top_ - vp_top_, right_ - vp_left_, bottom_ - vp_top_, image_.data()); }
+  void Put() const { bgi::putimage(left_ - vp_left_, top_ - vp_top_, image_.data(), bgi::COPY_PUT); }
+  void Fill(uint8_t value) { std::fill(image_.begin() + static_cast<std::ptrdiff_t>(pixels_), image_.end(), value); }
+  bool Contains(int x, int y) const { return x >= left_ && x <= right_ && y >= top_ && y <= bottom_; }
+  uint8_t& At(int x, int y) {
+    return image_[pixels_ + static_cast<size_t>(y - top_) * static_cast<size_t>(right_ - left_ + 1) +
+                  static_cast<size_t>(x - left_)];
+  }
+  // The pixel on the screen now.
+  unsigned OnScreen(int x, int y) const { return bgi::getpixel(x - vp_left_, y - vp_top_); }
+
+ private:
+  int left_, top_, right_, bottom_;
+  int vp_left_ = 0, vp_top_ = 0;
+  std::vector<uint8_t> image_;
+  size_t pixels_ = 0;  // where the pixels start, after the image's header
+};
+
+}  // namespace
+
+void ScreenErasure::FindErasedPixels(const DrawGenericStruct& object, size_t first_area) {
+  const ViewStamp view = CurrentView();
+  int left = 0, top = 0, right = 0, bottom = 0;
+  if (!AreasScreenBox(areas_, first_area, &left, &top, &right, &bottom) || (!erased_pixels_.empty() && !(view == view_))) {
+    ForgetErasedPixels();
+    return;
+  }
+  view_ = view;
+  if (!DrawablePart(&left, &top, &right, &bottom)) return;  // off the screen: the erase writes nothing
+  // The object drawn alone in one colour over a cleared patch, kept to
+  // the patch as a repaint is; the patch is then put back as it was.
+  const ScreenPatch before(left, top, right, bottom);
+  ScreenPatch drawn = before;
+  drawn.Fill(0);
+  drawn.Put();
+  bool message = false;
+  {
+    ScreenStyle style = ScreenStyleFor(kScreenCopy, 1);
+    style.back_colour = 1;  // every shape in that colour, as an erase draws it
+    ScreenSink sink(layers_, style);
+    RenderContext context{sink, layers_, libraries_, [&message](const std::string&) { message = true; }};
+    bgi::setdrawlimit(left, top, right, bottom);
+    DrawStruct(context, object);
+    bgi::cleardrawlimit();
+  }
+  drawn.Take();
+  before.Put();
+  if (message) {
+    ForgetErasedPixels();
+    return;
+  }
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x)
+      if (drawn.At(x, y) != 0) erased_pixels_.insert(erased_pixels_.end(), {x, y});
+}
+
 void ScreenErasure::Erase(const DrawGenericStruct* item) {
   if (!item) return;
   const int back = ScreenBackColour();
@@ -631,9 +741,127 @@ void ScreenErasure::Erase(const DrawGenericStruct* item) {
     DrawListOnScreen(layers_, libraries_, item, kScreenCopy, back);
     return;
   }
-  Note(*item);
+  const size_t first = areas_.size();
+  Remember(*item);
+  if (pixels_known_ && !all_) FindErasedPixels(*item, first);
   DrawStructOnScreen(layers_, libraries_, *item, kScreenCopy, back);
 }
+
+namespace {
+
+// Below this many objects meeting the erased pixels they are drawn in
+// list order: taking and putting back the patch would cost more.
+constexpr size_t kFromTopMinObjects = 16;
+
+// A box of absolute screen pixels.
+struct ScreenBox {
+  int left = 0, top = 0, right = -1, bottom = -1;
+};
+
+// The screen pixels that a box of drawing units maps to, with the slack of
+// the view mapping's rounding.
+ScreenBox ToScreenBox(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+  auto screen = [](int64_t v, int (*to_screen)(int)) {
+    return to_screen(static_cast<int>(std::clamp<int64_t>(v, -(int64_t{1} << 24), int64_t{1} << 24)));
+  };
+  const int sx1 = screen(x1, ViewToScreenX), sx2 = screen(x2, ViewToScreenX);
+  const int sy1 = screen(y1, ViewToScreenY), sy2 = screen(y2, ViewToScreenY);
+  return ScreenBox{std::min(sx1, sx2) - kRoundingSlack, std::min(sy1, sy2) - kRoundingSlack,
+                   std::max(sx1, sx2) + kRoundingSlack, std::max(sy1, sy2) + kRoundingSlack};
+}
+
+// The erased pixels that no object has written yet, counted in cells of
+// 8 by 8 pixels over a patch: an object whose box holds none of them
+// cannot change what the repaint finds, and is not drawn.
+class OpenPixels {
+ public:
+  explicit OpenPixels(const ScreenBox& patch)
+      : patch_(patch),
+        columns_((patch.right - patch.left) / kCell + 1),
+        counts_(static_cast<size_t>(columns_) * static_cast<size_t>((patch.bottom - patch.top) / kCell + 1), 0) {}
+  void Add(int x, int y) { ++counts_[Cell(x, y)]; }
+  void Remove(int x, int y) { --counts_[Cell(x, y)]; }
+  bool AnyIn(const ScreenBox& b) const {
+    const int x1 = std::max(b.left, patch_.left), x2 = std::min(b.right, patch_.right);
+    const int y1 = std::max(b.top, patch_.top), y2 = std::min(b.bottom, patch_.bottom);
+    if (x1 > x2 || y1 > y2) return false;
+    for (int cy = (y1 - patch_.top) / kCell; cy <= (y2 - patch_.top) / kCell; ++cy)
+      for (int cx = (x1 - patch_.left) / kCell; cx <= (x2 - patch_.left) / kCell; ++cx)
+        if (counts_[static_cast<size_t>(cy) * static_cast<size_t>(columns_) + static_cast<size_t>(cx)] != 0) return true;
+    return false;
+  }
+
+ private:
+  static constexpr int kCell = 8;
+  size_t Cell(int x, int y) const {
+    return static_cast<size_t>((y - patch_.top) / kCell) * static_cast<size_t>(columns_) +
+           static_cast<size_t>((x - patch_.left) / kCell);
+  }
+  ScreenBox patch_;
+  int columns_;
+  std::vector<uint32_t> counts_;
+};
+
+// Draws the objects (in list order) from the last back over the erased
+// pixels, which hold `unset` meanwhile, in runs that double in length,
+// each run in list order: a pixel that a run writes first takes the value
+// of the run's topmost object there, which is then kept.  An object whose
+// box (`boxes`, null: none) holds no pixel still without a value is passed
+// over.  Stops after the run that leaves no erased pixel without a value.
+// Then the patch is put back as it was with the values kept, the pixels
+// that no object writes keeping what the erase left.  False, with the
+// patch put back untouched, when drawing an object wanted to show a
+// message: the caller then draws them all in list order.
+bool DrawFromTop(const std::vector<const DrawGenericStruct*>& meeting, const std::vector<const ScreenBox*>& boxes,
+                 const std::vector<int>& erased, const ScreenBox& box, uint8_t unset, ScreenSink& sink,
+                 const LayerTableStruct& layers, const LibraryList& libraries, const ScreenCullWindow& window,
+                 RenderBoundsCache& bounds, size_t* drawn) {
+  const ScreenPatch after_erase(box.left, box.top, box.right, box.bottom);
+  ScreenPatch result = after_erase;
+  OpenPixels counts(box);
+  std::vector<size_t> open;  // indices into `erased` of the pixels still without a value
+  open.reserve(erased.size() / 2);
+  for (size_t i = 0; i + 1 < erased.size(); i += 2) {
+    if (!result.Contains(erased[i], erased[i + 1])) continue;
+    result.At(erased[i], erased[i + 1]) = unset;
+    counts.Add(erased[i], erased[i + 1]);
+    open.push_back(i);
+  }
+  result.Put();
+  result = after_erase;  // the values found are written into it
+  bool message = false;
+  RenderContext context{sink, layers, libraries, [&message](const std::string&) { message = true; }};
+  *drawn = 0;
+  for (size_t end = meeting.size(), run = 1; end > 0 && !open.empty() && !message; run *= 2) {
+    const size_t begin = end - std::min(run, end);
+    for (size_t k = begin; k < end && !message; ++k) {
+      if (boxes[k] && !counts.AnyIn(*boxes[k])) continue;
+      DrawOneOnScreen(sink, context, *meeting[k], &window, bounds);
+      ++*drawn;
+    }
+    end = begin;
+    for (size_t j = 0; j < open.size();) {
+      const int x = erased[open[j]], y = erased[open[j] + 1];
+      const unsigned value = result.OnScreen(x, y);
+      if (value == unset) {
+        ++j;
+        continue;
+      }
+      result.At(x, y) = static_cast<uint8_t>(value);
+      counts.Remove(x, y);
+      open[j] = open.back();
+      open.pop_back();
+    }
+  }
+  if (message) {
+    after_erase.Put();
+    return false;
+  }
+  result.Put();
+  return true;
+}
+
+}  // namespace
 
 bool ScreenErasure::Repaint(const DrawGenericStruct* head) {
   std::vector<const DrawGenericStruct*> skip = std::move(skip_);
@@ -642,6 +870,10 @@ bool ScreenErasure::Repaint(const DrawGenericStruct* head) {
   redrawn_ = 0;
   const bool all = all_;
   all_ = false;
+  const std::vector<int> erased = std::move(erased_pixels_);
+  erased_pixels_.clear();
+  const bool pixels_known = pixels_known_ && !all && CurrentView() == view_;
+  pixels_known_ = true;
   if (areas_.empty() && !all) return true;
   const std::vector<Area> areas = std::move(areas_);
   areas_.clear();
@@ -658,20 +890,16 @@ bool ScreenErasure::Repaint(const DrawGenericStruct* head) {
   // that crosses one costs the pixels of the spot, not its own.  The
   // objects that cannot reach the spots' box are skipped as those outside
   // the viewport are, the pins of a part among them too.
+  // The pixels that can change: the box of the spots on the screen.
+  int left = 0, top = 0, right = -1, bottom = -1;
   if (!all) {
-    int64_t x1 = areas[0].x1, y1 = areas[0].y1, x2 = x1, y2 = y1;
-    for (const Area& a : areas) {
-      const int64_t lo_x = std::min(a.x1, a.x2) - a.mx, hi_x = std::max(a.x1, a.x2) + a.mx;
-      const int64_t lo_y = std::min(a.y1, a.y2) - a.my, hi_y = std::max(a.y1, a.y2) + a.my;
-      x1 = std::min(x1, lo_x), y1 = std::min(y1, lo_y), x2 = std::max(x2, hi_x), y2 = std::max(y2, hi_y);
-    }
-    auto screen = [](int64_t v, int (*to_screen)(int)) {
-      return to_screen(static_cast<int>(std::clamp<int64_t>(v, -(int64_t{1} << 24), int64_t{1} << 24)));
-    };
-    const int left = screen(x1, ViewToScreenX) - kRoundingSlack, top = screen(y1, ViewToScreenY) - kRoundingSlack;
-    const int right = screen(x2, ViewToScreenX) + kRoundingSlack, bottom = screen(y2, ViewToScreenY) + kRoundingSlack;
+    AreasScreenBox(areas, 0, &left, &top, &right, &bottom);
     bgi::setdrawlimit(left, top, right, bottom);
     window.Narrow(left, top, right, bottom);
+    if (!DrawablePart(&left, &top, &right, &bottom)) {
+      bgi::cleardrawlimit();
+      return true;
+    }
   }
   struct LimitClear {
     ~LimitClear() { bgi::cleardrawlimit(); }
@@ -679,6 +907,9 @@ bool ScreenErasure::Repaint(const DrawGenericStruct* head) {
   // The objects are chosen before any is drawn: a message of the drawing
   // may let a bound command change the list.
   std::vector<const DrawGenericStruct*> meeting;
+  // With the erased pixels known, the screen box of each (null: none).
+  std::vector<ScreenBox> boxes;
+  std::vector<bool> bounded_box;
   for (const DrawGenericStruct* object = head; object; object = object->next) {
     if (!skip.empty() && std::binary_search(skip.begin(), skip.end(), object)) continue;
     const RenderBounds b = StructRenderBounds(*object, bounds);
@@ -700,7 +931,24 @@ bool ScreenErasure::Repaint(const DrawGenericStruct* head) {
     } else if (!meets) {
       meets = BoxMeetsAreas(x1, y1, x2, y2, areas);
     }
-    if (meets) meeting.push_back(object);
+    if (!meets) continue;
+    meeting.push_back(object);
+    if (pixels_known) {
+      boxes.push_back(bounded ? ToScreenBox(x1, y1, x2, y2) : ScreenBox{});
+      bounded_box.push_back(bounded);
+    }
+  }
+  // Only the erased pixels can be wrong: when they are known, the objects
+  // are drawn from the top down until each has its object.  The pixel
+  // value `unset` is one that no colour of the device is stored as.
+  if (pixels_known && meeting.size() >= kFromTopMinObjects && bgi::getmaxcolor() < 255) {
+    if (erased.empty()) return true;  // the erase wrote nothing
+    std::vector<const ScreenBox*> box_of(meeting.size(), nullptr);
+    for (size_t k = 0; k < meeting.size(); ++k)
+      if (bounded_box[k]) box_of[k] = &boxes[k];
+    if (DrawFromTop(meeting, box_of, erased, ScreenBox{left, top, right, bottom}, 255, sink, layers_, libraries_,
+                    window, bounds, &redrawn_))
+      return true;
   }
   redrawn_ = meeting.size();
   const uint64_t generation = Kept().generation;

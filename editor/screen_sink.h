@@ -118,6 +118,13 @@ bool DrawListOnScreen(const LayerTableStruct& layers, const LibraryList& librari
 // Erasing objects from the current window's view and drawing again, in
 // list order, the objects whose reach meets what was erased, so that no
 // holes stay in them.  The areas are taken at the zoom of the erase.
+//
+// When every erase was of one struct drawn by Erase, the pixels it wrote
+// are known, and only they can be wrong afterwards: the objects that meet
+// them are then drawn from the list's end back, each pixel taking what the
+// first of them writes there (the topmost), and the drawing stops as soon
+// as every erased pixel has its object.  In a crowded spot that is a few
+// objects of thousands.
 class ScreenErasure {
  public:
   ScreenErasure(const LayerTableStruct& layers, const LibraryList& libraries);
@@ -128,7 +135,8 @@ class ScreenErasure {
   // remembers its reach.
   void Erase(const DrawGenericStruct* item);
   // Remembers the reach of a struct without drawing (it is already gone
-  // from the screen, or is about to be drawn over).
+  // from the screen, or is about to be drawn over).  The next Repaint then
+  // draws every object that meets what was erased.
   void Note(const DrawGenericStruct& object);
   // Leaves the object out of the next Repaint (it is still in the list
   // but is to stay off the screen for now).
@@ -148,12 +156,36 @@ class ScreenErasure {
     int64_t mx = 0, my = 0;  // reach around a segment
     bool segment = false;
   };
+  // The view that erased pixels were found at: a Repaint at another one
+  // cannot use them.
+  struct ViewStamp {
+    int zoom = 0, screen_x = 0, screen_y = 0, left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const ViewStamp&) const = default;
+  };
+  static ViewStamp CurrentView();
+  void Remember(const DrawGenericStruct& object);
+  // Finds the pixels that drawing `object` writes within the screen box of
+  // the areas from `first_area` on, before it is erased.
+  void FindErasedPixels(const DrawGenericStruct& object, size_t first_area);
+  void ForgetErasedPixels() {
+    pixels_known_ = false;
+    erased_pixels_.clear();
+  }
+  // The screen box (absolute pixels) of the areas from `first`, with the
+  // slack of the view mapping's rounding.
+  static bool AreasScreenBox(const std::vector<Area>& areas, size_t first, int* left, int* top, int* right,
+                             int* bottom);
   const LayerTableStruct& layers_;
   const LibraryList& libraries_;
   std::vector<Area> areas_;
   std::vector<const DrawGenericStruct*> skip_;
   bool all_ = false;  // an erased object had no bounds: everything is drawn
   size_t redrawn_ = 0;
+  // The pixels (absolute, x then y) that the erases since the last Repaint
+  // wrote, while pixels_known_; found at the view `view_`.
+  std::vector<int> erased_pixels_;
+  bool pixels_known_ = true;
+  ViewStamp view_;
 };
 
 // Objects or libraries changed outside any command (a drawing or a library

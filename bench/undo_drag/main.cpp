@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
       DrawingViewInstall();
       std::printf(" zoom factor %d\n", 1 << (zoom - kZoomNew));
       TimingStruct erase, record, undo, redo;
-      double redrawn = 0;
+      double met = 0, redrawn = 0;
       UndoCommandBegin();
       long next = count / 3;
       for (int i = 0; i < kRounds; ++i) {
@@ -159,12 +159,18 @@ int main(int argc, char** argv) {
         }
         next += 7;
         {
-          // How many objects the repaint draws again (drawn once more here,
-          // outside the timing).
-          ScreenErasure count_only(d->layers, e.libraries);
-          count_only.Note(*victim);
-          count_only.Repaint(d->objects);
-          redrawn += static_cast<double>(count_only.Redrawn());
+          // How many objects meet the erased struct (a repaint that knows
+          // only its reach draws them all), and how many of them the
+          // repaint after an erase draws, from the top down (both drawn
+          // once more here, outside the timing, the struct still listed).
+          ScreenErasure reach_only(d->layers, e.libraries);
+          reach_only.Note(*victim);
+          reach_only.Repaint(d->objects);
+          met += static_cast<double>(reach_only.Redrawn());
+          ScreenErasure after_erase(d->layers, e.libraries);
+          after_erase.Erase(victim);
+          after_erase.Repaint(d->objects);
+          redrawn += static_cast<double>(after_erase.Redrawn());
         }
         erase.Begin();
         DeleteItem(*d, victim, BoxCornersStruct{});
@@ -185,8 +191,9 @@ int main(int argc, char** argv) {
         redo.End();
       }
       if (erase.rounds == 0) continue;
-      char note[96];
-      std::snprintf(note, sizeof note, "(%.0f objects that met the erased struct drawn again)", redrawn / erase.rounds);
+      char note[128];
+      std::snprintf(note, sizeof note, "(%.0f objects meet the erased struct, %.0f drawn again)", met / erase.rounds,
+                    redrawn / erase.rounds);
       erase.Print("delete: erase and repaint", note);
       record.Print("delete: step recorded", "(at the command's end)");
       undo.Print("undo of one step", "(list, screen and the command's boundary)");
@@ -202,10 +209,14 @@ int main(int argc, char** argv) {
   DrawingViewInstall();
 
   // The repaint's own walk: an erased spot that no object meets (a dot
-  // off the sheet), so that nothing is drawn again.
+  // off the sheet, with the window centred on it), so that nothing is
+  // drawn again.
   {
     DrawConnectionStruct far_away;
     far_away.x = -20000, far_away.y = -20000;
+    WindowSetPan(d->window, far_away.x, far_away.y);
+    WindowOpen(d->window, true, false);
+    DrawingViewInstall();
     TimingStruct walk;
     for (int i = 0; i < kRounds; ++i) {
       ScreenErasure erasure(d->layers, e.libraries);
@@ -215,6 +226,9 @@ int main(int argc, char** argv) {
       walk.End();
     }
     walk.Print("repaint: the walk alone", "(every object's reach tested, nothing drawn)");
+    WindowSetPan(d->window, 2000, 1280);
+    WindowOpen(d->window, true, false);
+    DrawingViewInstall();
   }
 
   // A move given up elsewhere in the list brings one object to the head:

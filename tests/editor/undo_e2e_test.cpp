@@ -279,4 +279,38 @@ TEST(ZandelRepaint, ErasingLeavesNoHoleInWhatItCovered) {
   }
 }
 
+// A fan of wires through one spot, in colours and on a hidden layer whose
+// objects paint the background over what lies under them, with a dot, a
+// text and a resistor there in the middle of the list: what shows in each
+// erased pixel depends on the order of dozens of objects.
+std::vector<std::vector<std::string>> CrowdedSpot() {
+  std::vector<std::vector<std::string>> records;
+  const int layers[] = {0, 13, 14};  // white, cyan, hidden
+  for (int k = 0; k <= 20; ++k) {
+    const int y = 1120 + 48 * k;
+    records.push_back({"P L " + std::to_string(layers[k % 3]) + " 2", "1920 " + std::to_string(y),
+                       "2880 " + std::to_string(3200 - y)});
+    if (k == 7) records.push_back({"T 10 2400 1600 0", "CROWDED SPOT"});
+    if (k == 10) records.push_back({Dot(2400, 1600)});
+    if (k == 13) records.push_back({"L R R2 V V 2290 1600 2500 1600", "1 2400 1600 2256 1456 2544 1744", "1 0 0 -1"});
+  }
+  return records;
+}
+
+TEST(ZandelRepaint, ACrowdedSpotShowsWhatAFullRedrawShows) {
+  const std::string commands[] = {
+      "key d\n" + Click(1920, 1264) + kSelect,  // a white wire
+      "key d\n" + Click(1920, 1840) + kSelect,  // a hidden one
+      "key d\n" + Click(2400, 1600) + kSelect,  // what the spot offers first
+      "key d\n" + Click(2400, 1480) + kSelect,  // the resistor
+  };
+  for (const std::string& command : commands) {
+    TempDir dir;
+    const ZandelRun run =
+        RunOnFixture(command + "move 630 470\nsnapshot after.png\nkey v\nsnapshot redrawn.png\n", CrowdedSpot());
+    ASSERT_EQ(run.status, kScriptExhausted) << run.errors;
+    EXPECT_TRUE(SameImage(LoadSnapshot("after.png"), LoadSnapshot("redrawn.png"))) << command;
+  }
+}
+
 }  // namespace
