@@ -72,10 +72,12 @@ DrawingWindowStruct* Current() { return Editor().current; }
 void DeleteItem(DrawingWindowStruct& drawing, DrawGenericStruct* item, const BoxCornersStruct& corners) {
   CursorPush();
   UnlinkItem(drawing, item);
-  // What lay under it is drawn again, so that no holes stay in it.
+  // What lay under it is drawn again, so that no holes stay in it.  The
+  // callers delete at their command's start: apart from the unlinking,
+  // the list is as the last command's end left it.
   ScreenErasure erasure(drawing.layers, Editor().libraries);
   erasure.Erase(item);
-  erasure.Repaint(drawing.objects);
+  erasure.RepaintAfterUnlink(drawing.objects);
   UndeletePush(item, corners);
   CursorPop();
 }

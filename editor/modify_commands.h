@@ -37,7 +37,9 @@ CommandResult ModifyDrop();
 
 // The steps the commands share, on the current drawing's window.
 // Takes `item` (a struct or a box of the drawing) out of the list, erases
-// it and puts it on the undelete stack.
+// it and puts it on the undelete stack.  Only at the start of a command,
+// before it changed anything: the repaint relies on the list being as the
+// last command's end left it.
 void DeleteItem(DrawingWindowStruct& drawing, DrawGenericStruct* item, const BoxCornersStruct& corners);
 // Draws `item` in its normal colours and links it at the head of the
 // drawing's list; a box's structs are linked one by one and its entries

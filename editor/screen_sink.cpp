@@ -1,6 +1,7 @@
 #include "editor/screen_sink.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <cstdint>
 #include <cstdio>
@@ -216,12 +217,16 @@ class ScreenCullWindow {
 namespace {
 
 // The reach of every object of a drawing, kept from one redraw to the next
-// while nothing is edited, so that a pan or a zoom of a large drawing tests
-// a compact table instead of visiting every object.
+// and across the commands that the undo module reports on, so that a pan
+// or a zoom of a large drawing, or the repaint after a delete, tests a
+// compact table instead of visiting every object.
 struct KeptReach {
   const DrawGenericStruct* head = nullptr;  // the list's first object
-  uint64_t generation = 0;                  // the count of edits it was found at
-  int aspect_num = 0, aspect_den = 0;       // the aspect ratio it was found with
+  bool valid = false;
+  uint64_t inputs = 0;     // the count of ScreenReachChanged it was found at
+  uint64_t libraries = 0;  // the libraries' count of changes then
+  uint64_t confirmed = 0;  // the count of commands started when it last matched its list
+  int aspect_num = 0, aspect_den = 0;             // the aspect ratio it was found with
   std::vector<const DrawGenericStruct*> objects;  // in list order
   std::vector<ReachEntry> reach;                   // of each object
   // The reach at the zoom of the latest redraw.
@@ -231,19 +236,38 @@ struct KeptReach {
 };
 
 struct KeptReachState {
-  // Counts the edits: reach kept at an earlier count is stale.
+  // Counts the edits announced and the starts and ends of commands: a
+  // drawing stops when it moved while a message showed in the middle.
   uint64_t generation = 1;
+  // Counts the changes of what the reach is worked out from, beyond the
+  // objects themselves (ScreenReachChanged).
+  uint64_t inputs = 1;
+  // Counts the commands started; the count at the start of each running one.
+  uint64_t commands = 0;
+  std::vector<uint64_t> running;
   // Commands that may change objects or libraries are running.
   int editing = 0;
-  // One for each list drawn since the last edit (the open drawings); a
-  // stale one is used again, with the room it has, by the next list that
-  // needs one.
+  // One for each list drawn since it was last changed (the open drawings);
+  // one no longer valid is used again, with the room it has, by the next
+  // list that needs one.
   std::vector<KeptReach> lists;
 };
 
 KeptReachState& Kept() {
   static KeptReachState state;
   return state;
+}
+
+// Whether the kept reach still matches the libraries and the edits
+// announced (the list itself is kept in step by the undo module's reports).
+bool KeptIsCurrent(const KeptReach& k, const LibraryList& libraries) {
+  return k.valid && k.inputs == Kept().inputs && k.libraries == libraries.changes;
+}
+
+KeptReach* FindKept(const DrawGenericStruct* head, const LibraryList& libraries) {
+  for (KeptReach& k : Kept().lists)
+    if (k.head == head && KeptIsCurrent(k, libraries)) return &k;
+  return nullptr;
 }
 
 // Finds the reach of each object of the list, in list order; with `shown`,
@@ -263,46 +287,61 @@ void CollectReach(const DrawGenericStruct* head, const ScreenCullWindow& window,
   }
 }
 
-// The objects of the list that may show in this redraw, in list order,
-// from the reach kept for the list, found afresh when an edit made it stale.
-void KeptShown(const DrawGenericStruct* head, const ScreenCullWindow& window, RenderBoundsCache& bounds,
-               std::vector<const DrawGenericStruct*>& shown) {
-  KeptReachState& state = Kept();
-  KeptReach* slot = nullptr;
-  KeptReach* stale = nullptr;
-  for (KeptReach& k : state.lists) {
-    if (k.generation != state.generation) {
-      stale = &k;
-    } else if (k.head == head) {
-      slot = &k;
-      break;
-    }
+// The reach at the zoom of this redraw, worked out once per zoom.
+void MeasureKept(KeptReach& kept, const ScreenCullWindow& window) {
+  if (kept.measured && kept.measures == window.Measures()) return;
+  kept.at_zoom.resize(kept.reach.size());
+  for (size_t i = 0; i < kept.reach.size(); ++i) kept.at_zoom[i] = window.AtZoom(kept.reach[i]);
+  kept.measures = window.Measures();
+  kept.measured = true;
+}
+
+#ifndef NDEBUG
+// Every edit must be reported: a kept reach that no longer matches its
+// list, less the objects `unlinked` since (sorted), would leave objects
+// off the screen.
+void CheckKept(const KeptReach& kept, const DrawGenericStruct* head,
+               const std::vector<const DrawGenericStruct*>& unlinked, const ScreenCullWindow& window,
+               RenderBoundsCache& bounds) {
+  KeptReach fresh;
+  CollectReach(head, window, bounds, fresh, nullptr);
+  KeptReach listed;
+  for (size_t i = 0; i < kept.objects.size(); ++i) {
+    if (std::binary_search(unlinked.begin(), unlinked.end(), kept.objects[i])) continue;
+    listed.objects.push_back(kept.objects[i]);
+    listed.reach.push_back(kept.reach[i]);
   }
+  if (listed.reach != fresh.reach || listed.objects != fresh.objects) {
+    std::fputs("zandel: the kept reach of the drawing's objects is stale\n", stderr);
+    std::abort();
+  }
+}
+#endif
+
+// The objects of the list that may show in this redraw, in list order,
+// from the reach kept for the list, found afresh when it is not current.
+void KeptShown(const DrawGenericStruct* head, const LibraryList& libraries, const ScreenCullWindow& window,
+               RenderBoundsCache& bounds, std::vector<const DrawGenericStruct*>& shown) {
+  KeptReachState& state = Kept();
+  KeptReach* slot = FindKept(head, libraries);
   const ScreenMeasures& measures = window.Measures();
   if (!slot || slot->aspect_num != measures.aspect_num || slot->aspect_den != measures.aspect_den) {
-    if (!slot) slot = stale ? stale : &state.lists.emplace_back();
+    if (!slot) {
+      for (KeptReach& k : state.lists)
+        if (!KeptIsCurrent(k, libraries)) slot = &k;
+      if (!slot) slot = &state.lists.emplace_back();
+    }
     slot->head = head;
-    slot->generation = state.generation;
+    slot->valid = true;
+    slot->inputs = state.inputs, slot->libraries = libraries.changes, slot->confirmed = state.commands;
     CollectReach(head, window, bounds, *slot, &shown);
     return;
   }
   KeptReach& kept = *slot;
 #ifndef NDEBUG
-  // Every edit must be announced: a kept reach that no longer matches its
-  // list would leave objects off the screen.
-  KeptReach fresh;
-  CollectReach(head, window, bounds, fresh, nullptr);
-  if (kept.reach != fresh.reach || kept.objects != fresh.objects) {
-    std::fputs("zandel: the kept reach of the drawing's objects is stale\n", stderr);
-    std::abort();
-  }
+  CheckKept(kept, head, {}, window, bounds);
 #endif
-  if (!kept.measured || !(kept.measures == measures)) {
-    kept.at_zoom.resize(kept.reach.size());
-    for (size_t i = 0; i < kept.reach.size(); ++i) kept.at_zoom[i] = window.AtZoom(kept.reach[i]);
-    kept.measures = measures;
-    kept.measured = true;
-  }
+  MeasureKept(kept, window);
   for (size_t i = 0; i < kept.at_zoom.size(); ++i)
     if (window.Meets(kept.at_zoom[i])) shown.push_back(kept.objects[i]);
 }
@@ -577,7 +616,7 @@ bool DrawListOnScreen(const LayerTableStruct& layers, const LibraryList& librari
   const uint64_t generation = state.generation;
   if (culling == ScreenCulling::kSkipOutsideKept && state.editing == 0) {
     std::vector<const DrawGenericStruct*> shown;
-    KeptShown(head, window, bounds, shown);
+    KeptShown(head, libraries, window, bounds, shown);
     for (const DrawGenericStruct* object : shown) {
       DrawOneOnScreen(sink, context, *object, &window, bounds);
       if (state.generation != generation) return false;
@@ -737,10 +776,14 @@ void ScreenErasure::Erase(const DrawGenericStruct* item) {
   if (!item) return;
   const int back = ScreenBackColour();
   if (item->kind == kKindBoxRef) {
-    for (const DrawGenericStruct* e = item; e; e = e->next) Note(*e);
+    for (const DrawGenericStruct* e = item; e; e = e->next) {
+      Note(*e);
+      erased_objects_.push_back(static_cast<const DrawBoxRefStruct*>(e)->object);
+    }
     DrawListOnScreen(layers_, libraries_, item, kScreenCopy, back);
     return;
   }
+  erased_objects_.push_back(item);
   const size_t first = areas_.size();
   Remember(*item);
   if (pixels_known_ && !all_) FindErasedPixels(*item, first);
@@ -802,20 +845,21 @@ class OpenPixels {
   std::vector<uint32_t> counts_;
 };
 
-// Draws the objects (in list order) from the last back over the erased
+// Draws the candidates (in list order) from the last back over the erased
 // pixels, which hold `unset` meanwhile, in runs that double in length,
 // each run in list order: a pixel that a run writes first takes the value
-// of the run's topmost object there, which is then kept.  An object whose
-// box (`boxes`, null: none) holds no pixel still without a value is passed
-// over.  Stops after the run that leaves no erased pixel without a value.
-// Then the patch is put back as it was with the values kept, the pixels
+// of the run's topmost object there, which is then kept.  A candidate for
+// which meets(k, &box) is false, or whose box holds no pixel still
+// without a value, is passed over.  Stops after the run that leaves no
+// erased pixel without a value.  Then the patch is put back as it was with the values kept, the pixels
 // that no object writes keeping what the erase left.  False, with the
 // patch put back untouched, when drawing an object wanted to show a
 // message: the caller then draws them all in list order.
-bool DrawFromTop(const std::vector<const DrawGenericStruct*>& meeting, const std::vector<const ScreenBox*>& boxes,
-                 const std::vector<int>& erased, const ScreenBox& box, uint8_t unset, ScreenSink& sink,
-                 const LayerTableStruct& layers, const LibraryList& libraries, const ScreenCullWindow& window,
-                 RenderBoundsCache& bounds, size_t* drawn) {
+template <typename Meets>
+bool DrawFromTop(const std::vector<const DrawGenericStruct*>& candidates, Meets meets, const std::vector<int>& erased,
+                 const ScreenBox& box, uint8_t unset, ScreenSink& sink, const LayerTableStruct& layers,
+                 const LibraryList& libraries, const ScreenCullWindow& window, RenderBoundsCache& bounds,
+                 size_t* drawn) {
   const ScreenPatch after_erase(box.left, box.top, box.right, box.bottom);
   ScreenPatch result = after_erase;
   OpenPixels counts(box);
@@ -832,11 +876,12 @@ bool DrawFromTop(const std::vector<const DrawGenericStruct*>& meeting, const std
   bool message = false;
   RenderContext context{sink, layers, libraries, [&message](const std::string&) { message = true; }};
   *drawn = 0;
-  for (size_t end = meeting.size(), run = 1; end > 0 && !open.empty() && !message; run *= 2) {
+  for (size_t end = candidates.size(), run = 1; end > 0 && !open.empty() && !message; run *= 2) {
     const size_t begin = end - std::min(run, end);
     for (size_t k = begin; k < end && !message; ++k) {
-      if (boxes[k] && !counts.AnyIn(*boxes[k])) continue;
-      DrawOneOnScreen(sink, context, *meeting[k], &window, bounds);
+      ScreenBox reach;
+      if (!meets(k, &reach) || !counts.AnyIn(reach)) continue;
+      DrawOneOnScreen(sink, context, *candidates[k], &window, bounds);
       ++*drawn;
     }
     end = begin;
@@ -863,7 +908,32 @@ bool DrawFromTop(const std::vector<const DrawGenericStruct*>& meeting, const std
 
 }  // namespace
 
-bool ScreenErasure::Repaint(const DrawGenericStruct* head) {
+bool ScreenErasure::Repaint(const DrawGenericStruct* head) { return RepaintList(head, false); }
+
+bool ScreenErasure::RepaintAfterUnlink(const DrawGenericStruct* head) { return RepaintList(head, true); }
+
+namespace {
+
+// The reach kept for a list that is as the undo module last reported it,
+// less the objects `unlinked` (sorted) since: null when there is none.
+KeptReach* KeptAfterUnlink(const DrawGenericStruct* head, const std::vector<const DrawGenericStruct*>& unlinked,
+                           const LibraryList& libraries) {
+  auto gone = [&unlinked](const DrawGenericStruct* o) {
+    return std::binary_search(unlinked.begin(), unlinked.end(), o);
+  };
+  for (KeptReach& k : Kept().lists) {
+    if (!KeptIsCurrent(k, libraries) || (k.head != head && !gone(k.head))) continue;
+    // Its first object still listed is the list's head.
+    size_t first = 0;
+    while (first < k.objects.size() && gone(k.objects[first])) ++first;
+    if ((first < k.objects.size() ? k.objects[first] : nullptr) == head) return &k;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool ScreenErasure::RepaintList(const DrawGenericStruct* head, bool after_unlink) {
   std::vector<const DrawGenericStruct*> skip = std::move(skip_);
   skip_.clear();
   std::sort(skip.begin(), skip.end());
@@ -874,6 +944,9 @@ bool ScreenErasure::Repaint(const DrawGenericStruct* head) {
   erased_pixels_.clear();
   const bool pixels_known = pixels_known_ && !all && CurrentView() == view_;
   pixels_known_ = true;
+  std::vector<const DrawGenericStruct*> unlinked = std::move(erased_objects_);
+  erased_objects_.clear();
+  std::sort(unlinked.begin(), unlinked.end());
   if (areas_.empty() && !all) return true;
   const std::vector<Area> areas = std::move(areas_);
   areas_.clear();
@@ -905,50 +978,75 @@ bool ScreenErasure::Repaint(const DrawGenericStruct* head) {
     ~LimitClear() { bgi::cleardrawlimit(); }
   } clear_limit;
   // The objects are chosen before any is drawn: a message of the drawing
-  // may let a bound command change the list.
-  std::vector<const DrawGenericStruct*> meeting;
-  // With the erased pixels known, the screen box of each (null: none).
-  std::vector<ScreenBox> boxes;
-  std::vector<bool> bounded_box;
-  for (const DrawGenericStruct* object = head; object; object = object->next) {
-    if (!skip.empty() && std::binary_search(skip.begin(), skip.end(), object)) continue;
+  // may let a bound command change the list.  Whether an object meets the
+  // spots, and the screen box it can write (everything for an object
+  // without bounds):
+  auto meets = [&](const DrawGenericStruct* object, ScreenBox* box) {
+    if (!skip.empty() && std::binary_search(skip.begin(), skip.end(), object)) return false;
     const RenderBounds b = StructRenderBounds(*object, bounds);
     int64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     const bool bounded = window.Covers(b, &x1, &y1, &x2, &y2);
     // Outside the viewport or the spots' box (an object without bounds
     // may show anywhere).
-    if (bounded && !window.MeetsBox(x1, y1, x2, y2, 0, 0)) continue;
+    if (bounded && !window.MeetsBox(x1, y1, x2, y2, 0, 0)) return false;
     // A part that no library defines is not drawn, only reported: a
     // repaint leaves it out rather than repeat its message.
-    if (!bounded && MissingPart(*object, bounds)) continue;
-    bool meets = !bounded || all;
-    if (!meets && object->kind == kKindPolyline && !b.always) {
+    if (!bounded && MissingPart(*object, bounds)) return false;
+    bool met = !bounded || all;
+    if (!met && object->kind == kKindPolyline && !b.always) {
       const std::vector<DrawPoint>& p = static_cast<const DrawPolylineStruct*>(object)->points;
       const int64_t mx = b.x1 - x1, my = b.y1 - y1;
-      for (size_t i = 0; !meets && i + 1 < p.size(); ++i)
-        meets = SegmentMeetsAreas(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y, mx, my, areas);
-      if (p.size() < 2) meets = BoxMeetsAreas(x1, y1, x2, y2, areas);
-    } else if (!meets) {
-      meets = BoxMeetsAreas(x1, y1, x2, y2, areas);
+      for (size_t i = 0; !met && i + 1 < p.size(); ++i)
+        met = SegmentMeetsAreas(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y, mx, my, areas);
+      if (p.size() < 2) met = BoxMeetsAreas(x1, y1, x2, y2, areas);
+    } else if (!met) {
+      met = BoxMeetsAreas(x1, y1, x2, y2, areas);
     }
-    if (!meets) continue;
-    meeting.push_back(object);
-    if (pixels_known) {
-      boxes.push_back(bounded ? ToScreenBox(x1, y1, x2, y2) : ScreenBox{});
-      bounded_box.push_back(bounded);
+    *box = bounded ? ToScreenBox(x1, y1, x2, y2) : ScreenBox{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+    return met;
+  };
+  // The candidates, in list order.  For a list as the last command left
+  // it, less what was unlinked since, its kept reach picks them out and
+  // each is tested when it is needed; else every object is visited and
+  // tested at once.
+  std::vector<const DrawGenericStruct*> candidates;
+  std::vector<ScreenBox> boxes;  // of the candidates tested at once
+  KeptReach* kept = after_unlink ? KeptAfterUnlink(head, unlinked, libraries_) : nullptr;
+  const bool from_kept = kept && kept->aspect_num == window.Measures().aspect_num &&
+                         kept->aspect_den == window.Measures().aspect_den;
+  if (from_kept) {
+#ifndef NDEBUG
+    CheckKept(*kept, head, unlinked, window, bounds);
+#endif
+    MeasureKept(*kept, window);
+    for (size_t i = 0; i < kept->at_zoom.size(); ++i)
+      if (window.Meets(kept->at_zoom[i]) && !std::binary_search(unlinked.begin(), unlinked.end(), kept->objects[i]))
+        candidates.push_back(kept->objects[i]);
+  } else {
+    for (const DrawGenericStruct* object = head; object; object = object->next) {
+      ScreenBox box;
+      if (!meets(object, &box)) continue;
+      candidates.push_back(object);
+      boxes.push_back(box);
     }
   }
   // Only the erased pixels can be wrong: when they are known, the objects
   // are drawn from the top down until each has its object.  The pixel
   // value `unset` is one that no colour of the device is stored as.
-  if (pixels_known && meeting.size() >= kFromTopMinObjects && bgi::getmaxcolor() < 255) {
+  if (pixels_known && candidates.size() >= kFromTopMinObjects && bgi::getmaxcolor() < 255) {
     if (erased.empty()) return true;  // the erase wrote nothing
-    std::vector<const ScreenBox*> box_of(meeting.size(), nullptr);
-    for (size_t k = 0; k < meeting.size(); ++k)
-      if (bounded_box[k]) box_of[k] = &boxes[k];
-    if (DrawFromTop(meeting, box_of, erased, ScreenBox{left, top, right, bottom}, 255, sink, layers_, libraries_,
+    auto test = [&](size_t k, ScreenBox* box) {
+      if (!from_kept) *box = boxes[k];
+      return !from_kept || meets(candidates[k], box);
+    };
+    if (DrawFromTop(candidates, test, erased, ScreenBox{left, top, right, bottom}, 255, sink, layers_, libraries_,
                     window, bounds, &redrawn_))
       return true;
+  }
+  std::vector<const DrawGenericStruct*> meeting;
+  for (const DrawGenericStruct* object : candidates) {
+    ScreenBox box;
+    if (!from_kept || meets(object, &box)) meeting.push_back(object);
   }
   redrawn_ = meeting.size();
   const uint64_t generation = Kept().generation;
@@ -959,14 +1057,94 @@ bool ScreenErasure::Repaint(const DrawGenericStruct* head) {
   return true;
 }
 
-void ScreenReachChanged() { ++Kept().generation; }
+void ScreenReachChanged() {
+  ++Kept().generation;
+  ++Kept().inputs;
+}
+
+void ScreenListUnchanged(const DrawGenericStruct* head, const LibraryList& libraries) {
+  if (KeptReach* kept = FindKept(head, libraries)) kept->confirmed = Kept().commands;
+}
+
+void ScreenListChanged(const DrawGenericStruct* old_head, const std::vector<DrawGenericStruct*>& now,
+                       const std::vector<long>& from_old, const LibraryList& libraries) {
+  KeptReach* kept = FindKept(old_head, libraries);
+  if (!kept) return;
+  kept->valid = false;
+  if (from_old.size() != now.size() || !GraphDevice().GraphIsOpen) return;
+  // Measured through a sink, as a redraw measures; the text settings of
+  // whatever draws next are left as they were.
+  bgi::textsettingstype text{};
+  bgi::gettextsettings(&text);
+  struct TextBack {
+    const bgi::textsettingstype& text;
+    ~TextBack() {
+      bgi::settextstyle(text.font, text.direction, text.charsize);
+      bgi::settextjustify(text.horiz, text.vert);
+    }
+  } text_back{text};
+  static const LayerTableStruct kNoLayers{};
+  ScreenSink sink(kNoLayers, ScreenStyleFor(kScreenCopy, ScreenForeColour()));
+  const ScreenCullWindow window(sink);
+  if (kept->aspect_num != window.Measures().aspect_num || kept->aspect_den != window.Measures().aspect_den) return;
+  RenderBoundsCache bounds(libraries, sink.AutoBoxMinWidth());
+  // The objects that stay where they were at the front, and at the same
+  // distance from the end at the back; the stretch between is replaced.
+  const size_t n_old = kept->objects.size(), n_new = now.size();
+  size_t lead = 0, trail = 0;
+  while (lead < n_old && lead < n_new && from_old[lead] == static_cast<long>(lead) && kept->objects[lead] == now[lead])
+    ++lead;
+  while (trail < n_old - lead && trail < n_new - lead &&
+         from_old[n_new - 1 - trail] == static_cast<long>(n_old - 1 - trail) &&
+         kept->objects[n_old - 1 - trail] == now[n_new - 1 - trail])
+    ++trail;
+  // The reach at the latest redraw's zoom goes along when it can be found
+  // for the new objects too.
+  const bool zoomed = kept->measured && kept->measures == window.Measures();
+  std::vector<const DrawGenericStruct*> objects;
+  std::vector<ReachEntry> reach;
+  std::vector<CullEntry> at_zoom;
+  for (size_t j = lead; j < n_new - trail; ++j) {
+    const long was = from_old[j];
+    objects.push_back(now[j]);
+    if (was < 0) {
+      reach.push_back(window.Reach(StructRenderBounds(*now[j], bounds)));
+      if (zoomed) at_zoom.push_back(window.AtZoom(reach.back()));
+      continue;
+    }
+    // An object kept unchanged is where the table had it, or the table
+    // was not of this list.
+    if (static_cast<size_t>(was) >= n_old || kept->objects[static_cast<size_t>(was)] != now[j]) return;
+    reach.push_back(kept->reach[static_cast<size_t>(was)]);
+    if (zoomed) at_zoom.push_back(kept->at_zoom[static_cast<size_t>(was)]);
+  }
+  auto splice = [lead, gone = n_old - lead - trail](auto& into, const auto& from) {
+    const auto at = into.begin() + static_cast<std::ptrdiff_t>(lead);
+    into.insert(into.erase(at, at + static_cast<std::ptrdiff_t>(gone)), from.begin(), from.end());
+  };
+  splice(kept->objects, objects);
+  splice(kept->reach, reach);
+  if (zoomed) splice(kept->at_zoom, at_zoom);
+  kept->measured = zoomed;
+  kept->head = now.empty() ? nullptr : now.front();
+  kept->confirmed = Kept().commands;
+  kept->valid = true;
+}
 
 ScreenEditScope::ScreenEditScope() {
-  ++Kept().editing;
-  ScreenReachChanged();
+  KeptReachState& state = Kept();
+  ++state.editing;
+  ++state.generation;
+  state.running.push_back(++state.commands);
 }
 
 ScreenEditScope::~ScreenEditScope() {
-  --Kept().editing;
-  ScreenReachChanged();
+  KeptReachState& state = Kept();
+  --state.editing;
+  ++state.generation;
+  // What the command's end did not report on may have changed under it.
+  const uint64_t started = state.running.empty() ? 0 : state.running.back();
+  if (!state.running.empty()) state.running.pop_back();
+  for (KeptReach& k : state.lists)
+    if (k.confirmed < started) k.valid = false;
 }

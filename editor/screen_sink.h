@@ -99,7 +99,7 @@ void DrawStructOnScreen(const LayerTableStruct& layers, const LibraryList& libra
 // Whether a list drawing skips the objects that cannot reach the viewport.
 enum class ScreenCulling {
   kSkipOutside,      // the reach of each object is worked out afresh
-  kSkipOutsideKept,  // a drawing window's list: the reach is kept between redraws while nothing is edited
+  kSkipOutsideKept,  // a drawing window's list: the reach is kept between redraws, in step with edits
   kDrawAll,          // every object goes through the drawing, for checking the skipping
 };
 
@@ -107,9 +107,10 @@ enum class ScreenCulling {
 // Objects that cannot put a pixel into the viewport are skipped before any
 // drawing work.  With kSkipOutside their reach is computed afresh each time,
 // so the list may change freely between calls.  With kSkipOutsideKept the
-// reach of every object is kept with the list's head and used again until
-// the next edit is announced by ScreenEditScope or ScreenReachChanged (while
-// a scope is open it is computed afresh).  False when a command run from a
+// reach of every object is kept with the list's head and used again, kept
+// in step with the list by the undo module's reports at each command's
+// end, until ScreenReachChanged or a command's end that does not report on
+// the list (while a command runs it is computed afresh).  False when a command run from a
 // bound key at a message in the middle announced an edit: the drawing
 // stopped there, since the list may have changed or be gone.
 bool DrawListOnScreen(const LayerTableStruct& layers, const LibraryList& libraries, const DrawGenericStruct* head,
@@ -144,6 +145,11 @@ class ScreenErasure {
   // Draws the objects of the list that meet an erased area; the areas and
   // the objects to skip are then forgotten.  False as DrawListOnScreen says.
   bool Repaint(const DrawGenericStruct* head);
+  // The same for a list that is as the last command's end left it (as the
+  // undo module reported it), less the objects erased by Erase, which were
+  // unlinked: a delete at the start of a command.  The reach kept for the
+  // list then picks out the objects near what was erased.
+  bool RepaintAfterUnlink(const DrawGenericStruct* head);
   bool Empty() const { return areas_.empty() && !all_; }
   // The objects that the latest Repaint drew again.
   size_t Redrawn() const { return redrawn_; }
@@ -163,6 +169,7 @@ class ScreenErasure {
     bool operator==(const ViewStamp&) const = default;
   };
   static ViewStamp CurrentView();
+  bool RepaintList(const DrawGenericStruct* head, bool after_unlink);
   void Remember(const DrawGenericStruct& object);
   // Finds the pixels that drawing `object` writes within the screen box of
   // the areas from `first_area` on, before it is erased.
@@ -186,16 +193,27 @@ class ScreenErasure {
   std::vector<int> erased_pixels_;
   bool pixels_known_ = true;
   ViewStamp view_;
+  std::vector<const DrawGenericStruct*> erased_objects_;  // by Erase, since the last Repaint
 };
 
 // Objects or libraries changed outside any command (a drawing or a library
 // loaded at start-up): the reach kept by earlier redraws is forgotten.
 void ScreenReachChanged();
 
+// The undo module's reports at a command's end, which keep the reach kept
+// for a drawing's list in step with it from one command to the next (what
+// a command's end does not report on is forgotten).  The list that began
+// with `old_head` is now `now`, where from_old[j] is the index in the list
+// before of the object now at j if it is unchanged, else -1.
+void ScreenListChanged(const DrawGenericStruct* old_head, const std::vector<DrawGenericStruct*>& now,
+                       const std::vector<long>& from_old, const LibraryList& libraries);
+// The list that begins with `head` did not change.
+void ScreenListUnchanged(const DrawGenericStruct* head, const LibraryList& libraries);
+
 // Held by every command that may change objects, libraries or the options
 // that shape parts: while one runs, redraws work out the reach afresh (the
-// objects may be half made), and what was kept before is forgotten at its
-// start and at its end.
+// objects may be half made), and at its end what was kept for a list that
+// the undo module did not report on is forgotten.
 class ScreenEditScope {
  public:
   ScreenEditScope();

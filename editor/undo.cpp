@@ -125,10 +125,13 @@ void KeepLongestRun(const std::vector<long>& match, size_t old_begin, std::vecto
 }
 
 // What changed since the history's picture: the step, the new picture,
-// and whether only the order of objects changed.  False when nothing did.
+// and whether only the order of objects changed; the objects now listed
+// and, for each, its index in the picture if it is unchanged, else -1.
+// False when nothing changed.
 bool Difference(const DrawingWindowStruct& drawing, const HistoryStruct& h, StepStruct& step,
-                std::vector<ShadowEntry>& shadow, bool* order_only) {
-  std::vector<DrawGenericStruct*> now;
+                std::vector<ShadowEntry>& shadow, bool* order_only, std::vector<DrawGenericStruct*>& now,
+                std::vector<long>& from_old) {
+  now.clear();
   now.reserve(h.shadow.size() + 1);
   for (DrawGenericStruct* o = drawing.objects; o; o = o->next) now.push_back(o);
   const std::vector<ShadowEntry>& old = h.shadow;
@@ -156,13 +159,18 @@ bool Difference(const DrawingWindowStruct& drawing, const HistoryStruct& h, Step
 
   shadow.clear();
   shadow.reserve(n_new);
-  for (size_t i = 0; i < p; ++i) shadow.push_back(old[i]);
+  from_old.assign(n_new, -1);
+  for (size_t i = 0; i < p; ++i) {
+    shadow.push_back(old[i]);
+    from_old[i] = static_cast<long>(i);
+  }
   size_t fresh = 0, removed = 0, inserted = 0;
   long open = -1;  // the hunk being filled
   size_t i = ob, j = nb;
   while (i < oe || j < ne) {
     if (i < oe && j < ne && keep_old[i - ob] && keep_new[j - nb]) {
       shadow.push_back({now[j], old[i].copy});
+      from_old[j] = static_cast<long>(i);
       open = -1;
       ++i, ++j;
       continue;
@@ -181,6 +189,7 @@ bool Difference(const DrawingWindowStruct& drawing, const HistoryStruct& h, Step
     }
     // An object moved unchanged shares its copy.
     const long was = match[j - nb];
+    from_old[j] = was;
     Snapshot copy = was >= 0 ? old[static_cast<size_t>(was)].copy : SnapshotOf(*now[j]);
     if (was < 0) ++fresh;
     step.bytes += BytesOf(*copy);
@@ -188,7 +197,10 @@ bool Difference(const DrawingWindowStruct& drawing, const HistoryStruct& h, Step
     shadow.push_back({now[j], std::move(copy)});
     ++inserted, ++j;
   }
-  for (size_t k = oe; k < n_old; ++k) shadow.push_back(old[k]);
+  for (size_t k = oe; k < n_old; ++k) {
+    from_old[shadow.size()] = static_cast<long>(k);
+    shadow.push_back(old[k]);
+  }
   if (layers_changed) {
     step.layers_before = std::make_unique<LayerTableStruct>(h.layers);
     step.layers_after = std::make_unique<LayerTableStruct>(drawing.layers);
@@ -220,7 +232,14 @@ void Record(DrawingWindowStruct& drawing, HistoryStruct& h) {
   StepStruct step;
   std::vector<ShadowEntry> shadow;
   bool order_only = false;
-  if (!Difference(drawing, h, step, shadow, &order_only)) return;
+  std::vector<DrawGenericStruct*> now;
+  std::vector<long> from_old;
+  const DrawGenericStruct* old_head = h.shadow.empty() ? nullptr : h.shadow.front().live;
+  if (!Difference(drawing, h, step, shadow, &order_only, now, from_old)) {
+    ScreenListUnchanged(drawing.objects, Editor().libraries);
+    return;
+  }
+  ScreenListChanged(old_head, now, from_old, Editor().libraries);
   h.shadow = std::move(shadow);
   h.layers = drawing.layers;
   DropRedoSteps(h);
@@ -255,29 +274,40 @@ void Apply(DrawingWindowStruct& drawing, HistoryStruct& h, const StepStruct& ste
   }
   std::vector<ShadowEntry> out;
   out.reserve(old.size() + 8);
+  std::vector<long> from_old;  // for each of `out`, its index in `old` if it stays, else -1
+  from_old.reserve(old.size() + 8);
+  const DrawGenericStruct* old_head = old.empty() ? nullptr : old.front().live;
   std::vector<const DrawGenericStruct*> coming;
   size_t src = 0;
+  auto keep = [&](size_t k) {
+    from_old.push_back(static_cast<long>(k));
+    out.push_back(std::move(old[k]));
+  };
   for (const HunkStruct& hunk : step.hunks) {
     const size_t at = std::min(forward ? hunk.old_at : hunk.new_at, old.size());
     const size_t drop = forward ? hunk.removed.size() : hunk.inserted.size();
     const std::vector<Snapshot>& add = forward ? hunk.inserted : hunk.removed;
-    for (; src < at; ++src) out.push_back(std::move(old[src]));
+    for (; src < at; ++src) keep(src);
     for (size_t k = 0; k < drop && src < old.size(); ++k, ++src) FreeStruct(old[src].live);
     for (const Snapshot& copy : add) {
       DrawGenericStruct* live = CopyStruct(*copy);
       out.push_back({live, copy});
+      from_old.push_back(-1);
       coming.push_back(live);
     }
   }
-  for (; src < old.size(); ++src) out.push_back(std::move(old[src]));
+  for (; src < old.size(); ++src) keep(src);
   for (size_t k = 0; k + 1 < out.size(); ++k) out[k].live->next = out[k + 1].live;
   if (!out.empty()) out.back().live->next = nullptr;
   drawing.objects = out.empty() ? nullptr : out.front().live;
+  std::vector<DrawGenericStruct*> now;
+  now.reserve(out.size());
+  for (const ShadowEntry& entry : out) now.push_back(entry.live);
+  ScreenListChanged(old_head, now, from_old, libraries);
   h.shadow = std::move(out);
   const LayerTableStruct* layers = forward ? step.layers_after.get() : step.layers_before.get();
   if (layers) drawing.layers = *layers;
   h.layers = drawing.layers;
-  ScreenReachChanged();
   if (!shown) return;
   if (layers) {
     DrawingRefresh(drawing);

@@ -73,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 4: {
         std::string text(in.Byte() % 16, ' ');
         for (char& c : text) c = static_cast<char>(in.Byte());
-        RasterText(fb, clip, in.Coord(), in.Coord(), text, in.Coord(), in.Byte() & 1, in.Byte(), in.Byte() & 1);
+        RasterText(fb, clip, in.Coord(), in.Coord(), text, in.Coord(), in.Byte() & 1, in.Byte(),
+                   (in.Byte() & 1) ? &clip : nullptr);
         break;
       }
       case 5: {

@@ -278,8 +278,12 @@ void outtextxy(int x, int y, const char* text) {
   if (d.text.horiz == RIGHT_TEXT) left = x - w + 1;
   if (d.text.vert == CENTER_TEXT) top = y - h / 2;
   if (d.text.vert == BOTTOM_TEXT) top = y - h + 1;
+  // Characters that do not fit the viewport whole are left out; a drawing
+  // limit cuts them as any other drawing, so that a spot drawn again shows
+  // what a whole redraw shows in it.
+  const ClipRect viewport{d.viewport.left, d.viewport.top, d.viewport.right, d.viewport.bottom};
   RasterText(Device().fb, DrawClip(), AbsX(left), AbsY(top), text, d.text.charsize, vertical, Colour(d.colour),
-             d.viewport.clip != 0);
+             d.viewport.clip != 0 ? &viewport : nullptr);
 }
 
 void outtext(const char* text) {

@@ -74,10 +74,11 @@ void RasterFillPolygon(Framebuffer& fb, const ClipRect& clip, const int* xy, int
 // Horizontal text has its top-left corner at (left, top); vertical text
 // reads upwards with the first character at the bottom and the glyph tops
 // facing left, its top-left corner at (left, top).  Only set glyph pixels
-// are drawn.  With `whole_chars`, a character that does not fit entirely
-// inside `clip` is left out, as the default font did.
+// are drawn.  With `whole_within`, a character that does not fit entirely
+// inside it is left out, as the default font did at the viewport's edges;
+// `clip` then still cuts the characters drawn pixel by pixel.
 void RasterText(Framebuffer& fb, const ClipRect& clip, int left, int top, std::string_view text, int size,
-                bool vertical, uint8_t colour, bool whole_chars);
+                bool vertical, uint8_t colour, const ClipRect* whole_within = nullptr);
 
 // Screen images as getimage stores them: the width and the height as two
 // little-endian 16-bit words, then one colour number per pixel, row by row.

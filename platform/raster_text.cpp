@@ -137,7 +137,7 @@ void DrawWholeGlyph(Framebuffer& fb, int cx, int cy, const uint8_t* glyph, int s
 }  // namespace
 
 void RasterText(Framebuffer& fb, const ClipRect& clip_in, int left, int top, std::string_view text, int size,
-                bool vertical, uint8_t colour, bool whole_chars) {
+                bool vertical, uint8_t colour, const ClipRect* whole_within) {
   const ClipRect clip = ClipToScreen(fb, clip_in);
   if (size < 1) size = 1;
   const int64_t cell = int64_t{8} * size;
@@ -152,7 +152,8 @@ void RasterText(Framebuffer& fb, const ClipRect& clip_in, int left, int top, std
     const int64_t cx = vertical ? left : left + i * cell;
     const int64_t cy = vertical ? top + (count - 1 - i) * cell : top;
     if (cx > clip.right || cy > clip.bottom || cx + cell - 1 < clip.left || cy + cell - 1 < clip.top) continue;
-    if (whole_chars && (cx < clip.left || cy < clip.top || cx + cell - 1 > clip.right || cy + cell - 1 > clip.bottom))
+    if (whole_within && (cx < whole_within->left || cy < whole_within->top || cx + cell - 1 > whole_within->right ||
+                         cy + cell - 1 > whole_within->bottom))
       continue;
     const uint8_t* glyph = Font8x8Glyph(static_cast<unsigned char>(text[i]));
     if (cx >= clip.left && cy >= clip.top && cx + cell - 1 <= clip.right && cy + cell - 1 <= clip.bottom) {

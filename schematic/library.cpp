@@ -65,6 +65,7 @@ LibraryStruct* FindLibrary(const LibraryList& libraries, std::string_view name) 
 void LinkLibrary(LibraryList& libraries, LibraryStruct* library) {
   library->next = libraries.head;
   libraries.head = library;
+  ++libraries.changes;
   // The newest of two libraries of one name is the one found, as in the list.
   libraries.by_name[library->name].push_back(library);
 }
@@ -97,6 +98,7 @@ void FreeLibrary(LibraryList& libraries, LibraryStruct* library) {
   for (LibraryStruct** link = &libraries.head; *link != nullptr; link = &(*link)->next) {
     if (*link == library) {
       *link = library->next;
+      ++libraries.changes;
       auto indexed = libraries.by_name.find(library->name);
       if (indexed != libraries.by_name.end()) {
         std::vector<LibraryStruct*>& same_name = indexed->second;

@@ -110,6 +110,9 @@ struct LibraryList {
   // The libraries by name, so that finding one costs the same however
   // many are loaded: of each name, oldest first (the newest is found).
   std::unordered_map<std::string, std::vector<LibraryStruct*>> by_name;
+  // Counts the libraries linked and freed: what was worked out from the
+  // definitions at another count may be stale.
+  uint64_t changes = 0;
 };
 
 // Links `library` at the head of the list; the list owns it from now on.

@@ -4,6 +4,7 @@
 // screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -269,6 +270,99 @@ TEST_F(ScreenCullTest, KeptReachFollowsAnnouncedEdits) {
   ViewSetZoom(1);
   EXPECT_TRUE(Draw(kScreenCopy, ScreenForeColour(), ScreenCulling::kSkipOutsideKept) ==
               Draw(kScreenCopy, ScreenForeColour(), ScreenCulling::kDrawAll));
+}
+
+// Across commands the kept reach follows what the undo module reports at
+// each command's end; a command whose end reports nothing on the list
+// leaves nothing kept for it; and the repaint after a delete at a
+// command's start takes its objects from what is kept.
+TEST_F(ScreenCullTest, KeptReachFollowsTheReportsAtCommandsEnds) {
+  auto* wire = new DrawPolylineStruct;
+  wire->points = {{0, 0}, {40, 0}};
+  objects_ = wire;
+  for (int i = 0; i < 120; ++i) AddObject(2000, 1280, 120);
+  ScreenReachChanged();
+  ViewportSet(kLeft, kTop, kRight, kBottom);
+  ViewSetZoom(0);
+  ViewSetPan(2000, 1280);
+  auto listed = [this] {
+    std::vector<DrawGenericStruct*> objects;
+    for (DrawGenericStruct* o = objects_; o; o = o->next) objects.push_back(o);
+    return objects;
+  };
+  const auto before = Draw(kScreenCopy, ScreenForeColour(), ScreenCulling::kSkipOutsideKept);
+  // Unlinked by the first command, freed at the end.
+  std::unique_ptr<DrawGenericStruct, void (*)(DrawGenericStruct*)> gone(nullptr, FreeStruct);
+  {
+    // The wire moves into the viewport, an object joins after the first
+    // and the tenth goes: reported as the undo module reports them.
+    ScreenEditScope command;
+    const std::vector<DrawGenericStruct*> was = listed();
+    wire->points = {{1900, 1300}, {2100, 1260}};
+    gone.reset(was[10]);
+    was[9]->next = gone->next;
+    gone->next = nullptr;
+    DrawGenericStruct* rest = objects_->next;
+    objects_->next = nullptr;
+    AddObject(2000, 1280, 60);  // at the head, then put second
+    DrawGenericStruct* added = objects_;
+    objects_ = added->next;
+    added->next = rest;
+    objects_->next = added;
+    const std::vector<DrawGenericStruct*> now = listed();
+    std::vector<long> from_old;
+    for (DrawGenericStruct* o : now) {
+      const auto at = std::find(was.begin(), was.end(), o);
+      from_old.push_back(at == was.end() || o == wire ? -1 : static_cast<long>(at - was.begin()));
+    }
+    ScreenListChanged(was.front(), now, from_old, libraries_);
+  }
+  const auto after = Draw(kScreenCopy, ScreenForeColour(), ScreenCulling::kSkipOutsideKept);
+  EXPECT_TRUE(after == Draw(kScreenCopy, ScreenForeColour(), ScreenCulling::kDrawAll));
+  EXPECT_FALSE(after == before);
+  {
+    // The wire goes back, and the command's end reports nothing.
+    ScreenEditScope command;
+    wire->points = {{0, 0}, {40, 0}};
+  }
+  EXPECT_TRUE(Draw(kScreenCopy, ScreenForeColour(), ScreenCulling::kSkipOutsideKept) ==
+              Draw(kScreenCopy, ScreenForeColour(), ScreenCulling::kDrawAll));
+  // Objects in the middle of the list, and the first two, deleted and
+  // their spots repainted, each in a command of its own, give the screen
+  // that a full redraw gives.
+  size_t redrawn = 0;
+  for (const size_t index : {size_t{60}, size_t{0}, size_t{1}, size_t{90}}) {
+    std::vector<DrawGenericStruct*> was = listed();
+    ASSERT_LT(index, was.size());
+    DrawGenericStruct* victim = was[index];
+    Draw(kScreenCopy, ScreenForeColour(), ScreenCulling::kSkipOutsideKept);
+    {
+      ScreenEditScope command;
+      if (index == 0)
+        objects_ = victim->next;
+      else
+        was[index - 1]->next = victim->next;
+      victim->next = nullptr;
+      ViewportSet(kLeft, kTop, kRight, kBottom);
+      ScreenErasure erasure(layers_, libraries_);
+      erasure.Erase(victim);
+      EXPECT_TRUE(erasure.RepaintAfterUnlink(objects_));
+      redrawn += erasure.Redrawn();
+      FreeStruct(victim);
+      was.erase(was.begin() + static_cast<std::ptrdiff_t>(index));
+      ScreenListChanged(index == 0 ? victim : was.front(), was, [&] {
+        std::vector<long> from_old(was.size());
+        for (size_t j = 0; j < was.size(); ++j) from_old[j] = static_cast<long>(j < index ? j : j + 1);
+        return from_old;
+      }(), libraries_);
+    }
+    std::vector<unsigned char> repainted(bgi::imagesize_bytes(0, 0, bgi::getmaxx(), bgi::getmaxy()));
+    bgi::setviewport(0, 0, bgi::getmaxx(), bgi::getmaxy(), 0);
+    bgi::getimage(0, 0, bgi::getmaxx(), bgi::getmaxy(), repainted.data());
+    EXPECT_TRUE(repainted == Draw(kScreenCopy, ScreenForeColour(), ScreenCulling::kDrawAll)) << index;
+  }
+  // The spots had objects to draw again.
+  EXPECT_GT(redrawn, 50u);
 }
 
 #ifndef NDEBUG

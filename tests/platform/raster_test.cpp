@@ -295,7 +295,7 @@ TEST(RasterEllipseArc, HugeCirclesDrawOnlyWhereTheyCrossTheScreen) {
   }
   EXPECT_EQ(fb.At(20, 10), 1);
   Framebuffer text(16, 16);
-  RasterText(text, ClipWhole(text), -500000, -500000, "H", 1000000, false, 1, false);
+  RasterText(text, ClipWhole(text), -500000, -500000, "H", 1000000, false, 1);
   for (uint8_t p : text.pixels) EXPECT_EQ(p, 1);  // deep inside the top-left pixel of "H"
 }
 
@@ -336,9 +336,9 @@ TEST(RasterBar, PatternIsAnchoredAtTheScreenOrigin) {
 
 TEST(RasterText, GlyphsBothDirectionsAndSizes) {
   Framebuffer h(8, 8), v(8, 8), big(16, 16);
-  RasterText(h, ClipWhole(h), 0, 0, "A", 1, false, 1, false);
-  RasterText(v, ClipWhole(v), 0, 0, "A", 1, true, 1, false);
-  RasterText(big, ClipWhole(big), 0, 0, "A", 2, false, 1, false);
+  RasterText(h, ClipWhole(h), 0, 0, "A", 1, false, 1);
+  RasterText(v, ClipWhole(v), 0, 0, "A", 1, true, 1);
+  RasterText(big, ClipWhole(big), 0, 0, "A", 2, false, 1);
   const uint8_t* glyph = Font8x8Glyph('A');
   for (int r = 0; r < 8; ++r)
     for (int c = 0; c < 8; ++c) {
@@ -364,7 +364,7 @@ TEST(RasterText, RunsFillExactlyTheSquaresOfTheFontPixels) {
     Framebuffer fb(80, 80), expected(80, 80);
     // Pixels between the font pixels keep what the screen held.
     for (size_t p = 0; p < fb.pixels.size(); ++p) fb.pixels[p] = expected.pixels[p] = static_cast<uint8_t>(p % 7 * 16);
-    RasterText(fb, clip, left, top, text, n, vertical, 3, false);
+    RasterText(fb, clip, left, top, text, n, vertical, 3);
     for (int k = 0; k < 3; ++k) {
       const uint8_t* glyph = Font8x8Glyph(static_cast<unsigned char>(text[k]));
       const int cx = vertical ? left : left + 8 * n * k, cy = vertical ? top + 8 * n * (2 - k) : top;
@@ -389,12 +389,12 @@ TEST(RasterText, StripsAtTheEdgesOfTheBoxGetTheWholeTextsPixels) {
   constexpr int kSide = 40;
   for (const bool vertical : {false, true}) {
     Framebuffer whole(kSide, kSide);
-    RasterText(whole, ClipWhole(whole), 10, 12, "M_", 1, vertical, 3, false);
+    RasterText(whole, ClipWhole(whole), 10, 12, "M_", 1, vertical, 3);
     for (int strip = 0; strip < kSide; ++strip)
       for (const bool column : {false, true}) {
         const ClipRect clip = column ? ClipRect{strip, 0, strip, kSide - 1} : ClipRect{0, strip, kSide - 1, strip};
         Framebuffer clipped(kSide, kSide), expected = whole;
-        RasterText(clipped, clip, 10, 12, "M_", 1, vertical, 3, false);
+        RasterText(clipped, clip, 10, 12, "M_", 1, vertical, 3);
         for (int y = 0; y < kSide; ++y)
           for (int x = 0; x < kSide; ++x)
             if (!clip.Contains(x, y)) expected.At(x, y) = 0;
@@ -406,8 +406,8 @@ TEST(RasterText, StripsAtTheEdgesOfTheBoxGetTheWholeTextsPixels) {
 
 TEST(RasterText, UpwardTextStartsAtTheBottom) {
   Framebuffer two(8, 16), first(8, 8);
-  RasterText(two, ClipWhole(two), 0, 0, "AB", 1, true, 1, false);
-  RasterText(first, ClipWhole(first), 0, 0, "A", 1, true, 1, false);
+  RasterText(two, ClipWhole(two), 0, 0, "AB", 1, true, 1);
+  RasterText(first, ClipWhole(first), 0, 0, "A", 1, true, 1);
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) EXPECT_EQ(two.At(x, y + 8), first.At(x, y));
 }
@@ -415,11 +415,17 @@ TEST(RasterText, UpwardTextStartsAtTheBottom) {
 TEST(RasterText, WholeCharacterClippingDropsCutCharacters) {
   Framebuffer cut(24, 8), whole(24, 8);
   const ClipRect clip{0, 0, 19, 7};
-  RasterText(cut, clip, 0, 0, "HHH", 1, false, 1, false);
-  RasterText(whole, clip, 0, 0, "HHH", 1, false, 1, true);
+  RasterText(cut, clip, 0, 0, "HHH", 1, false, 1);
+  RasterText(whole, clip, 0, 0, "HHH", 1, false, 1, &clip);
   EXPECT_EQ(cut.At(16, 0), 1);    // the third H is cut at column 19
   EXPECT_EQ(whole.At(16, 0), 0);  // ... or left out whole
   EXPECT_EQ(whole.At(8, 0), 1);
+  // Whole within a wider rectangle (the viewport, with a drawing limit as
+  // the clip): cut at the clip as any drawing is, not left out.
+  Framebuffer limited(24, 8);
+  const ClipRect wider{0, 0, 23, 7};
+  RasterText(limited, clip, 0, 0, "HHH", 1, false, 1, &wider);
+  EXPECT_TRUE(limited.pixels == cut.pixels);
 }
 
 TEST(RasterImage, RoundTripsAndXorPutTwiceRestores) {
