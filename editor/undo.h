@@ -10,6 +10,10 @@
 // changed, the copies of the run before and after; undo and redo replace
 // the run in the drawing's list with fresh copies.  The history owns
 // copies only, never an object of a drawing or of the undelete stack.
+//
+// What a command's end finds, and what undo and redo change, is also
+// reported to the screen (ScreenListChanged), so that the reach the window
+// keeps for each object stays in step with the list.
 #pragma once
 
 #include <cstddef>
