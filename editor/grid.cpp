@@ -1,6 +1,7 @@
 #include "editor/grid.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -79,13 +80,15 @@ void GridDraw(const DrawingWindowStruct& drawing, int x1, int y1, int x2, int y2
   ViewportPop();
 }
 
-void GridRestoreAfterErase() {
+void GridRestoreAfterErase() { GridRestoreIn(INT_MIN, INT_MIN, INT_MAX, INT_MAX); }
+
+void GridRestoreIn(int x1, int y1, int x2, int y2) {
   const EditorStateStruct& e = Editor();
   if (!ZandelOptions().ShowGrid || !e.current || e.current_window < 0) return;
   // Within the current window and the viewport the erase drew in.
   const WindowRect r = WindowGetRect(e.current_window);
   bgi::viewporttype v{};
   bgi::getviewsettings(&v);
-  GridDraw(*e.current, std::max<int>(r.X1, v.left), std::max<int>(r.Y1, v.top), std::min<int>(r.X2, v.right),
-           std::min<int>(r.Y2, v.bottom));
+  GridDraw(*e.current, std::max({x1, int{r.X1}, v.left}), std::max({y1, int{r.Y1}, v.top}),
+           std::min({x2, int{r.X2}, v.right}), std::min({y2, int{r.Y2}, v.bottom}));
 }

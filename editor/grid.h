@@ -21,3 +21,7 @@ void GridDraw(const DrawingWindowStruct& drawing, int x1, int y1, int x2, int y2
 // After an object was erased in the current drawing's window: the dots
 // under it come back.
 void GridRestoreAfterErase();
+// The same within the screen rectangle (absolute pixels, inclusive): after
+// objects were drawn again there, the dots come back where they left the
+// background showing, as a whole redraw puts them.
+void GridRestoreIn(int x1, int y1, int x2, int y2);

@@ -105,6 +105,10 @@ class ScreenCullWindow {
     sink.SetTextStyle(kTextHorizontal, 1, kJustHCenter, kJustVCenter);
   }
 
+  // For working out reach alone (Reach, AtZoom) with measures known: the
+  // area of the viewport is left empty.
+  explicit ScreenCullWindow(const ScreenMeasures& measures) : measures_(measures) {}
+
   const ScreenMeasures& Measures() const { return measures_; }
 
   // Keeps the area to what also maps into the screen pixels left..right,
@@ -223,8 +227,9 @@ namespace {
 struct KeptReach {
   const DrawGenericStruct* head = nullptr;  // the list's first object
   bool valid = false;
-  uint64_t inputs = 0;     // the count of ScreenReachChanged it was found at
-  uint64_t libraries = 0;  // the libraries' count of changes then
+  uint64_t reach_changes = 0;               // the count of ScreenReachChanged it was found at
+  const LibraryList* libraries = nullptr;   // the libraries it was found with
+  uint64_t library_changes = 0;             // and their count of changes then
   uint64_t confirmed = 0;  // the count of commands started when it last matched its list
   int aspect_num = 0, aspect_den = 0;             // the aspect ratio it was found with
   std::vector<const DrawGenericStruct*> objects;  // in list order
@@ -236,12 +241,14 @@ struct KeptReach {
 };
 
 struct KeptReachState {
-  // Counts the edits announced and the starts and ends of commands: a
-  // drawing stops when it moved while a message showed in the middle.
+  // Counts ScreenReachChanged and the starts and ends of commands.  A
+  // drawing that shows a message in the middle checks it afterwards: a
+  // command run from a bound key at the message may have changed or freed
+  // the list, and the drawing then stops.
   uint64_t generation = 1;
-  // Counts the changes of what the reach is worked out from, beyond the
-  // objects themselves (ScreenReachChanged).
-  uint64_t inputs = 1;
+  // Counts ScreenReachChanged alone: what the reach is worked out from,
+  // beyond the objects themselves, changed.
+  uint64_t reach_changes = 1;
   // Counts the commands started; the count at the start of each running one.
   uint64_t commands = 0;
   std::vector<uint64_t> running;
@@ -261,7 +268,8 @@ KeptReachState& Kept() {
 // Whether the kept reach still matches the libraries and the edits
 // announced (the list itself is kept in step by the undo module's reports).
 bool KeptIsCurrent(const KeptReach& k, const LibraryList& libraries) {
-  return k.valid && k.inputs == Kept().inputs && k.libraries == libraries.changes;
+  return k.valid && k.reach_changes == Kept().reach_changes && k.libraries == &libraries &&
+         k.library_changes == libraries.changes;
 }
 
 KeptReach* FindKept(const DrawGenericStruct* head, const LibraryList& libraries) {
@@ -333,7 +341,8 @@ void KeptShown(const DrawGenericStruct* head, const LibraryList& libraries, cons
     }
     slot->head = head;
     slot->valid = true;
-    slot->inputs = state.inputs, slot->libraries = libraries.changes, slot->confirmed = state.commands;
+    slot->reach_changes = state.reach_changes, slot->confirmed = state.commands;
+    slot->libraries = &libraries, slot->library_changes = libraries.changes;
     CollectReach(head, window, bounds, *slot, &shown);
     return;
   }
@@ -637,11 +646,11 @@ ScreenErasure::ScreenErasure(const LayerTableStruct& layers, const LibraryList& 
 ScreenErasure::~ScreenErasure() = default;
 
 void ScreenErasure::Note(const DrawGenericStruct& object) {
-  Remember(object);
+  AddAreas(object);
   ForgetErasedPixels();
 }
 
-void ScreenErasure::Remember(const DrawGenericStruct& object) {
+void ScreenErasure::AddAreas(const DrawGenericStruct& object) {
   const DrawGenericStruct* target = &object;
   if (object.kind == kKindBoxRef) target = static_cast<const DrawBoxRefStruct&>(object).object;
   if (!target || all_) return;
@@ -694,7 +703,8 @@ bool ScreenErasure::AreasScreenBox(const std::vector<Area>& areas, size_t first,
 namespace {
 
 // The screen pixels (absolute) that drawing can reach: the box, within
-// the viewport when it clips and within the screen.  False when none.
+// the viewport when it clips (a viewport always lies on the screen), else
+// within the screen.  False when none.
 bool DrawablePart(int* left, int* top, int* right, int* bottom) {
   bgi::viewporttype vp{};
   bgi::getviewsettings(&vp);
@@ -785,7 +795,7 @@ void ScreenErasure::Erase(const DrawGenericStruct* item) {
   }
   erased_objects_.push_back(item);
   const size_t first = areas_.size();
-  Remember(*item);
+  AddAreas(*item);
   if (pixels_known_ && !all_) FindErasedPixels(*item, first);
   DrawStructOnScreen(layers_, libraries_, *item, kScreenCopy, back);
 }
@@ -1011,7 +1021,8 @@ bool ScreenErasure::RepaintList(const DrawGenericStruct* head, bool after_unlink
   // tested at once.
   std::vector<const DrawGenericStruct*> candidates;
   std::vector<ScreenBox> boxes;  // of the candidates tested at once
-  KeptReach* kept = after_unlink ? KeptAfterUnlink(head, unlinked, libraries_) : nullptr;
+  // Only a command at the top deletes so (none runs inside another's wait).
+  KeptReach* kept = after_unlink && Kept().editing == 1 ? KeptAfterUnlink(head, unlinked, libraries_) : nullptr;
   const bool from_kept = kept && kept->aspect_num == window.Measures().aspect_num &&
                          kept->aspect_den == window.Measures().aspect_den;
   if (from_kept) {
@@ -1040,8 +1051,10 @@ bool ScreenErasure::RepaintList(const DrawGenericStruct* head, bool after_unlink
       return !from_kept || meets(candidates[k], box);
     };
     if (DrawFromTop(candidates, test, erased, ScreenBox{left, top, right, bottom}, 255, sink, layers_, libraries_,
-                    window, bounds, &redrawn_))
+                    window, bounds, &redrawn_)) {
+      GridRestoreIn(left, top, right, bottom);
       return true;
+    }
   }
   std::vector<const DrawGenericStruct*> meeting;
   for (const DrawGenericStruct* object : candidates) {
@@ -1054,12 +1067,18 @@ bool ScreenErasure::RepaintList(const DrawGenericStruct* head, bool after_unlink
     DrawOneOnScreen(sink, context, *object, &window, bounds);
     if (Kept().generation != generation) return false;
   }
+  // The grid's dots where the objects drawn again left the background, as
+  // a whole redraw puts them.
+  if (all)
+    GridRestoreAfterErase();
+  else
+    GridRestoreIn(left, top, right, bottom);
   return true;
 }
 
 void ScreenReachChanged() {
   ++Kept().generation;
-  ++Kept().inputs;
+  ++Kept().reach_changes;
 }
 
 void ScreenListUnchanged(const DrawGenericStruct* head, const LibraryList& libraries) {
@@ -1071,23 +1090,13 @@ void ScreenListChanged(const DrawGenericStruct* old_head, const std::vector<Draw
   KeptReach* kept = FindKept(old_head, libraries);
   if (!kept) return;
   kept->valid = false;
-  if (from_old.size() != now.size() || !GraphDevice().GraphIsOpen) return;
-  // Measured through a sink, as a redraw measures; the text settings of
-  // whatever draws next are left as they were.
-  bgi::textsettingstype text{};
-  bgi::gettextsettings(&text);
-  struct TextBack {
-    const bgi::textsettingstype& text;
-    ~TextBack() {
-      bgi::settextstyle(text.font, text.direction, text.charsize);
-      bgi::settextjustify(text.horiz, text.vert);
-    }
-  } text_back{text};
-  static const LayerTableStruct kNoLayers{};
-  ScreenSink sink(kNoLayers, ScreenStyleFor(kScreenCopy, ScreenForeColour()));
-  const ScreenCullWindow window(sink);
-  if (kept->aspect_num != window.Measures().aspect_num || kept->aspect_den != window.Measures().aspect_den) return;
-  RenderBoundsCache bounds(libraries, sink.AutoBoxMinWidth());
+  if (from_old.size() != now.size()) return;
+  // The new objects' reach is worked out with the measures the table was
+  // found with: nothing is drawn or measured on the screen here.
+  ScreenMeasures measures = kept->measured ? kept->measures : ScreenMeasures{};
+  measures.aspect_num = kept->aspect_num, measures.aspect_den = kept->aspect_den;
+  const ScreenCullWindow window(measures);
+  RenderBoundsCache bounds(libraries, DrawingSink::kAutoBoxMinWidth);
   // The objects that stay where they were at the front, and at the same
   // distance from the end at the back; the stretch between is replaced.
   const size_t n_old = kept->objects.size(), n_new = now.size();
@@ -1098,9 +1107,8 @@ void ScreenListChanged(const DrawGenericStruct* old_head, const std::vector<Draw
          from_old[n_new - 1 - trail] == static_cast<long>(n_old - 1 - trail) &&
          kept->objects[n_old - 1 - trail] == now[n_new - 1 - trail])
     ++trail;
-  // The reach at the latest redraw's zoom goes along when it can be found
-  // for the new objects too.
-  const bool zoomed = kept->measured && kept->measures == window.Measures();
+  // The reach at the latest redraw's zoom goes along.
+  const bool zoomed = kept->measured;
   std::vector<const DrawGenericStruct*> objects;
   std::vector<ReachEntry> reach;
   std::vector<CullEntry> at_zoom;

@@ -109,10 +109,11 @@ enum class ScreenCulling {
 // so the list may change freely between calls.  With kSkipOutsideKept the
 // reach of every object is kept with the list's head and used again, kept
 // in step with the list by the undo module's reports at each command's
-// end, until ScreenReachChanged or a command's end that does not report on
-// the list (while a command runs it is computed afresh).  False when a command run from a
-// bound key at a message in the middle announced an edit: the drawing
-// stopped there, since the list may have changed or be gone.
+// end, until ScreenReachChanged, a change of libraries or a command's end
+// that does not report on the list (while a command runs it is computed
+// afresh).  False when a command run from a bound key at a message in the
+// middle announced an edit: the drawing stopped there, since the list may
+// have changed or be gone.
 bool DrawListOnScreen(const LayerTableStruct& layers, const LibraryList& libraries, const DrawGenericStruct* head,
                       int mode, int colour, ScreenCulling culling = ScreenCulling::kSkipOutside);
 
@@ -170,7 +171,8 @@ class ScreenErasure {
   };
   static ViewStamp CurrentView();
   bool RepaintList(const DrawGenericStruct* head, bool after_unlink);
-  void Remember(const DrawGenericStruct& object);
+  // The areas an object covers on the screen, at this zoom.
+  void AddAreas(const DrawGenericStruct& object);
   // Finds the pixels that drawing `object` writes within the screen box of
   // the areas from `first_area` on, before it is erased.
   void FindErasedPixels(const DrawGenericStruct& object, size_t first_area);

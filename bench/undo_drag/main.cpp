@@ -142,7 +142,6 @@ int main(int argc, char** argv) {
       UndoCommandBegin();
       long next = count / 3;
       for (int i = 0; i < kRounds; ++i) {
-        UndoCommandBegin();
         DrawGenericStruct* victim = Nth(d->objects, next);
         if (zoom != kZoomNew) {
           // The next dot, with the window centred on it.
@@ -172,23 +171,33 @@ int main(int argc, char** argv) {
           after_erase.Repaint(d->objects);
           redrawn += static_cast<double>(after_erase.Redrawn());
         }
-        erase.Begin();
-        DeleteItem(*d, victim, BoxCornersStruct{});
-        erase.End();
-        record.Begin();
-        UndoCommandEnd();
-        record.End();
-        // As the menus' frame runs them: with the command's boundary.
-        undo.Begin();
-        UndoCommandBegin();
-        Undo();
-        UndoCommandEnd();
-        undo.End();
-        redo.Begin();
-        UndoCommandBegin();
-        Redo();
-        UndoCommandEnd();
-        redo.End();
+        // Each in the frame the menus run a command in.
+        {
+          ScreenEditScope command;
+          UndoCommandBegin();
+          erase.Begin();
+          DeleteItem(*d, victim, BoxCornersStruct{});
+          erase.End();
+          record.Begin();
+          UndoCommandEnd();
+          record.End();
+        }
+        {
+          ScreenEditScope command;
+          undo.Begin();
+          UndoCommandBegin();
+          Undo();
+          UndoCommandEnd();
+          undo.End();
+        }
+        {
+          ScreenEditScope command;
+          redo.Begin();
+          UndoCommandBegin();
+          Redo();
+          UndoCommandEnd();
+          redo.End();
+        }
       }
       if (erase.rounds == 0) continue;
       char note[128];

@@ -68,6 +68,29 @@ TEST(ZandelGrid, DotsComeBackAfterAnEraseAndFollowTheSnapStep) {
   EXPECT_FALSE(SameImage(LoadSnapshot("redrawn.png"), LoadSnapshot("step40.png")));
 }
 
+TEST(ZandelGrid, DotsComeBackUnderANameOnAHiddenLayer) {
+  TempDir dir;
+  // A wire deleted from under a part's name on a hidden layer, which is
+  // drawn in the background colour: the dots come back where the
+  // background shows, as a full redraw puts them.
+  WriteFile("Zandel.cfg", "Mouse TRUE\nLibraries \"parts,logic\"\nShowGrid TRUE\n");
+  WriteFile("Zandel.BND", kBindings);
+  std::string text = fixture::Header();
+  const size_t refdes = text.find("RefDes   15  1");
+  ASSERT_NE(refdes, std::string::npos);
+  text.replace(refdes, 14, "RefDes   15  0");
+  for (const char* line : {"P L 0 2", "1300 800", "1800 800", "L R MMMMMMMM H H 1290 1000 1500 800",
+                           "1 1400 900 1256 756 1544 1044", "1 0 0 -1"})
+    text += std::string(line) + "\n";
+  WriteFile("w.ZDL", text);
+  const ZandelRun run =
+      RunZandel({"w.ZDL"}, ZandelSetup{std::string(fixture::kWholeArea) + "key d\n" + Click(1750, 800) +
+                                       fixture::kSelect + kPointerAway + "snapshot deleted.png\nkey a\n" +
+                                       kPointerAway + "snapshot redrawn.png\n"});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_TRUE(SameImage(LoadSnapshot("deleted.png"), LoadSnapshot("redrawn.png")));
+}
+
 TEST(ZandelModifiedMark, FollowsEachChangeAsItHappens) {
   TempDir dir;
   // Names on: the status text shows in the title bar.  After a new dot the

@@ -279,10 +279,11 @@ TEST(ZandelRepaint, ErasingLeavesNoHoleInWhatItCovered) {
   }
 }
 
-// A fan of wires through one spot, in colours and on a hidden layer whose
-// objects paint the background over what lies under them, with a dot, a
-// text and a resistor there in the middle of the list: what shows in each
-// erased pixel depends on the order of dozens of objects.
+// A fan of wires through one spot, in two colours and on a hidden layer
+// (never drawn, but erased in the background colour over what lies under
+// them), with a dot, a text and a resistor there in the middle of the
+// list: what shows in each erased pixel depends on the order of dozens of
+// objects.
 std::vector<std::vector<std::string>> CrowdedSpot() {
   std::vector<std::vector<std::string>> records;
   const int layers[] = {0, 13, 14};  // white, cyan, hidden
