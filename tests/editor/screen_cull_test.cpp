@@ -365,6 +365,38 @@ TEST_F(ScreenCullTest, KeptReachFollowsTheReportsAtCommandsEnds) {
   EXPECT_GT(redrawn, 50u);
 }
 
+// A library read again in a command that changes no object: the kept
+// reach is not used with the part's old extent.
+TEST_F(ScreenCullTest, KeptReachIsForgottenWhenTheLibrariesChange) {
+  LibraryHooks hooks;
+  hooks.report = [](const std::string& message) { FAIL() << message; };
+  hooks.lower_case_names = false;
+  WriteFile("grow.lib", "ZANDEL-LIB Version 1\nDEF GROW U 1 0 1 0\nPINS\nA\nENDPINS\nDRAW\nL 12 0 0 10 0\nENDDRAW\nENDDEF\n");
+  OpenLibrary(libraries_, "grow.lib", "grow", hooks);
+  // Left of the viewport: at first its line is far from it.
+  auto* item = new DrawLibItemStruct;
+  item->chip_name = "GROW";
+  item->chip_name_orient = item->part_name_orient = -1;
+  item->x = 1500, item->y = 1280;
+  item->transform[1][1] = -1;
+  objects_ = item;
+  ScreenReachChanged();
+  ViewportSet(kLeft, kTop, kRight, kBottom);
+  ViewSetZoom(0);
+  ViewSetPan(2000, 1280);
+  const auto before = Draw(kScreenCopy, ScreenForeColour(), ScreenCulling::kSkipOutsideKept);
+  {
+    ScreenEditScope command;
+    FreeLibrary(libraries_, FindLibrary(libraries_, "grow"));
+    WriteFile("grow.lib", "ZANDEL-LIB Version 1\nDEF GROW U 1 0 1 0\nPINS\nA\nENDPINS\nDRAW\nL 12 0 0 500 0\nENDDRAW\nENDDEF\n");
+    OpenLibrary(libraries_, "grow.lib", "grow", hooks);
+    ScreenListUnchanged(objects_, libraries_);
+  }
+  const auto after = Draw(kScreenCopy, ScreenForeColour(), ScreenCulling::kSkipOutsideKept);
+  EXPECT_TRUE(after == Draw(kScreenCopy, ScreenForeColour(), ScreenCulling::kDrawAll));
+  EXPECT_FALSE(after == before);
+}
+
 #ifndef NDEBUG
 // An edit nobody announced is caught in checking builds instead of leaving
 // an object off the screen.
