@@ -676,6 +676,27 @@ void ScreenErasure::AddAreas(const DrawGenericStruct& object) {
   areas_.push_back(a);
 }
 
+namespace {
+
+// A box of absolute screen pixels.
+struct ScreenBox {
+  int left = 0, top = 0, right = -1, bottom = -1;
+};
+
+// The screen pixels that a box of drawing units maps to, with the slack of
+// the view mapping's rounding.
+ScreenBox ToScreenBox(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+  auto screen = [](int64_t v, int (*to_screen)(int)) {
+    return to_screen(static_cast<int>(std::clamp<int64_t>(v, -(int64_t{1} << 24), int64_t{1} << 24)));
+  };
+  const int sx1 = screen(x1, ViewToScreenX), sx2 = screen(x2, ViewToScreenX);
+  const int sy1 = screen(y1, ViewToScreenY), sy2 = screen(y2, ViewToScreenY);
+  return ScreenBox{std::min(sx1, sx2) - kRoundingSlack, std::min(sy1, sy2) - kRoundingSlack,
+                   std::max(sx1, sx2) + kRoundingSlack, std::max(sy1, sy2) + kRoundingSlack};
+}
+
+}  // namespace
+
 ScreenErasure::ViewStamp ScreenErasure::CurrentView() {
   bgi::viewporttype vp{};
   bgi::getviewsettings(&vp);
@@ -692,11 +713,8 @@ bool ScreenErasure::AreasScreenBox(const std::vector<Area>& areas, size_t first,
     x1 = std::min(x1, std::min(a.x1, a.x2) - a.mx), x2 = std::max(x2, std::max(a.x1, a.x2) + a.mx);
     y1 = std::min(y1, std::min(a.y1, a.y2) - a.my), y2 = std::max(y2, std::max(a.y1, a.y2) + a.my);
   }
-  auto screen = [](int64_t v, int (*to_screen)(int)) {
-    return to_screen(static_cast<int>(std::clamp<int64_t>(v, -(int64_t{1} << 24), int64_t{1} << 24)));
-  };
-  *left = screen(x1, ViewToScreenX) - kRoundingSlack, *top = screen(y1, ViewToScreenY) - kRoundingSlack;
-  *right = screen(x2, ViewToScreenX) + kRoundingSlack, *bottom = screen(y2, ViewToScreenY) + kRoundingSlack;
+  const ScreenBox box = ToScreenBox(x1, y1, x2, y2);
+  *left = box.left, *top = box.top, *right = box.right, *bottom = box.bottom;
   return true;
 }
 
@@ -806,23 +824,6 @@ namespace {
 // list order: taking and putting back the patch would cost more.
 constexpr size_t kFromTopMinObjects = 16;
 
-// A box of absolute screen pixels.
-struct ScreenBox {
-  int left = 0, top = 0, right = -1, bottom = -1;
-};
-
-// The screen pixels that a box of drawing units maps to, with the slack of
-// the view mapping's rounding.
-ScreenBox ToScreenBox(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
-  auto screen = [](int64_t v, int (*to_screen)(int)) {
-    return to_screen(static_cast<int>(std::clamp<int64_t>(v, -(int64_t{1} << 24), int64_t{1} << 24)));
-  };
-  const int sx1 = screen(x1, ViewToScreenX), sx2 = screen(x2, ViewToScreenX);
-  const int sy1 = screen(y1, ViewToScreenY), sy2 = screen(y2, ViewToScreenY);
-  return ScreenBox{std::min(sx1, sx2) - kRoundingSlack, std::min(sy1, sy2) - kRoundingSlack,
-                   std::max(sx1, sx2) + kRoundingSlack, std::max(sy1, sy2) + kRoundingSlack};
-}
-
 // The erased pixels that no object has written yet, counted in cells of
 // 8 by 8 pixels over a patch: an object whose box holds none of them
 // cannot change what the repaint finds, and is not drawn.
@@ -861,10 +862,11 @@ class OpenPixels {
 // of the run's topmost object there, which is then kept.  A candidate for
 // which meets(k, &box) is false, or whose box holds no pixel still
 // without a value, is passed over.  Stops after the run that leaves no
-// erased pixel without a value.  Then the patch is put back as it was with the values kept, the pixels
-// that no object writes keeping what the erase left.  False, with the
-// patch put back untouched, when drawing an object wanted to show a
-// message: the caller then draws them all in list order.
+// erased pixel without a value.  Then the patch is put back as it was
+// with the values kept, the pixels that no object writes keeping what the
+// erase left.  False, with the patch put back untouched, when drawing an
+// object wanted to show a message: the caller then draws them all in list
+// order.
 template <typename Meets>
 bool DrawFromTop(const std::vector<const DrawGenericStruct*>& candidates, Meets meets, const std::vector<int>& erased,
                  const ScreenBox& box, uint8_t unset, ScreenSink& sink, const LayerTableStruct& layers,
@@ -989,8 +991,8 @@ bool ScreenErasure::RepaintList(const DrawGenericStruct* head, bool after_unlink
   } clear_limit;
   // The objects are chosen before any is drawn: a message of the drawing
   // may let a bound command change the list.  Whether an object meets the
-  // spots, and the screen box it can write (everything for an object
-  // without bounds):
+  // spots, and (when `box` is given) the screen box it can write:
+  // everything for an object without bounds.
   auto meets = [&](const DrawGenericStruct* object, ScreenBox* box) {
     if (!skip.empty() && std::binary_search(skip.begin(), skip.end(), object)) return false;
     const RenderBounds b = StructRenderBounds(*object, bounds);
@@ -1012,7 +1014,7 @@ bool ScreenErasure::RepaintList(const DrawGenericStruct* head, bool after_unlink
     } else if (!met) {
       met = BoxMeetsAreas(x1, y1, x2, y2, areas);
     }
-    *box = bounded ? ToScreenBox(x1, y1, x2, y2) : ScreenBox{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+    if (met && box) *box = bounded ? ToScreenBox(x1, y1, x2, y2) : ScreenBox{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
     return met;
   };
   // The candidates, in list order.  For a list as the last command left
@@ -1020,7 +1022,7 @@ bool ScreenErasure::RepaintList(const DrawGenericStruct* head, bool after_unlink
   // each is tested when it is needed; else every object is visited and
   // tested at once.
   std::vector<const DrawGenericStruct*> candidates;
-  std::vector<ScreenBox> boxes;  // of the candidates tested at once
+  std::vector<ScreenBox> boxes;  // of the candidates tested at once, with the erased pixels known
   // Only a command at the top deletes so (none runs inside another's wait).
   KeptReach* kept = after_unlink && Kept().editing == 1 ? KeptAfterUnlink(head, unlinked, libraries_) : nullptr;
   const bool from_kept = kept && kept->aspect_num == window.Measures().aspect_num &&
@@ -1036,9 +1038,9 @@ bool ScreenErasure::RepaintList(const DrawGenericStruct* head, bool after_unlink
   } else {
     for (const DrawGenericStruct* object = head; object; object = object->next) {
       ScreenBox box;
-      if (!meets(object, &box)) continue;
+      if (!meets(object, pixels_known ? &box : nullptr)) continue;
       candidates.push_back(object);
-      boxes.push_back(box);
+      if (pixels_known) boxes.push_back(box);
     }
   }
   // Only the erased pixels can be wrong: when they are known, the objects
@@ -1057,10 +1059,8 @@ bool ScreenErasure::RepaintList(const DrawGenericStruct* head, bool after_unlink
     }
   }
   std::vector<const DrawGenericStruct*> meeting;
-  for (const DrawGenericStruct* object : candidates) {
-    ScreenBox box;
-    if (!from_kept || meets(object, &box)) meeting.push_back(object);
-  }
+  for (const DrawGenericStruct* object : candidates)
+    if (!from_kept || meets(object, nullptr)) meeting.push_back(object);
   redrawn_ = meeting.size();
   const uint64_t generation = Kept().generation;
   for (const DrawGenericStruct* object : meeting) {
