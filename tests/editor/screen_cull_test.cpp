@@ -141,6 +141,23 @@ class ScreenCullTest : public HeadlessScreenTest {
     return screen;
   }
 
+  // The viewport at zoom 0 around drawing point (2000, 1280), with the
+  // reach kept before forgotten.
+  void ViewAtTheCentre() {
+    ScreenReachChanged();
+    ViewportSet(kLeft, kTop, kRight, kBottom);
+    ViewSetZoom(0);
+    ViewSetPan(2000, 1280);
+  }
+
+  // A short wire far outside that view, as the whole list.
+  DrawPolylineStruct* WireFarAway() {
+    auto* wire = new DrawPolylineStruct;
+    wire->points = {{0, 0}, {40, 0}};
+    objects_ = wire;
+    return wire;
+  }
+
   static constexpr int kLeft = 150, kTop = 120, kRight = 449, kBottom = 339;
 
   std::mt19937 random_{20261213};
@@ -248,14 +265,9 @@ TEST_F(ScreenCullTest, PartsNearTheSixteenBitLimitsAreDrawn) {
 // object moved into the viewport by a command shows at the next redraw, at
 // the same zoom and at another one.
 TEST_F(ScreenCullTest, KeptReachFollowsAnnouncedEdits) {
-  auto* wire = new DrawPolylineStruct;
-  wire->points = {{0, 0}, {40, 0}};
-  objects_ = wire;
+  DrawPolylineStruct* wire = WireFarAway();
   for (int i = 0; i < 50; ++i) AddObject(3000, 2000, 200);
-  ScreenReachChanged();
-  ViewportSet(kLeft, kTop, kRight, kBottom);
-  ViewSetZoom(0);
-  ViewSetPan(2000, 1280);
+  ViewAtTheCentre();
   const auto before = Draw(kScreenCopy, ScreenForeColour(), ScreenCulling::kSkipOutsideKept);
   {
     ScreenEditScope editing;
@@ -277,14 +289,9 @@ TEST_F(ScreenCullTest, KeptReachFollowsAnnouncedEdits) {
 // leaves nothing kept for it; and the repaint after a delete at a
 // command's start takes its objects from what is kept.
 TEST_F(ScreenCullTest, KeptReachFollowsTheReportsAtCommandsEnds) {
-  auto* wire = new DrawPolylineStruct;
-  wire->points = {{0, 0}, {40, 0}};
-  objects_ = wire;
+  DrawPolylineStruct* wire = WireFarAway();
   for (int i = 0; i < 120; ++i) AddObject(2000, 1280, 120);
-  ScreenReachChanged();
-  ViewportSet(kLeft, kTop, kRight, kBottom);
-  ViewSetZoom(0);
-  ViewSetPan(2000, 1280);
+  ViewAtTheCentre();
   auto listed = [this] {
     std::vector<DrawGenericStruct*> objects;
     for (DrawGenericStruct* o = objects_; o; o = o->next) objects.push_back(o);
@@ -380,10 +387,7 @@ TEST_F(ScreenCullTest, KeptReachIsForgottenWhenTheLibrariesChange) {
   item->x = 1500, item->y = 1280;
   item->transform[1][1] = -1;
   objects_ = item;
-  ScreenReachChanged();
-  ViewportSet(kLeft, kTop, kRight, kBottom);
-  ViewSetZoom(0);
-  ViewSetPan(2000, 1280);
+  ViewAtTheCentre();
   const auto before = Draw(kScreenCopy, ScreenForeColour(), ScreenCulling::kSkipOutsideKept);
   {
     ScreenEditScope command;
@@ -401,13 +405,8 @@ TEST_F(ScreenCullTest, KeptReachIsForgottenWhenTheLibrariesChange) {
 // An edit nobody announced is caught in checking builds instead of leaving
 // an object off the screen.
 TEST_F(ScreenCullTest, UnannouncedEditIsCaught) {
-  auto* wire = new DrawPolylineStruct;
-  wire->points = {{0, 0}, {40, 0}};
-  objects_ = wire;
-  ScreenReachChanged();
-  ViewportSet(kLeft, kTop, kRight, kBottom);
-  ViewSetZoom(0);
-  ViewSetPan(2000, 1280);
+  DrawPolylineStruct* wire = WireFarAway();
+  ViewAtTheCentre();
   Draw(kScreenCopy, ScreenForeColour(), ScreenCulling::kSkipOutsideKept);
   wire->points = {{1950, 1280}, {2050, 1280}};
   EXPECT_DEATH(Draw(kScreenCopy, ScreenForeColour(), ScreenCulling::kSkipOutsideKept), "kept reach .* is stale");
