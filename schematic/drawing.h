@@ -123,6 +123,9 @@ struct DrawLibItemStruct : DrawGenericStruct {
   // Its fields in the order the user added them (copied, freed and
   // compared with the item).
   std::vector<LibItemFieldStruct> fields;
+  // The library its part was placed from (a "B" line after its record);
+  // empty: not bound, the part is found by its chip name alone.
+  std::string library;
   bool operator==(const DrawLibItemStruct&) const = default;
 };
 

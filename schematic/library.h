@@ -60,6 +60,32 @@ struct LibraryFieldStruct {
   std::string value;  // may be empty
 };
 
+// What a pin is for electrically (KiCad's pin types, by their words in a
+// "#PIN" line: input, output, bidirectional, tri_state, passive, power_in,
+// power_out, open_collector, open_emitter, no_connect, unspecified).
+enum class PinType : int8_t {
+  kUnknown = 0,  // no "#PIN" line gave one
+  kInput,
+  kOutput,
+  kBidirectional,
+  kTriState,
+  kPassive,
+  kPowerIn,
+  kPowerOut,
+  kOpenCollector,
+  kOpenEmitter,
+  kNoConnect,
+  kUnspecified,
+};
+
+// What a part is to a SPICE deck ("#SPICE" line of its definition).
+struct LibrarySpiceStruct {
+  bool given = false;     // the definition has a "#SPICE" line
+  bool excluded = false;  // "#SPICE -": no simulation meaning, left out of decks
+  char element = 0;       // upper-case element letter (D, Q, M, J, R, X, ...); 0 when not given
+  std::vector<int> nodes;  // pin numbers (from 1, PINS order) in node order; empty: by pin number
+};
+
 // One part definition.
 struct LibraryEntryStruct {
   std::string name;    // upper case, no leading "~", at most kPartNameMax characters with it
@@ -77,6 +103,15 @@ struct LibraryEntryStruct {
   std::vector<int16_t> multi_table;  // unit_count rows of pins_per_unit pin numbers
   int16_t bbox_x1 = 0, bbox_x2 = 0, bbox_y1 = 0, bbox_y2 = 0;  // around the origin, drawing units
   std::vector<LibraryFieldStruct> default_fields;  // in file order
+  // Extension lines after DEF, skipped by loaders that know only the
+  // sections ("#PIN N PAD [TYPE]", "#SPICE ...", "#UNITOF NAME"):
+  std::vector<std::string> pads;   // by pin number - 1: the pin's own (pad) number; "" when not given
+  std::vector<PinType> pin_types;  // by pin number - 1; kUnknown when not given
+  LibrarySpiceStruct spice;
+  // The part this definition is one unit of, when a part was split into
+  // several definitions (items of these with one reference are one part);
+  // empty: the definition is a whole part.
+  std::string unit_of;
 };
 
 // The n-th pin name (from 1) of `entry`, or empty when there is none.
