@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <numeric>
+#include <set>
 #include <tuple>
 
 #include "schematic/fields.h"
@@ -110,9 +111,14 @@ bool IsGroundChip(const std::string& chip_name) {
   return name == "GND" || name == "GNDA" || name == "GNDD" || name == "EARTH";
 }
 
-bool NaturalLess(const std::string& a, const std::string& b) {
+namespace {
+
+// NaturalLess without its last resort: 0 when the texts are equal in
+// natural order regardless of case.
+int NaturalCompare(const std::string& a, const std::string& b) {
   size_t i = 0, j = 0;
   auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+  auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
   while (i < a.size() && j < b.size()) {
     if (digit(a[i]) && digit(b[j])) {
       size_t ie = i, je = j;
@@ -122,17 +128,25 @@ bool NaturalLess(const std::string& a, const std::string& b) {
       size_t is = i, js = j;
       while (is + 1 < ie && a[is] == '0') ++is;
       while (js + 1 < je && b[js] == '0') ++js;
-      if (ie - is != je - js) return ie - is < je - js;
+      if (ie - is != je - js) return ie - is < je - js ? -1 : 1;
       const int c = a.compare(is, ie - is, b, js, je - js);
-      if (c != 0) return c < 0;
-      if (ie - i != je - j) return ie - i < je - j;
+      if (c != 0) return c;
+      if (ie - i != je - j) return ie - i < je - j ? -1 : 1;
       i = ie, j = je;
       continue;
     }
-    if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
+    if (lower(a[i]) != lower(b[j])) return lower(a[i]) < lower(b[j]) ? -1 : 1;
     ++i, ++j;
   }
-  return a.size() - i < b.size() - j;
+  if (a.size() - i != b.size() - j) return a.size() - i < b.size() - j ? -1 : 1;
+  return 0;
+}
+
+}  // namespace
+
+bool NaturalLess(const std::string& a, const std::string& b) {
+  const int c = NaturalCompare(a, b);
+  return c != 0 ? c < 0 : a < b;
 }
 
 CircuitStruct BuildCircuit(const DrawGenericStruct* objects, const LibraryList& libraries, int snap,
@@ -145,34 +159,58 @@ CircuitStruct BuildCircuit(const NetGraphStruct& graph, const DrawGenericStruct*
   CircuitStruct circuit;
   const int net_count = static_cast<int>(graph.nets.size());
 
-  // Parts by reference; an item without one is a part of its own.
+  // Parts by reference; an item without one is a part of its own.  An
+  // item joins the part of its reference when it is another unit of it:
+  // another unit of the same multi-unit definition, or a definition that
+  // names the same part as "#UNITOF" in the same library; anything else
+  // (another chip, the same unit twice, a part without units) is a
+  // duplicate and a part of its own, so that the formats can say what
+  // they leave out.
   std::vector<int> part_of_item(graph.items.size());
-  std::map<std::string, int> by_reference;
-  std::vector<char> warned(graph.items.size(), 0);
+  std::map<std::string, int> by_reference;  // the first part of each reference
+  // What an item is a unit of: its definition; the part named by its
+  // definition's "#UNITOF" and library; its chip name when no library
+  // defines it.
+  using Identity = std::tuple<const LibraryEntryStruct*, std::string, std::string, std::string>;
+  std::vector<Identity> identity_of_part;
+  std::vector<std::set<std::pair<const LibraryEntryStruct*, int>>> units_of_part;
+  std::set<std::string> warned;
+  auto identity = [&](size_t i) -> Identity {
+    const LibraryEntryStruct* entry = graph.entries[i];
+    if (entry == nullptr) return {nullptr, graph.items[i]->chip_name, "", ""};
+    if (!entry->unit_of.empty()) return {nullptr, "", LibraryOf(libraries, entry), entry->unit_of};
+    return {entry, "", "", ""};
+  };
   for (size_t i = 0; i < graph.items.size(); ++i) {
     const DrawLibItemStruct& item = *graph.items[i];
+    const LibraryEntryStruct* entry = graph.entries[i];
     const std::string reference = ReferenceOf(item);
+    bool duplicate = false;
     if (!reference.empty()) {
       auto found = by_reference.find(reference);
       if (found != by_reference.end()) {
-        CircuitPartStruct& part = circuit.parts[found->second];
-        part_of_item[i] = found->second;
-        // The units of one chip share their reference; anything else is a mistake.
-        const bool other_unit = part.item->chip_name == item.chip_name && part.item->unit != item.unit &&
-                                graph.entries[i] != nullptr && graph.entries[i]->unit_count > 1;
-        if (!other_unit && !warned[found->second]) {
-          warned[found->second] = 1;
-          circuit.warnings.push_back("Duplicate reference \"" + reference + "\"");
+        const int p = found->second;
+        const bool has_units = entry != nullptr && (entry->unit_count > 1 || !entry->unit_of.empty());
+        if (has_units && identity_of_part[p] == identity(i) &&
+            units_of_part[p].emplace(entry, item.unit).second) {
+          part_of_item[i] = p;
+          if (entry != circuit.parts[p].entry) circuit.parts[p].split = true;
+          continue;
         }
-        continue;
+        duplicate = true;
+        if (warned.insert(reference).second) circuit.warnings.push_back("Duplicate reference \"" + reference + "\"");
+      } else {
+        by_reference.emplace(reference, static_cast<int>(circuit.parts.size()));
       }
-      by_reference.emplace(reference, static_cast<int>(circuit.parts.size()));
     }
     part_of_item[i] = static_cast<int>(circuit.parts.size());
+    identity_of_part.push_back(identity(i));
+    units_of_part.push_back({{entry, item.unit}});
     CircuitPartStruct part;
     part.reference = reference;
     part.item = &item;
-    part.entry = graph.entries[i];
+    part.entry = entry;
+    part.duplicate = duplicate;
     part.library = LibraryOf(libraries, part.entry);
     part.ground = IsGroundChip(item.chip_name);
     part.power = part.ground || IsSupplyChip(item.chip_name) || (!reference.empty() && reference[0] == '#') ||
@@ -192,19 +230,14 @@ CircuitStruct BuildCircuit(const NetGraphStruct& graph, const DrawGenericStruct*
   }
 
   // Names, in drawing order.
-  std::vector<std::string> name_of(net_count);
   std::vector<char> ground_of(net_count, 0);
+  std::vector<std::pair<int, std::string>> given;  // (net group, name), in drawing order
   auto give_name = [&](int net, const std::string& name, const DrawGenericStruct& by, PlacedPoint at) {
     const int g = groups.Find(net);
     const DrawPolylineStruct& first = *graph.polylines[graph.nets[g].first_polyline];
     const PlacedPoint group_at = first.points.empty() ? at : PlacedPoint{first.points[0].x, first.points[0].y};
     circuit.namings.push_back(CircuitNamingStruct{&by, at, name, by.kind == kKindText, g, group_at});
-    if (name_of[g].empty()) {
-      name_of[g] = name;
-    } else if (name_of[g] != name) {
-      circuit.warnings.push_back("Net named \"" + name_of[g] + "\" is also named \"" + name + "\"; \"" +
-                                 name_of[g] + "\" is kept");
-    }
+    given.emplace_back(g, name);
   };
   // The pins of each item, by item index.
   std::vector<std::vector<int>> pins_of_item(graph.items.size());
@@ -234,20 +267,26 @@ CircuitStruct BuildCircuit(const NetGraphStruct& graph, const DrawGenericStruct*
     }
   }
 
-  // Nets of one name are one net.
+  // Nets that share a name are one net, whichever of its names they carry:
+  // a net named A and B joins the nets named A and those named B.
   std::map<std::string, int> by_name;
-  for (int n = 0; n < net_count; ++n) {
-    if (groups.Find(n) != n || name_of[n].empty()) continue;
-    auto [it, added] = by_name.emplace(name_of[n], n);
-    if (!added) {
-      ground_of[it->second] |= ground_of[n];
-      groups.Join(it->second, n);
+  for (const auto& [g, name] : given) {
+    auto [it, added] = by_name.emplace(name, g);
+    if (!added) groups.Join(it->second, g);
+  }
+  // Each net keeps the first name it was given; every other name is warned
+  // about once.
+  std::vector<std::string> group_name(net_count);
+  std::set<std::pair<int, std::string>> warned_names;
+  for (const auto& [g, name] : given) {
+    std::string& kept = group_name[groups.Find(g)];
+    if (kept.empty()) {
+      kept = name;
+    } else if (kept != name && warned_names.emplace(groups.Find(g), name).second) {
+      circuit.warnings.push_back("Net named \"" + kept + "\" is also named \"" + name + "\"; \"" + kept +
+                                 "\" is kept");
     }
   }
-
-  std::vector<std::string> group_name(net_count);
-  for (int n = 0; n < net_count; ++n)
-    if (!name_of[n].empty()) group_name[groups.Find(n)] = name_of[n];
 
   // The nets with pins, in the order of their first net.
   std::vector<int> circuit_net(net_count, -1);
@@ -280,24 +319,41 @@ CircuitStruct BuildCircuit(const NetGraphStruct& graph, const DrawGenericStruct*
   for (size_t p = 0; p < graph.pins.size(); ++p) {
     const int part = part_of_item[graph.pin_item[p]];
     const int net = net_of_pin[p] < 0 ? -1 : circuit_net[groups.Find(net_of_pin[p])];
-    circuit.parts[part].pin_nets.emplace_back(graph.pins[p].number, net);
-    if (net >= 0) circuit.nets[net].nodes.push_back(CircuitNodeStruct{part, graph.pins[p].number, graph.pins[p].name});
+    const LibraryEntryStruct* entry = graph.entries[graph.pin_item[p]];
+    const int number = graph.pins[p].number;
+    std::string pad;
+    if (entry != nullptr && number >= 1 && static_cast<size_t>(number) <= entry->pads.size())
+      pad = entry->pads[number - 1];
+    if (pad.empty()) pad = std::to_string(number);
+    CircuitPartStruct& owner = circuit.parts[part];
+    if (entry == owner.entry) owner.pin_nets.emplace_back(number, net);
+    owner.pins.push_back(CircuitPinStruct{entry, number, pad, net});
+    if (net >= 0) circuit.nets[net].nodes.push_back(CircuitNodeStruct{part, number, graph.pins[p].name, pad});
   }
+  // A pin drawn twice (two units showing a shared pin) is one pin, on the
+  // net of whichever drawing of it is joined.
   for (CircuitPartStruct& part : circuit.parts) {
-    std::sort(part.pin_nets.begin(), part.pin_nets.end());
-    // A pin number drawn twice (two units showing a shared pin) is one pin.
+    std::sort(part.pin_nets.begin(), part.pin_nets.end(), [](const auto& a, const auto& b) {
+      return std::make_tuple(a.first, a.second < 0, a.second) < std::make_tuple(b.first, b.second < 0, b.second);
+    });
     part.pin_nets.erase(std::unique(part.pin_nets.begin(), part.pin_nets.end(),
                                     [](auto& a, auto& b) { return a.first == b.first; }),
                         part.pin_nets.end());
+    auto key = [](const CircuitPinStruct& pin) { return std::make_tuple(pin.entry, pin.number, pin.net < 0, pin.net); };
+    std::sort(part.pins.begin(), part.pins.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });
+    part.pins.erase(std::unique(part.pins.begin(), part.pins.end(),
+                                [](const auto& a, const auto& b) { return a.entry == b.entry && a.number == b.number; }),
+                    part.pins.end());
   }
+  // A pin is known by its own number: the same pin of two definitions of
+  // one part is listed once.
   for (CircuitNetStruct& net : circuit.nets) {
     std::sort(net.nodes.begin(), net.nodes.end(), [](const CircuitNodeStruct& a, const CircuitNodeStruct& b) {
-      return std::tie(a.part, a.number, a.pin_name) < std::tie(b.part, b.number, b.pin_name);
+      return std::tie(a.part, a.number, a.pad, a.pin_name) < std::tie(b.part, b.number, b.pad, b.pin_name);
     });
-    net.nodes.erase(std::unique(net.nodes.begin(), net.nodes.end(),
-                                [](const CircuitNodeStruct& a, const CircuitNodeStruct& b) {
-                                  return a.part == b.part && a.number == b.number;
-                                }),
+    std::set<std::pair<int, std::string>> seen;
+    net.nodes.erase(std::remove_if(net.nodes.begin(), net.nodes.end(),
+                                   [&](const CircuitNodeStruct& node) { return !seen.emplace(node.part, node.pad).second; }),
                     net.nodes.end());
   }
   return circuit;

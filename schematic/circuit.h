@@ -9,9 +9,10 @@
 //    with "#PWR") names the net of its pins after its value (its chip name
 //    when it has none); a ground symbol (GND, GNDA, GNDD, EARTH) does too
 //    and makes the net a ground;
+//  - nets that share any name are one net: a net named both A and B joins
+//    every net named A and every net named B;
 //  - of two names on one net the first in drawing order is kept, with a
 //    warning naming both;
-//  - nets with the same name are one net;
 //  - a net named "GND" or "0", or joined to a ground symbol, is a ground.
 // The classic net list is none of this business: it keeps its own nets.
 #pragma once
@@ -24,8 +25,18 @@
 // One pin of a part on a net.
 struct CircuitNodeStruct {
   int part = 0;          // index into CircuitStruct::parts
-  int number = 0;        // pin number
+  int number = 0;        // pin number (from 1, in its definition's PINS order)
   std::string pin_name;  // pin name, may be empty
+  std::string pad;       // the pin's own number ("A1", "0", "K"); the pin number as text when none is given
+};
+
+// One pin of a part: the definition that has it, its number there, its own
+// (pad) number and its net.
+struct CircuitPinStruct {
+  const LibraryEntryStruct* entry = nullptr;
+  int number = 0;
+  std::string pad;  // as CircuitNodeStruct::pad
+  int net = -1;     // index into CircuitStruct::nets; -1 none
 };
 
 struct CircuitNetStruct {
@@ -35,8 +46,11 @@ struct CircuitNetStruct {
   std::vector<CircuitNodeStruct> nodes;  // sorted by part, then pin number
 };
 
-// One part: every placed item that carries its reference (the units of a
-// multi-unit chip share one).
+// One part: every placed item that carries its reference and is a unit of
+// it (the units of a multi-unit chip, or the definitions that name one
+// part with "#UNITOF", share one).  An item whose reference another part
+// has already, and that is no other unit of it, is a part of its own
+// marked `duplicate`.
 struct CircuitPartStruct {
   std::string reference;  // the part name, without a " (n)" unit suffix; may be empty
   const DrawLibItemStruct* item = nullptr;    // its first item in drawing order
@@ -44,8 +58,13 @@ struct CircuitPartStruct {
   std::string library;                        // the library that defines it, or empty
   bool power = false;   // a supply, ground or flag symbol: no real part
   bool ground = false;  // a ground symbol
-  // net (index into CircuitStruct::nets) of each pin number; -1 none
+  bool duplicate = false;  // its reference belongs to an earlier part
+  bool split = false;      // its items come from several definitions ("#UNITOF")
+  // net (index into CircuitStruct::nets) of each pin number of `entry`; -1 none
   std::vector<std::pair<int, int>> pin_nets;  // (pin number, net), sorted by pin number
+  // Every pin of every item, each once (by definition and number), sorted
+  // by definition, then number.
+  std::vector<CircuitPinStruct> pins;
 };
 
 // One name given to a net, by a NetNam text or by a supply or ground symbol.
@@ -78,5 +97,6 @@ CircuitStruct BuildCircuit(const NetGraphStruct& graph, const DrawGenericStruct*
                            const LibraryList& libraries, int snap);
 
 // Natural order of references: digit runs compare by value, so R2 comes
-// before R10.
+// before R10, and letters regardless of case (r2 before R10); texts equal
+// but for case fall back to their bytes.
 bool NaturalLess(const std::string& a, const std::string& b);

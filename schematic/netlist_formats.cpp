@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -35,6 +36,13 @@ std::string Trimmed(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   return std::string(text);
+}
+
+// Letters, digits and "_" only: a word that can be part of a node's name.
+std::string SpiceWord(const std::string& text) {
+  std::string word;
+  for (char c : text) word += IsWordChar(c) ? c : '_';
+  return word;
 }
 
 // The parts that are real parts, in natural order of their references.
@@ -84,25 +92,78 @@ char SpiceLetter(const std::string& reference) {
   return kLetters.find(c) != std::string::npos ? c : 0;
 }
 
-// The pin numbers of "Spice_Node_Sequence" ("2 1" or "2,1"); empty when
-// the field is absent or has a word that is no number.
-std::vector<int> NodeSequence(const DrawLibItemStruct& item) {
+// The numbers of nodes an element takes: a bit for each count (bit n: n
+// nodes); 0 for elements that take any number (subcircuits, and letters
+// this table does not know).
+unsigned NodeCounts(char letter) {
+  switch (letter) {
+    case 'R': case 'C': case 'L': case 'V': case 'I': case 'D': case 'F': case 'H': case 'B': case 'W':
+      return 1u << 2;
+    case 'Q': return 1u << 3 | 1u << 4;  // the substrate is optional
+    case 'J': case 'Z': return 1u << 3;
+    case 'M': case 'E': case 'G': case 'S': case 'T': return 1u << 4;
+    case 'K': return 1u << 0;  // couples inductors named in its value
+    default: return 0;
+  }
+}
+
+// "takes 2", "takes 3 or 4": the counts of NodeCounts.
+std::string NodeCountText(unsigned counts) {
+  std::string text;
+  for (int n = 0; n < 32; ++n) {
+    if (!(counts & (1u << n))) continue;
+    text += (text.empty() ? "" : " or ") + std::to_string(n);
+  }
+  return text;
+}
+
+// The pin numbers of "Spice_Node_Sequence" ("2 1" or "2,1"); nothing when
+// the field is absent or empty; an empty list when it has a word that is
+// no pin number.
+std::optional<std::vector<int>> NodeSequence(const DrawLibItemStruct& item) {
   std::vector<int> numbers;
   std::string text = FieldValue(item, kSpiceNodeSequenceField);
   std::replace(text.begin(), text.end(), ',', ' ');
+  if (Trimmed(text).empty()) return std::nullopt;
   size_t i = 0;
   while (i < text.size()) {
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
     size_t start = i;
     while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
     if (i == start) {
-      if (start < text.size()) return {};
+      if (start < text.size()) return std::vector<int>{};
       break;
     }
-    if (i - start > 6) return {};
-    numbers.push_back(std::stoi(text.substr(start, i - start)));
+    if (i - start > 6) return std::vector<int>{};
+    const int number = std::stoi(text.substr(start, i - start));
+    if (number < 1) return std::vector<int>{};
+    numbers.push_back(number);
   }
   return numbers;
+}
+
+// A yes/no field value: y, yes, 1, true and n, no, 0, false, in any case.
+std::optional<bool> YesNo(const std::string& value) {
+  const std::string word = Lower(Trimmed(value));
+  if (word == "y" || word == "yes" || word == "1" || word == "true") return true;
+  if (word == "n" || word == "no" || word == "0" || word == "false") return false;
+  return std::nullopt;
+}
+
+// Whether a part is left out of the deck: the field Sim.Exclude when it
+// says yes or no; else KiCad's own flags (Spice_Netlist_Enabled N,
+// Sim.Enable 0); else its definition ("#SPICE -").
+bool ExcludedFromSimulation(const CircuitPartStruct& part, std::vector<std::string>& warnings) {
+  const DrawLibItemStruct& item = *part.item;
+  const std::string value = FieldValue(item, kSimExcludeField);
+  if (!Trimmed(value).empty()) {
+    if (const std::optional<bool> exclude = YesNo(value)) return *exclude;
+    warnings.push_back("Part \"" + OneLine(part.reference) + "\" has " + kSimExcludeField + " \"" + OneLine(value) +
+                       "\", neither yes nor no; it was not read");
+  }
+  for (const char* flag : {kSpiceNetlistEnabledField, kSimEnableField})
+    if (YesNo(FieldValue(item, flag)) == false) return true;
+  return part.entry != nullptr && part.entry->spice.excluded;
 }
 
 // True when the directives define `model` (".model NAME" or ".subckt
@@ -121,6 +182,36 @@ bool HasModel(const std::string& directives, const std::string& model) {
   return false;
 }
 
+// The nets of an element's nodes in order, -1 for a node on no net, with
+// the pin number or own number that names an unjoined node.
+struct SpiceNode {
+  int net = -1;
+  std::string pin;
+};
+
+std::vector<SpiceNode> ElementNodes(const CircuitPartStruct& part, const std::vector<int>& order) {
+  std::vector<SpiceNode> nodes;
+  if (part.split) {
+    // A part of several definitions: its pins by their own numbers, in
+    // natural order, each once (joined drawings first).
+    std::vector<const CircuitPinStruct*> pins;
+    for (const CircuitPinStruct& pin : part.pins) pins.push_back(&pin);
+    std::stable_sort(pins.begin(), pins.end(), [](const CircuitPinStruct* a, const CircuitPinStruct* b) {
+      if (a->pad != b->pad) return NaturalLess(a->pad, b->pad);
+      return (a->net < 0) < (b->net < 0);
+    });
+    for (const CircuitPinStruct* pin : pins)
+      if (nodes.empty() || nodes.back().pin != pin->pad) nodes.push_back(SpiceNode{pin->net, pin->pad});
+    return nodes;
+  }
+  for (int number : order) {
+    auto found = std::lower_bound(part.pin_nets.begin(), part.pin_nets.end(), std::make_pair(number, INT32_MIN));
+    const bool on = found != part.pin_nets.end() && found->first == number;
+    nodes.push_back(SpiceNode{on ? found->second : -1, std::to_string(number)});
+  }
+  return nodes;
+}
+
 }  // namespace
 
 NetListProduct WriteSpiceNetList(const CircuitStruct& circuit, const DrawGenericStruct* objects,
@@ -134,36 +225,75 @@ NetListProduct WriteSpiceNetList(const CircuitStruct& circuit, const DrawGeneric
   for (int index : PartsByReference(circuit)) {
     const CircuitPartStruct& part = circuit.parts[index];
     if (part.reference.empty()) continue;
-    const char letter = SpiceLetter(part.reference);
     const std::string chip = OneLine(part.item->chip_name);
-    if (part.power || letter == 0) {
-      out += "* " + OneLine(part.reference) + " (" + chip + ") has no SPICE element, left out\n";
+    const std::string reference = OneLine(part.reference);
+    if (part.power) {
+      out += "* " + reference + " (" + chip + ") has no SPICE element, left out\n";
       continue;
     }
-    std::string name;
-    if (letter == 'X' && std::toupper(static_cast<unsigned char>(part.reference[0])) != 'X') name = "X";
-    for (char c : part.reference) name += IsWordChar(c) ? c : '_';
-    std::string line = name;
-    std::vector<int> order = NodeSequence(*part.item);
-    if (order.empty())
-      for (const auto& [number, net] : part.pin_nets) order.push_back(number);
-    for (int number : order) {
-      auto found = std::lower_bound(part.pin_nets.begin(), part.pin_nets.end(), std::make_pair(number, INT32_MIN));
-      line += ' ';
-      if (found != part.pin_nets.end() && found->first == number && found->second >= 0)
-        line += nodes.Of(found->second);
-      else
-        line += "NC_" + name + "_" + std::to_string(number);
+    if (ExcludedFromSimulation(part, product.warnings)) {
+      out += "* " + reference + " (" + chip + ") is excluded from the simulation, left out\n";
+      continue;
     }
-    std::string value = Trimmed(OneLine(FieldValue(*part.item, kFieldValue)));
+    if (part.duplicate) {
+      // Its element would have the name of another: the deck lacks it.
+      out += "* " + reference + " (" + chip + ") has the reference of another part, left out\n";
+      product.incomplete = true;
+      continue;
+    }
+    const char given = part.entry != nullptr ? part.entry->spice.element : 0;
+    const char letter = given != 0 ? static_cast<char>(std::toupper(static_cast<unsigned char>(given)))
+                                   : SpiceLetter(part.reference);
+    if (letter == 0) {
+      out += "* " + reference + " (" + chip + ") has no SPICE element, left out\n";
+      continue;
+    }
+    // An element's name begins with its letter: a MOSFET Q1 is MQ1.
+    std::string name;
+    if (std::toupper(static_cast<unsigned char>(part.reference[0])) != letter) name = letter;
+    for (char c : part.reference) name += IsWordChar(c) ? c : '_';
+
+    // Node order: the item's own sequence, else its definition's, else by
+    // pin number.
+    std::vector<int> order;
+    const std::optional<std::vector<int>> sequence = NodeSequence(*part.item);
+    if (sequence && sequence->empty()) {
+      product.incomplete = true;
+      product.warnings.push_back("Part \"" + reference + "\" has " + kSpiceNodeSequenceField + " \"" +
+                                 OneLine(Trimmed(FieldValue(*part.item, kSpiceNodeSequenceField))) +
+                                 "\", which is no list of pin numbers; its nodes are in the order of its definition");
+    }
+    if (sequence && !sequence->empty()) order = *sequence;
+    else if (part.entry != nullptr && !part.entry->spice.nodes.empty()) order = part.entry->spice.nodes;
+    else
+      for (const auto& [number, net] : part.pin_nets) order.push_back(number);
+    std::vector<SpiceNode> element_nodes = ElementNodes(part, order);
+    // A MOSFET without a bulk pin has its bulk tied to its source.
+    if (letter == 'M' && element_nodes.size() == 3) element_nodes.push_back(element_nodes[2]);
+    const unsigned counts = NodeCounts(letter);
+    const bool fits = counts == 0 || (element_nodes.size() < 32 && (counts & (1u << element_nodes.size())));
+    if (!fits) {
+      product.incomplete = true;
+      product.warnings.push_back("Part \"" + reference + "\" has " + std::to_string(element_nodes.size()) +
+                                 " nodes; a " + std::string(1, letter) + " element takes " + NodeCountText(counts));
+    }
+    std::string line = name;
+    for (const SpiceNode& node : element_nodes) {
+      line += ' ';
+      line += node.net >= 0 ? nodes.Of(node.net) : "NC_" + name + "_" + SpiceWord(node.pin);
+    }
+
+    const std::string model = Trimmed(OneLine(FieldValue(*part.item, kSpiceModelField)));
+    // A source with a model has it in place of its value (sin(0 1 1k)).
+    const bool source_model = (letter == 'V' || letter == 'I') && !model.empty();
+    std::string value = source_model ? model : Trimmed(OneLine(FieldValue(*part.item, kFieldValue)));
     if (value.empty()) {
       value = "?";
       product.incomplete = true;
-      product.warnings.push_back("Part \"" + OneLine(part.reference) + "\" has no value; \"?\" written");
+      product.warnings.push_back("Part \"" + reference + "\" has no value; \"?\" written");
     }
     line += ' ' + value;
-    const std::string model = Trimmed(OneLine(FieldValue(*part.item, kSpiceModelField)));
-    if (!model.empty()) line += ' ' + model;
+    if (!model.empty() && !source_model) line += ' ' + model;
     out += line + "\n";
     // Diodes, transistors and subcircuits name a model: the given one, else
     // the value's first word.
@@ -174,6 +304,7 @@ NetListProduct WriteSpiceNetList(const CircuitStruct& circuit, const DrawGeneric
   // Directives first gathered, so that models can be looked for in them.
   std::string directives;
   bool in_control = false;
+  std::string subckt;  // the subcircuit being defined: its lines are taken whole
   // The notes are read as the sheet shows them, top to bottom, then left to
   // right: the editor links new objects first, so the list order of a
   // drawing made in it is no order a user sees.
@@ -189,12 +320,29 @@ NetListProduct WriteSpiceNetList(const CircuitStruct& circuit, const DrawGeneric
     const std::string line = Trimmed(OneLine(text.text));
     const std::string word = Lower(line.substr(0, line.find(' ')));
     if (word == ".end") continue;  // the deck's own end comes last
+    // A subcircuit's body holds elements, which begin with a letter, and
+    // their continuations: from ".subckt" to ".ends" every line is taken.
+    if (!subckt.empty()) {
+      if (!line.empty()) directives += line + "\n";
+      if (word == ".ends") subckt.clear();
+      continue;
+    }
+    if (word == ".subckt") {
+      directives += line + "\n";
+      subckt = line;
+      continue;
+    }
     if (word == ".control") in_control = true;
-    // Inside a control block its commands, which begin with a letter; a
-    // line that would continue the one before (+) is never taken.
+    // Elsewhere a note that begins with a letter is a remark on the sheet;
+    // inside a control block it is a command.  A line that would continue
+    // the one before (+) is never taken.
     const bool command = in_control && !line.empty() && std::isalpha(static_cast<unsigned char>(line[0])) != 0;
     if (command || (!line.empty() && line[0] == '.')) directives += line + "\n";
     if (word == ".endc") in_control = false;
+  }
+  if (!subckt.empty()) {
+    directives += ".ends\n";
+    product.warnings.push_back("Notes: \"" + subckt + "\" has no .ends; one was added");
   }
   if (in_control) directives += ".endc\n";
   for (const auto& [reference, model] : models) {
@@ -212,14 +360,47 @@ namespace {
 
 // ---- KiCad ----------------------------------------------------------
 
+// The length of the well-formed UTF-8 sequence at text[i], or 0 when the
+// byte there begins none.
+size_t Utf8Length(std::string_view text, size_t i) {
+  const auto at = [&](size_t k) { return k < text.size() ? static_cast<unsigned char>(text[k]) : 0u; };
+  const unsigned b = at(i);
+  const auto follows = [&](size_t k, unsigned lo = 0x80, unsigned hi = 0xbf) { return at(k) >= lo && at(k) <= hi; };
+  if (b < 0x80) return 1;
+  if (b >= 0xc2 && b <= 0xdf) return follows(i + 1) ? 2 : 0;
+  if (b >= 0xe0 && b <= 0xef) {
+    // No overlong forms (E0 80..9F) and no surrogates (ED A0..BF).
+    const unsigned lo = b == 0xe0 ? 0xa0 : 0x80, hi = b == 0xed ? 0x9f : 0xbf;
+    return follows(i + 1, lo, hi) && follows(i + 2) ? 3 : 0;
+  }
+  if (b >= 0xf0 && b <= 0xf4) {
+    const unsigned lo = b == 0xf0 ? 0x90 : 0x80, hi = b == 0xf4 ? 0x8f : 0xbf;
+    return follows(i + 1, lo, hi) && follows(i + 2) && follows(i + 3) ? 4 : 0;
+  }
+  return 0;
+}
+
 // A string as the S-expression reader takes it: in double quotes, with
-// "\" and the quote escaped.
+// "\" and the quote escaped, and in UTF-8: a byte that begins no UTF-8
+// character is taken as the Latin-1 character it is in older drawings.
 std::string Quoted(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 2);
   out += '"';
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
+  for (size_t i = 0; i < text.size();) {
+    const size_t length = Utf8Length(text, i);
+    if (length > 1) {
+      out.append(text.substr(i, length));
+      i += length;
+      continue;
+    }
+    const auto u = static_cast<unsigned char>(text[i++]);
+    if (length == 0) {
+      out += static_cast<char>(0xc0 | (u >> 6));
+      out += static_cast<char>(0x80 | (u & 0x3f));
+      continue;
+    }
+    char c = static_cast<char>(u);
     if (u < ' ' || u == 0x7f) c = ' ';
     if (c == '\\' || c == '"') out += '\\';
     out += c;
@@ -259,7 +440,9 @@ NetListProduct WriteKicadNetList(const CircuitStruct& circuit, const std::string
   for (size_t i = 0; i < order.size(); ++i) rank[order[i]] = static_cast<int>(i);
   for (int index : order) {
     const CircuitPartStruct& part = circuit.parts[index];
-    if (!IsRealPart(part)) continue;
+    // A part whose reference another has is not a component of its own;
+    // its pins are the other's (and the warning says so).
+    if (!IsRealPart(part) || part.duplicate) continue;
     const DrawLibItemStruct& item = *part.item;
     out += "\n    (comp (ref " + Quoted(part.reference) + ")";
     out += "\n      (value " + Quoted(FieldValue(item, kFieldValue)) + ")";
@@ -286,12 +469,12 @@ NetListProduct WriteKicadNetList(const CircuitStruct& circuit, const std::string
       if (IsRealPart(circuit.parts[node.part])) nodes.push_back(&node);
     if (nodes.empty()) continue;
     std::stable_sort(nodes.begin(), nodes.end(), [&](const CircuitNodeStruct* a, const CircuitNodeStruct* b) {
-      return std::tie(rank[a->part], a->number) < std::tie(rank[b->part], b->number);
+      return std::tie(rank[a->part], a->number, a->pad) < std::tie(rank[b->part], b->number, b->pad);
     });
     out += "\n    (net (code " + Quoted(std::to_string(++code)) + ") (name " + Quoted(net.name) + ")";
     for (const CircuitNodeStruct* node : nodes) {
-      out += "\n      (node (ref " + Quoted(circuit.parts[node->part].reference) + ") (pin " +
-             Quoted(std::to_string(node->number)) + ")";
+      // The pin by its own number (A1, 0, K) when its definition gives one.
+      out += "\n      (node (ref " + Quoted(circuit.parts[node->part].reference) + ") (pin " + Quoted(node->pad) + ")";
       if (!node->pin_name.empty()) out += " (pinfunction " + Quoted(node->pin_name) + ")";
       out += ")";
     }
@@ -306,8 +489,13 @@ namespace {
 // ---- BOM -------------------------------------------------------------
 
 // One CSV field: quoted when it holds a comma, a quote, a line end or
-// blanks at either end; quotes doubled.
-std::string CsvField(const std::string& text) {
+// blanks at either end; quotes doubled.  A text that a spreadsheet would
+// evaluate as a formula (beginning with "=", "+", "-", "@", a tab or a
+// carriage return) gets a leading apostrophe, which spreadsheets show as
+// text and do not evaluate.
+std::string CsvField(const std::string& cell) {
+  const bool formula = !cell.empty() && std::string_view("=+-@\t\r").find(cell.front()) != std::string_view::npos;
+  const std::string text = formula ? "'" + cell : cell;
   const bool quote = text.find_first_of(",\"\r\n") != std::string::npos ||
                      (!text.empty() && (text.front() == ' ' || text.back() == ' '));
   if (!quote) return text;
@@ -331,29 +519,37 @@ void CsvRow(std::string& out, const std::vector<std::string>& row) {
 
 NetListProduct WriteBomNetList(const CircuitStruct& circuit) {
   NetListProduct product;
+  // The fields of a row besides Value and Footprint, by name: the parts of
+  // one row have them all equal (a part with another tolerance is a row
+  // of its own); an empty field is no field.
+  using Others = std::map<std::string, std::string>;
   struct Group {
     std::vector<std::string> references;
     const DrawLibItemStruct* item;
-    std::map<std::string, std::string> others;
+    Others others;
   };
   std::vector<std::string> other_names;
-  std::map<std::tuple<std::string, std::string, std::string>, size_t> index;
+  std::map<std::tuple<std::string, std::string, std::string, Others>, size_t> index;
   std::vector<Group> groups;
   for (int p : PartsByReference(circuit)) {
     const CircuitPartStruct& part = circuit.parts[p];
     if (!IsRealPart(part)) continue;
+    // Both parts of one reference are listed, and the status says the
+    // list is not one a board can be built from.
+    if (part.duplicate) product.incomplete = true;
     const DrawLibItemStruct& item = *part.item;
-    auto key = std::make_tuple(item.chip_name, FieldValue(item, kFieldValue), FieldValue(item, kFieldFootprint));
-    auto [it, added] = index.emplace(key, groups.size());
-    if (added) groups.push_back(Group{{}, &item, {}});
-    Group& group = groups[it->second];
-    group.references.push_back(part.reference);
+    Others others;
     for (const LibItemFieldStruct& f : item.fields) {
-      if (IsMainField(f.name) && f.name != kFieldDatasheet) continue;
-      if (std::find(other_names.begin(), other_names.end(), f.name) == other_names.end())
+      if (f.name == kFieldValue || f.name == kFieldFootprint) continue;
+      if (f.name != kFieldDescription &&
+          std::find(other_names.begin(), other_names.end(), f.name) == other_names.end())
         other_names.push_back(f.name);
-      if (!f.value.empty() && group.others[f.name].empty()) group.others[f.name] = f.value;
+      if (!f.value.empty()) others.emplace(f.name, f.value);
     }
+    auto key = std::make_tuple(item.chip_name, FieldValue(item, kFieldValue), FieldValue(item, kFieldFootprint), others);
+    auto [it, added] = index.emplace(key, groups.size());
+    if (added) groups.push_back(Group{{}, &item, std::move(others)});
+    groups[it->second].references.push_back(part.reference);
   }
   std::sort(other_names.begin(), other_names.end(), NaturalLess);
   std::vector<std::string> header = {"Quantity", "References", "Value", "Footprint", "Chip", "Description"};

@@ -29,28 +29,42 @@ const char* NetListFormatExtension(NetListFormat format);
 struct NetListProduct {
   std::string text;
   std::vector<std::string> warnings;  // each one line, without "Warning: "
-  // SPICE: a part had no value ("?" was written), or a diode, transistor
-  // or subcircuit names a model that the deck neither defines nor includes.
+  // SPICE: a part had no value ("?" was written), its nodes do not fit its
+  // element, a diode, transistor or subcircuit names a model that the deck
+  // neither defines nor includes, or a part was left out for its
+  // duplicate reference.  Bill of materials: a reference is on two parts.
   bool incomplete = false;
 };
 
 // The field that orders an element's nodes by pin number ("2 1" or "2,1").
 constexpr const char* kSpiceNodeSequenceField = "Spice_Node_Sequence";
-// A model name written after the value.
+// A model name written after the value; in place of the value for
+// voltage and current sources (sin(0 1 1k)).
 constexpr const char* kSpiceModelField = "Spice_Model";
+// Leaves a part out of the deck when it says yes (y, yes, 1, true, in any
+// case), keeps it when it says no (n, no, 0, false), even when its
+// definition leaves it out.
+constexpr const char* kSimExcludeField = "Sim.Exclude";
+// KiCad's own flags, read as they come: "N" and "0" leave the part out.
+constexpr const char* kSpiceNetlistEnabledField = "Spice_Netlist_Enabled";
+constexpr const char* kSimEnableField = "Sim.Enable";
 
-// A SPICE deck: a title line, one element line per part whose reference
-// begins with a SPICE letter, comment lines for the parts left out, the
-// Notes texts that begin with "." (and, in a ".control" .. ".endc" block,
-// those that begin with a letter) as the sheet shows them, top to bottom
-// and left to right, then ".end".
+// A SPICE deck: a title line, one element line per part whose definition
+// gives an element letter or whose reference begins with one, its nodes in
+// the order of the item's Spice_Node_Sequence, else of its definition,
+// else by pin number; comment lines for the parts left out; the Notes
+// texts that begin with "." (and, in a ".control" .. ".endc" block, those
+// that begin with a letter; from ".subckt" to ".ends", all) as the sheet
+// shows them, top to bottom and left to right, then ".end".
 NetListProduct WriteSpiceNetList(const CircuitStruct& circuit, const DrawGenericStruct* objects,
                                  const std::string& title);
 
 // KiCad's S-expression net list, version "E".
 NetListProduct WriteKicadNetList(const CircuitStruct& circuit, const std::string& source);
 
-// CSV (RFC 4180): one row per group of parts of one chip, value and footprint.
+// CSV (RFC 4180): one row per group of parts of one chip whose fields are
+// all equal; a cell that a spreadsheet would take for a formula begins
+// with an apostrophe.
 NetListProduct WriteBomNetList(const CircuitStruct& circuit);
 
 // The net list of a drawing in `format`; `source` names the drawing.

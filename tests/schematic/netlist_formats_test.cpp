@@ -194,7 +194,7 @@ TEST(Spice, ElementsNodesValuesDirectivesAndNoInjection) {
   const NetListProduct p = d.As(NetListFormat::kSpice);
   EXPECT_EQ(Lines(p.text),
             (std::vector<std::string>{"* test.ZDL", "C1 NC_C1_1 NC_C1_2 ?", "R5 NC_R5_1 NC_R5_2 1k .end RMOD",
-                                      "XU1 NC_XU1_1 NC_XU1_2 NC_XU1_3 OPAMP", "V1 a_b_2 a_b DC 5 AC 1",
+                                      "* R5 (RES) has the reference of another part, left out", "XU1 NC_XU1_1 NC_XU1_2 NC_XU1_3 OPAMP", "V1 a_b_2 a_b DC 5 AC 1",
                                       ".tran 1u 1m", ".control", "run", "print v(a_b)", ".endc",
                                       ".include models.lib", ".end"}));
   EXPECT_TRUE(p.incomplete);
@@ -368,9 +368,10 @@ TEST(Bom, GroupsInNaturalOrderWithQuoting) {
   SetField(d.Part("CAP", "C1", 0, 0, "1u, 50V"), "Tolerance", "10% \"X7R\"");
   SetField(d.Part("CAP", "C2", 0, 0, " 1u"), "Datasheet", "d.pdf");
   d.Part("GND", "", 0, 0);
-  d.Part("RES", "R1", 0, 0, "10k");  // a duplicate counts once and is warned about
+  d.Part("RES", "R1", 0, 0, "10k");  // a duplicate is listed, warned about, and the list is incomplete
   const NetListProduct p = d.As(NetListFormat::kBom);
   EXPECT_EQ(p.warnings, std::vector<std::string>{"Duplicate reference \"R1\""});
+  EXPECT_TRUE(p.incomplete);
   bool ok = false;
   const auto rows = ReadCsv(p.text, &ok);
   ASSERT_TRUE(ok) << p.text;
@@ -378,7 +379,7 @@ TEST(Bom, GroupsInNaturalOrderWithQuoting) {
                       {"Quantity", "References", "Value", "Footprint", "Chip", "Description", "Datasheet", "Tolerance"},
                       {"1", "C1", "1u, 50V", "", "CAP", "", "", "10% \"X7R\""},
                       {"1", "C2", " 1u", "", "CAP", "", "d.pdf", ""},
-                      {"3", "R1, R2, R10", "10k", "R_0805", "RES", "", "", ""},
+                      {"4", "R1, R1, R2, R10", "10k", "R_0805", "RES", "", "", ""},
                       {"1", "R3", "10k", "R_1206", "RES", "", "", ""}}));
 }
 
