@@ -275,7 +275,7 @@ NetListProduct WriteSpiceNetList(const CircuitStruct& circuit, const DrawGeneric
     if (!fits) {
       product.incomplete = true;
       product.warnings.push_back("Part \"" + reference + "\" has " + std::to_string(element_nodes.size()) +
-                                 " nodes; a " + std::string(1, letter) + " element takes " + NodeCountText(counts));
+                                 " nodes; element " + std::string(1, letter) + " takes " + NodeCountText(counts));
     }
     std::string line = name;
     for (const SpiceNode& node : element_nodes) {

@@ -19,6 +19,7 @@
 #include "schematic/drawing_file.h"
 #include "schematic/fields.h"
 #include "schematic/library.h"
+#include "schematic/part_geometry.h"
 #include "tests/schematic/temp_dir.h"
 #include "tests/schematic/test_library.h"
 
@@ -100,6 +101,12 @@ std::vector<std::string> Lines(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+// A part name without its unit suffix " (n)".
+std::string ReferenceText(const std::string& name) {
+  const size_t open = name.find(" (");
+  return open == std::string::npos ? name : name.substr(0, open);
 }
 
 const CircuitNetStruct* NetNamed(const CircuitStruct& c, const std::string& name) {
@@ -203,6 +210,307 @@ TEST(Spice, ElementsNodesValuesDirectivesAndNoInjection) {
   // Every line of an element begins with its letter: nothing a field holds
   // starts a line of its own.
   for (const std::string& line : Lines(p.text)) EXPECT_NE(line[0], '+') << line;
+}
+
+// ---- What the pins are: definitions with element letters, node orders,
+// own pin numbers and units. ------------------------------------------------
+
+// Each three-pin part has its base or gate on the left, its collector or
+// drain up and its emitter or source down, whatever its pin numbers; the
+// two-pin parts have pin 1 up and pin 2 down.
+const char* const kPartsLibrary =
+    "ZANDEL-LIB Version 1\n"
+    "DEF DIODE D 2 0 1 0\nPINS\nK\nA\nENDPINS\nDRAW\nL 12 0 5 0 9\nL 12 0 -5 0 -9\nENDDRAW\nENDDEF\n"
+    "DEF NPN_BCE Q 3 0 1 0\nPINS\nB\nC\nE\nENDPINS\nDRAW\nL 12 -4 0 -9 0\nL 12 0 5 0 9\nL 12 0 -5 0 -9\n"
+    "ENDDRAW\nENDDEF\n"
+    "DEF NPN_CBE Q 3 0 1 0\nPINS\nC\nB\nE\nENDPINS\nDRAW\nL 12 0 5 0 9\nL 12 -4 0 -9 0\nL 12 0 -5 0 -9\n"
+    "ENDDRAW\nENDDEF\n"
+    "DEF NPN_EBC Q 3 0 1 0\nPINS\nE\nB\nC\nENDPINS\nDRAW\nL 12 0 -5 0 -9\nL 12 -4 0 -9 0\nL 12 0 5 0 9\n"
+    "ENDDRAW\nENDDEF\n"
+    "DEF FET_DGS Q 3 0 1 0\nPINS\nD\nG\nS\nENDPINS\nDRAW\nL 12 0 5 0 9\nL 12 -4 0 -9 0\nL 12 0 -5 0 -9\n"
+    "ENDDRAW\nENDDEF\n"
+    "DEF FET_GDS Q 3 0 1 0\nPINS\nG\nD\nS\nENDPINS\nDRAW\nL 12 -4 0 -9 0\nL 12 0 5 0 9\nL 12 0 -5 0 -9\n"
+    "ENDDRAW\nENDDEF\n"
+    "DEF FET_SGD Q 3 0 1 0\nPINS\nS\nG\nD\nENDPINS\nDRAW\nL 12 0 -5 0 -9\nL 12 -4 0 -9 0\nL 12 0 5 0 9\n"
+    "ENDDRAW\nENDDEF\n"
+    "DEF JFET_DSG Q 3 0 1 0\nPINS\nD\nS\nG\nENDPINS\nDRAW\nL 12 0 5 0 9\nL 12 0 -5 0 -9\nL 12 -4 0 -9 0\n"
+    "ENDDRAW\nENDDEF\n"
+    "DEF CONN2 J 2 0 1 0\nPINS\n~\n~\nENDPINS\nDRAW\nL 12 0 5 0 9\nL 12 0 -5 0 -9\nENDDRAW\nENDDEF\n"
+    "DEF TESTPT TP 1 0 1 0\nPINS\n~\nENDPINS\nDRAW\nL 12 0 0 0 3\nENDDRAW\nENDDEF\n"
+    "DEF PWR_FLAG #FLG 1 0 0 0\nPINS\n~\nENDPINS\nDRAW\nL 12 0 0 0 3\nENDDRAW\nENDDEF\n"
+    "DEF N7400 U 6 0 1 2 3\nPINS\nA\nB\nY\nA\nB\nY\nENDPINS\nMULTI\n1 2 3\n4 5 6\nENDMULTI\nDRAW\n"
+    "L 12 -4 0 -9 0\nL 12 0 5 0 9\nL 12 0 -5 0 -9\nENDDRAW\nENDDEF\n"
+    "DEF NE555 U 2 0 1 0\nPINS\n~\n~\nENDPINS\nDRAW\nL 12 0 5 0 9\nL 12 0 -5 0 -9\nENDDRAW\nENDDEF\n"
+    "DEF LM358A U 3 0 1 0\nPINS\n+\n-\nOUT\nENDPINS\nDRAW\nL 12 -4 0 -9 0\nL 12 0 5 0 9\nL 12 0 -5 0 -9\n"
+    "ENDDRAW\nENDDEF\n"
+    "DEF LM358B U 3 0 1 0\nPINS\n+\n-\nOUT\nENDPINS\nDRAW\nL 12 -4 0 -9 0\nL 12 0 5 0 9\nL 12 0 -5 0 -9\n"
+    "ENDDRAW\nENDDEF\n"
+    "DEF LM358P U 2 0 1 0\nPINS\nV+\nV-\nENDPINS\nDRAW\nL 12 0 5 0 9\nL 12 0 -5 0 -9\nENDDRAW\nENDDEF\n";
+
+// The definition `name` of the drawing's libraries, to be given what its
+// library lines would give it.
+LibraryEntryStruct& Definition(Drawing& d, const std::string& name) {
+  LibraryEntryStruct key;
+  key.name = name;
+  for (LibraryStruct* library = d.libraries.head; library; library = library->next)
+    if (LibraryEntryStruct* entry = PartTreeFind(library->index, key)) return *entry;
+  ADD_FAILURE() << "no definition " << name;
+  static LibraryEntryStruct none;
+  return none;
+}
+
+void Spice(Drawing& d, const std::string& name, char element, std::vector<int> nodes = {}, bool excluded = false) {
+  LibrarySpiceStruct& spice = Definition(d, name).spice;
+  spice.given = true;
+  spice.element = element;
+  spice.nodes = std::move(nodes);
+  spice.excluded = excluded;
+}
+
+// A drawing with the parts library besides the first one.
+struct PartsDrawing : Drawing {
+  PartsDrawing() { LinkLibraryText(libraries, kPartsLibrary, "parts"); }
+
+  // Places a part and gives each of its pins (by pin number, from 1) a net
+  // by a short wire off its outer end with a NetNam text on it; an empty
+  // name leaves the pin open.
+  DrawLibItemStruct& Wired(const std::string& chip, const std::string& reference, int x, int y,
+                           const std::vector<std::string>& nets, const std::string& value = "\x01") {
+    DrawLibItemStruct& item = Part(chip, reference, x, y, value);
+    const LibraryEntryStruct* entry = FindPart(libraries, chip);
+    if (entry == nullptr) {
+      ADD_FAILURE() << "no part " << chip;
+      return item;
+    }
+    for (const PlacedPinStruct& pin : PlacedPins(*entry, item)) {
+      if (pin.number < 1 || static_cast<size_t>(pin.number) > nets.size() || nets[pin.number - 1].empty()) continue;
+      const int dx = pin.outer.x == pin.body.x ? 0 : (pin.outer.x > pin.body.x ? 32 : -32);
+      const int dy = pin.outer.y == pin.body.y ? 0 : (pin.outer.y > pin.body.y ? 32 : -32);
+      Wire(pin.outer.x, pin.outer.y, pin.outer.x + dx, pin.outer.y + dy);
+      Text(kLayerNetNam, pin.outer.x + dx / 2, pin.outer.y + dy / 2, nets[pin.number - 1]);
+    }
+    return item;
+  }
+};
+
+// The line of the deck that begins with `name` and a blank, or "".
+std::string ElementLine(const std::string& deck, const std::string& name) {
+  for (const std::string& line : Lines(deck))
+    if (line.rfind(name + " ", 0) == 0) return line;
+  return "";
+}
+
+TEST(Spice, NodeOrderAndElementLetterFromWhatThePinsAre) {
+  struct Case {
+    const char* chip;
+    const char* reference;
+    char element;                // of the definition; 0: none given
+    std::vector<int> nodes;      // of the definition
+    const char* sequence;        // the item's Spice_Node_Sequence, or null
+    std::vector<std::string> nets;  // by pin number
+    const char* value;
+    const char* expected;
+  };
+  const Case cases[] = {
+      // KiCad numbers a diode's cathode 1: by pin number it would be turned round.
+      {"DIODE", "D1", 0, {}, nullptr, {"OUT", "IN"}, "DM", "D1 OUT IN DM"},
+      {"DIODE", "D1", 'D', {2, 1}, nullptr, {"OUT", "IN"}, "DM", "D1 IN OUT DM"},
+      {"DIODE", "D1", 'D', {2, 1}, "1 2", {"OUT", "IN"}, "DM", "D1 OUT IN DM"},  // the item's own order wins
+      {"NPN_BCE", "Q1", 'Q', {2, 1, 3}, nullptr, {"b", "c", "e"}, "QN", "Q1 c b e QN"},
+      {"NPN_CBE", "Q1", 'Q', {1, 2, 3}, nullptr, {"c", "b", "e"}, "QN", "Q1 c b e QN"},
+      {"NPN_EBC", "Q1", 'Q', {3, 2, 1}, nullptr, {"e", "b", "c"}, "QN", "Q1 c b e QN"},
+      // A MOSFET is M whatever its reference; without a bulk pin its bulk is its source.
+      {"FET_GDS", "Q2", 'M', {2, 1, 3}, nullptr, {"g", "d", "s"}, "NM", "MQ2 d g s s NM"},
+      {"FET_SGD", "Q2", 'M', {3, 2, 1, 1}, nullptr, {"s", "g", "d"}, "NM", "MQ2 d g s s NM"},
+      {"JFET_DSG", "Q3", 'J', {1, 3, 2}, nullptr, {"d", "s", "g"}, "JN", "JQ3 d g s JN"},
+      // A reference of the element's letter keeps its name; U is X.
+      {"FET_DGS", "M7", 'm', {1, 2, 3}, nullptr, {"d", "g", "s"}, "NM", "M7 d g s s NM"},
+      {"AMP", "U4", 0, {}, nullptr, {"a", "", "c"}, "OPAMP", "XU4 a NC_XU4_2 c OPAMP"},
+  };
+  for (const Case& c : cases) {
+    PartsDrawing d;
+    if (c.element != 0 || !c.nodes.empty()) Spice(d, c.chip, c.element, c.nodes);
+    DrawLibItemStruct& item = d.Wired(c.chip, c.reference, 400, 400, c.nets, c.value);
+    if (c.sequence) SetField(item, kSpiceNodeSequenceField, c.sequence);
+    d.Text(kLayerNotes, 0, 0, ".include models.lib");
+    const NetListProduct p = d.As(NetListFormat::kSpice);
+    EXPECT_EQ(Lines(p.text).at(1), c.expected) << c.chip << " " << c.reference << "\n" << p.text;
+    EXPECT_EQ(p.warnings, std::vector<std::string>{}) << c.expected;
+    EXPECT_FALSE(p.incomplete) << c.expected;
+  }
+}
+
+// A part whose nodes do not fit its element is named, and the deck is
+// incomplete, even when the notes include a model file.
+TEST(Spice, NodesThatDoNotFitTheElementAreWarnedAboutWhateverTheNotesInclude) {
+  struct Case {
+    const char* chip;
+    const char* reference;
+    char element;
+    std::vector<int> nodes;
+    const char* warning;  // null: none
+  };
+  const Case cases[] = {
+      {"CONN2", "J1", 0, {}, "Part \"J1\" has 2 nodes; element J takes 3"},  // a connector is no JFET
+      {"DIODE", "D1", 'D', {1, 2, 1}, "Part \"D1\" has 3 nodes; element D takes 2"},
+      {"NPN_BCE", "Q1", 'Q', {1, 2}, "Part \"Q1\" has 2 nodes; element Q takes 3 or 4"},
+      {"NPN_BCE", "Q1", 'Q', {2, 1, 3, 3}, nullptr},  // the substrate is optional
+      {"FET_DGS", "Q1", 'M', {1, 2}, "Part \"Q1\" has 2 nodes; element M takes 4"},
+      {"NPN_BCE", "R1", 'R', {}, "Part \"R1\" has 3 nodes; element R takes 2"},
+      {"NPN_BCE", "E1", 0, {}, "Part \"E1\" has 3 nodes; element E takes 4"},
+      {"NPN_BCE", "K1", 0, {}, "Part \"K1\" has 3 nodes; element K takes 0"},  // a relay is no coupling
+      {"NPN_BCE", "U1", 'X', {3, 2, 1, 1, 2}, nullptr},  // a subcircuit takes any
+  };
+  for (const Case& c : cases) {
+    PartsDrawing d;
+    if (c.element != 0) Spice(d, c.chip, c.element, c.nodes);
+    d.Wired(c.chip, c.reference, 400, 400, {"a", "b", "c"}, "M1");
+    d.Text(kLayerNotes, 0, 0, ".include models.lib");
+    const NetListProduct p = d.As(NetListFormat::kSpice);
+    EXPECT_EQ(p.warnings, c.warning ? std::vector<std::string>{c.warning} : std::vector<std::string>{}) << p.text;
+    EXPECT_EQ(p.incomplete, c.warning != nullptr) << p.text;
+  }
+}
+
+TEST(Spice, PartsLeftOutByFieldFlagOrDefinition) {
+  struct Case {
+    const char* field;  // null: none
+    const char* value;
+    bool by_definition;
+    bool left_out;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {nullptr, "", false, false, nullptr},
+      {"Sim.Exclude", "y", false, true, nullptr},
+      {"Sim.Exclude", "YES", false, true, nullptr},
+      {"Sim.Exclude", "1", false, true, nullptr},
+      {"Sim.Exclude", "True", false, true, nullptr},
+      {"Sim.Exclude", "no", true, false, nullptr},  // taken back in against its definition
+      {"Sim.Exclude", "0", true, false, nullptr},
+      {"Sim.Exclude", "FALSE", false, false, nullptr},
+      {nullptr, "", true, true, nullptr},
+      {"Spice_Netlist_Enabled", "N", false, true, nullptr},
+      {"Spice_Netlist_Enabled", "Y", false, false, nullptr},
+      {"Sim.Enable", "0", false, true, nullptr},
+      {"Sim.Enable", "1", false, false, nullptr},
+      {"Sim.Exclude", "maybe", false, false, "Part \"R1\" has Sim.Exclude \"maybe\", neither yes nor no; it was not read"},
+  };
+  for (const Case& c : cases) {
+    PartsDrawing d;
+    if (c.by_definition) Spice(d, "RES", 0, {}, true);
+    DrawLibItemStruct& r1 = d.Wired("RES", "R1", 400, 400, {"a", "0"}, "1k");
+    if (c.field) SetField(r1, c.field, c.value);
+    const NetListProduct p = d.As(NetListFormat::kSpice);
+    const std::string label = std::string(c.field ? c.field : "-") + " " + c.value;
+    EXPECT_EQ(Lines(p.text).at(1), c.left_out ? "* R1 (RES) is excluded from the simulation, left out" : "R1 a 0 1k")
+        << label;
+    EXPECT_EQ(p.warnings, c.warning ? std::vector<std::string>{c.warning} : std::vector<std::string>{}) << label;
+    EXPECT_FALSE(p.incomplete) << label;
+  }
+}
+
+// KiCad's convention: a source's model is written in place of its value;
+// other parts have it after the value.
+TEST(Spice, SourceModelInPlaceOfTheValue) {
+  PartsDrawing d;
+  SetField(d.Wired("SRC", "V1", 400, 400, {"a", "0"}, ""), kSpiceModelField, "sin(0 1 1k)");
+  SetField(d.Wired("SRC", "V2", 800, 400, {"b", "0"}, "DC 1"), kSpiceModelField, "pulse(0 5 0 1n 1n 1u 2u)");
+  SetField(d.Wired("RES", "R1", 1200, 400, {"a", "b"}, "1k"), kSpiceModelField, "RMOD");
+  const NetListProduct p = d.As(NetListFormat::kSpice);
+  EXPECT_EQ(Lines(p.text), (std::vector<std::string>{"* test.ZDL", "R1 a b 1k RMOD", "V1 a 0 sin(0 1 1k)",
+                                                     "V2 b 0 pulse(0 5 0 1n 1n 1u 2u)", ".end"}));
+  EXPECT_FALSE(p.incomplete);
+  EXPECT_EQ(p.warnings, std::vector<std::string>{});
+}
+
+// From ".subckt" to ".ends" every note is taken, element lines too; a
+// subcircuit without its end gets one and a warning.
+TEST(Spice, SubcircuitBodyFromTheNotes) {
+  PartsDrawing d;
+  d.Wired("AMP", "U1", 400, 400, {"in", "out", "0"}, "BUF");
+  int y = 0;
+  for (const char* note : {".subckt BUF a b gnd", "Rin a gnd 1Meg", "E1 b gnd a gnd 1", "+ ", ".ends BUF",
+                           "a remark", ".subckt OTHER x", "R1 x 0 1k"})
+    d.Text(kLayerNotes, 100, y += 64, note);
+  const NetListProduct p = d.As(NetListFormat::kSpice);
+  EXPECT_EQ(Lines(p.text), (std::vector<std::string>{"* test.ZDL", "XU1 in out 0 BUF", ".subckt BUF a b gnd",
+                                                     "Rin a gnd 1Meg", "E1 b gnd a gnd 1", "+", ".ends BUF",
+                                                     ".subckt OTHER x", "R1 x 0 1k", ".ends", ".end"}));
+  EXPECT_EQ(p.warnings, std::vector<std::string>{"Notes: \".subckt OTHER x\" has no .ends; one was added"});
+  EXPECT_FALSE(p.incomplete);
+}
+
+// ---- Duplicate references, without the unit suffix and across chips. ------
+
+TEST(Circuit, DuplicateReferencesAcrossUnitsAndChips) {
+  struct Placed {
+    const char* chip;
+    const char* name;
+    int unit;
+  };
+  struct Case {
+    std::vector<Placed> items;
+    bool duplicate;
+  };
+  const Case cases[] = {
+      {{{"RES", "R1", 1}, {"RES", "R1 (2)", 2}}, true},          // a resistor has no units
+      {{{"N7400", "U1 (1)", 1}, {"NE555", "U1", 1}}, true},      // two chips
+      {{{"N7400", "U1 (1)", 1}, {"N7400", "U1 (2)", 2}}, false}, // two units of one chip
+      {{{"N7400", "U1 (1)", 1}, {"N7400", "U1 (2)", 2}, {"N7400", "U1 (2)", 2}}, true},  // one unit twice
+      {{{"LM358A", "U1", 1}, {"LM358B", "U1", 1}, {"LM358P", "U1", 1}}, false},  // one part in three definitions
+      {{{"LM358A", "U1", 1}, {"LM358P", "U1", 1}, {"LM358A", "U1", 1}}, true},
+      {{{"LM358A", "U1", 1}, {"NE555", "U1", 1}}, true},
+  };
+  for (const Case& c : cases) {
+    PartsDrawing d;
+    for (const char* unit : {"LM358A", "LM358B", "LM358P"}) Definition(d, unit).unit_of = "LM358";
+    Spice(d, "N7400", 'X');
+    Spice(d, "NE555", 'X');
+    std::string label;
+    int x = 400;
+    for (const Placed& placed : c.items) {
+      d.Part(placed.chip, placed.name, x += 400, 400, "V").unit = static_cast<int16_t>(placed.unit);
+      label += std::string(placed.chip) + " " + placed.name + "; ";
+    }
+    d.Text(kLayerNotes, 0, 0, ".include models.lib");
+    const std::vector<std::string> warned =
+        c.duplicate ? std::vector<std::string>{"Duplicate reference \"" + ReferenceText(c.items[0].name) + "\""}
+                    : std::vector<std::string>{};
+    for (NetListFormat format : {NetListFormat::kSpice, NetListFormat::kKicad, NetListFormat::kBom}) {
+      const NetListProduct p = d.As(format);
+      EXPECT_EQ(p.warnings, warned) << label << static_cast<int>(format);
+      EXPECT_EQ(p.incomplete, c.duplicate && format != NetListFormat::kKicad) << label << static_cast<int>(format);
+    }
+    // The deck says which part it lacks.
+    const std::string deck = d.As(NetListFormat::kSpice).text;
+    EXPECT_EQ(deck.find("has the reference of another part, left out") != std::string::npos, c.duplicate) << deck;
+    // The bill of materials counts one part, or both parts of a duplicate
+    // reference: a part in several definitions is one.
+    const std::string bom = d.As(NetListFormat::kBom).text;
+    int quantity = 0;
+    for (const std::string& line : Lines(bom)) quantity += std::atoi(line.c_str());
+    EXPECT_EQ(quantity, c.duplicate ? 2 : 1) << bom;
+  }
+}
+
+// ---- Every name of a net joins. --------------------------------------------
+
+TEST(Circuit, EveryNameOfANetJoinsItsOtherNets) {
+  PartsDrawing d;
+  d.Wired("RES", "R1", 400, 400, {"A", "0"}, "1k");
+  d.Wired("RES", "R2", 800, 400, {"B", "0"}, "1k");
+  DrawLibItemStruct& r3 = d.Wired("RES", "R3", 1200, 400, {"A", "0"}, "1k");
+  // R3's upper wire is also named B.
+  const LibraryEntryStruct* entry = FindPart(d.libraries, "RES");
+  const PlacedPinStruct pin = PlacedPins(*entry, r3)[0];
+  d.Text(kLayerNetNam, pin.outer.x, pin.outer.y - 8, "B");
+  const CircuitStruct c = d.Circuit();
+  ASSERT_NE(NetNamed(c, "A"), nullptr);
+  EXPECT_EQ(NetNamed(c, "B"), nullptr);
+  EXPECT_EQ(NetNamed(c, "A")->nodes.size(), 3u);
+  EXPECT_EQ(c.warnings, std::vector<std::string>{"Net named \"A\" is also named \"B\"; \"A\" is kept"});
+  EXPECT_EQ(ElementLine(d.As(NetListFormat::kSpice).text, "R2"), "R2 A 0 1k");
 }
 
 // ---- KiCad, read back by an S-expression reader of the test's own. -------
@@ -316,6 +624,47 @@ TEST(Kicad, ComponentsAndNetsReadBackWithQuoting) {
                       {"VCC", {"R3.1"}}}));
 }
 
+// ---- KiCad pins by their own numbers; Latin-1 as UTF-8. --------------------
+
+TEST(Kicad, PinsByTheirOwnNumbers) {
+  PartsDrawing d;
+  Definition(d, "CONN2").pads = {"A1", "0"};
+  Definition(d, "DIODE").pads = {"", "K"};
+  for (const char* unit : {"LM358A", "LM358P"}) Definition(d, unit).unit_of = "LM358";
+  Definition(d, "LM358A").pads = {"3", "2", "1"};
+  Definition(d, "LM358P").pads = {"8", "4"};
+  d.Wired("CONN2", "J1", 400, 400, {"a", "b"});
+  d.Wired("DIODE", "D1", 800, 400, {"a", "b"});
+  d.Wired("RES", "R1", 1200, 400, {"a", "b"});
+  d.Wired("LM358A", "U1", 1600, 400, {"a", "b", "c"}, "LM358");
+  d.Wired("LM358P", "U1", 2000, 400, {"d", "b"});
+  const NetListProduct p = d.As(NetListFormat::kKicad);
+  EXPECT_EQ(p.warnings, std::vector<std::string>{});
+  Sexp root;
+  ASSERT_TRUE(SexpReader(p.text).Read(&root)) << p.text;
+  std::map<std::string, std::set<std::string>> nets;
+  for (const Sexp* net : root.Find("nets")->All("net"))
+    for (const Sexp* node : net->All("node")) nets[net->Value("name")].insert(node->Value("ref") + "." + node->Value("pin"));
+  EXPECT_EQ(nets, (std::map<std::string, std::set<std::string>>{{"a", {"J1.A1", "D1.1", "R1.1", "U1.3"}},
+                                                                  {"b", {"J1.0", "D1.K", "R1.2", "U1.2", "U1.4"}},
+                                                                  {"c", {"U1.1"}},
+                                                                  {"d", {"U1.8"}}}));
+  // The split part is one component, and one subcircuit with its pins in
+  // the order of their own numbers.
+  EXPECT_EQ(root.Find("components")->All("comp").size(), 4u);
+  EXPECT_EQ(ElementLine(d.As(NetListFormat::kSpice).text, "XU1"), "XU1 c b a b d LM358");
+}
+
+TEST(Kicad, Latin1BytesBecomeUtf8) {
+  PartsDrawing d;
+  // A Latin-1 micro sign, a UTF-8 ohm sign kept, a cut UTF-8 sequence and
+  // an overlong form taken byte by byte.
+  SetField(d.Wired("RES", "R1", 400, 400, {"a", "b"}, "10\xb5" "F"), "Note", "1k\xe2\x84\xa6 \xe2\x84 \xc0\xaf");
+  const std::string text = d.As(NetListFormat::kKicad).text;
+  EXPECT_NE(text.find("(value \"10\xc2\xb5" "F\")"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"1k\xe2\x84\xa6 \xc3\xa2\xc2\x84 \xc3\x80\xc2\xaf\""), std::string::npos) << text;
+}
+
 // ---- The bill of materials, read back by a CSV reader. -------------------
 
 // RFC 4180: fields separated by commas, rows by CRLF, quoted fields with
@@ -383,8 +732,36 @@ TEST(Bom, GroupsInNaturalOrderWithQuoting) {
                       {"1", "R3", "10k", "R_1206", "RES", "", "", ""}}));
 }
 
+// Cells a spreadsheet would evaluate begin with an apostrophe; parts whose
+// other fields differ are rows of their own; references in natural order
+// regardless of case.
+TEST(Bom, FormulasNeutralisedDifferingFieldsSplitCaseIgnored) {
+  Drawing d;
+  SetField(d.Part("RES", "R10", 0, 0, "10k"), "Tolerance", "1%");
+  SetField(d.Part("RES", "r2", 0, 0, "10k"), "Tolerance", "5%");
+  SetField(d.Part("RES", "R3", 0, 0, "10k"), "Tolerance", "1%");
+  d.Part("RES", "R4", 0, 0, "=HYPERLINK(\"http://x\",\"y\")");
+  SetField(d.Part("CAP", "C1", 0, 0, "+cmd|' /C calc'!A0"), "Tolerance", "-10%");
+  SetField(d.Part("CAP", "C2", 0, 0, "@SUM(1)"), "Description", "\tx");
+  d.Part("CAP", "c3", 0, 0, "1u");
+  const NetListProduct p = d.As(NetListFormat::kBom);
+  EXPECT_FALSE(p.incomplete);
+  bool ok = false;
+  const auto rows = ReadCsv(p.text, &ok);
+  ASSERT_TRUE(ok) << p.text;
+  EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{
+                      {"Quantity", "References", "Value", "Footprint", "Chip", "Description", "Tolerance"},
+                      {"1", "C1", "'+cmd|' /C calc'!A0", "", "CAP", "", "'-10%"},
+                      {"1", "C2", "'@SUM(1)", "", "CAP", " x", ""},  // a tab is a blank in a cell, evaluated by none
+                      {"1", "c3", "1u", "", "CAP", "", ""},
+                      {"1", "r2", "10k", "R_0805", "RES", "", "5%"},
+                      {"2", "R3, R10", "10k", "R_0805", "RES", "", "1%"},
+                      {"1", "R4", "'=HYPERLINK(\"http://x\",\"y\")", "R_0805", "RES", "", ""}}));
+}
+
 TEST(Bom, NaturalOrder) {
-  const std::vector<std::string> sorted = {"", "C1", "R1", "R2", "R02", "R10", "R10a", "R10b", "R100", "U1 (2)"};
+  const std::vector<std::string> sorted = {"", "C1", "c2", "R1", "r1", "R2", "R02", "r3", "R10", "R10a", "r10B",
+                                           "R10c", "R100", "U1 (2)"};
   for (size_t i = 0; i < sorted.size(); ++i)
     for (size_t j = 0; j < sorted.size(); ++j)
       EXPECT_EQ(NaturalLess(sorted[i], sorted[j]), i < j) << sorted[i] << " " << sorted[j];
