@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -20,6 +23,7 @@
 #include "schematic/fields.h"
 #include "schematic/library.h"
 #include "schematic/part_geometry.h"
+#include "tests/common/run_program.h"
 #include "tests/schematic/temp_dir.h"
 #include "tests/schematic/test_library.h"
 
@@ -511,6 +515,139 @@ TEST(Circuit, EveryNameOfANetJoinsItsOtherNets) {
   EXPECT_EQ(NetNamed(c, "A")->nodes.size(), 3u);
   EXPECT_EQ(c.warnings, std::vector<std::string>{"Net named \"A\" is also named \"B\"; \"A\" is kept"});
   EXPECT_EQ(ElementLine(d.As(NetListFormat::kSpice).text, "R2"), "R2 A 0 1k");
+}
+
+// ---- The decks run by the real ngspice. ------------------------------------
+
+// The number after "NAME = " in ngspice's output, or NaN.
+double NgspiceResult(const std::string& out, const std::string& name) {
+  const size_t at = out.find(name + " ");
+  if (at == std::string::npos) return std::nan("");
+  const size_t equals = out.find('=', at);
+  if (equals == std::string::npos) return std::nan("");
+  return std::strtod(out.c_str() + equals + 1, nullptr);
+}
+
+// Notes in the order the sheet shows them.
+void Notes(Drawing& d, const std::vector<std::string>& notes) {
+  int y = 3000;
+  for (const std::string& note : notes) d.Text(kLayerNotes, 3000, y += 64, note);
+}
+
+// Each circuit's parts are taken from definitions whose pin numbers differ
+// from their node order, as KiCad numbers them; each deck is run by
+// ngspice and its result compared with the value worked out by hand
+// within 1%.
+TEST(SpiceNgspice, PartsOfEveryPinOrderGiveTheHandValues) {
+  if (!std::filesystem::exists("/usr/bin/ngspice")) GTEST_SKIP() << "ngspice is not installed (scripts/install-deps.sh)";
+  struct Case {
+    std::string name;
+    std::function<void(PartsDrawing&)> build;
+    std::string result;  // the name ngspice prints the result under
+    double expected;
+  };
+  // A half-wave rectifier: 10 V peak through a diode into 1k.  At the
+  // peak, I = (10 - Vd) / 1k and Vd = Vt ln(I / Is) with Vt = kT/q =
+  // 25.865 mV at 27 C and Is = 1e-14: I = 9.29 mA, Vd = 25.865m x
+  // ln(9.29e11) = 0.7124 V, so the peak is +9.2876 V (-9.29 V with the
+  // diode turned round).  A connector, a test point and a power flag on
+  // the circuit are left out of the deck.
+  auto rectifier = [](PartsDrawing& d) {
+    Spice(d, "DIODE", 'D', {2, 1});
+    Spice(d, "CONN2", 0, {}, true);
+    Spice(d, "TESTPT", 0, {}, true);
+    SetField(d.Wired("SRC", "V1", 400, 400, {"in", "0"}, ""), kSpiceModelField, "sin(0 10 1k)");
+    d.Wired("DIODE", "D1", 800, 400, {"out", "in"}, "DM");
+    d.Wired("RES", "R1", 1200, 400, {"out", "0"}, "1k");
+    d.Wired("CONN2", "J1", 1600, 400, {"in", "0"}, "Conn_01x02");
+    d.Wired("TESTPT", "TP1", 2000, 400, {"out"}, "TP");
+    d.Wired("PWR_FLAG", "#FLG01", 2400, 400, {"0"}, "PWR_FLAG");
+    Notes(d, {".model DM D(IS=1e-14)", ".control", "tran 2u 2m", "meas tran vpk max v(out)", "quit", ".endc"});
+  };
+  // A common-emitter stage: 12 V, RB 200k into the base, RC 1k to the
+  // collector, BF 100, Is 1e-14.  IB = (12 - VBE) / 200k and VBE = Vt
+  // ln(100 IB / Is): VBE = 0.6997 V, IB = 56.50 uA, IC = 5.650 mA, so
+  // VC = 12 - 1k x 5.650 mA = 6.350 V (the base and collector swapped
+  // would give about 0.7 V).
+  auto npn = [](const char* chip, std::vector<int> nodes, std::vector<std::string> nets) {
+    return [=](PartsDrawing& d) {
+      Spice(d, chip, 'Q', nodes);
+      d.Wired("SRC", "V1", 400, 400, {"vcc", "0"}, "DC 12");
+      d.Wired("RES", "R1", 800, 400, {"vcc", "c"}, "1k");
+      d.Wired("RES", "R2", 1200, 400, {"vcc", "b"}, "200k");
+      d.Wired(chip, "Q1", 1600, 400, nets, "QN");
+      Notes(d, {".model QN NPN(BF=100 IS=1e-14)", ".control", "op", "print v(c)", "quit", ".endc"});
+    };
+  };
+  // MOSFETs of level 1, W = L: ID = KP/2 (VGS - VTO)^2 = 1m x (3 - 1)^2 =
+  // 4 mA in saturation, through RD 1k from 10 V: the N drain at 10 - 4 =
+  // 6 V (gate at 3 V, source at 0); the P drain at 4 V (source at 10 V,
+  // gate at 7 V, RD to ground).  Their bulk is tied to the source.
+  auto nmos = [](const char* chip, std::vector<int> nodes, std::vector<std::string> nets) {
+    return [=](PartsDrawing& d) {
+      Spice(d, chip, 'M', nodes);
+      d.Wired("SRC", "V1", 400, 400, {"vdd", "0"}, "DC 10");
+      d.Wired("SRC", "V2", 800, 400, {"g", "0"}, "DC 3");
+      d.Wired("RES", "R1", 1200, 400, {"vdd", "d"}, "1k");
+      d.Wired(chip, "Q2", 1600, 400, nets, "NM");
+      Notes(d, {".model NM NMOS(LEVEL=1 VTO=1 KP=2m)", ".control", "op", "print v(d)", "quit", ".endc"});
+    };
+  };
+  auto pmos = [](const char* chip, std::vector<int> nodes, std::vector<std::string> nets) {
+    return [=](PartsDrawing& d) {
+      Spice(d, chip, 'M', nodes);
+      d.Wired("SRC", "V1", 400, 400, {"vdd", "0"}, "DC 10");
+      d.Wired("SRC", "V2", 800, 400, {"g", "0"}, "DC 7");
+      d.Wired("RES", "R1", 1200, 400, {"d", "0"}, "1k");
+      d.Wired(chip, "Q2", 1600, 400, nets, "PM");
+      Notes(d, {".model PM PMOS(LEVEL=1 VTO=-1 KP=2m)", ".control", "op", "print v(d)", "quit", ".endc"});
+    };
+  };
+  // An N JFET with its gate and source grounded carries IDSS = BETA VTO^2
+  // = 1m x 4 = 4 mA: its drain under RD 1k from 10 V is at 6 V.
+  auto jfet = [](PartsDrawing& d) {
+    Spice(d, "JFET_DSG", 'J', {1, 3, 2});
+    d.Wired("SRC", "V1", 400, 400, {"vdd", "0"}, "DC 10");
+    d.Wired("RES", "R1", 800, 400, {"vdd", "d"}, "1k");
+    d.Wired("JFET_DSG", "Q5", 1200, 400, {"d", "0", "0"}, "JN");
+    Notes(d, {".model JN NJF(VTO=-2 BETA=1m)", ".control", "op", "print v(d)", "quit", ".endc"});
+  };
+  const Case cases[] = {
+      {"rectifier", rectifier, "vpk", 9.2876},
+      {"NPN BCE", npn("NPN_BCE", {2, 1, 3}, {"b", "c", "0"}), "v(c)", 6.350},
+      {"NPN CBE", npn("NPN_CBE", {1, 2, 3}, {"c", "b", "0"}), "v(c)", 6.350},
+      {"NPN EBC", npn("NPN_EBC", {3, 2, 1}, {"0", "b", "c"}), "v(c)", 6.350},
+      {"NMOS DGS", nmos("FET_DGS", {1, 2, 3}, {"d", "g", "0"}), "v(d)", 6.0},
+      {"NMOS GDS", nmos("FET_GDS", {2, 1, 3}, {"g", "d", "0"}), "v(d)", 6.0},
+      {"NMOS SGD", nmos("FET_SGD", {3, 2, 1}, {"0", "g", "d"}), "v(d)", 6.0},
+      {"PMOS DGS", pmos("FET_DGS", {1, 2, 3}, {"d", "g", "vdd"}), "v(d)", 4.0},
+      {"PMOS GDS", pmos("FET_GDS", {2, 1, 3}, {"g", "d", "vdd"}), "v(d)", 4.0},
+      {"PMOS SGD", pmos("FET_SGD", {3, 2, 1}, {"vdd", "g", "d"}), "v(d)", 4.0},
+      {"JFET", jfet, "v(d)", 6.0},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    PartsDrawing d;
+    c.build(d);
+    const NetListProduct p = d.As(NetListFormat::kSpice);
+    EXPECT_EQ(p.warnings, std::vector<std::string>{}) << c.name;
+    EXPECT_FALSE(p.incomplete) << c.name;
+    WriteFile("deck.cir", p.text);
+    ProgramRunOptions options;
+    options.env = std::vector<std::string>{"PATH=/usr/bin:/bin", "HOME=" + dir.path()};
+    const ProgramRun run = RunProgramIn(dir.path(), "/usr/bin/ngspice", {"-b", "deck.cir"}, options);
+    ASSERT_EQ(run.status, 0) << c.name << "\n" << p.text << run.out << run.err;
+    const double value = NgspiceResult(run.out, c.result);
+    EXPECT_NEAR(value, c.expected, std::abs(c.expected) * 0.01) << c.name << "\n" << p.text << run.out;
+    if (c.name == "rectifier") {
+      // The parts without simulation meaning are comments, not elements.
+      for (const char* out : {"* J1 (CONN2) is excluded from the simulation, left out",
+                              "* TP1 (TESTPT) is excluded from the simulation, left out",
+                              "* #FLG01 (PWR_FLAG) has no SPICE element, left out"})
+        EXPECT_NE(std::find(Lines(p.text).begin(), Lines(p.text).end(), out), Lines(p.text).end()) << p.text;
+      for (const char* name : {"J1", "TP1", "#FLG01", "XJ1", "XTP1"}) EXPECT_EQ(ElementLine(p.text, name), "") << name;
+    }
+  }
 }
 
 // ---- KiCad, read back by an S-expression reader of the test's own. -------
