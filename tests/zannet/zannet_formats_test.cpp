@@ -123,6 +123,35 @@ TEST(ZannetSpice, AnUnknownModelIsWarnedAboutAndFailsInNgspice) {
   EXPECT_EQ(Ngspice("sim.cir").status, 0);
 }
 
+// A part whose nodes do not fit its element is warned about even when the
+// notes include a model file; a field leaves it out of the deck.
+TEST(ZannetSpice, AConnectorIsNoJfetWhateverTheNotesInclude) {
+  TempDir dir;
+  CopySimLibrary();
+  const std::string drawing = Circuit("159.155n", {".include models.lib"});
+  WriteFile("sim.ZDL", drawing + Part("R", "J1", 2800, 1072, {"Value Conn_01x02"}));
+  const ProgramRun run = Zannet({"-f", "spice", "sim.ZDL"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "ZANDEL: Warning: Part \"J1\" has 2 nodes; element J takes 3\n");
+
+  WriteFile("sim.ZDL", drawing + Part("R", "J1", 2800, 1072, {"Value Conn_01x02", "Sim.Exclude yes"}));
+  const ProgramRun excluded = Zannet({"-f", "spice", "sim.ZDL"});
+  EXPECT_EQ(excluded.status, 0) << excluded.err;
+  EXPECT_EQ(excluded.err, "");
+  EXPECT_NE(excluded.out.find("\n* J1 (R) is excluded from the simulation, left out\n"), std::string::npos)
+      << excluded.out;
+}
+
+// A value written in Latin-1 reaches KiCad's net list as UTF-8.
+TEST(ZannetFormats, Latin1ValueReachesKicadAsUtf8) {
+  TempDir dir;
+  CopySimLibrary();
+  WriteFile("sim.ZDL", Circuit("10\xb5"));
+  const ProgramRun kicad = Zannet({"-f", "kicad", "sim.ZDL"});
+  EXPECT_EQ(kicad.status, 0) << kicad.err;
+  EXPECT_NE(kicad.out.find("(value \"10\xc2\xb5\")"), std::string::npos) << kicad.out;
+}
+
 TEST(ZannetFormats, WarningsStatusesAndWhereTheyGo) {
   TempDir dir;
   CopySimLibrary();
@@ -141,8 +170,13 @@ TEST(ZannetFormats, WarningsStatusesAndWhereTheyGo) {
   EXPECT_EQ(kicad.err, "ZANDEL: Warning: Duplicate reference \"R1\"\n");
   EXPECT_EQ(kicad.out.rfind("(export (version \"E\")\n", 0), 0u) << kicad.out;
 
+  // The deck lacks the second R1 and says so.
+  EXPECT_NE(spice.out.find("\n* R1 (R) has the reference of another part, left out\n"), std::string::npos) << spice.out;
+
+  // The bill of materials lists both, and its status says a reference is on two parts.
   const ProgramRun bom = Zannet({"-f", "bom", "-o", "bom.csv", "sim.ZDL"});
-  EXPECT_EQ(bom.status, 0);
+  EXPECT_EQ(bom.status, 2);
+  EXPECT_EQ(bom.err, "ZANDEL: Warning: Duplicate reference \"R1\"\n");
   EXPECT_EQ(bom.out, "");
   EXPECT_EQ(ReadFile("bom.csv").rfind("Quantity,References,Value,Footprint,Chip,Description", 0), 0u);
 
