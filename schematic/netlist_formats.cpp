@@ -224,7 +224,19 @@ NetListProduct WriteSpiceNetList(const CircuitStruct& circuit, const DrawGeneric
   std::vector<std::pair<std::string, std::string>> models;  // (reference, model) of the parts that need one
   for (int index : PartsByReference(circuit)) {
     const CircuitPartStruct& part = circuit.parts[index];
-    if (part.reference.empty()) continue;
+    if (part.reference.empty()) {
+      // A part that would be an element but has no name for one (not yet
+      // numbered): the deck lacks it.
+      const LibraryEntryStruct* entry = part.entry;
+      const bool element = entry != nullptr && (entry->spice.element != 0 || SpiceLetter(entry->prefix) != 0);
+      if (part.power || !element || ExcludedFromSimulation(part, product.warnings)) continue;
+      const std::string where = std::to_string(part.item->x) + "," + std::to_string(part.item->y);
+      out += "* " + OneLine(part.item->chip_name) + " at " + where + " has no reference, left out\n";
+      product.incomplete = true;
+      product.warnings.push_back("A part of chip \"" + OneLine(part.item->chip_name) + "\" at " + where +
+                                 " has no reference; it was left out");
+      continue;
+    }
     const std::string chip = OneLine(part.item->chip_name);
     const std::string reference = OneLine(part.reference);
     if (part.power) {

@@ -34,8 +34,10 @@ constexpr const char* kBanner =
 constexpr int kDefaultSnap = 16;
 // Exit status of --check when it found something.
 constexpr int kFindingsExit = 3;
-// Exit status when the product was written but lacks something (a SPICE
-// part without a value).
+// Exit status when the product was written but cannot be trusted as it is
+// (a SPICE part without a value, with nodes its element does not take, with
+// a model nowhere to be found, or left out for its duplicate reference; a
+// reference on two parts of a bill of materials).
 constexpr int kZannetIncompleteExit = 2;
 
 struct Arguments {
@@ -193,7 +195,7 @@ int main(int argc, char** argv) {
     net_hooks.missing_part = [](const std::string& chip_name) {
       OutputFatal("Failed to find part \"" + chip_name + "\" in library");
     };
-    // A SPICE deck with a part of no value is still written; the status says so.
+    // A deck or bill of materials that lacks something is still written; the status says so.
     const NetListProduct product =
         BuildNetListAs(args.format, drawing.objects, drawing.libraries, snap, opened, net_hooks);
     for (const std::string& warning : product.warnings)

@@ -204,12 +204,15 @@ TEST(Spice, ElementsNodesValuesDirectivesAndNoInjection) {
     d.Text(kLayerNotes, 100, 100, note);
   const NetListProduct p = d.As(NetListFormat::kSpice);
   EXPECT_EQ(Lines(p.text),
-            (std::vector<std::string>{"* test.ZDL", "C1 NC_C1_1 NC_C1_2 ?", "R5 NC_R5_1 NC_R5_2 1k .end RMOD",
+            (std::vector<std::string>{"* test.ZDL", "* RES at 2400,400 has no reference, left out",
+                                      "C1 NC_C1_1 NC_C1_2 ?", "R5 NC_R5_1 NC_R5_2 1k .end RMOD",
                                       "* R5 (RES) has the reference of another part, left out", "XU1 NC_XU1_1 NC_XU1_2 NC_XU1_3 OPAMP", "V1 a_b_2 a_b DC 5 AC 1",
                                       ".tran 1u 1m", ".control", "run", "print v(a_b)", ".endc",
                                       ".include models.lib", ".end"}));
   EXPECT_TRUE(p.incomplete);
+  // The resistor without a reference is not dropped silently.
   EXPECT_EQ(p.warnings, (std::vector<std::string>{"Duplicate reference \"R5\"",
+                                                  "A part of chip \"RES\" at 2400,400 has no reference; it was left out",
                                                   "Part \"C1\" has no value; \"?\" written"}));
   // Every line of an element begins with its letter: nothing a field holds
   // starts a line of its own.
