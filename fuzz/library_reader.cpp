@@ -61,6 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return a1 == b1 || a1 == b2 || a2 == b1 || a2 == b2;
   };
   PartTreeWalk(library->index, [&](LibraryEntryStruct* entry) {
+    // What the extension lines yield stays within the part's pins, so that
+    // the writers may index by it.
+    size_t pins = static_cast<size_t>(entry->pin_count);
+    if (!entry->pads.empty() && (entry->pads.size() != pins || entry->pin_types.size() != pins)) __builtin_trap();
+    for (int node : entry->spice.nodes) {
+      if (node < 1 || static_cast<size_t>(node) > pins) __builtin_trap();
+      sink.sum += static_cast<unsigned>(entry->pads.empty() ? 0 : entry->pads[static_cast<size_t>(node - 1)].size());
+    }
     for (const PartPlacement& at : placements) {
       DrawLibraryEntry(context, *entry, at);
       PlacedPoint best{0, 0};

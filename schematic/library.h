@@ -78,6 +78,12 @@ enum class PinType : int8_t {
   kUnspecified,
 };
 
+// The PinType of a "#PIN" line's type word ("free" reads as unspecified);
+// nothing for another word.
+std::optional<PinType> PinTypeFromWord(std::string_view word);
+// The word of `type` ("" for kUnknown).
+std::string_view PinTypeWord(PinType type);
+
 // What a part is to a SPICE deck ("#SPICE" line of its definition).
 struct LibrarySpiceStruct {
   bool given = false;     // the definition has a "#SPICE" line
@@ -104,13 +110,16 @@ struct LibraryEntryStruct {
   int16_t bbox_x1 = 0, bbox_x2 = 0, bbox_y1 = 0, bbox_y2 = 0;  // around the origin, drawing units
   std::vector<LibraryFieldStruct> default_fields;  // in file order
   // Extension lines after DEF, skipped by loaders that know only the
-  // sections ("#PIN N PAD [TYPE]", "#SPICE ...", "#UNITOF NAME"):
+  // sections ("#PIN N PAD [TYPE]", "#SPICE ...", "#UNITOF NAME").  A damaged
+  // or out-of-range line is left out without a report; of two lines for the
+  // same thing (a pin, the SPICE element, UNITOF) the later one counts.
+  // Both empty when no "#PIN" line was taken, else pin_count elements each.
   std::vector<std::string> pads;   // by pin number - 1: the pin's own (pad) number; "" when not given
   std::vector<PinType> pin_types;  // by pin number - 1; kUnknown when not given
   LibrarySpiceStruct spice;
   // The part this definition is one unit of, when a part was split into
   // several definitions (items of these with one reference are one part);
-  // empty: the definition is a whole part.
+  // empty: the definition is a whole part.  Upper case, as part names.
   std::string unit_of;
 };
 

@@ -294,17 +294,98 @@ class LibraryParser {
     return true;
   }
 
-  // As NextSignificant, taking the "#FIELD" lines on the way as default
-  // fields of `entry`; other comments are skipped as ever.
+  // As NextSignificant, taking the extension lines on the way ("#FIELD",
+  // "#PIN", "#SPICE", "#UNITOF") into `entry`; other comments are skipped
+  // as ever.  A damaged extension line is skipped too, unreported: the part
+  // then loads as a reader that knows none of these lines loads it.
   bool NextAfterDef(std::string_view& line, LibraryEntryStruct& entry) {
     while (lines_.Next(&line)) {
       if (line.empty()) continue;
       if (line[0] != '#') return true;
-      if (line.substr(0, 6) != "#FIELD" || (line.size() > 6 && line[6] != ' ' && line[6] != '\t')) continue;
-      LibraryFieldStruct field;
-      if (ParseLibraryFieldLine(line.substr(6), &field)) entry.default_fields.push_back(std::move(field));
+      std::string_view rest;
+      if (ExtensionWord(line, "#FIELD", rest)) {
+        LibraryFieldStruct field;
+        if (ParseLibraryFieldLine(rest, &field)) entry.default_fields.push_back(std::move(field));
+      } else if (ExtensionWord(line, "#PIN", rest)) {
+        ReadPinLine(rest, entry);
+      } else if (ExtensionWord(line, "#SPICE", rest)) {
+        ReadSpiceLine(rest, entry);
+      } else if (ExtensionWord(line, "#UNITOF", rest)) {
+        ReadUnitOfLine(rest, entry);
+      }
     }
     return false;
+  }
+
+  // Whether `line` begins with the word `keyword`; `rest` is what follows it.
+  static bool ExtensionWord(std::string_view line, std::string_view keyword, std::string_view& rest) {
+    if (line.substr(0, keyword.size()) != keyword) return false;
+    if (line.size() > keyword.size() && !IsBlank(line[keyword.size()]) && line[keyword.size()] != '\r')
+      return false;
+    rest = line.substr(keyword.size());
+    if (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
+    return true;
+  }
+
+  // A pin number of `entry` (from 1), or nothing.
+  static std::optional<int> PinNumberWord(std::string_view word, const LibraryEntryStruct& entry) {
+    std::optional<int> n = ParseNumber(word);
+    if (!n || *n < 1 || *n > entry.pin_count) return std::nullopt;
+    return n;
+  }
+
+  // "#PIN N PAD [TYPE]".
+  void ReadPinLine(std::string_view rest, LibraryEntryStruct& entry) {
+    WordList& words = fields_.words;
+    SplitWords(rest, words);
+    if (words.size() < 2 || words.size() > 3) return;
+    std::optional<int> n = PinNumberWord(words[0], entry);
+    if (!n) return;
+    PinType type = PinType::kUnknown;
+    if (words.size() == 3) {
+      std::optional<PinType> given = PinTypeFromWord(words[2]);
+      if (!given) return;
+      type = *given;
+    }
+    size_t count = static_cast<size_t>(entry.pin_count);
+    if (entry.pads.size() != count) {
+      entry.pads.assign(count, std::string());
+      entry.pin_types.assign(count, PinType::kUnknown);
+    }
+    entry.pads[static_cast<size_t>(*n - 1)].assign(words[1]);
+    entry.pin_types[static_cast<size_t>(*n - 1)] = type;
+  }
+
+  // "#SPICE -", "#SPICE L" or "#SPICE L N1 N2 ...".
+  void ReadSpiceLine(std::string_view rest, LibraryEntryStruct& entry) {
+    WordList& words = fields_.words;
+    SplitWords(rest, words);
+    if (words.empty()) return;
+    LibrarySpiceStruct spice;
+    spice.given = true;
+    if (words[0] == "-") {
+      if (words.size() != 1) return;
+      spice.excluded = true;
+    } else {
+      unsigned char letter = static_cast<unsigned char>(words[0][0]);
+      if (words[0].size() != 1 || !std::isalpha(letter)) return;
+      spice.element = static_cast<char>(std::toupper(letter));
+      for (size_t i = 1; i < words.size(); ++i) {
+        std::optional<int> n = PinNumberWord(words[i], entry);
+        if (!n) return;
+        spice.nodes.push_back(*n);
+      }
+    }
+    entry.spice = std::move(spice);
+  }
+
+  // "#UNITOF NAME".
+  void ReadUnitOfLine(std::string_view rest, LibraryEntryStruct& entry) {
+    WordList& words = fields_.words;
+    SplitWords(rest, words);
+    if (words.size() != 1 || words[0].size() > kPartNameMax) return;
+    entry.unit_of.assign(words[0]);
+    for (char& c : entry.unit_of) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   }
 
   // A definition read completely, with a copy of its name for sorting.
@@ -495,6 +576,41 @@ class LibraryParser {
 };
 
 }  // namespace
+
+namespace {
+
+// The words of the pin types, by PinType; "free" is KiCad's other word for
+// unspecified.
+constexpr std::array<std::pair<std::string_view, PinType>, 12> kPinTypeWords = {{
+    {"input", PinType::kInput},
+    {"output", PinType::kOutput},
+    {"bidirectional", PinType::kBidirectional},
+    {"tri_state", PinType::kTriState},
+    {"passive", PinType::kPassive},
+    {"power_in", PinType::kPowerIn},
+    {"power_out", PinType::kPowerOut},
+    {"open_collector", PinType::kOpenCollector},
+    {"open_emitter", PinType::kOpenEmitter},
+    {"no_connect", PinType::kNoConnect},
+    {"unspecified", PinType::kUnspecified},
+    {"free", PinType::kUnspecified},
+}};
+
+}  // namespace
+
+std::optional<PinType> PinTypeFromWord(std::string_view word) {
+  for (const auto& [text, type] : kPinTypeWords) {
+    if (text == word) return type;
+  }
+  return std::nullopt;
+}
+
+std::string_view PinTypeWord(PinType type) {
+  for (const auto& [text, t] : kPinTypeWords) {
+    if (t == type) return text;
+  }
+  return {};
+}
 
 LibraryReadResult ReadLibraryFile(std::FILE* in, const LibraryReporter& report) {
   return LibraryParser(in, report).Run();

@@ -8,13 +8,14 @@
 #include <set>
 #include <unordered_set>
 
+#include "schematic/library.h"
+#include "zanimport/simulation.h"
+
 namespace {
 
 // Layers of the primitives, as the example libraries use them.
 constexpr int kBodyLayer = 2;  // Gate
 constexpr int kPinLayer = 12;  // Pin
-// Characters the PINS section of one part may hold, newlines included.
-constexpr size_t kPinsTextMax = 1014;
 // Why a symbol too large is refused.
 constexpr const char* kTooLarge = "drawing larger than a part may be (2047 units from the origin)";
 
@@ -71,15 +72,25 @@ bool PolygonLines(std::vector<std::pair<int, int>> points, bool filled, std::vec
   return filled;
 }
 
+// KiCad's text markup: "~{X}" is X with a bar, whose braces go; other
+// braces ("V_{S+}", a subscript) are kept with their text, the closing one
+// too.
 std::string TextWord(const std::string& text) {
   std::string word;
+  std::vector<bool> bars;  // the braces open at this point: true for a bar's
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
     if (c == '~' && i + 1 < text.size() && text[i + 1] == '{') {  // a bar: the text stays
       ++i;
+      bars.push_back(true);
       continue;
     }
-    if (c == '}') continue;
+    if (c == '{') bars.push_back(false);
+    if (c == '}' && !bars.empty()) {
+      bool bar = bars.back();
+      bars.pop_back();
+      if (bar) continue;
+    }
     // A blank or a control character (a NUL would end the line) is a blank.
     word += c == ' ' || static_cast<unsigned char>(c) < 32 ? '~' : c;
   }
@@ -92,6 +103,8 @@ struct ImportPin {
   bool inverted;
   std::string name;    // ours
   std::string number;  // KiCad's
+  std::string type;    // KiCad's electrical type
+  std::string kicad_name;
   bool operator<(const ImportPin& o) const {
     return std::tie(x2, y2, x1, y1, name, number) < std::tie(o.x2, o.y2, o.x1, o.y1, o.name, o.number);
   }
@@ -133,27 +146,58 @@ class SymbolConverter {
       }
     }
     std::vector<ImportUnit> converted;
-    for (int unit : units) converted.push_back(ConvertUnit(unit));
-    // Units with the same drawing become units of one part.
     std::vector<std::vector<const ImportUnit*>> classes;
-    for (const ImportUnit& unit : converted) {
-      auto same = std::find_if(classes.begin(), classes.end(),
-                               [&](const auto& c) { return c.front()->signature == unit.signature; });
-      if (same == classes.end()) classes.push_back({&unit});
-      else same->push_back(&unit);
+    Build(units, false, converted, classes);
+    if (std::any_of(out_.parts.begin(), out_.parts.end(), CutsNames)) {
+      // The renderer keeps 9 characters of names taken through a MULTI
+      // table: each unit becomes a part of its own without a table, its
+      // pins numbered in KiCad's order with KiCad's number leading each
+      // name, so that no name is cut.
+      plain_numbers_ = false;
+      Build(units, true, converted, classes);
+      Note("pin names longer than 9 characters: each unit a part of its own, numbered in the order of KiCad's numbers, each pin name led by KiCad's number");
     }
-    for (size_t i = 0; i < classes.size(); ++i) out_.parts.push_back(MakePart(classes[i], i == 0));
-    if (classes.size() > 1) {
+    if (classes.size() > 1 && !names_apart_) {
       std::string text = "units whose drawings differ became parts of their own:";
       for (const auto& c : classes) text += " " + UnitLetters(c);
       Note(text);
     }
-    if (!plain_numbers_)
+    if (!plain_numbers_ && !names_apart_)
       Note("pin numbers the format cannot hold: pins numbered 1.. in the order of KiCad's numbers, each pin name led by KiCad's number");
   }
 
  private:
   void Note(const std::string& text) { out_.notes.push_back(text); }
+
+  // Converts `units` into out_.parts; with `apart` each unit is a part.
+  void Build(const std::set<int>& units, bool apart, std::vector<ImportUnit>& converted,
+             std::vector<std::vector<const ImportUnit*>>& classes) {
+    names_apart_ = apart;
+    converted.clear();
+    classes.clear();
+    out_.parts.clear();
+    for (int unit : units) converted.push_back(ConvertUnit(unit));
+    // Units with the same drawing become units of one part.
+    for (const ImportUnit& unit : converted) {
+      auto same = std::find_if(classes.begin(), classes.end(),
+                               [&](const auto& c) { return c.front()->signature == unit.signature; });
+      if (apart || same == classes.end()) classes.push_back({&unit});
+      else same->push_back(&unit);
+    }
+    for (size_t i = 0; i < classes.size(); ++i) out_.parts.push_back(MakePart(classes[i], i == 0));
+  }
+
+  // Whether a name taken through the part's MULTI table is longer than the
+  // renderer keeps.
+  static bool CutsNames(const ImportedPart& part) {
+    if (part.unit_count == 0) return false;
+    for (int n : part.multi) {
+      if (n >= 1 && static_cast<size_t>(n) <= part.pin_names.size() &&
+          part.pin_names[static_cast<size_t>(n - 1)].size() > kMultiPinNameMax)
+        return true;
+    }
+    return false;
+  }
 
   static std::string UnitLetter(int unit) {
     std::string letters;
@@ -197,6 +241,8 @@ class SymbolConverter {
     p.inverted = pin.shape == "inverted" || pin.shape == "inverted_clock";
     p.name = plain_numbers_ ? ImportPinName(pin.name) : NumberedPinName(pin.number, pin.name);
     p.number = pin.number;
+    p.type = pin.type;
+    p.kicad_name = pin.name;
     if (pin.shape.find("clock") != std::string::npos && length > 0) {
       // The clock wedge inside the body, one unit each way.
       PolygonLines({{p.x1 - dy, p.y1 + dx}, {p.x1 + dx, p.y1 + dy}, {p.x1 + dy, p.y1 - dx}}, false, out.draw);
@@ -297,7 +343,12 @@ class SymbolConverter {
       std::vector<ImportPin> sorted;
       for (size_t i : order) sorted.push_back(pins[i]);
       pins = std::move(sorted);
-      for (const ImportPin& pin : pins) part.pin_names.push_back(pin.name);
+      for (const ImportPin& pin : pins) {
+        part.pin_names.push_back(pin.name);
+        part.pads.push_back(pin.number);
+        part.pin_types.push_back(pin.type);
+        part.kicad_pin_names.push_back(pin.kicad_name);
+      }
       for (const ImportPin& pin : pins) part.draw.push_back(PinLine(pin));
       if (units.size() > 1 && !pins.empty()) {
         part.unit_count = static_cast<int>(units.size());
@@ -319,13 +370,22 @@ class SymbolConverter {
       for (const ImportUnit* u : units)
         for (const ImportPin& pin : u->pins) max_number = std::max(max_number, std::stoi(pin.number));
       part.pin_names.assign(static_cast<size_t>(max_number), "~");
+      part.pads.assign(static_cast<size_t>(max_number), "");
+      part.pin_types.assign(static_cast<size_t>(max_number), "");
+      part.kicad_pin_names.assign(static_cast<size_t>(max_number), "");
       std::vector<bool> named(static_cast<size_t>(max_number), false);
       bool conflict = false;
       for (const ImportUnit* u : units) {
         for (const ImportPin& pin : u->pins) {
           size_t n = static_cast<size_t>(std::stoi(pin.number)) - 1;
-          if (!named[n]) part.pin_names[n] = pin.name;
-          else if (part.pin_names[n] != pin.name) conflict = true;
+          if (!named[n]) {
+            part.pin_names[n] = pin.name;
+            part.pads[n] = pin.number;
+            part.pin_types[n] = pin.type;
+            part.kicad_pin_names[n] = pin.kicad_name;
+          } else if (part.pin_names[n] != pin.name) {
+            conflict = true;
+          }
           named[n] = true;
         }
       }
@@ -385,6 +445,7 @@ class SymbolConverter {
   const KiSymbol& k_;
   ImportedSymbol& out_;
   bool plain_numbers_ = true;
+  bool names_apart_ = false;  // units apart so that no name is cut
   bool fill_dropped_ = false;
 };
 
@@ -503,7 +564,39 @@ void AssignPartNames(std::vector<ImportedSymbol>& symbols) {
   }
 }
 
-std::vector<ImportedSymbol> ImportSymbols(const KiLibrary& library) {
+namespace {
+
+// The symbol's properties over those of its parents.
+std::map<std::string, std::string> MergedProperties(const KiSymbol& symbol, const KiSymbol* parent) {
+  std::map<std::string, std::string> merged = symbol.properties;
+  if (parent != nullptr) merged.insert(parent->properties.begin(), parent->properties.end());
+  return merged;
+}
+
+// Gives each part of `out` its "#SPICE" words.
+void SetSpice(ImportedSymbol& out, const KiSymbol& symbol, const KiSymbol* parent, bool power,
+              const std::string& kind) {
+  SimulationSubject subject;
+  subject.library = kind;
+  subject.reference = out.reference;
+  subject.text = symbol.name + " " + out.description + " " + out.keywords + (parent ? " " + parent->name : "");
+  subject.power = power;
+  subject.properties = MergedProperties(symbol, parent);
+  subject.whole = out.parts.size() == 1 && out.parts.front().unit_count == 0;
+  for (ImportedPart& part : out.parts) {
+    subject.pins.clear();
+    for (size_t i = 0; i < part.pads.size(); ++i) {
+      if (!part.pads[i].empty())
+        subject.pins.push_back(SimulationPin{static_cast<int>(i + 1), part.pads[i], part.kicad_pin_names[i]});
+    }
+    part.spice = SpiceWords(subject);
+  }
+  out.fields = SimulationFields(subject.properties);
+}
+
+}  // namespace
+
+std::vector<ImportedSymbol> ImportSymbols(const KiLibrary& library, const std::string& kind) {
   std::map<std::string, const KiSymbol*> by_name;
   for (const KiSymbol& symbol : library.symbols) by_name.emplace(symbol.name, &symbol);
   std::vector<ImportedSymbol> result;
@@ -570,10 +663,19 @@ std::vector<ImportedSymbol> ImportSymbols(const KiLibrary& library) {
       }
       for (ImportedPart& part : out.parts) part.prefix = prefix;
       if (!out.hidden_pins.empty()) out.notes.push_back("hidden pins are drawn");
+      SetSpice(out, symbol, parent, drawing->power || symbol.power, kind);
+    } else {
+      // A refused symbol has no part: its pins would only swell the map.
+      out.pin_types.clear();
+      out.hidden_pins.clear();
     }
     result.push_back(std::move(out));
   }
   AssignPartNames(result);
+  for (ImportedSymbol& symbol : result) {
+    if (symbol.parts.size() < 2) continue;
+    for (ImportedPart& part : symbol.parts) part.unit_of = symbol.parts.front().name;
+  }
   return result;
 }
 
@@ -635,6 +737,25 @@ std::string FieldLine(const std::string& name, const std::string& value) {
   return head + " " + CutUtf8(v.substr(a, b - a + 1), kLibraryLineMax - head.size() - 1);
 }
 
+// A field name as one word: blanks become "~", which the loader turns back.
+std::string FieldName(const std::string& name) {
+  std::string word = OneLine(name);
+  for (char& c : word) {
+    if (c == ' ' || static_cast<unsigned char>(c) < 32) c = '~';
+  }
+  return word.empty() ? "~" : word;
+}
+
+// "#PIN N PAD TYPE", the type left out when it is no word of the format;
+// "" for a number no pin has, or a KiCad number that is not one word or
+// would make the line too long for every reader.
+std::string PadLine(int number, const std::string& pad, const std::string& type) {
+  if (pad.empty() || pad.find_first_of(" \t\r\n") != std::string::npos) return {};
+  std::string line = "#PIN " + std::to_string(number) + " " + pad;
+  if (PinTypeFromWord(type)) line += " " + type;
+  return line.size() <= kLibraryLineMax ? line : std::string();
+}
+
 }  // namespace
 
 std::string LibraryText(const std::vector<ImportedSymbol>& symbols, const std::string& source_file) {
@@ -653,6 +774,13 @@ std::string LibraryText(const std::vector<ImportedSymbol>& symbols, const std::s
       text += FieldLine("Footprint", symbol.footprint) + "\n";
       text += FieldLine("Datasheet", symbol.datasheet == "~" ? "" : symbol.datasheet) + "\n";
       text += FieldLine("Description", symbol.description) + "\n";
+      for (const auto& [name, value] : symbol.fields) text += FieldLine(FieldName(name), value) + "\n";
+      for (size_t i = 0; i < part.pads.size(); ++i) {
+        std::string line = PadLine(static_cast<int>(i + 1), part.pads[i], part.pin_types[i]);
+        if (!line.empty()) text += line + "\n";
+      }
+      if (!part.spice.empty()) text += "#SPICE " + part.spice + "\n";
+      if (!part.unit_of.empty()) text += "#UNITOF " + part.unit_of + "\n";
       if (!part.pin_names.empty()) {
         text += "PINS\n";
         for (const std::string& name : part.pin_names) text += name + "\n";

@@ -49,6 +49,11 @@ struct ImportedPart {
   std::vector<int> multi;              // unit_count rows of pins_per_unit numbers
   std::vector<std::string> draw;       // DRAW lines
   std::vector<int> kicad_units;        // the KiCad units it holds
+  // By our pin number - 1 (as pin_names): KiCad's number ("" for a number
+  // no pin has), electrical type word and name.
+  std::vector<std::string> pads, pin_types, kicad_pin_names;
+  std::string spice;    // the words of its "#SPICE" line; "" for none
+  std::string unit_of;  // the "#UNITOF" name when the symbol became several parts
 };
 
 // What became of one symbol.
@@ -63,11 +68,13 @@ struct ImportedSymbol {
   std::string hidden_pins;  // KiCad numbers of hidden pins, blank-separated
   std::string pin_types;    // NUMBER:TYPE[/SHAPE] for each pin, blank-separated
   std::vector<std::string> notes;  // what was done that a user should know
+  std::vector<std::pair<std::string, std::string>> fields;  // further default fields (simulation)
 };
 
 // Converts every symbol of `library`, in file order, and names the parts
-// (unique, upper case, at most 15 characters).
-std::vector<ImportedSymbol> ImportSymbols(const KiLibrary& library);
+// (unique, upper case, at most 15 characters).  `kind` is the file's base
+// name ("Connector_Generic"), which tells parts without simulation meaning.
+std::vector<ImportedSymbol> ImportSymbols(const KiLibrary& library, const std::string& kind = "");
 
 // Gives every part of `symbols` its name: the upper-cased source when it
 // fits and is free, else ShortPartName's form.

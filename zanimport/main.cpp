@@ -117,7 +117,7 @@ bool ConvertFile(const std::string& path, const Arguments& args, std::set<std::s
     std::fprintf(stderr, "zanimport: %s, %s; nothing written for it\n", path.c_str(), library.error.c_str());
     return false;
   }
-  std::vector<ImportedSymbol> symbols = ImportSymbols(library);
+  std::vector<ImportedSymbol> symbols = ImportSymbols(library, BaseName(path));
   bool ok = true;
   int converted = 0, refused = 0;
   for (const ImportedSymbol& symbol : symbols) {

@@ -215,6 +215,101 @@ TEST(LibraryReader, LaterDefinitionOfANameWins) {
   EXPECT_EQ(Part(loaded, "M")->prefix, "SECND");
 }
 
+// The extension lines after DEF: "#PIN N PAD [TYPE]", "#SPICE ...",
+// "#UNITOF NAME".  A damaged or out-of-range line is left out without a
+// report, and the part is otherwise the one a reader skipping "#" lines reads.
+struct ExtensionCase {
+  const char* what;
+  std::string lines;               // between the DEF line and PINS
+  std::vector<std::string> pads;   // empty: no #PIN line taken
+  std::vector<PinType> types;
+  bool spice_given;
+  bool excluded;
+  char element;
+  std::vector<int> nodes;
+  std::string unit_of;
+};
+
+TEST(LibraryReader, ExtensionLines) {
+  using T = PinType;
+  const T U = T::kUnknown;
+  const std::vector<ExtensionCase> cases = {
+      {"none", "", {}, {}, false, false, 0, {}, ""},
+      {"all pins typed", "#PIN 1 C passive\n#PIN 2 B input\n#PIN 3 E free\n",
+       {"C", "B", "E"}, {T::kPassive, T::kInput, T::kUnspecified}, false, false, 0, {}, ""},
+      {"one pin, no type; the others stay empty", "#PIN 2 A1\n", {"", "A1", ""}, {U, U, U}, false, false, 0, {}, ""},
+      {"every type word",
+       "#PIN 1 0 output\n#PIN 2 K tri_state\n#PIN 3 3 open_emitter\n", {"0", "K", "3"},
+       {T::kOutput, T::kTriState, T::kOpenEmitter}, false, false, 0, {}, ""},
+      {"the later line of a pin counts", "#PIN 1 1 input\n#PIN 1 7 power_out\n", {"7", "", ""},
+       {T::kPowerOut, U, U}, false, false, 0, {}, ""},
+      {"damaged #PIN lines left out",
+       "#PIN 0 X\n#PIN 4 X\n#PIN 1\n#PIN 1 X bogus\n#PIN 1 X input extra\n#PIN a X\n#PIN 2 Y power_in\n"
+       "#PIN 1 X Input\n#PIN 99999999 X\n",
+       {"", "Y", ""}, {U, T::kPowerIn, U}, false, false, 0, {}, ""},
+      {"#PINS is another word", "#PINS 1 X input\n#PIN1 X\n", {}, {}, false, false, 0, {}, ""},
+      {"SPICE with nodes", "#SPICE q 1 2 3\n", {}, {}, true, false, 'Q', {1, 2, 3}, ""},
+      {"SPICE pin used twice", "#SPICE M 1 2 3 3\n", {}, {}, true, false, 'M', {1, 2, 3, 3}, ""},
+      {"SPICE letter alone", "#SPICE D\n", {}, {}, true, false, 'D', {}, ""},
+      {"SPICE excluded", "#SPICE -\r\n", {}, {}, true, true, 0, {}, ""},
+      {"damaged SPICE lines left out, the good one kept",
+       "#SPICE D 2 1\n#SPICE\n#SPICE QQ 1\n#SPICE 1 2\n#SPICE Q 1 4\n#SPICE Q 0\n#SPICE - 1\n#SPICE Q x\n",
+       {}, {}, true, false, 'D', {2, 1}, ""},
+      {"UNITOF", "#UNITOF lm358\n", {}, {}, false, false, 0, {}, "LM358"},
+      {"damaged UNITOF left out", "#UNITOF\n#UNITOF A B\n#UNITOF 0123456789ABCDEF\n", {}, {}, false, false, 0,
+       {}, ""},
+      {"mixed with fields and comments", "#FIELD Value 1k\n# a comment\n#PIN 3 E\n#SPICE -\n#UNITOF X\n",
+       {"", "", "E"}, {U, U, U}, true, true, 0, {}, "X"},
+  };
+  const std::string body = "PINS\nC\nB\nE\nENDPINS\nDRAW\nL 12 0 0 3 0\nENDDRAW\nENDDEF\n";
+  Loaded plain = Read(kHeader + "DEF Q Q 3 0 1 0\n" + body);
+  for (const ExtensionCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Loaded loaded = Read(kHeader + "DEF Q Q 3 0 1 0\n" + c.lines + body);
+    EXPECT_TRUE(loaded.reports.empty());
+    const LibraryEntryStruct* part = Part(loaded, "Q");
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->pads, c.pads);
+    EXPECT_EQ(part->pin_types, c.types);
+    EXPECT_EQ(part->spice.given, c.spice_given);
+    EXPECT_EQ(part->spice.excluded, c.excluded);
+    EXPECT_EQ(part->spice.element, c.element);
+    EXPECT_EQ(part->spice.nodes, c.nodes);
+    EXPECT_EQ(part->unit_of, c.unit_of);
+    // The rest of the part is what a reader that skips the lines reads.
+    const LibraryEntryStruct* base = Part(plain, "Q");
+    EXPECT_EQ(part->pins_text, base->pins_text);
+    EXPECT_EQ(part->draw_list.size(), base->draw_list.size());
+    EXPECT_EQ(part->bbox_x2, base->bbox_x2);
+  }
+}
+
+// The lines count only between DEF and the first section: elsewhere they
+// are comments, as they are to every other reader.
+TEST(LibraryReader, ExtensionLinesAfterASectionAreComments) {
+  Loaded loaded = Read(kHeader + "DEF D D 2 0 1 0\nPINS\n#PIN 1 K input\nA\nK\nENDPINS\n#SPICE D 1 2\n"
+                                 "#UNITOF X\nDRAW\n#PIN 2 A\nL 12 0 0 3 0\nENDDRAW\nENDDEF\n");
+  EXPECT_TRUE(loaded.reports.empty());
+  const LibraryEntryStruct* part = Part(loaded, "D");
+  ASSERT_NE(part, nullptr);
+  EXPECT_TRUE(part->pads.empty());
+  EXPECT_FALSE(part->spice.given);
+  EXPECT_TRUE(part->unit_of.empty());
+  EXPECT_EQ(PinName(*part, 1), "A");
+}
+
+TEST(LibraryReader, PinTypeWordsBothWays) {
+  for (int t = static_cast<int>(PinType::kInput); t <= static_cast<int>(PinType::kUnspecified); ++t) {
+    PinType type = static_cast<PinType>(t);
+    std::string_view word = PinTypeWord(type);
+    ASSERT_FALSE(word.empty());
+    EXPECT_EQ(PinTypeFromWord(word), type);
+  }
+  EXPECT_EQ(PinTypeFromWord("free"), PinType::kUnspecified);
+  EXPECT_EQ(PinTypeFromWord("Input"), std::nullopt);
+  EXPECT_EQ(PinTypeWord(PinType::kUnknown), "");
+}
+
 TEST(LibraryReader, FaultyDrawSectionKeepsItsUnsquaredBox) {
   Loaded loaded = Read(kHeader + "DEF X U 0 0 0 0\nDRAW\nC 2 2 1 1\nS 2 0 0 9 9\nBAD\nENDDEF\n");
   const LibraryEntryStruct* x = Part(loaded, "X");

@@ -3,7 +3,10 @@
 // mixed up, numbers shifted, names that collide.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "tests/common/temp_dir.h"
@@ -144,6 +147,175 @@ TEST(Converter, LibraryNamesAndPinNames) {
   for (const auto& [kicad, ours] : pins) EXPECT_EQ(ImportPinName(kicad), ours) << kicad;
   EXPECT_TRUE(IsPlainPinNumber("12"));
   for (const char* number : {"0", "01", "A1", "", "10000", "1a"}) EXPECT_FALSE(IsPlainPinNumber(number)) << number;
+}
+
+// A part's SPICE line as read back by the loader: the element, or '-' when
+// left out of decks, then the KiCad numbers of its nodes in node order.
+std::string SpiceByPads(const LibraryEntryStruct& entry) {
+  if (!entry.spice.given) return "";
+  if (entry.spice.excluded) return "-";
+  std::string text(1, entry.spice.element);
+  for (int node : entry.spice.nodes) text += " " + entry.pads.at(static_cast<size_t>(node - 1));
+  return text;
+}
+
+// Nodes by what the pins are, whatever KiCad numbers them: diodes numbered
+// 1 = K, transistors in every pin order, MOSFETs with reference Q (bulk the
+// source again), JFETs, parts without simulation meaning, and KiCad's own
+// simulation properties over all of that.
+TEST(Converter, SpiceNodeOrdersFromPropertiesAndPinNames) {
+  Converted c = Convert(ReadFile(FIXTURES_DIR "/simulation.kicad_sym"));
+  ASSERT_EQ(c.source.error, "");
+  ASSERT_TRUE(c.faults.empty()) << c.faults.front();
+  const std::pair<const char*, const char*> cases[] = {
+      {"D_KA", "D 2 1"},          {"LED_LONG", "D 2 1"},       {"D_DUAL", ""},
+      {"Q_BCE", "Q 2 1 3"},       {"Q_EBC", "Q 3 2 1"},        {"Q_CBES", "Q 1 2 3 4"},
+      {"Q_NMOS_SGD", "M 3 2 1 1"}, {"M_BULK", "M 2 1 3 4"},    {"Q_NJFET_GSD", "J 3 1 2"},
+      {"J_FET", "J 1 3 2"},       {"CONN_01X02", "-"},         {"TESTPOINT", "-"},
+      {"PWR_FLAG", "-"},          {"Q_PHOTO", ""},             {"R_PLAIN", ""},
+      {"VSIN", "V"},              {"D_SEQ", "D 2 1"},          {"D_OFF", "-"},
+      {"Q_SIM", "Q 3 1 2"},       {"U_SIM_OFF", "-"},
+  };
+  for (const auto& [name, spice] : cases) {
+    const LibraryEntryStruct* part = Part(c, name);
+    ASSERT_NE(part, nullptr) << name;
+    EXPECT_EQ(SpiceByPads(*part), spice) << name;
+  }
+  // The mounting hole's name is shortened; find it by its symbol.
+  for (const ImportedSymbol& symbol : c.symbols) {
+    if (symbol.kicad_name == "MountingHole_Pad") {
+      EXPECT_EQ(symbol.parts.at(0).spice, "-");
+    }
+  }
+  // Pin types come through; the simulation properties become fields, but
+  // for the node order that the SPICE line carries.
+  const LibraryEntryStruct* q = Part(c, "Q_BCE");
+  EXPECT_EQ(q->pin_types, (std::vector<PinType>{PinType::kInput, PinType::kPassive, PinType::kPassive}));
+  auto fields = [](const LibraryEntryStruct& e) {
+    std::string text;
+    for (const LibraryFieldStruct& f : e.default_fields) text += f.name + "=" + f.value + ";";
+    return text;
+  };
+  EXPECT_EQ(fields(*Part(c, "VSIN")),
+            "Value=VSIN;Footprint=;Datasheet=;Description=;Spice_Model=sin(0 1 1k);Spice_Netlist_Enabled=Y;"
+            "Spice_Primitive=V;");
+  EXPECT_EQ(fields(*Part(c, "D_SEQ")).find("Node_Sequence"), std::string::npos);
+  EXPECT_EQ(fields(*Part(c, "Q_SIM")), "Value=Q_Sim;Footprint=;Datasheet=;Description=;Sim.Device=NPN;Sim.Type=GUMMELPOON;");
+}
+
+// KiCad's own symbols, when kicad-symbols is installed: the node orders of
+// the parts the reviews found wired backwards, and pads by KiCad's numbers
+// for the connector with its mounting holes and a ball-grid part.
+TEST(Converter, KicadsOwnSymbolsGetTheirNodesAndPads) {
+  const std::string root = "/usr/share/kicad/symbols/";
+  if (!std::filesystem::is_directory(root)) GTEST_SKIP() << "kicad-symbols is not installed";
+  struct Case {
+    const char* library;
+    const char* symbol;
+    const char* spice;  // as SpiceByPads gives it
+  };
+  const Case cases[] = {
+      {"Device", "D", "D 2 1"},          {"Device", "LED", "D 2 1"},
+      {"Device", "D_Zener", "D 2 1"},    {"Device", "D_Schottky", "D 2 1"},
+      {"Device", "Q_NPN_BCE", "Q 2 1 3"}, {"Device", "Q_NPN_CBE", "Q 1 2 3"},
+      {"Device", "Q_NPN_EBC", "Q 3 2 1"}, {"Device", "Q_PNP_BCE", "Q 2 1 3"},
+      {"Device", "Q_PNP_EBC", "Q 3 2 1"}, {"Device", "Q_NMOS_DGS", "M 1 2 3 3"},
+      {"Device", "Q_NMOS_GDS", "M 2 1 3 3"}, {"Device", "Q_NMOS_SGD", "M 3 2 1 1"},
+      {"Device", "Q_PMOS_GSD", "M 3 1 2 2"}, {"Device", "Q_NJFET_DGS", "J 1 2 3"},
+      {"Device", "Q_PJFET_SGD", "J 3 2 1"}, {"Connector", "Conn_01x02_Male", "-"},
+      {"Connector_Generic", "Conn_01x02", "-"}, {"Connector", "TestPoint", "-"},
+      {"power", "PWR_FLAG", "-"},        {"power", "GND", "-"},
+      {"Mechanical", "MountingHole", "-"}, {"Simulation_SPICE", "VSIN", "V"},
+      {"Simulation_SPICE", "DIODE", "D 1 2"}, {"Connector", "DB9_Female_MountingHoles", "-"},
+      {"Timer", "LMC555xTP", ""},
+  };
+  // Each library read and converted once.
+  struct Whole {
+    KiLibrary library;
+    std::vector<ImportedSymbol> symbols;
+    LibraryReadResult loaded;
+  };
+  std::map<std::string, Whole> converted;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.library) + ":" + c.symbol);
+    Whole& whole = converted[c.library];
+    if (whole.symbols.empty()) {
+      std::FILE* in = std::fopen((root + c.library + ".kicad_sym").c_str(), "r");
+      ASSERT_NE(in, nullptr);
+      whole.library = ReadKicadLibrary(in);
+      std::fclose(in);
+      whole.symbols = ImportSymbols(whole.library, c.library);
+      std::vector<std::string> faults;
+      whole.loaded = LoadImported(LibraryText(whole.symbols, c.library), &faults);
+      ASSERT_TRUE(faults.empty());
+    }
+    const KiLibrary& library = whole.library;
+    const std::vector<ImportedSymbol>& symbols = whole.symbols;
+    const LibraryReadResult& loaded = whole.loaded;
+    size_t i = 0;
+    while (i < symbols.size() && symbols[i].kicad_name != c.symbol) ++i;
+    ASSERT_LT(i, symbols.size());
+    ASSERT_EQ(symbols[i].parts.size(), 1u);
+    LibraryEntryStruct key;
+    key.name = symbols[i].parts[0].name;
+    const LibraryEntryStruct* entry = PartTreeFind(loaded.tree, key);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(SpiceByPads(*entry), c.spice);
+    // Every pin's pad is KiCad's number at that pin's place.
+    const KiSymbol* drawing = &library.symbols[i];
+    for (const KiSymbol& s : library.symbols) {
+      if (s.name == drawing->extends) drawing = &s;
+    }
+    EXPECT_EQ(CompareImported(*drawing, symbols[i], loaded.tree), "");
+    std::multiset<std::string> theirs, ours(entry->pads.begin(), entry->pads.end());
+    ours.erase("");
+    for (const KiUnitDrawing& d : drawing->drawings)
+      for (const KiPin& pin : d.pins) theirs.insert(pin.number);
+    EXPECT_EQ(ours, theirs);
+  }
+}
+
+// Markup braces other than a bar's stay whole.
+TEST(Converter, MarkupBracesAreKept) {
+  const std::pair<std::string, std::string> pins[] = {
+      {"V_{S+}", "V_{S+}"}, {"~{WR}_{1}", "WR_{1}"}, {"I^{2}C", "I^{2}C"}, {"~{CS}", "~CS"}, {"A}", "A}"}};
+  for (const auto& [kicad, ours] : pins) EXPECT_EQ(ImportPinName(kicad), ours) << kicad;
+}
+
+// Names that a MULTI table would cut to 9 characters: each unit becomes a
+// part of its own (with #UNITOF), numbered as letter pads are, names whole.
+TEST(Converter, LongNamesAreNeverCutByAMultiTable) {
+  auto pin = [](const std::string& name, const std::string& number, double y) {
+    return "(pin input line (at -5.08 " + std::to_string(y) + " 0) (length 2.54) (name \"" + name +
+           "\") (number \"" + number + "\"))";
+  };
+  const std::string text =
+      "(kicad_symbol_lib (symbol \"DUAL\" (property \"Reference\" \"U\")"
+      " (symbol \"DUAL_1_1\" " + pin("INPUT_PLUS_A", "3", 0) + pin("OUT", "1", 2.54) + ")"
+      " (symbol \"DUAL_2_1\" " + pin("INPUT_PLUS_B", "5", 0) + pin("OUT", "7", 2.54) + "))"
+      " (symbol \"GAPPY\" (symbol \"GAPPY_1_1\" " + pin("VERY_LONG_NAME", "2", 0) + pin("X", "5", 2.54) + ")))";
+  Converted c = Convert(text);
+  ASSERT_TRUE(c.faults.empty());
+  ASSERT_EQ(c.symbols.size(), 2u);
+  ASSERT_EQ(c.symbols[0].parts.size(), 2u);
+  const LibraryEntryStruct* a = Part(c, "DUAL");
+  const LibraryEntryStruct* b = Part(c, "DUAL_B");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(a->unit_count, 0);
+  EXPECT_EQ(a->pins_text, "1:OUT\n3:INPUT_PLUS_A\n");
+  EXPECT_EQ(b->pins_text, "5:INPUT_PLUS_B\n7:OUT\n");
+  EXPECT_EQ(a->pads, (std::vector<std::string>{"1", "3"}));
+  EXPECT_EQ(b->pads, (std::vector<std::string>{"5", "7"}));
+  EXPECT_EQ(a->unit_of, "DUAL");
+  EXPECT_EQ(b->unit_of, "DUAL");
+  const LibraryEntryStruct* gappy = Part(c, "GAPPY");
+  ASSERT_NE(gappy, nullptr);
+  EXPECT_EQ(gappy->unit_count, 0);
+  EXPECT_EQ(gappy->pins_text, "2:VERY_LONG_NAME\n5:X\n");
+  EXPECT_TRUE(gappy->unit_of.empty());
+  for (size_t i = 0; i < c.symbols.size(); ++i)
+    EXPECT_EQ(CompareImported(c.source.symbols[i], c.symbols[i], c.loaded.tree), "");
 }
 
 // What the format cannot hold is refused with the reason, not bent.

@@ -37,6 +37,8 @@ std::string CompareImported(const KiSymbol& drawing, const ImportedSymbol& impor
   bool plain = true;
   for (const KiUnitDrawing& d : drawing.drawings)
     for (const KiPin& pin : d.pins) plain = plain && IsPlainPinNumber(pin.number);
+  // Units set apart so that no name is cut are numbered as letters are.
+  for (const std::string& note : imported.notes) plain = plain && note.find("longer than 9") == std::string::npos;
   for (const ImportedPart& part : imported.parts) {
     LibraryEntryStruct key;
     key.name = part.name;
@@ -106,9 +108,17 @@ std::string CompareImported(const KiSymbol& drawing, const ImportedSymbol& impor
                                                : static_cast<int>(k + 1);
             if (plain && number != std::stoi(pin.number)) continue;
             if (PinName(*entry, number) != name && !shared) continue;
+            // The pad is KiCad's own number, unless that is not one word.
+            bool one_word = !pin.number.empty() && pin.number.find_first_of(" \t") == std::string::npos;
+            if (one_word && !shared &&
+                (number < 1 || static_cast<size_t>(number) > entry->pads.size() ||
+                 entry->pads[static_cast<size_t>(number - 1)] != pin.number))
+              continue;
             found = used[k] = true;
+            if (entry->unit_count > 0 && PinName(*entry, number).size() > kMultiPinNameMax)
+              return Where(part, pin) + ": its name is cut by the MULTI table";
           }
-          if (!found) return Where(part, pin) + ": no pin of that place, name and number";
+          if (!found) return Where(part, pin) + ": no pin of that place, name, number and pad";
         }
       }
       // Rounding moves a shape's edge by at most half a unit, and an arc
