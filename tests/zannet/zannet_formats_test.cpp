@@ -152,6 +152,63 @@ TEST(ZannetFormats, Latin1ValueReachesKicadAsUtf8) {
   EXPECT_NE(kicad.out.find("(value \"10\xc2\xb5\")"), std::string::npos) << kicad.out;
 }
 
+// A library whose lines say what the pins are: an NPN numbered B, C, E
+// as KiCad numbers it, with its node order; a connector with its own pin
+// numbers, left out of decks.
+const char* const kPinsLibrary =
+    "ZANDEL-LIB Version 1\n"
+    "DEF RES R 2 0 1 0\nPINS\n~\n~\nENDPINS\nDRAW\nL 12 0 5 0 9\nL 12 0 -5 0 -9\nENDDRAW\nENDDEF\n"
+    "DEF SRC V 2 0 1 0\nPINS\n+\n-\nENDPINS\nDRAW\nL 12 0 5 0 9\nL 12 0 -5 0 -9\nENDDRAW\nENDDEF\n"
+    "DEF NPN_BCE Q 3 0 1 0\n#PIN 1 1 input\n#PIN 2 2 passive\n#PIN 3 3 passive\n#SPICE Q 2 1 3\n"
+    "PINS\nB\nC\nE\nENDPINS\nDRAW\nL 12 -4 0 -9 0\nL 12 0 5 0 9\nL 12 0 -5 0 -9\nENDDRAW\nENDDEF\n"
+    "DEF CONN2 J 2 0 1 0\n#PIN 1 A1 passive\n#PIN 2 0 passive\n#SPICE -\n"
+    "PINS\n~\n~\nENDPINS\nDRAW\nL 12 0 5 0 9\nL 12 0 -5 0 -9\nENDDRAW\nENDDEF\n";
+
+// A two-pin part at (x, y) with its upper pin on net `up`, its lower on `down`.
+std::string Upright(const std::string& chip, const std::string& reference, int x, int y, const std::string& up,
+                    const std::string& down, const std::string& value) {
+  return Part(chip, reference, x, y, {"Value " + value}) + Wire({{x, y - 144}, {x, y - 176}}) +
+         Text(11, x, y - 160, up) + Wire({{x, y + 144}, {x, y + 176}}) + Text(11, x, y + 160, down);
+}
+
+// The common-emitter stage of 12 V, RB 200k and RC 1k: with BF 100 and Is
+// 1e-14, VBE = 25.865m x ln(100 IB / 1e-14) = 0.6997 V and IB = (12 -
+// 0.6997) / 200k = 56.50 uA, so VC = 12 - 1k x 5.650 mA = 6.350 V.  By
+// pin number the base and collector would be swapped (about 0.7 V).
+TEST(ZannetSpice, NodeOrderFromTheLibraryLinesRunsInNgspice) {
+  if (!fs::exists("/usr/bin/ngspice")) GTEST_SKIP() << "ngspice is not installed (scripts/install-deps.sh)";
+  TempDir dir;
+  WriteFile("parts.lib", kPinsLibrary);
+  std::string d = "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:parts\nZANLAYER 0 0\nZANLAYER END\n";
+  d += Upright("SRC", "V1", 1000, 1200, "vcc", "0", "DC 12");
+  d += Upright("RES", "R1", 1400, 1200, "vcc", "c", "1k");
+  d += Upright("RES", "R2", 1800, 1200, "vcc", "b", "200k");
+  d += Upright("CONN2", "J1", 2200, 1200, "c", "0", "Conn_01x02");
+  d += Part("NPN_BCE", "Q1", 2600, 1200, {"Value QN"}) + Wire({{2456, 1200}, {2424, 1200}}) + Text(11, 2440, 1200, "b") +
+       Wire({{2600, 1056}, {2600, 1024}}) + Text(11, 2600, 1040, "c") + Wire({{2600, 1344}, {2600, 1376}}) +
+       Text(11, 2600, 1360, "0");
+  int y = 2000;
+  for (const char* note : {".model QN NPN(BF=100 IS=1e-14)", ".control", "op", "print v(c)", "quit", ".endc"})
+    d += Text(10, 3000, y += 64, note);
+  WriteFile("ce.ZDL", d);
+  const ProgramRun zannet = Zannet({"-f", "spice", "-o", "ce.cir", "ce.ZDL"});
+  ASSERT_EQ(zannet.status, 0) << zannet.err;
+  EXPECT_EQ(zannet.err, "");
+  const std::string deck = ReadFile("ce.cir");
+  EXPECT_NE(deck.find("\nQ1 c b 0 QN\n"), std::string::npos) << deck;
+  EXPECT_NE(deck.find("\n* J1 (CONN2) is excluded from the simulation, left out\n"), std::string::npos) << deck;
+  const ProgramRun spice = Ngspice("ce.cir");
+  ASSERT_EQ(spice.status, 0) << spice.out << spice.err;
+  EXPECT_NEAR(Result(spice.out, "v(c)"), 6.350, 0.0635) << spice.out;
+
+  // KiCad's net list names the connector's pins by their own numbers.
+  const ProgramRun kicad = Zannet({"-f", "kicad", "ce.ZDL"});
+  EXPECT_EQ(kicad.status, 0) << kicad.err;
+  EXPECT_NE(kicad.out.find("(node (ref \"J1\") (pin \"A1\"))"), std::string::npos) << kicad.out;
+  EXPECT_NE(kicad.out.find("(node (ref \"J1\") (pin \"0\"))"), std::string::npos) << kicad.out;
+  EXPECT_NE(kicad.out.find("(node (ref \"Q1\") (pin \"1\") (pinfunction \"B\"))"), std::string::npos) << kicad.out;
+}
+
 TEST(ZannetFormats, WarningsStatusesAndWhereTheyGo) {
   TempDir dir;
   CopySimLibrary();
