@@ -347,6 +347,19 @@ TEST(Spice, NodeOrderAndElementLetterFromWhatThePinsAre) {
   }
 }
 
+// A node sequence that is no list of pin numbers is not used, and said so.
+TEST(Spice, BadNodeSequenceIsWarnedAbout) {
+  PartsDrawing d;
+  Spice(d, "DIODE", 'D', {2, 1});
+  SetField(d.Wired("DIODE", "D1", 400, 400, {"k", "a"}, "DM"), kSpiceNodeSequenceField, "A K");
+  d.Text(kLayerNotes, 0, 0, ".include models.lib");
+  const NetListProduct p = d.As(NetListFormat::kSpice);
+  EXPECT_EQ(ElementLine(p.text, "D1"), "D1 a k DM");
+  EXPECT_EQ(p.warnings, std::vector<std::string>{"Part \"D1\" has Spice_Node_Sequence \"A K\", which is no list of pin "
+                                                 "numbers; its nodes are in the order of its definition"});
+  EXPECT_TRUE(p.incomplete);
+}
+
 // A part whose nodes do not fit its element is named, and the deck is
 // incomplete, even when the notes include a model file.
 TEST(Spice, NodesThatDoNotFitTheElementAreWarnedAboutWhateverTheNotesInclude) {
