@@ -357,9 +357,12 @@ TEST(ZandelFreeLibrary, ItemsStayAndShowTheMissingPart) {
   ASSERT_TRUE(ReadSaved("saved.ZDL", &saved));
   ASSERT_EQ(LibItems(saved).size(), 1u);
   EXPECT_EQ(LibItems(saved)[0]->chip_name, "GND");
-  // The freed library that GND came from stays on the library line, so
-  // that the output programs still find the part.
-  EXPECT_EQ(ReadProgramOutput("saved.ZDL").substr(0, 51), "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:parts,logic\n");
+  // The freed library that GND is bound to stays on the library line, so
+  // that the output programs still find the part; "logic", loaded but
+  // used by no part, is not named.
+  const std::string text = ReadProgramOutput("saved.ZDL");
+  EXPECT_EQ(text.substr(0, text.find('\n', 34) + 1), "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:parts\n");
+  EXPECT_NE(text.find("\nB parts\n"), std::string::npos);
   const fs::path bin = fs::path(ZANDEL_BIN).parent_path();
   ProgramRunOptions off_path;
   off_path.env = std::vector<std::string>{"PATH=/usr/bin:/bin"};
@@ -436,10 +439,9 @@ TEST(ZandelMissingLibrary, SavedLibraryLineKeepsTheLibraryItsPartsNeed) {
                                                             "key n\nkey Home\ntype kept\nkey Enter\n"});
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
   const std::string kept = ReadProgramOutput("kept.ZDL");
-  // "gone" first, then the loaded libraries, newest first: the shipped
-  // configuration's and the drawing's.
-  EXPECT_EQ(kept.substr(0, kept.find('\n', 34) + 1),
-            "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:gone,logic,parts\n");
+  // "gone" alone: the loaded libraries (the shipped configuration's and
+  // the drawing's) have none of its parts.
+  EXPECT_EQ(kept.substr(0, kept.find('\n', 34) + 1), "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:gone\n");
   EXPECT_NE(kept.find("L LOST "), std::string::npos);
 }
 
