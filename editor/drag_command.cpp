@@ -44,7 +44,7 @@ void AddAnchors(const DrawGenericStruct& object, const LibraryList& libraries, s
   switch (object.kind) {
     case kKindLibItem: {
       const auto& item = static_cast<const DrawLibItemStruct&>(object);
-      const LibraryEntryStruct* entry = FindPart(libraries, item.chip_name);
+      const LibraryEntryStruct* entry = FindItemPart(libraries, item);
       if (!entry) return;
       for (const PlacedPinStruct& pin : PlacedPins(*entry, item)) anchors.push_back({pin.body, pin.outer, false});
       return;

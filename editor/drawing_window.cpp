@@ -21,6 +21,7 @@
 #include "kelp/graphics.h"
 #include "kelp/windows.h"
 #include "schematic/drawing_file.h"
+#include "schematic/part_binding.h"
 
 namespace {
 
@@ -172,6 +173,8 @@ DrawingWindowStruct* DrawingWindowOpen(const std::string& file_name, bool empty)
       delete d;
       return nullptr;
     }
+    // Parts read without their library keep the one they are found in now.
+    BindLibItems(d->objects, e.libraries);
   }
   ScreenReachChanged();
   if (d->file_name.empty()) d->file_name = kNoName;

@@ -68,7 +68,7 @@ struct EditedItem {
   }
 
   bool ChipNameDrawable() const {
-    return PartShowsName(Editor().libraries, item.chip_name,
+    return PartShowsName(Editor().libraries, item,
                          [this](const std::string& message) { EditorInformAt(message, side); });
   }
 
@@ -86,7 +86,7 @@ struct EditedItem {
   // A unit of a multi-unit part keeps the " (n)" its name carries; a new
   // name gets one as at placement.  Without its library the name says.
   bool NameTakesUnit(const std::string& old) const {
-    const LibraryEntryStruct* entry = FindPart(Editor().libraries, item.chip_name);
+    const LibraryEntryStruct* entry = FindItemPart(Editor().libraries, item);
     if (entry && entry->unit_count <= 1) return false;
     if (old.empty()) return entry && ZandelOptions().SubName;
     return old.ends_with(UnitSuffix());

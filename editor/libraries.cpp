@@ -84,18 +84,29 @@ std::vector<std::string> EditorLibraryNames() {
 
 std::vector<std::string> EditorDrawingLibraryNames(const DrawingWindowStruct& drawing) {
   const EditorStateStruct& e = Editor();
-  std::vector<std::string> names;
+  std::vector<std::string> missing;
   std::unordered_set<std::string> named;
   auto need = [&](const std::string& name) {
-    if (FindLibrary(e.libraries, name) == nullptr && named.insert(name).second) names.push_back(name);
+    if (FindLibrary(e.libraries, name) == nullptr && named.insert(name).second) missing.push_back(name);
   };
+  // The loaded libraries its parts come from.
+  std::unordered_set<const LibraryStruct*> used;
   bool part_missing = false;
   for (const DrawGenericStruct* o = drawing.objects; o; o = o->next) {
     if (o->kind != kKindLibItem) continue;
-    const std::string& chip = static_cast<const DrawLibItemStruct*>(o)->chip_name;
-    if (FindPart(e.libraries, chip) != nullptr) continue;
+    const auto& item = *static_cast<const DrawLibItemStruct*>(o);
+    if (!item.library.empty()) {
+      // Bound: its library, loaded or not (freed, it is still the part's).
+      if (const LibraryStruct* library = FindLibrary(e.libraries, item.library)) used.insert(library);
+      else need(item.library);
+      continue;
+    }
+    if (const LibraryStruct* library = FindPartLibrary(e.libraries, item.chip_name)) {
+      used.insert(library);
+      continue;
+    }
     part_missing = true;
-    auto freed = e.freed_part_libraries.find(chip);
+    auto freed = e.freed_part_libraries.find(item.chip_name);
     if (freed != e.freed_part_libraries.end()) need(freed->second);
   }
   // Which of them held a missing part cannot be told: all of them stay.
@@ -103,6 +114,11 @@ std::vector<std::string> EditorDrawingLibraryNames(const DrawingWindowStruct& dr
     for (const std::string& name : drawing.missing_libraries) need(name);
   // Named first, they are loaded first when the file is read and so
   // searched last: they never hide a part of the libraries loaded now.
-  for (const std::string& name : EditorLibraryNames()) names.push_back(name);
+  // Libraries loaded that none of its parts comes from are not named: the
+  // line does not grow with every library loaded to look for parts, nor
+  // keep one whose part was placed and taken back.
+  std::vector<std::string> names = std::move(missing);
+  for (const LibraryStruct* library : ListLibraries(e.libraries))
+    if (used.count(library) != 0 && named.insert(library->name).second) names.push_back(library->name);
   return names;
 }

@@ -38,7 +38,8 @@ void EditorRememberFreedLibrary(const LibraryStruct& library);
 std::vector<std::string> EditorLibraryNames();
 
 // The "LIBS:" line of a save of `drawing`: the libraries that its parts
-// still need but that are not loaded (freed ones whose parts it uses, and
-// those of its own line that could not be loaded while any part of it is
-// missing), then every loaded library.
+// still need but that are not loaded (those its parts are bound to, freed
+// ones whose parts it uses, and those of its own line that could not be
+// loaded while any part of it is missing), then the loaded libraries its
+// parts come from, in list order.  Other loaded libraries are not named.
 std::vector<std::string> EditorDrawingLibraryNames(const DrawingWindowStruct& drawing);

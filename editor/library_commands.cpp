@@ -62,11 +62,11 @@ void BrowseSearch() {
   if (!EditorAskString(kFindPartPrompt, "", kLibraryAnswerMax, &pattern) || pattern.empty()) return;
   const int16_t standard[2][2] = {{1, 0}, {0, -1}};
   for (;;) {
-    std::string chosen;
+    PartMatchStruct chosen{};
     const PartSearchResult found = ChoosePartBySearch(pattern, &chosen);
     if (found == PartSearchResult::kNoMatch) EditorInform(NoPartMatchesMessage(pattern));
     if (found != PartSearchResult::kChosen) break;
-    if (const LibraryEntryStruct* entry = FindPart(Editor().libraries, chosen)) PreviewDraw(*entry, standard, 1);
+    PreviewDraw(*chosen.entry, standard, 1);
   }
   PreviewKeep();
 }

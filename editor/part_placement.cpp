@@ -282,7 +282,7 @@ int LibItemPlacePosition(DrawLibItemStruct* item) {
   EditorStateStruct& e = Editor();
   if (!item || e.current_window < 0) return 0;
   const DrawingWindowStruct* const placing_in = e.current;
-  const LibraryEntryStruct* entry = FindPart(e.libraries, item->chip_name);
+  const LibraryEntryStruct* entry = FindItemPart(e.libraries, *item);
   DrawingViewInstall();
   int start_x = item->x, start_y = item->y;
   if (item->x == kNotPlaced) {
@@ -360,21 +360,23 @@ CommandResult DrawLibItemCommand() {
   LastPartName() = answer;
   for (char& c : answer) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const bool pattern = IsPartPattern(answer);
-  const LibraryEntryStruct* entry = pattern ? nullptr : FindPart(e.libraries, answer);
+  // The part is placed from the library it is found in, and stays bound to it.
+  const LibraryStruct* library = pattern ? nullptr : FindPartLibrary(e.libraries, answer);
+  const LibraryEntryStruct* entry = library ? FindPartIn(*library, answer) : nullptr;
   if (!entry) {
     // A pattern, or a name no library has: the parts that match, to choose
-    // from; the chosen one is placed as if its name had been typed.
-    std::string chosen;
+    // from; the chosen row's part is placed, from the row's library.
+    PartMatchStruct chosen{};
     const PartSearchResult found = ChoosePartBySearch(answer, &chosen);
     if (found == PartSearchResult::kCancelled) return {};
     if (found == PartSearchResult::kNoMatch) {
       EditorInform(pattern ? NoPartMatchesMessage(answer) : MissingPartMessage(answer));
       return {};
     }
-    LastPartName() = chosen;
-    entry = FindPart(e.libraries, chosen);
-    if (!entry) return {};
-    answer = chosen;
+    entry = chosen.entry;
+    library = chosen.library;
+    LastPartName() = entry->name;
+    answer = entry->name;
   }
 
   int unit = 1;
@@ -399,6 +401,7 @@ CommandResult DrawLibItemCommand() {
   auto* item = new DrawLibItemStruct;
   item->unit = static_cast<int16_t>(unit);
   item->chip_name = answer;
+  item->library = library->name;
   item->chip_name_orient = item->part_name_orient = -1;
   std::copy(&t[0][0], &t[0][0] + 4, &item->transform[0][0]);
   item->x = item->y = kNotPlaced;

@@ -17,7 +17,7 @@ PartDescriptions& Descriptions() {
 
 }  // namespace
 
-PartSearchResult ChoosePartBySearch(const std::string& pattern, std::string* chosen) {
+PartSearchResult ChoosePartBySearch(const std::string& pattern, PartMatchStruct* chosen) {
   const std::vector<PartMatchStruct> matches = FindMatchingParts(Editor().libraries, pattern);
   if (matches.empty()) return PartSearchResult::kNoMatch;
   std::vector<std::string> lines;
@@ -27,7 +27,7 @@ PartSearchResult ChoosePartBySearch(const std::string& pattern, std::string* cho
                                   kFindPartLineWidth));
   const int row = EditorChooseFromList(kFindPartTitle, lines);
   if (row < 0) return PartSearchResult::kCancelled;
-  *chosen = matches[static_cast<size_t>(row)].entry->name;
+  *chosen = matches[static_cast<size_t>(row)];
   return PartSearchResult::kChosen;
 }
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "schematic/part_search.h"
+
 // The list's title, the note when nothing matches, and the question that
 // View Libs asks for a pattern.
 constexpr const char* kFindPartTitle = "Find Part";
@@ -19,8 +21,9 @@ constexpr size_t kFindPartLineWidth = 70;
 enum class PartSearchResult { kChosen, kCancelled, kNoMatch };
 
 // Offers the loaded parts that match `pattern` (see FindMatchingParts),
-// narrowest first; the chosen part's name goes to `chosen`.
-PartSearchResult ChoosePartBySearch(const std::string& pattern, std::string* chosen);
+// narrowest first; the chosen row (its part and the library it is in) goes
+// to `chosen`.
+PartSearchResult ChoosePartBySearch(const std::string& pattern, PartMatchStruct* chosen);
 
 // The note shown when nothing matches `pattern`.
 std::string NoPartMatchesMessage(const std::string& pattern);

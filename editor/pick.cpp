@@ -101,7 +101,7 @@ BoxCornersStruct StoredBox(const DrawLibItemStruct& item) {
 void NearestOnLibItem(NearestStruct& n, const DrawLibItemStruct& item, const LibraryList& libraries, int snap) {
   const BoxCornersStruct box = StoredBox(item);
   if (n.px < box.x1 - snap || n.px > box.x2 + snap || n.py < box.y1 - snap || n.py > box.y2 + snap) return;
-  const LibraryEntryStruct* entry = FindPart(libraries, item.chip_name);
+  const LibraryEntryStruct* entry = FindItemPart(libraries, item);
   if (!entry) {
     // A part whose library is not loaded has no points to offer: its
     // stored box stands in for it, so that it can still be moved or
@@ -122,7 +122,7 @@ void NearestOnLibItem(NearestStruct& n, const DrawLibItemStruct& item, const Lib
 const DrawLibItemStruct* MissingPart(const DrawGenericStruct& object, const LibraryList& libraries) {
   if (object.kind != kKindLibItem) return nullptr;
   const auto& item = static_cast<const DrawLibItemStruct&>(object);
-  return FindPart(libraries, item.chip_name) ? nullptr : &item;
+  return FindItemPart(libraries, item) ? nullptr : &item;
 }
 
 // Draws, or takes away again, the outline of a lib item's stored box in
@@ -272,7 +272,7 @@ bool StructInBox(const BoxCornersStruct& box, const DrawGenericStruct& object, c
       const BoxCornersStruct stored = StoredBox(item);
       if (box.x2 < stored.x1 || box.y2 < stored.y1 || stored.x2 < box.x1 || stored.y2 < box.y1) return false;
       // A part whose library is not loaded: its stored box is all there is.
-      const LibraryEntryStruct* entry = FindPart(libraries, item.chip_name);
+      const LibraryEntryStruct* entry = FindItemPart(libraries, item);
       return !entry || PartInBox(*entry, PlacementOf(item), box.x1, box.y1, box.x2, box.y2);
     }
     default:

@@ -365,7 +365,7 @@ void DrawOneOnScreen(ScreenSink& sink, const RenderContext& context, const DrawG
   if (object.kind == kKindLibItem) {
     const auto& item = static_cast<const DrawLibItemStruct&>(object);
     // One search per chip name and redraw, shared with the skipping.
-    const RenderBoundsCache::Found definition = bounds.Find(item.chip_name);
+    const RenderBoundsCache::Found definition = bounds.Find(item);
     // A large part seen close up: only its pins near the viewport are drawn.
     if (window && definition.entry) sink.SetPartReach(window, definition.bounds);
     DrawLibItemFound(context, item, definition.entry);
@@ -436,7 +436,7 @@ namespace {
 
 // A lib item whose part no loaded library defines.
 bool MissingPart(const DrawGenericStruct& object, RenderBoundsCache& bounds) {
-  return object.kind == kKindLibItem && !bounds.Definition(static_cast<const DrawLibItemStruct&>(object).chip_name);
+  return object.kind == kKindLibItem && !bounds.Definition(static_cast<const DrawLibItemStruct&>(object));
 }
 
 }  // namespace

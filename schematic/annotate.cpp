@@ -74,7 +74,7 @@ AnnotateResult AnnotateParts(DrawGenericStruct* objects, const LibraryList& libr
     if (o->kind != kKindLibItem) continue;
     auto* item = static_cast<DrawLibItemStruct*>(o);
     if (item->part_name.empty()) continue;
-    parts.push_back(Part{item, order, SplitName(item->part_name), FindPart(libraries, item->chip_name)});
+    parts.push_back(Part{item, order, SplitName(item->part_name), FindItemPart(libraries, *item)});
   }
   std::vector<Part*> by_place;
   for (Part& p : parts) by_place.push_back(&p);

@@ -126,6 +126,9 @@ struct DrawLibItemStruct : DrawGenericStruct {
   // The library its part was placed from (a "B" line after its record);
   // empty: not bound, the part is found by its chip name alone.
   std::string library;
+  // Read without a binding while a second loaded library also had its
+  // chip name: that library (the check and the net lists warn); else empty.
+  std::string library_rival;
   bool operator==(const DrawLibItemStruct&) const = default;
 };
 

@@ -12,6 +12,7 @@
 #include "schematic/circuit.h"
 #include "schematic/net_join.h"
 #include "schematic/netlist.h"
+#include "schematic/part_binding.h"
 #include "schematic/part_geometry.h"
 
 namespace {
@@ -520,6 +521,7 @@ constexpr CodeRow kCodes[] = {
     {CheckCode::kPinNear, "PINNEAR"},     {CheckCode::kSinglePin, "ONEPIN"},  {CheckCode::kPartOpen, "OPEN"},
     {CheckCode::kNameTwice, "DUPNAME"},   {CheckCode::kNameUnset, "NONUM"},   {CheckCode::kPartMissing, "NOPART"},
     {CheckCode::kNetNamedTwice, "NETNAMES"}, {CheckCode::kNameSplit, "NAMESPLIT"},
+    {CheckCode::kPartTwice, "TWOLIBS"},
 };
 
 using CheckFunction = void (*)(const CheckContext&, Findings&);
@@ -542,6 +544,7 @@ std::vector<CheckFindingStruct> CheckDrawing(const DrawGenericStruct* objects, c
   const CheckContext context(objects, libraries, snap);
   Findings out;
   for (CheckFunction check : kChecks) check(context, out);
+  AddPartBindingFindings(objects, out);
   auto key = [](const CheckFindingStruct& f) { return std::tie(f.y, f.x, f.code, f.message); };
   std::stable_sort(out.begin(), out.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });
   out.erase(std::unique(out.begin(), out.end(), [&](const auto& a, const auto& b) { return key(a) == key(b); }),

@@ -38,10 +38,11 @@ enum class CheckCode : int {
   kPartMissing,    // a part whose chip is in no loaded library
   kNetNamedTwice,  // two names on one net (by NetNam texts or supply symbols)
   kNameSplit,      // one NetNam text's name on nets that no wire or pin joins
+  kPartTwice,      // a part read without its library while two libraries had its chip (part_binding.h)
 };
 
 // The code as printed: DANGLE, TEE, PINMID, CROSS, DOTLONE, DOTOFF,
-// PINNEAR, ONEPIN, OPEN, DUPNAME, NONUM, NOPART, NETNAMES, NAMESPLIT.
+// PINNEAR, ONEPIN, OPEN, DUPNAME, NONUM, NOPART, NETNAMES, NAMESPLIT, TWOLIBS.
 const char* CheckCodeText(CheckCode code);
 
 // One finding.

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 
 #include "schematic/fields.h"
 #include "schematic/line_reader.h"
@@ -25,6 +26,14 @@ constexpr int kPointsReserved = 8;
 // The first character of a field line: no record letter, so readers that
 // know only the records skip it.
 constexpr char kFieldLetter = 'F';
+// The first character of the line that names the library a lib item is
+// bound to ("B LIBNAME", right after the item's three lines): no record
+// letter either.
+constexpr char kBindingLetter = 'B';
+// Fields of one item up to which a duplicate name is looked for along the
+// item's list; beyond, the names read are kept in a set, so that reading
+// stays linear in the number of field lines.
+constexpr size_t kFieldNamesScanned = 16;
 
 int16_t Low16(int value) { return static_cast<int16_t>(value); }
 uint8_t Low8(int value) { return static_cast<uint8_t>(value); }
@@ -201,6 +210,17 @@ const char* RecordKindName(DrawKind kind) {
   return "unknown";
 }
 
+// The library name of a binding line, after its letter: the rest of the
+// line without the blanks around it; empty when it holds a control
+// character (or nothing).
+std::string_view BindingName(std::string_view rest) {
+  while (!rest.empty() && IsScanSpace(rest.front())) rest.remove_prefix(1);
+  while (!rest.empty() && IsScanSpace(rest.back())) rest.remove_suffix(1);
+  for (char c : rest)
+    if (static_cast<unsigned char>(c) < ' ' || c == 0x7f) return {};
+  return rest;
+}
+
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
@@ -250,6 +270,20 @@ std::string FieldLineWarning(const DrawingReadResult& result, const std::string&
   if (result.bad_field_line == 0) return "";
   return "Field line " + std::to_string(result.bad_field_line) + " of \"" + file_name +
          "\" is damaged or has no part; it was left out";
+}
+
+std::vector<std::string> FieldLineWarnings(const DrawingReadResult& result, const std::string& file_name) {
+  std::vector<std::string> warnings;
+  for (int line : result.bad_field_lines) {
+    DrawingReadResult one;
+    one.bad_field_line = line;
+    warnings.push_back(FieldLineWarning(one, file_name));
+  }
+  const int more = result.bad_field_count - static_cast<int>(result.bad_field_lines.size());
+  if (more > 0)
+    warnings.push_back(std::to_string(more) + " more damaged field line" + (more == 1 ? "" : "s") + " of \"" +
+                       file_name + "\" left out");
+  return warnings;
 }
 
 bool IsDrawingHeader(std::string_view header) { return StartsWith(header, "Zandel"); }
@@ -305,23 +339,44 @@ DrawingReadResult ReadDrawingBody(LineReader& lines, DrawGenericStruct** objects
   // after a record error: what was read before it stays).
   DrawGenericStruct** tail = objects;
   while (*tail != nullptr) tail = &(*tail)->next;
-  // Field lines belong to the lib item record right before them.
+  // Field and binding lines belong to the lib item record right before them.
   DrawLibItemStruct* field_owner = nullptr;
+  std::unordered_set<std::string> owner_names;  // the owner's field names, once it has many
   while (lines.Next(&line)) {
     if (line.empty()) continue;
     if (line[0] == kFieldLetter) {
       LibItemFieldStruct field;
-      if (field_owner != nullptr && ParseFieldLine(line.substr(1), &field) &&
-          FindField(*field_owner, field.name) == nullptr) {
-        field_owner->fields.push_back(std::move(field));
-      } else if (result.bad_field_line == 0) {
-        result.bad_field_line = lines.line_number();
+      bool taken = field_owner != nullptr && ParseFieldLine(line.substr(1), &field);
+      if (taken) {
+        std::vector<LibItemFieldStruct>& fields = field_owner->fields;
+        if (fields.size() < kFieldNamesScanned) {
+          taken = FindField(*field_owner, field.name) == nullptr;
+        } else {
+          if (owner_names.empty())
+            for (const LibItemFieldStruct& f : fields) owner_names.insert(f.name);
+          taken = owner_names.insert(field.name).second;
+        }
+        if (taken) fields.push_back(std::move(field));
+      }
+      if (!taken) {
+        if (result.bad_field_line == 0) result.bad_field_line = lines.line_number();
+        if (result.bad_field_lines.size() < kFieldLinesListed) result.bad_field_lines.push_back(lines.line_number());
+        ++result.bad_field_count;
       }
       continue;
     }
+    if (line[0] == kBindingLetter) {
+      // Taken for an item that is not bound yet; anything else is skipped,
+      // as a reader that knows only the records skips it.
+      std::string_view name = BindingName(line.substr(1));
+      if (field_owner != nullptr && field_owner->library.empty() && !name.empty())
+        field_owner->library.assign(name);
+      continue;
+    }
     const RecordKind* kind = FindRecordKind(line[0]);
-    if (kind != nullptr) field_owner = nullptr;
     if (kind == nullptr) continue;
+    field_owner = nullptr;
+    owner_names.clear();
     int bad_line = 0;
     DrawGenericStruct* object = kind->parse(line.substr(1), lines, &bad_line);
     if (object == nullptr) {
@@ -405,7 +460,7 @@ size_t RecordRoom(const DrawGenericStruct& object) {
     case kKindLibItem: {
       const auto& l = static_cast<const DrawLibItemStruct&>(object);
       size_t room = 3 * kRecordLineRoom + l.chip_name.size() + l.part_name.size() + 2 * kNoName.size() +
-                    2 * kHiddenName.size();
+                    2 * kHiddenName.size() + 3 + l.library.size();
       for (const LibItemFieldStruct& f : l.fields) room += FieldLineRoom(f);
       return room;
     }
@@ -498,6 +553,13 @@ void PutRecord(TextCursor& out, const DrawGenericStruct& object) {
       // "\t%-4d" x 7: unit, x, y, then the box as x1 y1 x2 y2.
       PutNumbers(out, {l.unit, l.x, l.y, l.bbox_x1, l.bbox_y1, l.bbox_x2, l.bbox_y2}, 4, '\t');
       PutNumbers(out, {l.transform[0][0], l.transform[0][1], l.transform[1][0], l.transform[1][1]}, 4, '\t');
+      if (!l.library.empty()) {
+        // "B %s\n": the library the part was placed from.
+        out.Char(kBindingLetter);
+        out.Char(' ');
+        out.Text(l.library);
+        out.Char('\n');
+      }
       if (!l.fields.empty()) {
         std::string lines;
         for (const LibItemFieldStruct& f : l.fields) AppendFieldLine(lines, f);

@@ -48,7 +48,14 @@ struct DrawingReadResult {
   // The first field line that was malformed or had no lib item record
   // before it (it was left out; everything else was read), or 0.
   int bad_field_line = 0;
+  // The first kFieldLinesListed such lines, and how many there were.
+  std::vector<int> bad_field_lines;
+  int bad_field_count = 0;
 };
+
+// Damaged field lines named one by one in the warnings; the others are
+// counted.
+constexpr size_t kFieldLinesListed = 5;
 
 // "Zandel file polyline struct error at line %d, aborted" and its
 // connection, text and lib item siblings.
@@ -75,6 +82,11 @@ std::string LayerSectionWarning(const DrawingReadResult& result, const std::stri
 // \"%s\" is damaged or has no part; it was left out".  Empty when there
 // was none.
 std::string FieldLineWarning(const DrawingReadResult& result, const std::string& file_name);
+
+// The warnings about every field line that was left out: FieldLineWarning
+// for each of the first kFieldLinesListed, then, when there were more, "%d
+// more damaged field lines of \"%s\" left out".  Empty when there was none.
+std::vector<std::string> FieldLineWarnings(const DrawingReadResult& result, const std::string& file_name);
 
 // Version of a header line; both 0 when they cannot be parsed.
 struct DrawingVersion {

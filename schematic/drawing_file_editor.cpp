@@ -163,8 +163,7 @@ bool ReadDrawingFile(DrawingWindowStruct& drawing, const DrawingFileQueries& que
   }
   std::string warning = LayerSectionWarning(result, name);
   if (!warning.empty()) Inform(queries, warning);
-  warning = FieldLineWarning(result, name);
-  if (!warning.empty()) Inform(queries, warning);
+  for (const std::string& field_warning : FieldLineWarnings(result, name)) Inform(queries, field_warning);
   if (result.status == DrawingReadStatus::kRecordError || result.status == DrawingReadStatus::kLineTooLong)
     Inform(queries, EditorReadMessage(result, name));
   return true;

@@ -1,6 +1,7 @@
 #include "schematic/fields.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "schematic/line_reader.h"
 #include "schematic/text_format.h"
@@ -117,9 +118,25 @@ bool RemoveField(DrawLibItemStruct& item, std::string_view name) {
 }
 
 void CopyDefaultFields(DrawLibItemStruct& item, const LibraryEntryStruct& entry) {
+  // As SetField for each default, with the item's fields found by name
+  // through an index: a part may carry any number of defaults, and each
+  // one is looked for among all before it.
+  std::unordered_map<std::string, size_t> at;
+  at.reserve(item.fields.size() + entry.default_fields.size());
+  for (size_t i = 0; i < item.fields.size(); ++i) at.emplace(item.fields[i].name, i);
   for (const LibraryFieldStruct& d : entry.default_fields) {
-    if (d.name.empty() || FindField(item, d.name)) continue;
-    SetField(item, FieldNameFitted(d.name), d.value);
+    if (d.name.empty() || at.count(d.name) != 0) continue;
+    std::string name = FieldNameFitted(d.name);
+    auto [where, added] = at.emplace(name, item.fields.size());
+    if (added) {
+      LibItemFieldStruct field;
+      field.name = std::move(name);
+      field.x = item.x;
+      field.y = item.y;
+      item.fields.push_back(std::move(field));
+    }
+    LibItemFieldStruct& f = item.fields[where->second];
+    f.value = FieldValueFitted(f.name, d.value);
   }
 }
 

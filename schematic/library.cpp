@@ -82,16 +82,45 @@ std::vector<LibraryStruct*> ListLibraries(const LibraryList& libraries) {
   return list;
 }
 
-const LibraryEntryStruct* FindPart(const LibraryList& libraries, std::string_view chip_name) {
-  // Only the name of the key is compared: one key serves every search, so
-  // that a search builds no definition and, for the usual short names,
-  // allocates nothing.
+namespace {
+
+// The key of a search by name.  Only the name of the key is compared: one
+// key serves every search, so that a search builds no definition and, for
+// the usual short names, allocates nothing.
+const LibraryEntryStruct& NameKey(std::string_view chip_name) {
   thread_local LibraryEntryStruct key;
   key.name.assign(chip_name);
+  return key;
+}
+
+}  // namespace
+
+const LibraryEntryStruct* FindPart(const LibraryList& libraries, std::string_view chip_name) {
+  const LibraryEntryStruct& key = NameKey(chip_name);
   for (LibraryStruct* lib = libraries.head; lib != nullptr; lib = lib->next) {
     if (const LibraryEntryStruct* entry = PartTreeFind(lib->index, key)) return entry;
   }
   return nullptr;
+}
+
+LibraryStruct* FindPartLibrary(const LibraryList& libraries, std::string_view chip_name) {
+  const LibraryEntryStruct& key = NameKey(chip_name);
+  for (LibraryStruct* lib = libraries.head; lib != nullptr; lib = lib->next) {
+    if (PartTreeFind(lib->index, key) != nullptr) return lib;
+  }
+  return nullptr;
+}
+
+const LibraryEntryStruct* FindPartIn(const LibraryStruct& library, std::string_view chip_name) {
+  return PartTreeFind(library.index, NameKey(chip_name));
+}
+
+const LibraryEntryStruct* FindItemPart(const LibraryList& libraries, const DrawLibItemStruct& item) {
+  if (item.library.empty()) return FindPart(libraries, item.chip_name);
+  // The item's own string is the key: no copy of the name is made.
+  auto found = libraries.by_name.find(item.library);
+  if (found == libraries.by_name.end() || found->second.empty()) return nullptr;
+  return FindPartIn(*found->second.back(), item.chip_name);
 }
 
 void FreeLibrary(LibraryList& libraries, LibraryStruct* library) {

@@ -244,6 +244,19 @@ std::vector<LibraryStruct*> ListLibraries(const LibraryList& libraries);
 // newest first; null when no library has it.
 const LibraryEntryStruct* FindPart(const LibraryList& libraries, std::string_view chip_name);
 
+// The library in which FindPart finds `chip_name` (the newest that has
+// it), or null.
+LibraryStruct* FindPartLibrary(const LibraryList& libraries, std::string_view chip_name);
+
+// The definition named exactly `chip_name` in `library` alone, or null.
+const LibraryEntryStruct* FindPartIn(const LibraryStruct& library, std::string_view chip_name);
+
+// The definition of a placed item.  An item bound to a library (its
+// `library`) finds its part there only: null when that library is not
+// loaded or has no such part, whatever other libraries offer.  An unbound
+// item finds it as FindPart does.
+const LibraryEntryStruct* FindItemPart(const LibraryList& libraries, const DrawLibItemStruct& item);
+
 // Unlinks `library` from the list and frees it with all its definitions.
 void FreeLibrary(LibraryList& libraries, LibraryStruct* library);
 

@@ -293,7 +293,7 @@ void JoinNets(NetJoinStruct& join, const DrawGenericStruct* objects, const Libra
   std::vector<std::string> missing;
   for (size_t i = 0; i < join.items.size(); ++i) {
     const DrawLibItemStruct* item = join.items[i];
-    const LibraryEntryStruct* entry = FindPart(libraries, item->chip_name);
+    const LibraryEntryStruct* entry = FindItemPart(libraries, *item);
     join.parts.push_back(entry);
     if (!entry) {
       if (std::find(missing.begin(), missing.end(), item->chip_name) == missing.end()) {

@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "schematic/fields.h"
+#include "schematic/part_binding.h"
 
 namespace {
 
@@ -611,7 +612,8 @@ const char* NetListFormatExtension(NetListFormat format) {
 
 NetListProduct BuildNetListAs(NetListFormat format, const DrawGenericStruct* objects, const LibraryList& libraries,
                               int snap, const std::string& source, const NetListHooks& hooks) {
-  if (format == NetListFormat::kZandel) return NetListProduct{BuildNetList(objects, libraries, snap, hooks), {}, false};
+  std::vector<std::string> binding = PartBindingWarnings(objects);
+  if (format == NetListFormat::kZandel) return NetListProduct{BuildNetList(objects, libraries, snap, hooks), binding, false};
   const CircuitStruct circuit = BuildCircuit(objects, libraries, snap, hooks);
   NetListProduct product;
   switch (format) {
@@ -620,5 +622,6 @@ NetListProduct BuildNetListAs(NetListFormat format, const DrawGenericStruct* obj
     default: product = WriteBomNetList(circuit); break;
   }
   product.warnings.insert(product.warnings.begin(), circuit.warnings.begin(), circuit.warnings.end());
+  product.warnings.insert(product.warnings.begin(), binding.begin(), binding.end());
   return product;
 }

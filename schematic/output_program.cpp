@@ -9,6 +9,7 @@
 
 #include "schematic/drawing_file.h"
 #include "schematic/file_search.h"
+#include "schematic/part_binding.h"
 #include "schematic/standard_streams.h"
 
 namespace {
@@ -142,9 +143,10 @@ void OutputReadDrawing(std::FILE* file, const std::string& path, const std::stri
   std::fclose(file);
   std::string warning = LayerSectionWarning(result, path);
   if (!warning.empty()) std::fprintf(stderr, "ZANDEL: Warning: %s\n", warning.c_str());
-  warning = FieldLineWarning(result, path);
-  if (!warning.empty()) std::fprintf(stderr, "ZANDEL: Warning: %s\n", warning.c_str());
+  for (const std::string& field_warning : FieldLineWarnings(result, path))
+    std::fprintf(stderr, "ZANDEL: Warning: %s\n", field_warning.c_str());
   if (result.status != DrawingReadStatus::kOk) OutputFatal(OutputReadMessage(result));
+  BindLibItems(*objects, libraries);
 }
 
 void OutputStart() {

@@ -257,9 +257,10 @@ void DrawLibItemFields(const RenderContext& context, const DrawLibItemStruct& it
   }
 }
 
-bool PartShowsName(const LibraryList& libraries, const std::string& chip_name,
-                   const std::function<void(const std::string& message)>& missing_part) {
-  const LibraryEntryStruct* entry = FindPart(libraries, chip_name);
+namespace {
+
+bool ShowsName(const LibraryEntryStruct* entry, const std::string& chip_name,
+               const std::function<void(const std::string& message)>& missing_part) {
   if (entry == nullptr) {
     if (missing_part) missing_part(MissingPartMessage(chip_name));
     return false;
@@ -267,8 +268,20 @@ bool PartShowsName(const LibraryList& libraries, const std::string& chip_name,
   return entry->show_name != 0;
 }
 
+}  // namespace
+
+bool PartShowsName(const LibraryList& libraries, const std::string& chip_name,
+                   const std::function<void(const std::string& message)>& missing_part) {
+  return ShowsName(FindPart(libraries, chip_name), chip_name, missing_part);
+}
+
+bool PartShowsName(const LibraryList& libraries, const DrawLibItemStruct& item,
+                   const std::function<void(const std::string& message)>& missing_part) {
+  return ShowsName(FindItemPart(libraries, item), item.chip_name, missing_part);
+}
+
 void DrawLibItem(const RenderContext& context, const DrawLibItemStruct& item) {
-  DrawLibItemFound(context, item, FindPart(context.libraries, item.chip_name));
+  DrawLibItemFound(context, item, FindItemPart(context.libraries, item));
 }
 
 void DrawLibItemFound(const RenderContext& context, const DrawLibItemStruct& item, const LibraryEntryStruct* entry) {

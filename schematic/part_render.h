@@ -17,6 +17,9 @@ std::string MissingPartMessage(const std::string& chip_name);
 // (when set) and answers no.
 bool PartShowsName(const LibraryList& libraries, const std::string& chip_name,
                    const std::function<void(const std::string& message)>& missing_part);
+// The same for a placed item's own definition (FindItemPart).
+bool PartShowsName(const LibraryList& libraries, const DrawLibItemStruct& item,
+                   const std::function<void(const std::string& message)>& missing_part);
 
 // Finds the item's definition and draws it, then its names; a missing
 // definition goes to context.missing_part and nothing is drawn.

@@ -136,7 +136,7 @@ RenderTextAnchor CentredText(int64_t x, int64_t y, const std::string& text, int 
 
 RenderBounds LibItemBounds(const DrawLibItemStruct& item, RenderBoundsCache& cache) {
   RenderBounds b;
-  const RenderBoundsCache::Found found = cache.Find(item.chip_name);
+  const RenderBoundsCache::Found found = cache.Find(item);
   if (found.entry == nullptr) {
     b.always = true;
     return b;
@@ -195,19 +195,22 @@ void AddPinText(RenderBounds& b, int64_t chars, bool vertical) {
   b.text_reach_y = std::max(b.text_reach_y, vertical ? along : across);
 }
 
-RenderBoundsCache::Found RenderBoundsCache::Find(std::string_view chip_name) {
-  size_t hash = chip_name.size();
+RenderBoundsCache::Found RenderBoundsCache::Find(const DrawLibItemStruct& item) {
+  const std::string_view chip_name = item.chip_name, library = item.library;
+  size_t hash = chip_name.size() + library.size();
   for (char c : chip_name.substr(0, 16)) hash = hash * 31 + static_cast<unsigned char>(c);
   Recent& recent = recent_[hash % kRecent];
-  if (recent.used && recent.name == chip_name) return recent.found;
-  auto found = definitions_.find(chip_name);
-  if (found == definitions_.end()) {
+  if (recent.used && recent.name == chip_name && recent.library == library) return recent.found;
+  // By library (few) and then by chip name.
+  std::unordered_map<std::string_view, Found>& of_library = definitions_[library];
+  auto found = of_library.find(chip_name);
+  if (found == of_library.end()) {
     Found f;
-    f.entry = FindPart(libraries_, chip_name);
+    f.entry = FindItemPart(libraries_, item);
     if (f.entry) f.bounds = &DefinitionBounds(*f.entry);
-    found = definitions_.emplace(chip_name, f).first;
+    found = of_library.emplace(chip_name, f).first;
   }
-  recent = Recent{chip_name, found->second, true};
+  recent = Recent{chip_name, library, found->second, true};
   return found->second;
 }
 

@@ -66,8 +66,8 @@ class RenderBoundsCache {
  public:
   RenderBoundsCache(const LibraryList& libraries, int auto_box_min_width)
       : libraries_(libraries), auto_box_min_width_(auto_box_min_width) {}
-  // The definition a lib item names, or null (as FindPart).
-  const LibraryEntryStruct* Definition(std::string_view chip_name) { return Find(chip_name).entry; }
+  // The definition of a lib item, or null (as FindItemPart).
+  const LibraryEntryStruct* Definition(const DrawLibItemStruct& item) { return Find(item).entry; }
   // The reach of a definition in its own frame, before the transform.
   const RenderBounds& DefinitionBounds(const LibraryEntryStruct& entry);
   // Both at once: the definition a lib item names (null: none) and its reach.
@@ -75,7 +75,7 @@ class RenderBoundsCache {
     const LibraryEntryStruct* entry = nullptr;
     const RenderBounds* bounds = nullptr;  // null when entry is
   };
-  Found Find(std::string_view chip_name);
+  Found Find(const DrawLibItemStruct& item);
   void Clear();
 
  private:
@@ -83,6 +83,7 @@ class RenderBoundsCache {
   // for a few names again and again.
   struct Recent {
     std::string_view name;
+    std::string_view library;
     Found found;
     bool used = false;
   };
@@ -90,7 +91,8 @@ class RenderBoundsCache {
 
   const LibraryList& libraries_;
   int auto_box_min_width_;
-  std::unordered_map<std::string_view, Found> definitions_;
+  // By the items' library names ("" unbound), then by chip name.
+  std::unordered_map<std::string_view, std::unordered_map<std::string_view, Found>> definitions_;
   std::unordered_map<const LibraryEntryStruct*, RenderBounds> entry_bounds_;
   Recent recent_[kRecent];
 };

@@ -49,7 +49,7 @@ inline void PlaceKnownParts(DrawGenericStruct* objects, const LibraryList& libra
     if (o->kind != kKindLibItem) continue;
     auto* item = static_cast<DrawLibItemStruct*>(o);
     item->chip_name = names[i++ % std::size(names)];
-    if (const LibraryEntryStruct* entry = FindPart(libraries, item->chip_name)) {
+    if (const LibraryEntryStruct* entry = FindItemPart(libraries, *item)) {
       item->bbox_x1 = static_cast<int16_t>(item->x + entry->bbox_x1);
       item->bbox_x2 = static_cast<int16_t>(item->x + entry->bbox_x2);
       item->bbox_y1 = static_cast<int16_t>(item->y + entry->bbox_y1);

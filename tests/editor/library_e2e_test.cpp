@@ -357,9 +357,12 @@ TEST(ZandelFreeLibrary, ItemsStayAndShowTheMissingPart) {
   ASSERT_TRUE(ReadSaved("saved.ZDL", &saved));
   ASSERT_EQ(LibItems(saved).size(), 1u);
   EXPECT_EQ(LibItems(saved)[0]->chip_name, "GND");
-  // The freed library that GND came from stays on the library line, so
-  // that the output programs still find the part.
-  EXPECT_EQ(ReadProgramOutput("saved.ZDL").substr(0, 51), "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:parts,logic\n");
+  // The freed library that GND is bound to stays on the library line, so
+  // that the output programs still find the part; "logic", loaded but
+  // used by no part, is not named.
+  const std::string text = ReadProgramOutput("saved.ZDL");
+  EXPECT_EQ(text.substr(0, text.find('\n', 34) + 1), "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:parts\n");
+  EXPECT_NE(text.find("\nB parts\n"), std::string::npos);
   const fs::path bin = fs::path(ZANDEL_BIN).parent_path();
   ProgramRunOptions off_path;
   off_path.env = std::vector<std::string>{"PATH=/usr/bin:/bin"};
@@ -436,10 +439,9 @@ TEST(ZandelMissingLibrary, SavedLibraryLineKeepsTheLibraryItsPartsNeed) {
                                                             "key n\nkey Home\ntype kept\nkey Enter\n"});
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
   const std::string kept = ReadProgramOutput("kept.ZDL");
-  // "gone" first, then the loaded libraries, newest first: the shipped
-  // configuration's and the drawing's.
-  EXPECT_EQ(kept.substr(0, kept.find('\n', 34) + 1),
-            "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:gone,logic,parts\n");
+  // "gone" alone: the loaded libraries (the shipped configuration's and
+  // the drawing's) have none of its parts.
+  EXPECT_EQ(kept.substr(0, kept.find('\n', 34) + 1), "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:gone\n");
   EXPECT_NE(kept.find("L LOST "), std::string::npos);
 }
 
@@ -604,3 +606,121 @@ TEST(ZandelPlacedParts, OutputProgramsPrintThemWhereTheEditorShowedThem) {
 }
 
 }  // namespace
+
+// ---- Parts bound to their library ----
+
+namespace bound {
+
+// Three libraries with a part DUP of one, two and three pins (its name
+// hidden, no prefix: placing it asks nothing).
+std::string DupLibrary(int pins) {
+  std::string text = "ZANDEL-LIB\nDEF ~DUP ~ " + std::to_string(pins) + " 0 1 0\nPINS\n";
+  for (int i = 0; i < pins; ++i) text += "P" + std::to_string(i + 1) + "\n";
+  text += "ENDPINS\nDRAW\n";
+  for (int i = 0; i < pins; ++i) text += "L 12 " + std::to_string(2 * i) + " 0 " + std::to_string(2 * i) + " -4\n";
+  return text + "ENDDRAW\nENDDEF\n";
+}
+
+void WriteDupLibraries() {
+  WriteFile("one.lib", DupLibrary(1));
+  WriteFile("two.lib", DupLibrary(2));
+  WriteFile("three.lib", DupLibrary(3));
+}
+
+// The pins of the saved drawing's one item as this reader finds its part
+// with every library loaded, the others newer than its own.
+int SavedPins(const std::string& library) {
+  SavedDrawing saved;
+  EXPECT_TRUE(ReadSaved("saved.ZDL", &saved));
+  const std::vector<const DrawLibItemStruct*> items = LibItems(saved);
+  EXPECT_EQ(items.size(), 1u);
+  if (items.size() != 1) return -1;
+  EXPECT_EQ(items[0]->library, library);
+  LibraryList libraries;
+  OpenLibrary(libraries, library + ".lib", library, LibraryHooks{});
+  for (const char* other : {"one", "two", "three"}) OpenLibrary(libraries, std::string(other) + ".lib", other, LibraryHooks{});
+  const LibraryEntryStruct* entry = FindItemPart(libraries, *items[0]);
+  return entry ? entry->pin_count : 0;
+}
+
+}  // namespace bound
+
+// The part placed is the one of the row chosen, or of the newest library
+// for a typed name; it stays bound to that library when another library
+// with the same part is loaded, and the saved drawing names that library
+// alone, with a binding line that zannet reads.
+TEST(ZandelBinding, ThePartOfTheChosenRowStaysBoundToItsLibrary) {
+  const struct {
+    const char* answer;  // at "Library part name:"
+    std::string choice;  // the row of the "Find Part" list, or nothing
+    const char* library;
+    int pins;
+  } cases[] = {
+      {"*dup*", ListRow(0, 2), "two", 2},
+      {"*dup*", ListRow(1, 2), "one", 1},
+      {"dup", "", "two", 2},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    bound::WriteDupLibraries();
+    const ZandelRun run = RunOnEmptyDrawing(std::string("key F5\ntype ") + c.answer + "\nkey Enter\n" + c.choice +
+                                                Transform(kPlaceIt) + kPickUp + "key F9\ntype three\nkey Enter\n",
+                                            "one,two");
+    EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+    EXPECT_EQ(bound::SavedPins(c.library), c.pins) << c.answer << " " << c.library;
+    const std::string text = ReadProgramOutput("saved.ZDL");
+    EXPECT_EQ(text.substr(0, text.find('\n', 34) + 1),
+              std::string("Zandel ZANDEL PROGRAM Version 2.4\nLIBS:") + c.library + "\n");
+    // zannet finds the part with every pin: nothing is missing, nothing warned.
+    const fs::path bin = fs::path(ZANDEL_BIN).parent_path();
+    const ProgramRun zannet = RunProgramIn(fs::current_path(), (bin / "zannet").string(), {"--check", "saved.ZDL"});
+    EXPECT_EQ(zannet.err, "") << c.library;
+    EXPECT_EQ(zannet.out.find("NOPART"), std::string::npos) << zannet.out;
+    EXPECT_EQ(zannet.out.find("TWOLIBS"), std::string::npos) << zannet.out;
+  }
+}
+
+// A part placed from a library loaded for it and taken back with Undo
+// leaves that library off the saved library line.
+TEST(ZandelBinding, UndoneLibraryIsNotSaved) {
+  TempDir dir;
+  bound::WriteDupLibraries();
+  WriteFile("empty.ZDL", "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:one\n");
+  WriteFile("Zandel.BND", std::string(kBindings) + "Undo ^Z 26\n");
+  CopyExampleLibraries();
+  const ZandelRun run =
+      RunZandel({"empty.ZDL"}, ZandelSetup{std::string(kPlaceWindow) + "key F9\ntype three\nkey Enter\n" +
+                                           "key F5\ntype *dup*\nkey Enter\n" + ListRow(0, 2) + Transform(kPlaceIt) +
+                                           kPickUp + "key 26\n" + kSaveAtTheEnd});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  // three's DUP, the newest, was chosen and placed before the undo.
+  const std::vector<std::string> lists = TraceLines(run, "list");
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_EQ(lists[0].substr(0, 39), "list \"Find Part\" \"DUP             three");
+  EXPECT_EQ(TraceLines(run, "query \"Nothing to undo"), std::vector<std::string>{});
+  SavedDrawing saved;
+  ASSERT_TRUE(ReadSaved("saved.ZDL", &saved));
+  EXPECT_TRUE(LibItems(saved).empty());
+  EXPECT_EQ(ReadProgramOutput("saved.ZDL").find("three"), std::string::npos);
+}
+
+// A drawing of an older version (no binding lines) whose part two loaded
+// libraries offer: bound to the newest at reading, kept there however the
+// libraries change, and saved with its binding.
+TEST(ZandelBinding, AnOldDrawingIsBoundWhenRead) {
+  TempDir dir;
+  bound::WriteDupLibraries();
+  CopyExampleLibraries();
+  WriteFile("old.ZDL", "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:one,two\n"
+                       "L DUP        _NONAME_   H H 0 0 0 0\n\t1    2000 1280 1904 1184 2096 1376\n\t1 0 0 -1\n");
+  WriteFile("Zandel.BND", kBindings);
+  // "three" loaded and "two" freed: DUP is missing then, not three's.
+  const ZandelRun run = RunZandel(
+      {"old.ZDL"}, ZandelSetup{std::string(kPlaceWindow) + "key F9\ntype three\nkey Enter\nkey F8\n" + ListRow(1, 5) +
+                               kSaveAtTheEnd});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "list"), std::vector<std::string>{"list \"Free Lib\" \"two\""});
+  EXPECT_EQ(bound::SavedPins("two"), 2);
+  const std::string text = ReadProgramOutput("saved.ZDL");
+  EXPECT_EQ(text.substr(0, text.find('\n', 34) + 1), "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:two\n");
+}

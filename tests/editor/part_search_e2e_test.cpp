@@ -126,12 +126,17 @@ TEST(ZandelPartSearch, LoadLibOffersTheConvertedSet) {
   std::sort(files.begin(), files.end());
   TempDir dir;
   fs::copy_file(ExamplesDir() + "/parts.lib", "parts.lib");
-  // The first of the converted libraries is the second row, after parts.lib.
-  const ZandelRun run = RunOn("parts", "key F7\n" + ListRow(1, files.size() + 1) + kSave);
+  // The first of the converted libraries is the second row, after parts.lib;
+  // loaded, it is the newest, first among the libraries View Libs lists
+  // after its "(find part)" (then parts and logic).
+  const ZandelRun run = RunOn("parts", "key F7\n" + ListRow(1, files.size() + 1) + "key F6\n" + ListRow(1, 4) +
+                                           "key Space\nkey Space\n" + kSave);
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
-  EXPECT_EQ(TraceLines(run, "list"), std::vector<std::string>{"list \"Load Lib\" \"kicad/" + files[0] + "\""});
   const std::string name = files[0].substr(0, files[0].find('.'));
-  EXPECT_NE(ReadFile("saved.ZDL").find("LIBS:" + name + ","), std::string::npos) << ReadFile("saved.ZDL");
+  const std::vector<std::string> lists = TraceLines(run, "list");
+  ASSERT_GE(lists.size(), 2u);
+  EXPECT_EQ(lists[0], "list \"Load Lib\" \"kicad/" + files[0] + "\"");
+  EXPECT_EQ(lists[1], "list \"View Libs\" \"" + name + "\"");
 }
 
 // The KiCad NE555P, found by "*555*" among Debian's timers and the

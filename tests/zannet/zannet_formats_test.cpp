@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 std::string Part(const std::string& chip, const std::string& reference, int x, int y,
                  const std::vector<std::string>& fields) {
   std::string record = "L " + chip + " " + (reference.empty() ? "_NONAME_" : reference) + " H H 0 0 0 0\n\t1 " +
-                       std::to_string(x) + " " + std::to_string(y) + " 0 0 0 0\n\t1 0 0 -1\n";
+                       std::to_string(x) + " " + std::to_string(y) + " 0 0 0 0\n\t1 0 0 -1\nB sim\n";
   for (const std::string& f : fields) record += "F " + std::to_string(x) + " " + std::to_string(y) + " 0 0 " + f + "\n";
   return record;
 }
