@@ -16,6 +16,8 @@ namespace {
 // Layers of the primitives, as the example libraries use them.
 constexpr int kBodyLayer = 2;  // Gate
 constexpr int kPinLayer = 12;  // Pin
+// The longest chain of parents a symbol may have.
+constexpr int kExtendsMax = 64;
 // Why a symbol too large is refused.
 constexpr const char* kTooLarge = "drawing larger than a part may be (2047 units from the origin)";
 
@@ -449,12 +451,14 @@ class SymbolConverter {
   bool fill_dropped_ = false;
 };
 
-std::string Property(const KiSymbol& symbol, const KiSymbol* parent, const std::string& key) {
-  auto it = symbol.properties.find(key);
-  if (it != symbol.properties.end()) return it->second;
-  if (parent != nullptr) {
-    it = parent->properties.find(key);
-    if (it != parent->properties.end()) return it->second;
+// A symbol and its parents, nearest first.
+using SymbolChain = std::vector<const KiSymbol*>;
+
+// The property `key` of the nearest symbol of `chain` that has it.
+std::string Property(const SymbolChain& chain, const std::string& key) {
+  for (const KiSymbol* s : chain) {
+    auto it = s->properties.find(key);
+    if (it != s->properties.end()) return it->second;
   }
   return {};
 }
@@ -567,21 +571,22 @@ void AssignPartNames(std::vector<ImportedSymbol>& symbols) {
 namespace {
 
 // The symbol's properties over those of its parents.
-std::map<std::string, std::string> MergedProperties(const KiSymbol& symbol, const KiSymbol* parent) {
-  std::map<std::string, std::string> merged = symbol.properties;
-  if (parent != nullptr) merged.insert(parent->properties.begin(), parent->properties.end());
+std::map<std::string, std::string> MergedProperties(const SymbolChain& chain) {
+  std::map<std::string, std::string> merged;
+  for (const KiSymbol* s : chain) merged.insert(s->properties.begin(), s->properties.end());
   return merged;
 }
 
 // Gives each part of `out` its "#SPICE" words.
-void SetSpice(ImportedSymbol& out, const KiSymbol& symbol, const KiSymbol* parent, bool power,
+void SetSpice(ImportedSymbol& out, const SymbolChain& chain, bool power,
               const std::string& kind) {
   SimulationSubject subject;
   subject.library = kind;
   subject.reference = out.reference;
-  subject.text = symbol.name + " " + out.description + " " + out.keywords + (parent ? " " + parent->name : "");
+  subject.text = out.description + " " + out.keywords;
+  for (const KiSymbol* s : chain) subject.text += " " + s->name;
   subject.power = power;
-  subject.properties = MergedProperties(symbol, parent);
+  subject.properties = MergedProperties(chain);
   subject.whole = out.parts.size() == 1 && out.parts.front().unit_count == 0;
   for (ImportedPart& part : out.parts) {
     subject.pins.clear();
@@ -606,28 +611,33 @@ std::vector<ImportedSymbol> ImportSymbols(const KiLibrary& library, const std::s
     out.line = symbol.line;
     // The drawing comes from the end of the chain of parents.
     const KiSymbol* drawing = &symbol;
-    const KiSymbol* parent = nullptr;
+    SymbolChain chain = {&symbol};
     std::string error = symbol.error;
+    std::set<const KiSymbol*> visited = {&symbol};
     for (int depth = 0; error.empty() && !drawing->extends.empty(); ++depth) {
       auto it = by_name.find(drawing->extends);
+      std::string at = "line " + std::to_string(symbol.line) + ": ";
       if (it == by_name.end()) {
-        error = "line " + std::to_string(symbol.line) + ": extends \"" + drawing->extends +
-                "\", which the file does not define";
-      } else if (depth >= 8 || it->second == &symbol) {
-        error = "line " + std::to_string(symbol.line) + ": extends itself through its parents";
+        error = at + "extends \"" + drawing->extends + "\", which the file does not define";
+      } else if (it->second == &symbol) {
+        error = at + "extends itself through its parents";
+      } else if (!visited.insert(it->second).second) {
+        error = at + "extends \"" + symbol.extends + "\", whose parents extend each other in a circle";
+      } else if (depth >= kExtendsMax) {
+        error = at + "extends through more than " + std::to_string(kExtendsMax) + " parents";
       } else if (!it->second->error.empty()) {
         error = "line " + std::to_string(symbol.line) + ": extends \"" + drawing->extends + "\", which is unreadable";
       } else {
         drawing = it->second;
-        if (parent == nullptr) parent = drawing;
+        chain.push_back(drawing);
       }
     }
-    out.reference = Property(symbol, parent, "Reference");
-    out.value = Property(symbol, parent, "Value");
-    out.description = Property(symbol, parent, "ki_description");
-    out.footprint = Property(symbol, parent, "Footprint");
-    out.datasheet = Property(symbol, parent, "Datasheet");
-    out.keywords = Property(symbol, parent, "ki_keywords");
+    out.reference = Property(chain, "Reference");
+    out.value = Property(chain, "Value");
+    out.description = Property(chain, "ki_description");
+    out.footprint = Property(chain, "Footprint");
+    out.datasheet = Property(chain, "Datasheet");
+    out.keywords = Property(chain, "ki_keywords");
     if (!error.empty()) {
       out.refusal = "unreadable: " + error;
       out.refusal_kind = "unreadable";
@@ -663,7 +673,7 @@ std::vector<ImportedSymbol> ImportSymbols(const KiLibrary& library, const std::s
       }
       for (ImportedPart& part : out.parts) part.prefix = prefix;
       if (!out.hidden_pins.empty()) out.notes.push_back("hidden pins are drawn");
-      SetSpice(out, symbol, parent, drawing->power || symbol.power, kind);
+      SetSpice(out, chain, drawing->power || symbol.power, kind);
     } else {
       // A refused symbol has no part: its pins would only swell the map.
       out.pin_types.clear();

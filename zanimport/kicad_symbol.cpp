@@ -109,8 +109,13 @@ class SymbolReader {
     if (first == std::string::npos ||
         !ParseSexprNumber(std::string_view(name).substr(first + 1, second - first - 1), &unit) ||
         !ParseSexprNumber(std::string_view(name).substr(second + 1), &style) || unit < 0 || style < 0 ||
-        unit > 1000 || style > 1000 || unit != std::floor(unit) || style != std::floor(style)) {
+        unit != std::floor(unit) || style != std::floor(style)) {
       Fail(list, "unit symbol \"" + name.substr(0, 60) + "\" does not end in _UNIT_STYLE");
+      return;
+    }
+    if (unit > kUnitMax || style > kUnitMax) {
+      Fail(list, "unit symbol \"" + name.substr(0, 60) + "\": " + (unit > kUnitMax ? "unit" : "body style") +
+                     " beyond " + std::to_string(kUnitMax));
       return;
     }
     drawing.unit = static_cast<int>(unit);

@@ -8,6 +8,9 @@
 
 #include "zanimport/sexpr.h"
 
+// The highest unit and body style number a symbol may have.
+constexpr int kUnitMax = 1000;
+
 struct KiPoint {
   double x = 0, y = 0;
 };

@@ -83,15 +83,28 @@ std::string UniqueLibraryName(const std::string& wanted, std::set<std::string>& 
   }
 }
 
-bool WriteWhole(const std::string& path, const std::string& text) {
-  AtomicFile file;
+// Writes the library and its map, each whole, or neither: both are made
+// ready before either is put in place, and a map put in place is taken
+// away again when the library then cannot be written.
+bool WriteLibraryAndMap(const std::string& lib_path, const std::string& lib_text, const std::string& map_path,
+                        const std::string& map_text) {
+  AtomicFile lib, map;
+  for (auto [file, path] : {std::pair{&map, &map_path}, std::pair{&lib, &lib_path}}) {
+    if (!file->Open(*path)) {
+      std::fprintf(stderr, "zanimport: cannot write %s: %s\n", path->c_str(), std::strerror(errno));
+      return false;
+    }
+  }
+  struct stat st;
+  bool map_existed = stat(map_path.c_str(), &st) == 0;
   std::string error;
-  if (!file.Open(path)) {
-    std::fprintf(stderr, "zanimport: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+  if (!map.Commit(map_text, &error)) {
+    std::fprintf(stderr, "zanimport: cannot write %s: %s\n", map_path.c_str(), error.c_str());
     return false;
   }
-  if (!file.Commit(text, &error)) {
-    std::fprintf(stderr, "zanimport: cannot write %s: %s\n", path.c_str(), error.c_str());
+  if (!lib.Commit(lib_text, &error)) {
+    std::fprintf(stderr, "zanimport: cannot write %s: %s\n", lib_path.c_str(), error.c_str());
+    if (!map_existed) std::remove(map_path.c_str());
     return false;
   }
   return true;
@@ -119,12 +132,13 @@ bool ConvertFile(const std::string& path, const Arguments& args, std::set<std::s
   }
   std::vector<ImportedSymbol> symbols = ImportSymbols(library, BaseName(path));
   bool ok = true;
-  int converted = 0, refused = 0;
+  int converted = 0, refused = 0, parts = 0;
+  std::map<std::string, int> reasons;
+  totals.read += static_cast<int>(symbols.size());
   for (const ImportedSymbol& symbol : symbols) {
-    ++totals.read;
     if (symbol.parts.empty()) {
       ++refused;
-      ++totals.reasons[symbol.refusal_kind];
+      ++reasons[symbol.refusal_kind];
       if (symbol.malformed) {
         std::fprintf(stderr, "zanimport: %s, symbol \"%s\": %s\n", path.c_str(), symbol.kicad_name.c_str(),
                      symbol.refusal.c_str());
@@ -132,22 +146,27 @@ bool ConvertFile(const std::string& path, const Arguments& args, std::set<std::s
       }
     } else {
       ++converted;
-      totals.parts += static_cast<int>(symbol.parts.size());
+      parts += static_cast<int>(symbol.parts.size());
     }
   }
-  totals.converted += converted;
-  totals.refused += refused;
   std::string name = UniqueLibraryName(LibraryNameFor(BaseName(path)), given);
   std::string lib_path = args.directory + "/" + name + ".lib";
   std::string map_path = args.directory + "/" + name + ".map";
   struct stat st;
-  if (!args.force && stat(lib_path.c_str(), &st) == 0) {
-    std::fprintf(stderr, "zanimport: %s exists; -f replaces it\n", lib_path.c_str());
-    return false;
+  for (const std::string& existing : {lib_path, map_path}) {
+    if (!args.force && stat(existing.c_str(), &st) == 0) {
+      std::fprintf(stderr, "zanimport: %s exists; -f replaces it\n", existing.c_str());
+      return false;
+    }
   }
   std::string source = BaseName(path) + ".kicad_sym";
-  if (!WriteWhole(lib_path, LibraryText(symbols, source)) || !WriteWhole(map_path, MapText(symbols, source, name)))
+  if (!WriteLibraryAndMap(lib_path, LibraryText(symbols, source), map_path, MapText(symbols, source, name)))
     return false;
+  // Only what was written counts as converted.
+  totals.converted += converted;
+  totals.refused += refused;
+  totals.parts += parts;
+  for (const auto& [reason, count] : reasons) totals.reasons[reason] += count;
   std::printf("%s -> %s: %zu symbols, %d converted, %d refused\n", path.c_str(), lib_path.c_str(), symbols.size(),
               converted, refused);
   return ok;

@@ -115,6 +115,14 @@ SexprReader::TokenKind SexprReader::NextToken() {
 }
 
 bool SexprReader::Begin(std::string* head) {
+  // A UTF-8 byte-order mark, as some editors write one, is no part of the text.
+  if (Peek() == 0xEF) {
+    Get();
+    if (Peek() == 0xBB) {
+      Get();
+      if (Peek() == 0xBF) Get();
+    }
+  }
   if (NextToken() != kOpen) {
     if (!failed_) Fail(token_line_, "the file does not begin with \"(\"");
     return false;

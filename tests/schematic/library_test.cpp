@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -296,6 +297,56 @@ TEST(LibraryReader, ExtensionLinesAfterASectionAreComments) {
   EXPECT_FALSE(part->spice.given);
   EXPECT_TRUE(part->unit_of.empty());
   EXPECT_EQ(PinName(*part, 1), "A");
+}
+
+// The example libraries carry their node orders: the SPICE nodes of each
+// part with an element are the pins of the names the element wants, in its
+// order (the NPN's and PNP's pins are numbered base, collector, emitter as
+// their drawings place them), and each part with #PIN lines types every pin.
+TEST(LibraryReader, ExampleLibrariesCarryTheirNodeOrders) {
+  struct Case {
+    const char* library;
+    const char* part;
+    const char* spice;  // element, then the names of the node pins; "-": left out
+  };
+  const Case cases[] = {
+      {"parts", "D", "D A K"},       {"parts", "ZENER", "D A K"},   {"parts", "NPN", "Q C B E"},
+      {"parts", "PNP", "Q C B E"},   {"parts", "NMOS", "M D G S S"}, {"parts", "CP", "C"},
+      {"parts", "BATT", "V + -"},    {"parts", "CONN2", "-"},       {"parts", "CONN4", "-"},
+      {"parts", "TP", "-"},          {"parts", "GND", "-"},         {"parts", "TITLE", "-"},
+      {"sim", "D", "D A K"},         {"sim", "VSOURCE", "V + -"},   {"sim", "R", "R"},
+      {"logic", "LM358", ""},
+  };
+  std::map<std::string, Loaded> libraries;
+  for (const char* name : {"parts", "sim", "logic"}) {
+    std::string text;
+    std::ifstream in(std::string(EXAMPLES_DIR) + "/" + name + ".lib", std::ios::binary);
+    std::getline(in, text, '\0');
+    libraries[name] = Read(text);
+    EXPECT_TRUE(libraries[name].reports.empty()) << name;
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.library) + ":" + c.part);
+    const LibraryEntryStruct* part = Part(libraries[c.library], c.part);
+    ASSERT_NE(part, nullptr);
+    std::string spice;
+    if (part->spice.excluded) spice = "-";
+    else if (part->spice.given) spice = std::string(1, part->spice.element);
+    for (int node : part->spice.nodes) spice += " " + std::string(PinName(*part, node));
+    EXPECT_EQ(spice, c.spice);
+  }
+  for (auto& [name, loaded] : libraries) {
+    PartTreeWalk(loaded.result.tree, [&](LibraryEntryStruct* e) {
+      EXPECT_EQ(e->pads.size(), static_cast<size_t>(e->pin_count)) << name << ":" << e->name;
+      for (PinType type : e->pin_types) EXPECT_NE(type, PinType::kUnknown) << name << ":" << e->name;
+    });
+  }
+  // Pins of the 7400 by their kind.
+  const LibraryEntryStruct* nand = Part(libraries["logic"], "7400");
+  ASSERT_NE(nand, nullptr);
+  EXPECT_EQ(nand->pin_types[0], PinType::kInput);
+  EXPECT_EQ(nand->pin_types[2], PinType::kOutput);
+  EXPECT_EQ(nand->pin_types[13], PinType::kPowerIn);
 }
 
 TEST(LibraryReader, PinTypeWordsBothWays) {

@@ -20,6 +20,13 @@ struct LoadedPart {
   std::string pins_text;
   size_t primitives = 0;
   std::vector<int16_t> multi_table;
+  // What the lines after DEF give: pads, pin types, the SPICE line
+  // ("-", or the element and its nodes), UNITOF, the default fields.
+  std::vector<std::string> pads;
+  std::vector<PinType> pin_types;
+  std::string spice;
+  std::string unit_of;
+  std::vector<std::string> fields;
   bool operator==(const LoadedPart&) const = default;
 };
 
@@ -39,8 +46,15 @@ LoadedLibrary Load(const std::string& path) {
       ReadLibraryFile(in, [&](const std::string& message) { loaded.reports.push_back(message); });
   std::fclose(in);
   PartTreeWalk(result.tree, [&](LibraryEntryStruct* entry) {
-    loaded.parts[entry->name] = {entry->prefix,     entry->pin_count,        entry->unit_count,
-                                 entry->pins_text,  entry->draw_list.size(), entry->multi_table};
+    LoadedPart part{entry->prefix,    entry->pin_count,        entry->unit_count,
+                    entry->pins_text, entry->draw_list.size(), entry->multi_table};
+    part.pads = entry->pads;
+    part.pin_types = entry->pin_types;
+    if (entry->spice.given) part.spice = entry->spice.excluded ? "-" : std::string(1, entry->spice.element);
+    for (int node : entry->spice.nodes) part.spice += " " + std::to_string(node);
+    part.unit_of = entry->unit_of;
+    for (const LibraryFieldStruct& field : entry->default_fields) part.fields.push_back(field.name + "=" + field.value);
+    loaded.parts[entry->name] = part;
   });
   return loaded;
 }
@@ -79,6 +93,37 @@ TEST(ZanshelfLoaderRoundTrip, LibraryBuiltAndEditedByZanshelfLoadsWithTheSamePar
     EXPECT_TRUE(again.reports.empty()) << again.reports.front();
     EXPECT_EQ(again.parts, reference.parts);
   }
+}
+
+// The lines after DEF (pads, pin types, SPICE node order, UNITOF, default
+// fields) go with the part when it is added, extracted, deleted and added back.
+TEST(ZanshelfLoaderRoundTrip, ExtensionLinesTravelWithThePart) {
+  const std::string npn =
+      "DEF NPN Q 3 0 0 0\n#FIELD Value BC547\n#PIN 1 B input\n#PIN 2 C passive\n#PIN 3 E passive\n"
+      "#SPICE Q 2 1 3\n#UNITOF PAIR\nPINS\nB\nC\nE\nENDPINS\nDRAW\nL 12 -1 0 -6 0\nL 12 2 3 2 7\n"
+      "L 12 2 -3 2 -7\nENDDRAW\nENDDEF\n";
+  ShelfDir dir;
+  dir.Write("NPN.bit", npn);
+  ASSERT_EQ(dir.Run({"-c", "lib"}).status, 0);
+  ASSERT_EQ(dir.Run({"-a", "lib", "NPN"}).status, 0);
+  LoadedLibrary added = Load(dir.work() + "/lib.lib");
+  ASSERT_TRUE(added.reports.empty()) << added.reports.front();
+  ASSERT_EQ(added.parts.count("NPN"), 1u);
+  const LoadedPart& part = added.parts["NPN"];
+  EXPECT_EQ(part.pads, (std::vector<std::string>{"B", "C", "E"}));
+  EXPECT_EQ(part.pin_types, (std::vector<PinType>{PinType::kInput, PinType::kPassive, PinType::kPassive}));
+  EXPECT_EQ(part.spice, "Q 2 1 3");
+  EXPECT_EQ(part.unit_of, "PAIR");
+  EXPECT_EQ(part.fields, (std::vector<std::string>{"Value=BC547"}));
+
+  ASSERT_EQ(dir.Run({"-e", "lib", "NPN"}).status, 0);
+  EXPECT_EQ(dir.Read("NPN.bit"), npn);
+  ASSERT_EQ(dir.Run({"-d", "lib", "NPN"}).status, 0);
+  EXPECT_EQ(dir.Read("NPN.del"), npn);
+  EXPECT_EQ(Load(dir.work() + "/lib.lib").parts.count("NPN"), 0u);
+  ASSERT_EQ(dir.Run({"-a", "lib", "NPN"}).status, 0);
+  LoadedLibrary again = Load(dir.work() + "/lib.lib");
+  EXPECT_EQ(again.parts, added.parts);
 }
 
 }  // namespace
