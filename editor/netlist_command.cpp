@@ -15,6 +15,7 @@
 #include "schematic/netlist.h"
 #include "schematic/netlist_formats.h"
 #include "schematic/render.h"
+#include "schematic/same_file.h"
 
 namespace {
 
@@ -24,6 +25,18 @@ constexpr const char* kOpenFailed = "Failed to open file";
 constexpr int kNetFileNameMax = 254;
 constexpr const char* kFormatTitle = "Net list format";
 constexpr size_t kWarningsShown = 5;
+
+// The net list never takes the place of a drawing: not of the one it comes
+// from, and not of another one open here, whose window would go on showing
+// what the disk no longer holds.  Returns the refusal, or empty.
+std::string DrawingInTheWay(const DrawingWindowStruct& drawing, const std::string& name) {
+  for (const DrawingWindowStruct* open = Editor().drawings; open; open = open->next) {
+    if (!NamesSameFile(open->file_name, name)) continue;
+    return "\"" + name + (open == &drawing ? "\" is the drawing itself" : "\" is an open drawing") +
+           "; the net list goes to another file";
+  }
+  return {};
+}
 
 std::string ProgressText(int percent) {
   char text[40];
@@ -54,6 +67,10 @@ CommandResult SaveNetListIn(NetListFormat format, bool ask_format) {
   std::string name;
   const std::string offered = CutExtension(drawing->file_name) + NetListFormatExtension(format);
   if (!EditorAskPath(kFileNamePrompt, offered, kNetFileNameMax, &name)) return {};
+  if (const std::string refusal = DrawingInTheWay(*drawing, name); !refusal.empty()) {
+    EditorInform(refusal);
+    return {};
+  }
   AtomicFile file;
   if (!file.Open(name)) {
     EditorInform(kOpenFailed);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kelp/events.h"
@@ -60,6 +61,16 @@ int TextWidth(const char* text) {
   return width;
 }
 
+// Height of a text, measured as its width is.
+int TextHeight(const char* text) {
+  bgi::textsettingstype saved{};
+  bgi::gettextsettings(&saved);
+  bgi::settextstyle(bgi::DEFAULT_FONT, bgi::HORIZ_DIR, 1);
+  const int height = bgi::textheight(text);
+  bgi::settextstyle(saved.font, saved.direction, saved.charsize);
+  return height;
+}
+
 void Button(const Box& b, const char* label, int frame, int back, int fore, int fw) {
   FrameBoxDraw(b.x1, b.x2, b.y1, b.y2, fw, frame, false, 0, ScrollBarNone, 0, ScrollBarNone);
   ColorSet(back, 2);
@@ -85,11 +96,74 @@ void RefuseBeep() {
 }
 
 // Space above the text, between text and buttons, and below the buttons.
-int ButtonGap(const Box& box, const char* text) {
-  return (box.y2 - box.y1 - bgi::textheight(text) - kButtonHeight) / 3;
-}
+int ButtonGap(const Box& box, int textHeight) { return (box.y2 - box.y1 - textHeight - kButtonHeight) / 3; }
 
 int BoxWidth(const char* text, const BoxSize& size) { return std::max(TextWidth(text) + kTextMargin, size.minWidth); }
+
+// The text of a message or question as its box shows it: in one row when
+// it fits between the screen's edges (the box as it always was), else
+// broken into rows that do, at blanks where it has them, otherwise at the
+// row's end (after a '/' in it when there is one, so that a path breaks
+// between its directories).  A line end in the text ends a row too.  The
+// box grows a row height for each row; rows beyond the screen's height are
+// left out, the last row shown ending in "...".
+struct TextLayout {
+  std::vector<std::string> rows;
+  int width = 0, height = 0;  // of the box
+  int textHeight = 0;         // from the top of the first row to the bottom of the last
+};
+
+void BreakParagraph(std::string_view text, size_t columns, std::vector<std::string>* rows) {
+  constexpr size_t npos = std::string_view::npos;
+  while (text.size() > columns) {
+    const size_t blank = text.rfind(' ', columns);
+    size_t cut = blank, next = blank + 1;
+    // A word after the blank that no row could hold starts on this row.
+    if (blank != npos && std::min(text.find(' ', blank + 1), text.size()) - (blank + 1) > columns) cut = npos;
+    if (cut == npos || cut == 0) {
+      const size_t slash = text.rfind('/', columns - 1);
+      cut = next = slash != npos && slash > 0 && (blank == npos || slash > blank) ? slash + 1 : columns;
+    }
+    rows->emplace_back(text.substr(0, cut));
+    text.remove_prefix(next);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  }
+  rows->emplace_back(text);
+}
+
+TextLayout LayOutText(const char* text, int frameWidth, const BoxSize& size) {
+  TextLayout layout;
+  const int widest = ScreenMaxX - 2 * frameWidth;  // the box's width within the screen
+  const std::string_view whole(text);
+  if (whole.find('\n') == std::string_view::npos && TextWidth(text) + kTextMargin <= widest) {
+    layout.rows.emplace_back(whole);
+  } else {
+    const size_t columns = static_cast<size_t>(std::max((widest - kTextMargin) / TextWidth("M"), 1));
+    size_t start = 0;
+    for (size_t end; (end = whole.find('\n', start)) != std::string_view::npos; start = end + 1)
+      BreakParagraph(whole.substr(start, end - start), columns, &layout.rows);
+    BreakParagraph(whole.substr(start), columns, &layout.rows);
+    const size_t fitting = static_cast<size_t>(std::max((ScreenMaxY - 2 * frameWidth - size.height) / kMenuRowHeight + 1, 1));
+    if (layout.rows.size() > fitting) {
+      layout.rows.resize(fitting);
+      std::string& last = layout.rows.back();
+      last = last.substr(0, std::min(last.size(), columns - std::min<size_t>(columns, 3))) + "...";
+    }
+  }
+  int widestRow = 0;
+  for (const std::string& row : layout.rows) widestRow = std::max(widestRow, TextWidth(row.c_str()));
+  const int extraRows = static_cast<int>(layout.rows.size()) - 1;
+  layout.width = std::max(widestRow + kTextMargin, size.minWidth);
+  layout.height = size.height + extraRows * kMenuRowHeight;
+  layout.textHeight = extraRows * kMenuRowHeight + TextHeight(layout.rows.front().c_str());
+  return layout;
+}
+
+// The rows centred on x, the first one's top at y.
+void CentredRows(int x, int y, int colour, const TextLayout& layout) {
+  for (size_t i = 0; i < layout.rows.size(); ++i)
+    CentredText(x, y + static_cast<int>(i) * kMenuRowHeight, colour, layout.rows[i].c_str());
+}
 
 Box OpenBox(int where, int width, int height, const CursorShape* cursor, int fw, int frame, int back, int vBarPos) {
   Box b;
@@ -216,13 +290,13 @@ int QueryDepth() { return static_cast<int>(queries.size()); }
 
 void QueryContinue(const char* text, int frame, int back, int fore, int xorColor, int frameWidth,
                    const CursorShape* cursor, int where) {
-  const Box box = OpenBox(where, BoxWidth(text, kContinueBox), kContinueBox.height, cursor, frameWidth, frame, back,
-                          ScrollBarNone);
-  const int gap = ButtonGap(box, text);
+  const TextLayout layout = LayOutText(text, frameWidth, kContinueBox);
+  const Box box = OpenBox(where, layout.width, layout.height, cursor, frameWidth, frame, back, ScrollBarNone);
+  const int gap = ButtonGap(box, layout.textHeight);
   const int mid = box.x1 + box.x2;
   const Box button{(mid - kContinueWidth) / 2, box.y2 - gap - kButtonHeight, (mid + kContinueWidth) / 2, box.y2 - gap};
   Button(button, "Continue", frame, back, fore, frameWidth);
-  CentredText(mid / 2, box.y1 + gap, fore, text);
+  CentredRows(mid / 2, box.y1 + gap, fore, layout);
   CursorX = (button.x1 + button.x2) / 2;
   CursorY = (button.y1 + button.y2) / 2;
   bool lit = false, done = false, byEsc = false;
@@ -254,16 +328,16 @@ void QueryContinue(const char* text, int frame, int back, int fore, int xorColor
 
 int QueryYesNo(const char* text, int frame, int back, int fore, int xorColor, int frameWidth,
                const CursorShape* cursor, int where) {
-  const Box box = OpenBox(where, BoxWidth(text, kYesNoBox), kYesNoBox.height, cursor, frameWidth, frame, back,
-                          ScrollBarNone);
-  const int gap = ButtonGap(box, text);
+  const TextLayout layout = LayOutText(text, frameWidth, kYesNoBox);
+  const Box box = OpenBox(where, layout.width, layout.height, cursor, frameWidth, frame, back, ScrollBarNone);
+  const int gap = ButtonGap(box, layout.textHeight);
   const int q = (box.x2 - box.x1) / 4;
   const int top = box.y2 - gap - kButtonHeight, bottom = box.y2 - gap;
   const Box buttons[2] = {{box.x2 - q - kYesNoWidth / 2, top, box.x2 - q + kYesNoWidth / 2, bottom},   // 0: No
                           {box.x1 + q - kYesNoWidth / 2, top, box.x1 + q + kYesNoWidth / 2, bottom}};  // 1: Yes
   Button(buttons[1], "Yes", frame, back, fore, frameWidth);
   Button(buttons[0], "No", frame, back, fore, frameWidth);
-  CentredText((box.x1 + box.x2) / 2, box.y1 + gap, fore, text);
+  CentredRows((box.x1 + box.x2) / 2, box.y1 + gap, fore, layout);
   CursorX = (buttons[1].x1 + buttons[1].x2) / 2;
   CursorY = (top + bottom) / 2;
   int lit = -1, answer = -1;

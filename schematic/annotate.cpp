@@ -80,14 +80,17 @@ AnnotateResult AnnotateParts(DrawGenericStruct* objects, const LibraryList& libr
   for (Part& p : parts) by_place.push_back(&p);
   std::sort(by_place.begin(), by_place.end(), Earlier);
 
-  // Which parts get a number.  A stem taken from a bare name is the part's
-  // prefix; a name that has no stem at all ("12") is left alone.
+  // Which parts get a number.  A name without a stem of its own ("?",
+  // "12") takes the part's prefix as its stem, for a number it needs; a
+  // name that is only a number is no numbered name, so it is kept unless
+  // it repeats another.
   for (Part* p : by_place) {
     NameParts& n = p->name;
     const bool bare = p->definition && !p->definition->prefix.empty() && n.base == p->definition->prefix;
-    if (n.stem.empty() && p->definition) n.stem = p->definition->prefix;
+    const bool own_stem = !n.stem.empty();
+    if (!own_stem && p->definition) n.stem = p->definition->prefix;
     if (n.stem.empty()) continue;
-    const bool numberable = n.question || n.numbered || bare;
+    const bool numberable = n.question || (n.numbered && own_stem) || bare;
     p->renumber = n.question || bare || (scope == AnnotateScope::kAll && numberable);
   }
   // After the first of a name and unit among the kept parts, the others

@@ -186,6 +186,17 @@ void ReadFoundFile(std::FILE* file, const std::string& path, ConfigOptionStruct*
   std::exit(kConfigErrorExit);
 }
 
+// Opens the configuration file found at `path`; one that cannot be read (a
+// FIFO, a device, a file the user may not read) is skipped with a warning
+// that says why, and the defaults stay.
+std::FILE* OpenFoundFile(const std::string& path) {
+  std::string why;
+  std::FILE* file = OpenRegularFile(path, &why);
+  if (file == nullptr)
+    std::fprintf(stderr, "Warning: Config. file %s not read: %s.\n", AbsolutePath(path).c_str(), why.c_str());
+  return file;
+}
+
 }  // namespace
 
 void ConfigReadFile(const char* program_name, ConfigOptionStruct* table, int count) {
@@ -195,21 +206,13 @@ void ConfigReadFile(const char* program_name, ConfigOptionStruct* table, int cou
     std::fprintf(stderr, "Warning: No config. file (%s) found.\n", file_name.c_str());
     return;
   }
-  std::string why;
-  std::FILE* file = OpenRegularFile(*found, &why);
-  if (file == nullptr) {
-    std::fprintf(stderr, "Warning: Config. file %s not read: %s.\n", AbsolutePath(*found).c_str(), why.c_str());
-    return;
-  }
-  ReadFoundFile(file, *found, table, count, ConfigUnknownOptions::kRefuse);
+  if (std::FILE* file = OpenFoundFile(*found)) ReadFoundFile(file, *found, table, count, ConfigUnknownOptions::kRefuse);
 }
 
 void ConfigReadForeignFile(const char* program_name, ConfigOptionStruct* table, int count) {
   std::optional<std::string> found = SearchProgramFile(ConfigFileName(program_name));
-  std::string why;
-  std::FILE* file = found ? OpenRegularFile(*found, &why) : nullptr;
-  if (file == nullptr) return;
-  ReadFoundFile(file, *found, table, count, ConfigUnknownOptions::kSkip);
+  if (!found) return;
+  if (std::FILE* file = OpenFoundFile(*found)) ReadFoundFile(file, *found, table, count, ConfigUnknownOptions::kSkip);
 }
 
 void ConfigPrintDefaults(const ConfigOptionStruct* table, int count) {

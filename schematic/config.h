@@ -96,7 +96,8 @@ void ConfigReadFile(const char* program_name, ConfigOptionStruct* table, int cou
 // Reads the options of `table` from another program's configuration file
 // (the net lister reads the editor's), found as that program finds it:
 // lines naming options outside the table are skipped, and a missing file is
-// no warning.  Any other malformed line (a bad value of a table option, a
+// no warning; one found that cannot be read (a FIFO, a device) gets the
+// warning ConfigReadFile gives.  Any other malformed line (a bad value of a table option, a
 // line over the cap) ends the program as ConfigReadFile does.
 void ConfigReadForeignFile(const char* program_name, ConfigOptionStruct* table, int count);
 

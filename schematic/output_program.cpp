@@ -125,9 +125,10 @@ std::FILE* OutputOpenDrawing(const std::string& name, const char* usage, std::st
       }
     }
   }
-  std::fputs(usage, stderr);
+  // A drawing that is there but no regular file is no mistake of the
+  // command line: its message needs no usage in front of it.
   if (!not_regular.empty()) OutputFatal("\"" + not_regular + "\" is not a regular file");
-  OutputFatal("Failed to open ZDL file");
+  OutputUsageFatal(usage, "Failed to open ZDL file");
 }
 
 void OutputReadDrawing(std::FILE* file, const std::string& path, const std::string& library_list,

@@ -54,8 +54,9 @@ bool OutputTakeDrawingArgument(const std::string& arg, const char* usage, bool* 
 // Opens the drawing for reading as typed, else with ".ZDL" appended (found
 // without regard to case); `*opened` (when given) receives the path opened.
 // Only regular files are opened.  When neither opens: the usage text
-// plainly, then the fatal message "Failed to open ZDL file", or "\"NAME\" is
-// not a regular file" when that is why.
+// plainly, then the fatal message "Failed to open ZDL file"; or, when a
+// name is there but no regular file, the fatal message "\"NAME\" is not a
+// regular file" alone.
 std::FILE* OutputOpenDrawing(const std::string& name, const char* usage, std::string* opened = nullptr);
 
 // Opens `path`, the file named for the program's product, through `output`

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
 
 #include "schematic/annotate.h"
 #include "schematic/atomic_file.h"
@@ -21,6 +20,7 @@
 #include "schematic/netlist.h"
 #include "schematic/netlist_formats.h"
 #include "schematic/output_program.h"
+#include "schematic/same_file.h"
 
 namespace {
 
@@ -46,7 +46,9 @@ struct Arguments {
   std::string drawing;
   bool check = false;                      // --check
   std::optional<AnnotateScope> annotate;   // --annotate, --annotate-all
+  std::string annotate_option;             // which of the two, as typed
   NetListFormat format = NetListFormat::kZandel;  // -f
+  bool format_given = false;
 };
 
 [[noreturn]] void UsageFatal(const std::string& message) { OutputUsageFatal(kUsage, message); }
@@ -70,11 +72,15 @@ Arguments ParseArguments(int argc, char** argv) {
     if (arg == "-f") {
       if (i + 1 >= argc) UsageFatal("Option -f needs a value.");
       if (!ParseNetListFormat(argv[++i], &args.format)) UsageFatal(std::string("Unknown format \"") + argv[i] + "\".");
+      args.format_given = true;
       continue;
     }
     if (arg == "--check" || arg == "--annotate" || arg == "--annotate-all") {
       if (arg == "--check") args.check = true;
-      else args.annotate = arg == "--annotate" ? AnnotateScope::kNeeded : AnnotateScope::kAll;
+      else {
+        args.annotate = arg == "--annotate" ? AnnotateScope::kNeeded : AnnotateScope::kAll;
+        args.annotate_option = arg;
+      }
       continue;
     }
     if (arg == "-g" || arg == "-o") {
@@ -91,6 +97,8 @@ Arguments ParseArguments(int argc, char** argv) {
   }
   if (args.drawing.empty()) UsageFatal("No ZDL file specified.");
   if (args.annotate && args.output.empty()) UsageFatal("Option --annotate needs -o OutFile.ZDL.");
+  // The annotated drawing is a drawing file, in no other format.
+  if (args.annotate && args.format_given) UsageFatal("Option -f does not go with " + args.annotate_option + ".");
   return args;
 }
 
@@ -140,14 +148,12 @@ std::string DrawingFileText(const ZannetDrawing& drawing, const std::vector<std:
   return text;
 }
 
-// The annotated drawing goes to another file: the one read is never
-// changed in place.
-void RefuseSameFile(const std::string& drawing, const std::string& output, std::FILE* file) {
-  struct stat in, out;
-  if (::stat(drawing.c_str(), &in) != 0 || ::stat(output.c_str(), &out) != 0) return;
-  if (in.st_dev != out.st_dev || in.st_ino != out.st_ino) return;
+// The product (`what`) goes to another file: the drawing read is never
+// written over, however its name is spelled.
+void RefuseSameFile(const std::string& drawing, const std::string& output, std::FILE* file, const char* what) {
+  if (!NamesSameFile(drawing, output)) return;
   std::fclose(file);
-  OutputFatal("\"" + output + "\" is the drawing itself; the annotated drawing goes to another file");
+  OutputFatal("\"" + output + "\" is the drawing itself; " + what + " goes to another file");
 }
 
 }  // namespace
@@ -160,7 +166,8 @@ int main(int argc, char** argv) {
 
   std::string opened;
   std::FILE* file = OutputOpenDrawing(args.drawing, kUsage, &opened);
-  if (args.annotate) RefuseSameFile(opened, args.output, file);
+  if (!args.output.empty())
+    RefuseSameFile(opened, args.output, file, args.annotate ? "the annotated drawing" : "the net list");
   AtomicFile output;
   if (!args.output.empty()) OutputOpenProduct(output, args.output, file);
 

@@ -51,13 +51,23 @@ struct RedrawTime {
   double cpu = 0;
 };
 
+// Short redraws are repeated beyond `repeats` until this much time has
+// passed (at most kMostRepeatsFactor times as often): on a busy machine a
+// few repeats of a few milliseconds each may all share the processor, and
+// their fastest says more about the machine than about the redraw.
+constexpr double kLeastSeconds = 0.5;
+constexpr int kMostRepeatsFactor = 20;
+
 RedrawTime RedrawMs(DrawingWindowStruct& drawing, int zoom, int repeats, bool after_edit = false) {
   WindowSetZoom(drawing.window, zoom);
   WindowStruct* w = WindowFind(drawing.window);
   WindowRedraw(w);  // warm up
   // The fastest of the repeats: other work on the machine only adds time.
   RedrawTime best{1e300, 1e300};
-  for (int i = 0; i < repeats; ++i) {
+  const auto first = Clock::now();
+  for (int i = 0; i < repeats || (i < repeats * kMostRepeatsFactor &&
+                                  std::chrono::duration<double>(Clock::now() - first).count() < kLeastSeconds);
+       ++i) {
     if (after_edit) ScreenReachChanged();
     const auto start = Clock::now();
     const double cpu_start = CpuMs();

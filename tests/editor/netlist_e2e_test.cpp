@@ -101,6 +101,49 @@ TEST(ZandelNetList, AFileThatCannotBeOpened) {
   EXPECT_TRUE(TraceLines(run, "message \"Net List").empty());
 }
 
+// The net list never takes the place of a drawing: the one it comes from,
+// however the answer spells it, or another one open in the editor.  The
+// refusal is said and nothing is written; a name in another case is
+// another file here, and takes the net list.
+TEST(ZandelNetList, NeverWrittenOverADrawing) {
+  TempDir dir;
+  CopyExamples();
+  fs::copy_file(ExamplesDir() + "/demo.ZDL", "demo.ZDL");
+  fs::create_directory("sub");
+  fs::create_symlink("circuit.ZDL", "link.ZDL");
+  const std::string circuit = ReadFile("circuit.ZDL"), demo = ReadFile("demo.ZDL");
+  const std::string itself = "\" is the drawing itself; the net list goes to another file";
+  const struct {
+    std::vector<std::string> drawings;  // the last one is current
+    std::string answer, refusal;        // refusal empty: written
+  } cases[] = {
+      {{"circuit.ZDL"}, "circuit.ZDL", itself},
+      {{"circuit.ZDL"}, "./circuit.ZDL", itself},
+      {{"circuit.ZDL"}, "sub/../circuit.ZDL", itself},
+      {{"circuit.ZDL"}, dir.path() + "/circuit.ZDL", itself},
+      {{"circuit.ZDL"}, "link.ZDL", itself},
+      {{"./link.ZDL"}, "circuit.ZDL", itself},
+      {{"circuit.ZDL", "demo.ZDL"}, "circuit.ZDL", "\" is an open drawing; the net list goes to another file"},
+      {{"circuit.ZDL"}, "CIRCUIT.ZDL", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    std::string script;
+    for (size_t i = 0; i < c.drawings.size(); ++i) script += kPlaceWindow;
+    script += "key F5\nkey Esc\ntype " + c.answer + "\nkey Enter\nkey c\n";
+    const ZandelRun run = RunWithBindings(c.drawings, script);
+    EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+    std::vector<std::string> expected{TraceQuery(kPrompt, c.answer)};
+    if (!c.refusal.empty()) expected.push_back(TraceQuery("\"" + c.answer + c.refusal, "Continue"));
+    EXPECT_EQ(TraceLines(run, "query"), expected);
+    EXPECT_EQ(TraceLines(run, "message \"Net List").empty(), !c.refusal.empty());
+    EXPECT_EQ(ReadFile("circuit.ZDL"), circuit);
+    EXPECT_EQ(ReadFile("demo.ZDL"), demo);
+    EXPECT_TRUE(fs::is_symlink("link.ZDL"));
+  }
+  EXPECT_EQ(ReadFile("CIRCUIT.ZDL").substr(0, 13), "\nConnection:\t");
+}
+
 // A drawing of 500 resistors, each with a wire on its top pin: a net list
 // of some 23,000 characters.
 std::string ManyResistors() {

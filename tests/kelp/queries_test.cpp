@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "kelp/graphics.h"
 #include "kelp/line_edit.h"
+#include "platform/graph_screen.h"
+#include "platform/input_script.h"
 #include "toolkit_fixture.h"
 
 namespace {
@@ -51,6 +55,79 @@ TEST_F(QueriesTest, ContinueEndsOnlyOnItsButtonOrTheLetterC) {
     EXPECT_EQ(Screen(), before);
     EXPECT_EQ(QueryDepth(), 0);
     EXPECT_EQ(CursorDepth(), 0);
+  }
+}
+
+// A message wider than the screen is shown whole: in rows broken at
+// blanks (a path too long for a row at a '/', and begun on the row it
+// starts in), each centred, in a box that grows a row height per row and
+// stays on the screen.  Short messages keep their one-row box (above).
+// Here 3 rows of at most 76 characters: box (10, 182)-(628, 296), the rows'
+// tops at 202, 214 and 226, the button below them from y 256.
+TEST_F(QueriesTest, ALongMessageIsShownWholeInRowsWithinTheScreen) {
+  const std::string text =
+      "Warning: part U7 of /home/user/projects/a_rather_deep_directory_tree/for_the_board/"
+      "power_supply_main_revision_3.ZDL names chip LM7805_TO220 in no loaded library; it is drawn as a box";
+  const std::vector<std::string> rows = {
+      "Warning: part U7 of /home/user/projects/a_rather_deep_directory_tree/",
+      "for_the_board/power_supply_main_revision_3.ZDL names chip LM7805_TO220 in no",
+      "loaded library; it is drawn as a box"};
+  const int frameWidth = 4, x1 = 10, y1 = 182, x2 = 628, buttonTop = 256;
+  std::vector<uint8_t> shown;
+  InputScriptHooks hooks = InputScriptGetHooks();
+  hooks.snapshot = [&shown](const std::string&, std::string*) {
+    shown = Screen();
+    return true;
+  };
+  InputScriptSetHooks(hooks);
+  const std::vector<uint8_t> before = Screen();
+  Play("snapshot shown.png\nkey c\n");
+  const CursorShape arrow = Arrow();  // at the button's centre, below the text
+  QueryContinue(text.c_str(), ColorBlue, ColorWhite, ColorBlack, ColorYellow, frameWidth, &arrow, PlaceScreenCentre);
+  Drain();
+  EXPECT_EQ(Trace(), std::vector<std::string>{"query \"" + text + "\" \"Continue\""});
+  EXPECT_EQ(Screen(), before);
+  ASSERT_EQ(shown.size(), before.size());
+
+  const int width = GraphScreen()->width;
+  auto at = [&](const std::vector<uint8_t>& screen, int x, int y) { return screen[static_cast<size_t>(y * width + x)]; };
+  // Nothing drawn on the frame's margin at either side of the screen.
+  for (int y = 0; y <= ScreenMaxY; ++y) {
+    for (int x : {0, frameWidth - 1, ScreenMaxX - frameWidth + 1, static_cast<int>(ScreenMaxX)}) {
+      ASSERT_EQ(at(shown, x, y), at(before, x, y)) << x << "," << y;
+    }
+  }
+  // The box is where it is said to be: its background at both ends.
+  const uint8_t back = at(shown, x1 + 2, y1 + 2);
+  EXPECT_EQ(at(shown, x2 - 2, buttonTop - 4), back);
+  // The text: runs of pixel rows with something other than the background
+  // between the box's top and the button's frame, one run per row of text, each
+  // as wide as its row and centred.
+  std::vector<std::pair<int, int>> bands;  // first and last y
+  std::vector<std::pair<int, int>> extents;  // least and greatest x
+  for (int y = y1 + 1; y < buttonTop - frameWidth; ++y) {
+    int least = x2, greatest = x1;
+    for (int x = x1 + 1; x < x2; ++x) {
+      if (at(shown, x, y) == back) continue;
+      least = std::min(least, x);
+      greatest = std::max(greatest, x);
+    }
+    if (least > greatest) continue;
+    if (bands.empty() || bands.back().second != y - 1) {
+      bands.push_back({y, y});
+      extents.push_back({least, greatest});
+    }
+    bands.back().second = y;
+    extents.back() = {std::min(extents.back().first, least), std::max(extents.back().second, greatest)};
+  }
+  ASSERT_EQ(bands.size(), rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i]);
+    EXPECT_GE(bands[i].first, 202 + 12 * static_cast<int>(i));
+    EXPECT_LT(bands[i].second, 202 + 12 * static_cast<int>(i) + 10);
+    const int textWidth = 8 * static_cast<int>(rows[i].size());
+    EXPECT_NEAR(extents[i].second - extents[i].first + 1, textWidth, 8);
+    EXPECT_NEAR((extents[i].first + extents[i].second) / 2, (x1 + x2) / 2, 4);
   }
 }
 

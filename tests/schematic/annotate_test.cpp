@@ -96,6 +96,12 @@ TEST(Annotate, TableOfCases) {
       {"parts without a name, and names without a stem, stay", all,
        {{"RES", "", 1, 0, 0}, {"NOPE", "12", 1, 0, 0}, {"RES", "R7", 1, 0, 0}},
        {"", "12", "R1"}, 1},
+      {"a name that is only a number stays, also on a part whose prefix is known", all,
+       {{"RES", "12", 1, 0, 0}, {"RES", "R3", 1, 0, 50}},
+       {"12", "R1"}, 1},
+      {"a name that is only a number and repeats another takes the prefix", all,
+       {{"RES", "12", 1, 100, 0}, {"RES", "12", 1, 0, 0}, {"RES", "R1", 1, 0, 50}},
+       {"R1", "12", "R2"}, 2},
       {"nothing to do", needed, {{"RES", "R1", 1, 0, 0}, {"RES", "R2", 1, 0, 0}}, {"R1", "R2"}, 0},
   };
   for (const Case& c : cases) {

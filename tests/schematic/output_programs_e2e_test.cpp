@@ -214,6 +214,8 @@ TEST_F(OutputPrograms, OnlyRegularFilesAreRead) {
       const std::string expected = "ZANDEL: " + c.message + "\n";
       ASSERT_GE(run.err.size(), expected.size()) << run.err;
       EXPECT_EQ(run.err.substr(run.err.size() - expected.size()), expected);
+      // Nothing was wrong with the command line: no usage.
+      EXPECT_EQ(run.err.find("Usage:"), std::string::npos) << run.err;
     }
   }
 }

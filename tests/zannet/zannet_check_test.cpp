@@ -147,4 +147,41 @@ TEST(ZannetAnnotate, WritesAnotherFileAndNeverTheInput) {
   EXPECT_FALSE(fs::exists("long.out.ZDL"));
 }
 
+// A name that is only a number ("12") is kept by --annotate-all as by
+// --annotate; the numbered names around it are numbered anew.
+TEST(ZannetAnnotate, ANameThatIsOnlyANumberIsKept) {
+  TempDir dir;
+  WriteFile("test.lib", kLibrary);
+  WriteFile("in.ZDL", kHead + Part("12", 0) + Part("R7", 200));
+  for (const char* option : {"--annotate", "--annotate-all"}) {
+    SCOPED_TRACE(option);
+    const ProgramRun run = Zannet({option, "-o", "out.ZDL", "in.ZDL"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string out = ReadFile("out.ZDL");
+    EXPECT_NE(out.find("L RES        12 "), std::string::npos) << out;
+    EXPECT_NE(out.find(std::string(option) == "--annotate" ? "L RES        R7 " : "L RES        R1 "),
+              std::string::npos)
+        << out;
+  }
+}
+
+// The annotated drawing is a drawing file: a format asked for beside it is
+// refused, with the usage, instead of being ignored; nothing is written.
+TEST(ZannetAnnotate, AFormatIsRefused) {
+  TempDir dir;
+  WriteFile("test.lib", kLibrary);
+  WriteFile("in.ZDL", kHead + Part("R?", 0));
+  for (const char* option : {"--annotate", "--annotate-all"}) {
+    for (const char* format : {"spice", "zandel"}) {
+      SCOPED_TRACE(std::string(option) + " -f " + format);
+      const ProgramRun run = Zannet({option, "-f", format, "-o", "out.ZDL", "in.ZDL"});
+      EXPECT_EQ(run.status, 70);
+      EXPECT_EQ(run.err.substr(0, 13), "Usage: zannet");
+      EXPECT_EQ(run.err.substr(run.err.find("ZANDEL:")),
+                "ZANDEL: Option -f does not go with " + std::string(option) + ".\n");
+      EXPECT_FALSE(fs::exists("out.ZDL"));
+    }
+  }
+}
+
 }  // namespace

@@ -192,6 +192,39 @@ TEST(Zannet, ZandelCfgErrorsAreTheEditors) {
   }
 }
 
+// A Zandel.cfg that cannot be read (a FIFO, a device through a link) is
+// skipped with the editor's warning, and the defaults stay; it is never
+// waited on.
+TEST(Zannet, ZandelCfgThatIsNoRegularFileIsSkippedWithAWarning) {
+  for (const bool fifo : {true, false}) {
+    TempDir dir;
+    WriteCrossing();
+    if (fifo) ASSERT_EQ(mkfifo("Zandel.cfg", 0600), 0);
+    else fs::create_symlink("/dev/zero", "Zandel.cfg");
+    const ProgramRun run = Zannet({"cross"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "Warning: Config. file " + fs::current_path().string() +
+                           "/Zandel.cfg not read: not a regular file.\n");
+    EXPECT_EQ(run.out, kApart);
+  }
+}
+
+// A drawing that is no regular file is no mistake of the command line:
+// the message comes alone, without the usage, as every other message about
+// the drawing's contents does.
+TEST(Zannet, ADrawingThatIsNoRegularFileGetsItsMessageWithoutTheUsage) {
+  TempDir dir;
+  WriteCrossing();
+  ASSERT_EQ(mkfifo("pipe.ZDL", 0600), 0);
+  for (const char* name : {"pipe.ZDL", "pipe"}) {
+    const ProgramRun run = Zannet({name});
+    EXPECT_EQ(run.status, 70);
+    EXPECT_EQ(run.err, "ZANDEL: \"pipe.ZDL\" is not a regular file\n") << name;
+  }
+  const ProgramRun run = Zannet({"/dev/zero"});
+  EXPECT_EQ(run.err, "ZANDEL: \"/dev/zero\" is not a regular file\n");
+}
+
 // "--" ends the options: a drawing whose name begins with "-" can be named.
 TEST(Zannet, DoubleDashEndsTheOptions) {
   const struct {
@@ -253,6 +286,46 @@ TEST(Zannet, OutputFileIsWrittenWholeOrNotAtAll) {
   names.clear();
   for (const auto& e : fs::directory_iterator(".")) names.push_back(e.path().filename().string());
   EXPECT_EQ(names.size(), 6u);
+}
+
+// The net list, in any format, never takes the place of the drawing it is
+// read from, however the output names it; a name in another case is
+// another file on a file system that tells case apart, and is written.
+TEST(Zannet, TheDrawingItselfIsNeverTheOutput) {
+  TempDir dir;
+  WriteCrossing();
+  fs::create_directory("sub");
+  fs::create_symlink("cross.ZDL", "link.ZDL");
+  fs::create_hard_link("cross.ZDL", "hard.ZDL");
+  const std::string absolute = fs::current_path().string() + "/cross.ZDL";
+  const struct {
+    std::string output, drawing;
+  } spellings[] = {
+      {"cross.ZDL", "cross.ZDL"}, {"./cross.ZDL", "cross"},      {absolute, "cross"},
+      {"sub/../cross.ZDL", "cross"}, {"link.ZDL", "cross.ZDL"}, {"hard.ZDL", "./cross"},
+      {"cross.ZDL", "link.ZDL"},
+  };
+  for (const auto& s : spellings) {
+    for (const char* format : {"zandel", "spice", "kicad", "bom"}) {
+      SCOPED_TRACE(s.output + " " + s.drawing + " -f " + format);
+      const ProgramRun run = Zannet({"-f", format, "-o", s.output, s.drawing});
+      EXPECT_EQ(run.status, 70);
+      EXPECT_EQ(run.err, "ZANDEL: \"" + s.output + "\" is the drawing itself; the net list goes to another file\n");
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(ReadFile("cross.ZDL"), kCrossing);
+      EXPECT_TRUE(fs::is_symlink("link.ZDL"));
+    }
+  }
+  // With --check the findings are not printed either: nothing ran.
+  ProgramRun run = Zannet({"--check", "-o", "cross.ZDL", "cross"});
+  EXPECT_EQ(run.status, 70);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(ReadFile("cross.ZDL"), kCrossing);
+
+  run = Zannet({"-o", "CROSS.ZDL", "cross.ZDL"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile("CROSS.ZDL"), kApart);
+  EXPECT_EQ(ReadFile("cross.ZDL"), kCrossing);
 }
 
 TEST(Zannet, FullStandardOutputIsAnError) {

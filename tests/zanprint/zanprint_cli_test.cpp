@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -136,16 +137,20 @@ TEST_F(ZanprintTest, CommandLineFailures) {
   }
 }
 
+const std::regex kBannerShape(
+    "Zanprint - Zandel drawing to Epson printer, GIF image or raw bitmap, version 2\\.4\n"
+    "Built (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 1-3][0-9] [0-9]{4}\n");
+
 TEST_F(ZanprintTest, UsageAndBannerEndWithMinusOne) {
   for (const auto& args : {std::vector<std::string>{"-z"}, {"-g", "-z", "missing.ZDL"}, {"-z", "-x", "a", "b"}}) {
     const RunResult r = Run(args);
     EXPECT_EQ(r.status, 255);
     ASSERT_EQ(r.err.substr(0, kUsage.size()), kUsage);
+    // The banner names the day the program was built, in the compiler's
+    // form ("Mar  7 2031"): matched by its shape, since the test itself may
+    // have been built on another day.
     const std::string banner = r.err.substr(kUsage.size());
-    EXPECT_TRUE(Contains(banner, "Zanprint"));
-    EXPECT_TRUE(Contains(banner, "version"));
-    EXPECT_TRUE(Contains(banner, "Built " __DATE__));
-    EXPECT_EQ(std::count(banner.begin(), banner.end(), '\n'), 2);
+    EXPECT_TRUE(std::regex_match(banner, kBannerShape)) << banner;
     EXPECT_TRUE(r.out.empty());
   }
 }
