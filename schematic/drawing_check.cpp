@@ -213,6 +213,18 @@ struct CheckContext {
   static std::string PartText(const DrawLibItemStruct& item) {
     return item.part_name.empty() ? item.chip_name : item.part_name;
   }
+  // True when end `end` (0 or the last point) of wire polyline `i` touches
+  // something: a dot, a pin, another wire, or another segment of its own.
+  bool EndTouches(int i, int end) const {
+    const DrawPolylineStruct& p = Polyline(i);
+    const PlacedPoint e{p.points[end].x, p.points[end].y};
+    const int own = end == 0 ? 0 : p.Count() - 2;
+    bool touched = join.dots.StandsAt(e.x, e.y);
+    grid.Around(e, 0, [&](const Piece& piece) {
+      if (piece.Contains(e) && (piece.pin || piece.owner != i || piece.segment != own)) touched = true;
+    });
+    return touched;
+  }
   // True when a point of some wire lies at k.
   bool WirePointAt(PlacedPoint k) const {
     bool found = false;
@@ -239,16 +251,9 @@ void CheckDangling(const CheckContext& c, Findings& out) {
     const int n = p.Count();
     if (!IsWire(p) || n < 2) continue;
     for (int end : {0, n - 1}) {
-      const PlacedPoint e = PointOf(p.points[end]);
-      const int own = end == 0 ? 0 : n - 2;
-      bool touched = c.join.dots.StandsAt(e.x, e.y);
-      c.grid.Around(e, 0, [&](const Piece& piece) {
-        if (piece.Contains(e) && (piece.pin || piece.owner != static_cast<int>(i) || piece.segment != own))
-          touched = true;
-      });
-      if (!touched)
-        Add(out, CheckCode::kDangling, e, p.width == kBusWidth ? "bus end touches nothing" : "wire end touches nothing",
-            {&p});
+      if (!c.EndTouches(static_cast<int>(i), end))
+        Add(out, CheckCode::kDangling, PointOf(p.points[end]),
+            p.width == kBusWidth ? "bus end touches nothing" : "wire end touches nothing", {&p});
     }
   }
 }
@@ -299,13 +304,16 @@ void CheckUnjoinedPin(const CheckContext& c, Findings& out) {
 }
 
 void CheckUnjoinedCross(const CheckContext& c, Findings& out) {
-  // A wire that crosses another one within the snap step of its own end:
-  // drawn a step too far, it looks like a junction.
+  // A wire that crosses another one within the snap step of its own end,
+  // an end that joins nothing: drawn a step too far, it looks like a
+  // junction.  An end that joins a pin, a wire or a dot was drawn where it
+  // is meant to be, and a crossing beside it is a plain crossing.
   for (size_t i = 0; i < c.join.polylines.size(); ++i) {
     const DrawPolylineStruct& p = c.Polyline(static_cast<int>(i));
     const int n = p.Count();
     if (!IsWire(p) || n < 2) continue;
     for (int end : {0, n - 1}) {
+      if (c.EndTouches(static_cast<int>(i), end)) continue;
       const int inner = end == 0 ? 1 : n - 2;
       const Piece own{PointOf(p.points[end]), PointOf(p.points[inner]), static_cast<int>(i), false, 0};
       const PlacedPoint e = PointOf(p.points[end]);

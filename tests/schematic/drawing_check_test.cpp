@@ -158,6 +158,11 @@ TEST(DrawingCheck, SoundDrawingsGiveNoFinding) {
                                     Line({{128, 64}, {0, 64}}),
        {}},
       {"wires crossing far from their ends", Loop(0, 0, 128, 128) + Loop(64, -64, 192, 64), {}},
+      {"a crossing a step from a wire end on a pin",
+       Part("RES", "R1", 0, 0) + Part("RES", "R2", 0, -500) + Line({{0, -144}, {0, -356}}) + Loop(-64, -224, 64, -160),
+       {}},
+      {"crossings a step from wire ends under a dot and on a corner",
+       a + b + Line({{128, 64}, {64, 64}}) + Dot(64, 64) + Loop(80, 32, 112, 96), {}},
       {"crossings more than a step from any end",
        a + b + Line({{128, 64}, {32, 64}, {32, -32}}) + Loop(32, -96, 96, -32), {}},
       {"units of one chip under one name",
@@ -260,6 +265,34 @@ struct ReferenceNets {
     return false;
   }
 
+  // Whether the end `end` of polyline `p` joins nothing there: no dot
+  // near it, no pin through it, no segment through it but its own.
+  bool FreeEnd(const DrawGenericStruct* objects, const LibraryList& libraries, int snap, const DrawPolylineStruct* p,
+               int end) const {
+    const DrawPoint e = p->points[end];
+    const int own = end == 0 ? 0 : p->Count() - 2;
+    auto on = [&](int x1, int y1, int x2, int y2) {
+      return x1 == x2 ? e.x == x1 && e.y >= std::min(y1, y2) && e.y <= std::max(y1, y2)
+                      : e.y == y1 && e.x >= std::min(x1, x2) && e.x <= std::max(x1, x2);
+    };
+    for (const DrawGenericStruct* o = objects; o; o = o->next) {
+      if (o->kind == kKindConnection) {
+        const auto& dot = static_cast<const DrawConnectionStruct&>(*o);
+        if (std::abs(dot.x - e.x) < snap && std::abs(dot.y - e.y) < snap) return false;
+      } else if (o->kind == kKindLibItem) {
+        const auto& item = static_cast<const DrawLibItemStruct&>(*o);
+        if (const LibraryEntryStruct* entry = FindPart(libraries, item.chip_name))
+          for (const PlacedPinStruct& pin : PlacedPins(*entry, item))
+            if (on(pin.body.x, pin.body.y, pin.outer.x, pin.outer.y)) return false;
+      }
+    }
+    for (const DrawPolylineStruct* q : polylines)
+      for (int t = 0; t + 1 < q->Count(); ++t)
+        if ((q != p || t != own) && on(q->points[t].x, q->points[t].y, q->points[t + 1].x, q->points[t + 1].y))
+          return false;
+    return true;
+  }
+
   std::vector<const DrawPolylineStruct*> polylines;
   std::vector<int> parent;
   std::set<std::tuple<const DrawGenericStruct*, std::string, int>> pin_on;
@@ -304,7 +337,7 @@ TEST(DrawingCheck, LooksJoinedOnlyWhereThePairwiseNetListKeepsNetsApart) {
   LibraryList libraries;
   LoadTestLibrary(libraries);
   Random random(20261213);
-  int tees = 0, crosses = 0, pins = 0, checked_crossings = 0;
+  int tees = 0, crosses = 0, pins = 0, checked_crossings = 0, crossings_by_joined_ends = 0;
   for (int round = 0; round < 3000; ++round) {
     TestDrawing drawing(random.Drawing(random.Pick(3, 10)));
     const int snap = 16;
@@ -326,6 +359,17 @@ TEST(DrawingCheck, LooksJoinedOnlyWhereThePairwiseNetListKeepsNetsApart) {
           const bool with_pin = o[0]->kind == kKindLibItem || o[1]->kind == kKindLibItem;
           if (!with_pin) {
             ASSERT_FALSE(reference.Joined(o[0], o[1])) << "round " << round << ": " << FormatFinding("", f);
+            if (f.code == CheckCode::kUnjoinedCross) {
+              // The crossing lies a step or less from a free end of the first wire.
+              const auto* p = static_cast<const DrawPolylineStruct*>(o[0]);
+              bool by_free_end = false;
+              for (int end : {0, p->Count() - 1}) {
+                const DrawPoint e = p->points[end];
+                by_free_end = by_free_end || (std::abs(e.x - f.x) + std::abs(e.y - f.y) <= snap &&
+                                              reference.FreeEnd(drawing.objects, libraries, snap, p, end));
+              }
+              ASSERT_TRUE(by_free_end) << "round " << round << ": " << FormatFinding("", f);
+            }
           } else {
             const DrawGenericStruct* item = o[0]->kind == kKindLibItem ? o[0] : o[1];
             const DrawGenericStruct* wire = o[0]->kind == kKindLibItem ? o[1] : o[0];
@@ -365,6 +409,7 @@ TEST(DrawingCheck, LooksJoinedOnlyWhereThePairwiseNetListKeepsNetsApart) {
       if (n < 2) continue;
       for (int end : {0, n - 1}) {
         const DrawPoint e = p->points[end], inner = p->points[end == 0 ? 1 : n - 2];
+        const bool free_end = reference.FreeEnd(drawing.objects, libraries, snap, p, end);
         for (const DrawPolylineStruct* q : reference.polylines) {
           if (q == p || reference.Joined(p, q)) continue;
           for (int t = 0; t + 1 < q->Count(); ++t) {
@@ -376,6 +421,12 @@ TEST(DrawingCheck, LooksJoinedOnlyWhereThePairwiseNetListKeepsNetsApart) {
             const bool inside_q = q_vertical ? strictly(ky, q1.y, q2.y) : strictly(kx, q1.x, q2.x);
             if (!inside_p || !inside_q || points.count({kx, ky})) continue;
             if (std::abs(kx - e.x) + std::abs(ky - e.y) > snap) continue;
+            if (!free_end) {
+              // A crossing beside an end that joins something is a plain
+              // crossing, unless another wire's free end makes it one.
+              ++crossings_by_joined_ends;
+              continue;
+            }
             ++checked_crossings;
             ASSERT_TRUE(cross_places.count({kx, ky})) << "round " << round << " at " << kx << "," << ky;
           }
@@ -385,6 +436,7 @@ TEST(DrawingCheck, LooksJoinedOnlyWhereThePairwiseNetListKeepsNetsApart) {
   }
   // The drawings must exercise what they are meant to.
   EXPECT_GT(checked_crossings, 50);
+  EXPECT_GT(crossings_by_joined_ends, 50);
   EXPECT_GT(tees, 300);
   EXPECT_GT(crosses, 50);
   EXPECT_GT(pins, 20);
