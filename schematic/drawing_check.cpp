@@ -401,6 +401,32 @@ void CheckPinNear(const CheckContext& c, Findings& out) {
   }
 }
 
+// Two parts placed pin end to pin end: the net list joins pins only
+// through wires, so pins that touch are not joined unless wires join them.
+// Pins of one part that touch are the library's doing and not reported.
+void CheckPinTouch(const CheckContext& c, Findings& out) {
+  std::vector<std::vector<int>> nets(c.join.pins.size());
+  for (const auto& [net, pin] : c.join.pin_nets) nets[pin].push_back(net);
+  auto share_net = [&](int a, int b) {
+    for (int net : nets[a])
+      if (std::find(nets[b].begin(), nets[b].end(), net) != nets[b].end()) return true;
+    return false;
+  };
+  for (size_t a = 0; a < c.join.pins.size(); ++a) {
+    const PlacedPoint o = c.join.pins[a].outer;
+    c.grid.Around(o, 0, [&](const Piece& piece) {
+      const int b = piece.owner;
+      if (!piece.pin || !piece.Contains(o) || c.join.pin_item[b] == c.join.pin_item[a]) return;
+      // Two outer ends at one place are one finding, made from the first pin.
+      if (c.join.pins[b].outer == o && b < static_cast<int>(a)) return;
+      if (share_net(static_cast<int>(a), b)) return;
+      Add(out, CheckCode::kPinTouch, o,
+          "end of " + c.PinText(static_cast<int>(a)) + " touches " + c.PinText(b) + " without a wire: not joined",
+          {&c.ItemOfPin(static_cast<int>(a)), &c.ItemOfPin(b)}, c.join.pins[a].number);
+    });
+  }
+}
+
 void CheckSinglePin(const CheckContext& c, Findings& out) {
   std::vector<char> has_wire(c.join.polylines.size(), 0);
   for (size_t i = 0; i < c.join.polylines.size(); ++i)
@@ -527,7 +553,7 @@ constexpr CodeRow kCodes[] = {
     {CheckCode::kUnjoinedCross, "CROSS"}, {CheckCode::kDotAlone, "DOTLONE"},  {CheckCode::kDotOff, "DOTOFF"},
     {CheckCode::kPinNear, "PINNEAR"},     {CheckCode::kSinglePin, "ONEPIN"},  {CheckCode::kPartOpen, "OPEN"},
     {CheckCode::kNameTwice, "DUPNAME"},   {CheckCode::kNameUnset, "NONUM"},   {CheckCode::kPartMissing, "NOPART"},
-    {CheckCode::kNetNamedTwice, "NETNAMES"}, {CheckCode::kNameSplit, "NAMESPLIT"},
+    {CheckCode::kNetNamedTwice, "NETNAMES"}, {CheckCode::kNameSplit, "NAMESPLIT"}, {CheckCode::kPinTouch, "PINTOUCH"},
 };
 
 using CheckFunction = void (*)(const CheckContext&, Findings&);
@@ -535,6 +561,7 @@ using CheckFunction = void (*)(const CheckContext&, Findings&);
 constexpr CheckFunction kChecks[] = {
     CheckDangling, CheckUnjoinedTee, CheckUnjoinedPin, CheckUnjoinedCross, CheckDots,     CheckPinNear,
     CheckSinglePin, CheckPartOpen,   CheckNameTwice,   CheckNameUnset,     CheckPartMissing, CheckNetNames,
+    CheckPinTouch,
 };
 
 }  // namespace

@@ -38,10 +38,12 @@ enum class CheckCode : int {
   kPartMissing,    // a part whose chip is in no loaded library
   kNetNamedTwice,  // two names on one net (by NetNam texts or supply symbols)
   kNameSplit,      // one NetNam text's name on nets that no wire or pin joins
+  kPinTouch,       // a pin's outer end on a pin of another part, the two on no common net
 };
 
 // The code as printed: DANGLE, TEE, PINMID, CROSS, DOTLONE, DOTOFF,
-// PINNEAR, ONEPIN, OPEN, DUPNAME, NONUM, NOPART, NETNAMES, NAMESPLIT.
+// PINNEAR, ONEPIN, OPEN, DUPNAME, NONUM, NOPART, NETNAMES, NAMESPLIT,
+// PINTOUCH.
 const char* CheckCodeText(CheckCode code);
 
 // One finding.

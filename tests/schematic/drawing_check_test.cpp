@@ -141,6 +141,16 @@ TEST(DrawingCheck, OneDrawingPerKindOfFinding) {
        {"t.ZDL:0:0: NOPART: chip \"NOPE\" of U1 is in no loaded library"}},
       {"two names on one net", Pair("R1", "R2", 0) + NetName("A", 50, -208) + NetName("B", 150, -208),
        {"t.ZDL:150:-208: NETNAMES: net named \"A\" is also named \"B\"; \"A\" is kept"}},
+      {"two parts pin end to pin end", Part("RES", "R1", 0, 0) + Part("RES", "R2", 0, 288),
+       {"t.ZDL:0:0: OPEN: every pin of R1 is open",
+        "t.ZDL:0:144: PINTOUCH: end of pin 2 of R1 touches pin 1 of R2 without a wire: not joined",
+        "t.ZDL:0:288: OPEN: every pin of R2 is open"}},
+      {"two pins overlapping, each end on the other's middle",
+       Part("RES", "R1", 0, 0) + Part("RES", "R2", 0, 256) + Pair("R3", "R4", 400) +
+           Line({{0, -144}, {0, -300}, {400, -300}, {400, -208}}) +
+           Line({{0, 400}, {0, 500}, {600, 500}, {600, 208}}),
+       {"t.ZDL:0:112: PINTOUCH: end of pin 1 of R2 touches pin 2 of R1 without a wire: not joined",
+        "t.ZDL:0:144: PINTOUCH: end of pin 2 of R1 touches pin 1 of R2 without a wire: not joined"}},
       {"one name on two nets", Pair("R1", "R2", 0) + Pair("R3", "R4", 400) + NetName("IN", 100, -208) +
                                    NetName("IN", 500, -208),
        {"t.ZDL:500:-208: NAMESPLIT: net name \"IN\" is also on the net at 0,-144, which no wire joins: "
@@ -169,6 +179,8 @@ TEST(DrawingCheck, SoundDrawingsGiveNoFinding) {
        Part("GATE", "U1", 0, 0, 1) + Part("GATE", "U1", 200, 0, 2) + Line({{-96, 0}, {-96, 64}, {296, 64}, {296, 0}}) +
            Line({{96, 0}, {104, 0}}),
        {}},
+      {"pins end to end, joined by a wire as well",
+       Part("RES", "R1", 0, 0) + Part("RES", "R2", 0, 288) + Loop(0, 144, 64, 208), {}},
       {"one name twice on one net", Pair("R1", "R2", 0) + NetName("A", 50, -208) + NetName("A", 150, -208), {}},
       {"graphics lines are no wires", Line({{0, 0}, {300, 0}}, false, 13) + Line({{100, -50}, {100, 50}}, false, 13),
        {}},
@@ -183,9 +195,9 @@ TEST(DrawingCheck, CodesAndLineForm) {
   f.y = 2560;
   f.message = "words";
   EXPECT_EQ(FormatFinding("dir/a.ZDL", f), "dir/a.ZDL:-16:2560: NOPART: words");
-  const char* codes[] = {"DANGLE", "TEE", "PINMID", "CROSS", "DOTLONE", "DOTOFF",
-                         "PINNEAR", "ONEPIN", "OPEN", "DUPNAME", "NONUM", "NOPART", "NETNAMES", "NAMESPLIT"};
-  for (int c = 0; c < 14; ++c) EXPECT_STREQ(CheckCodeText(static_cast<CheckCode>(c)), codes[c]);
+  const char* codes[] = {"DANGLE", "TEE",   "PINMID", "CROSS", "DOTLONE",  "DOTOFF",    "PINNEAR", "ONEPIN",
+                         "OPEN",   "DUPNAME", "NONUM", "NOPART", "NETNAMES", "NAMESPLIT", "PINTOUCH"};
+  for (int c = 0; c < 15; ++c) EXPECT_STREQ(CheckCodeText(static_cast<CheckCode>(c)), codes[c]);
 }
 
 // Wires across the whole coordinate range and parts whose transform (from a

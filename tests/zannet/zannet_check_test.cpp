@@ -65,7 +65,9 @@ TEST(ZannetCheck, OneLineForEachMistakeOfTheExampleDrawing) {
             "check_mistakes.ZDL:2576:1552: DUPNAME: part name R10 also used by the part at 2256,1552\n"
             "check_mistakes.ZDL:3248:1552: NONUM: part name R? has no number\n"
             "check_mistakes.ZDL:3568:1552: NONUM: part name R has no number\n"
-            "check_mistakes.ZDL:416:2144: NOPART: chip \"LM741\" of U1 is in no loaded library\n");
+            "check_mistakes.ZDL:416:2144: NOPART: chip \"LM741\" of U1 is in no loaded library\n"
+            "check_mistakes.ZDL:1552:2144: PINTOUCH: end of pin 1 of R11 touches pin 2 of R12 without a wire: not "
+            "joined\n");
 }
 
 // The example circuit's wires from U1's pins cross a wire a grid step from
