@@ -13,6 +13,7 @@
 #include "schematic/net_join.h"
 #include "schematic/netlist.h"
 #include "schematic/part_geometry.h"
+#include "schematic/part_tree.h"
 
 namespace {
 
@@ -412,18 +413,24 @@ void CheckPinTouch(const CheckContext& c, Findings& out) {
       if (std::find(nets[b].begin(), nets[b].end(), net) != nets[b].end()) return true;
     return false;
   };
+  // Each pin's end gives one finding at most, with the first pin it
+  // touches, so that parts stacked on one place give a line each.
   for (size_t a = 0; a < c.join.pins.size(); ++a) {
     const PlacedPoint o = c.join.pins[a].outer;
+    int touched = -1;
     c.grid.Around(o, 0, [&](const Piece& piece) {
       const int b = piece.owner;
-      if (!piece.pin || !piece.Contains(o) || c.join.pin_item[b] == c.join.pin_item[a]) return;
+      if (!piece.pin || (touched >= 0 && touched < b) || !piece.Contains(o)) return;
+      if (c.join.pin_item[b] == c.join.pin_item[a]) return;
       // Two outer ends at one place are one finding, made from the first pin.
       if (c.join.pins[b].outer == o && b < static_cast<int>(a)) return;
       if (share_net(static_cast<int>(a), b)) return;
-      Add(out, CheckCode::kPinTouch, o,
-          "end of " + c.PinText(static_cast<int>(a)) + " touches " + c.PinText(b) + " without a wire: not joined",
-          {&c.ItemOfPin(static_cast<int>(a)), &c.ItemOfPin(b)}, c.join.pins[a].number);
+      touched = b;
     });
+    if (touched < 0) continue;
+    Add(out, CheckCode::kPinTouch, o,
+        "end of " + c.PinText(static_cast<int>(a)) + " touches " + c.PinText(touched) + " without a wire: not joined",
+        {&c.ItemOfPin(static_cast<int>(a)), &c.ItemOfPin(touched)}, c.join.pins[a].number);
   }
 }
 
@@ -468,24 +475,79 @@ std::string NameBase(const std::string& name) {
   return name.substr(0, open);
 }
 
+// The library that holds `part`, or null.
+const LibraryStruct* LibraryOf(const LibraryList& libraries, const LibraryEntryStruct* part) {
+  for (const LibraryStruct* library = libraries.head; library; library = library->next)
+    if (PartTreeFind(library->index, *part) == part) return library;
+  return nullptr;
+}
+
+// What decides whether two items of one part name (without its unit
+// suffix) are pieces of one part: items of one family are one part when
+// their pieces differ.  A family is one definition, or the definitions of
+// one library that are units of one part split into several definitions
+// (one "#UNITOF" name); a piece is the definition and, for a multi-unit
+// chip, the unit.  So the same unit twice, a unit suffix on a part without
+// units and two different chips are the name used twice.  An item whose
+// chip is in no library is taken by its chip name and unit, with the
+// benefit of the doubt.
+struct PartIdentity {
+  std::tuple<const void*, std::string> family;
+  std::tuple<const void*, std::string, int> piece;
+};
+
+PartIdentity IdentityOf(const CheckContext& c, int i) {
+  const DrawLibItemStruct& item = *c.join.items[i];
+  const LibraryEntryStruct* part = c.join.parts[i];
+  if (!part) return {{nullptr, item.chip_name}, {nullptr, item.chip_name, item.unit}};
+  const int unit = part->unit_count > 1 ? item.unit : 0;
+  if (part->unit_of.empty()) return {{part, ""}, {part, "", unit}};
+  return {{LibraryOf(c.libraries, part), part->unit_of}, {part, "", unit}};
+}
+
 void CheckNameTwice(const CheckContext& c, Findings& out) {
-  std::vector<const DrawLibItemStruct*> named;
-  for (const DrawLibItemStruct* item : c.join.items)
-    if (!item->part_name.empty()) named.push_back(item);
-  // By name and unit, each group in position order.
-  std::stable_sort(named.begin(), named.end(), [](auto* a, auto* b) {
-    return std::tie(a->part_name, a->unit, a->y, a->x) < std::tie(b->part_name, b->unit, b->y, b->x);
+  std::vector<std::pair<std::string, int>> named;  // (name without unit suffix, item)
+  for (size_t i = 0; i < c.join.items.size(); ++i)
+    if (!c.join.items[i]->part_name.empty())
+      named.emplace_back(NameBase(c.join.items[i]->part_name), static_cast<int>(i));
+  // By name, each group in position order.
+  std::stable_sort(named.begin(), named.end(), [&](const auto& a, const auto& b) {
+    const DrawLibItemStruct &x = *c.join.items[a.second], &y = *c.join.items[b.second];
+    return std::tie(a.first, x.y, x.x) < std::tie(b.first, y.y, y.x);
   });
-  for (size_t i = 1; i < named.size(); ++i) {
-    size_t first = i - 1;
-    while (first > 0 && named[first - 1]->part_name == named[i]->part_name && named[first - 1]->unit == named[i]->unit)
-      --first;
-    const DrawLibItemStruct& a = *named[first];
-    const DrawLibItemStruct& b = *named[i];
-    if (a.part_name != b.part_name || a.unit != b.unit) continue;
-    Add(out, CheckCode::kNameTwice, PositionOf(b),
-        "part name " + b.part_name + " also used by the part at " + std::to_string(a.x) + "," + std::to_string(a.y),
-        {&b, &a});
+  std::vector<PartIdentity> identity;
+  std::map<std::tuple<const void*, std::string, int>, size_t> first_of_piece;
+  for (size_t group = 0; group < named.size();) {
+    size_t end = group;
+    while (end < named.size() && named[end].first == named[group].first) ++end;
+    if (end - group == 1) {
+      group = end;
+      continue;
+    }
+    identity.clear();
+    first_of_piece.clear();
+    for (size_t i = group; i < end; ++i) identity.push_back(IdentityOf(c, named[i].second));
+    // Each part against the first before it that it cannot share the name
+    // with: the first of another family, or the first of the same piece.
+    size_t other_family = end;  // the first whose family differs from the group's first
+    for (size_t i = group; i < end; ++i) {
+      const PartIdentity& me = identity[i - group];
+      size_t clash = end;
+      if (me.family != identity[0].family) clash = group;
+      else if (other_family < i) clash = other_family;
+      const auto [piece, first] = first_of_piece.emplace(me.piece, i);
+      if (!first) clash = std::min(clash, piece->second);
+      if (other_family == end && me.family != identity[0].family) other_family = i;
+      if (clash == end) continue;
+      const DrawLibItemStruct& a = *c.join.items[named[clash].second];
+      const DrawLibItemStruct& b = *c.join.items[named[i].second];
+      const std::string as = a.part_name == b.part_name ? "" : ", as " + a.part_name + ",";
+      Add(out, CheckCode::kNameTwice, PositionOf(b),
+          "part name " + b.part_name + " also used" + as + " by the part at " + std::to_string(a.x) + "," +
+              std::to_string(a.y),
+          {&b, &a});
+    }
+    group = end;
   }
 }
 

@@ -19,6 +19,7 @@
 #include "schematic/library.h"
 #include "schematic/netlist.h"
 #include "schematic/part_geometry.h"
+#include "schematic/part_tree.h"
 #include "tests/schematic/temp_dir.h"
 #include "tests/schematic/test_library.h"
 
@@ -186,6 +187,76 @@ TEST(DrawingCheck, SoundDrawingsGiveNoFinding) {
        {}},
   };
   for (const FixtureRow& row : rows) EXPECT_EQ(Lines(row.records), row.expected) << row.what;
+}
+
+// Definitions HALFA and HALFB of library "split" are two units of the
+// part HALF split into two definitions; HALFC of library "other" says the
+// same of itself, but a part is split within one library only.
+void LoadSplitLibraries(LibraryList& libraries) {
+  const char* const kHalves = "ZANDEL-LIB Version 1\nDEF HALFA U 2 0 1 0\nPINS\nA\nB\nENDPINS\nENDDEF\n"
+                              "DEF HALFB U 2 0 1 0\nPINS\nC\nD\nENDPINS\nENDDEF\n";
+  const char* const kOther = "ZANDEL-LIB Version 1\nDEF HALFC U 2 0 1 0\nPINS\nE\nF\nENDPINS\nENDDEF\n";
+  LinkLibraryText(libraries, kHalves, "split");
+  LinkLibraryText(libraries, kOther, "other");
+  for (const char* name : {"split", "other"})
+    PartTreeWalk(FindLibrary(libraries, name)->index, [](LibraryEntryStruct* part) { part->unit_of = "HALF"; });
+}
+
+TEST(DrawingCheck, DuplicateNamesWithoutTheUnitSuffixAndAcrossChips) {
+  const FixtureRow rows[] = {
+      {"a resistor R1 and another R1 (2)", Part("RES", "R1", 0, 0) + Part("RES", "R1 (2)", 200, 0),
+       {"t.ZDL:200:0: DUPNAME: part name R1 (2) also used, as R1, by the part at 0,0"}},
+      {"a gate U1 (1) and a resistor U1", Part("GATE", "U1 (1)", 0, 0) + Part("RES", "U1", 200, 0),
+       {"t.ZDL:200:0: DUPNAME: part name U1 also used, as U1 (1), by the part at 0,0"}},
+      {"two units of a gate and the first unit again",
+       Part("GATE", "U1 (1)", 0, 0, 1) + Part("GATE", "U1 (2)", 200, 0, 2) + Part("GATE", "U1 (1)", 400, 0, 1),
+       {"t.ZDL:400:0: DUPNAME: part name U1 (1) also used by the part at 0,0"}},
+      {"two units of a gate, then a resistor",
+       Part("GATE", "U3 (1)", 0, 0, 1) + Part("GATE", "U3 (2)", 200, 0, 2) + Part("RES", "U3", 400, 0),
+       {"t.ZDL:400:0: DUPNAME: part name U3 also used, as U3 (1), by the part at 0,0"}},
+      {"a resistor, then two units of a gate",
+       Part("RES", "U4", 0, 0) + Part("GATE", "U4 (1)", 200, 0, 1) + Part("GATE", "U4 (2)", 400, 0, 2),
+       {"t.ZDL:200:0: DUPNAME: part name U4 (1) also used, as U4, by the part at 0,0",
+        "t.ZDL:400:0: DUPNAME: part name U4 (2) also used, as U4, by the part at 0,0"}},
+      {"two definitions of one split part", Part("HALFA", "U2", 0, 0) + Part("HALFB", "U2", 200, 0), {}},
+      {"one definition of a split part twice", Part("HALFA", "U2", 0, 0) + Part("HALFA", "U2", 200, 0),
+       {"t.ZDL:200:0: DUPNAME: part name U2 also used by the part at 0,0"}},
+      {"split parts of one name from two libraries", Part("HALFA", "U2", 0, 0) + Part("HALFC", "U2", 200, 0),
+       {"t.ZDL:200:0: DUPNAME: part name U2 also used by the part at 0,0"}},
+      {"a split part's two definitions and a resistor",
+       Part("HALFA", "U5", 0, 0) + Part("RES", "U5", 0, 200) + Part("HALFB", "U5", 200, 0),
+       {"t.ZDL:0:200: DUPNAME: part name U5 also used by the part at 0,0"}},
+      {"names that differ only past the suffix rule", Part("RES", "R1 (x)", 0, 0) + Part("RES", "R1", 200, 0), {}},
+  };
+  LibraryList libraries;
+  LoadTestLibrary(libraries);
+  LoadSplitLibraries(libraries);
+  for (const FixtureRow& row : rows) {
+    TestDrawing drawing(row.records);
+    std::vector<std::string> lines;
+    for (const CheckFindingStruct& f : CheckDrawing(drawing.objects, libraries, 16))
+      if (f.code == CheckCode::kNameTwice) lines.push_back(FormatFinding("t.ZDL", f));
+    EXPECT_EQ(lines, row.expected) << row.what;
+  }
+}
+
+// However many parts share a name, each is compared with what came
+// before it once: a drawing of 10,000 units of one chip, every unit number
+// different, and as many of one split part, is checked in moments.
+TEST(DrawingCheck, ManyPartsOfOneNameStayCheap) {
+  std::string records;
+  for (int i = 0; i < 10000; ++i) {
+    const int x = (i % 100) * 600 - 30000, y = (i / 100) * 600 - 30000;
+    records += Part("GATE", "U1", x, y, i + 1);
+    records += Part(i % 2 ? "HALFA" : "HALFB", "U2", x, y + 300);
+  }
+  LibraryList libraries;
+  LoadTestLibrary(libraries);
+  LoadSplitLibraries(libraries);
+  TestDrawing drawing(records);
+  int twice = 0;
+  for (const CheckFindingStruct& f : CheckDrawing(drawing.objects, libraries, 16)) twice += f.code == CheckCode::kNameTwice;
+  EXPECT_EQ(twice, 10000 - 2);  // of the split part's, every one after the first of each definition
 }
 
 TEST(DrawingCheck, CodesAndLineForm) {
