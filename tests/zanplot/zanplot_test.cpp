@@ -384,6 +384,51 @@ TEST_F(ZanplotRun, EmptyAndExtremeDrawings) {
   EXPECT_EQ(run.status, 0) << run.err;
 }
 
+// A dot, a circle and an arc alone at each corner of the 16-bit coordinate
+// range, reaching beyond it (the circle's and the arc's centres lie 16
+// units outside, where the part's transform takes them): the picture is
+// cropped to the object, and the object is drawn there, neither filling the
+// picture (a dot's square brought back to the other side of the range
+// spanned it all) nor missing from it.
+TEST_F(ZanplotRun, ObjectsAtTheCoordinateLimitsAreDrawnWhereTheyAre) {
+  Write("lim.lib",
+        "ZANDEL-LIB Version 1\nDEF CIRC ~ 0 0 0 0\nDRAW\nC 2 1 -1 4\nENDDRAW\nENDDEF\n"
+        "DEF ARC ~ 0 0 0 0\nDRAW\nA 2 1 -1 4 0 90\nENDDRAW\nENDDEF\n");
+  // The names sit on the object, in colours of their own.
+  // The transform takes the library's (1, -1) outwards.
+  auto item = [](const char* chip, const std::string& at, const std::string& transform) {
+    return std::string("L ") + chip + " U1 H H " + at + " " + at + "\n\t1 " + at + " 0 0 0 0\n\t" + transform + "\n";
+  };
+  const std::pair<const char*, const char*> corners[] = {{"32767 32767", "1 0 0 -1"},
+                                                          {"-32768 -32768", "-1 0 0 1"},
+                                                          {"32767 -32768", "1 0 0 1"},
+                                                          {"-32768 32767", "-1 0 0 -1"}};
+  for (const auto& [at, transform] : corners) {
+    struct Row {
+      const char* what;
+      std::string records;
+      Rgb colour;
+    };
+    const Row rows[] = {
+        {"dot", std::string("C 0 ") + at + "\n", kYellow},
+        {"circle", item("CIRC", at, transform), kLightGreen},
+        {"arc", item("ARC", at, transform), kLightGreen},
+    };
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.what) + " at " + at);
+      Write("lim.ZDL", Drawing("lim", row.records));
+      const ProgramRun run = Zanplot({"-o", "lim.png", "lim"});
+      ASSERT_EQ(run.status, 0) << run.err;
+      const Image image = Png("lim.png");
+      int drawn = 0;
+      for (int y = 0; y < image.png.height; ++y)
+        for (int x = 0; x < image.png.width; ++x) drawn += image.Near(x, y, row.colour, kRed);
+      EXPECT_GT(drawn, 0);
+      EXPECT_LT(drawn, image.png.width * image.png.height / 4);
+    }
+  }
+}
+
 // Bad usage and bad input: the status and message of the other output
 // programs, and no output file left behind or changed.
 TEST_F(ZanplotRun, BadInputStatuses) {
