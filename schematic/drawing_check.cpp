@@ -14,6 +14,7 @@
 #include "schematic/netlist.h"
 #include "schematic/part_binding.h"
 #include "schematic/part_geometry.h"
+#include "schematic/part_tree.h"
 
 namespace {
 
@@ -214,6 +215,18 @@ struct CheckContext {
   static std::string PartText(const DrawLibItemStruct& item) {
     return item.part_name.empty() ? item.chip_name : item.part_name;
   }
+  // True when end `end` (0 or the last point) of wire polyline `i` touches
+  // something: a dot, a pin, another wire, or another segment of its own.
+  bool EndTouches(int i, int end) const {
+    const DrawPolylineStruct& p = Polyline(i);
+    const PlacedPoint e{p.points[end].x, p.points[end].y};
+    const int own = end == 0 ? 0 : p.Count() - 2;
+    bool touched = join.dots.StandsAt(e.x, e.y);
+    grid.Around(e, 0, [&](const Piece& piece) {
+      if (piece.Contains(e) && (piece.pin || piece.owner != i || piece.segment != own)) touched = true;
+    });
+    return touched;
+  }
   // True when a point of some wire lies at k.
   bool WirePointAt(PlacedPoint k) const {
     bool found = false;
@@ -240,16 +253,9 @@ void CheckDangling(const CheckContext& c, Findings& out) {
     const int n = p.Count();
     if (!IsWire(p) || n < 2) continue;
     for (int end : {0, n - 1}) {
-      const PlacedPoint e = PointOf(p.points[end]);
-      const int own = end == 0 ? 0 : n - 2;
-      bool touched = c.join.dots.StandsAt(e.x, e.y);
-      c.grid.Around(e, 0, [&](const Piece& piece) {
-        if (piece.Contains(e) && (piece.pin || piece.owner != static_cast<int>(i) || piece.segment != own))
-          touched = true;
-      });
-      if (!touched)
-        Add(out, CheckCode::kDangling, e, p.width == kBusWidth ? "bus end touches nothing" : "wire end touches nothing",
-            {&p});
+      if (!c.EndTouches(static_cast<int>(i), end))
+        Add(out, CheckCode::kDangling, PointOf(p.points[end]),
+            p.width == kBusWidth ? "bus end touches nothing" : "wire end touches nothing", {&p});
     }
   }
 }
@@ -300,13 +306,16 @@ void CheckUnjoinedPin(const CheckContext& c, Findings& out) {
 }
 
 void CheckUnjoinedCross(const CheckContext& c, Findings& out) {
-  // A wire that crosses another one within the snap step of its own end:
-  // drawn a step too far, it looks like a junction.
+  // A wire that crosses another one within the snap step of its own end,
+  // an end that joins nothing: drawn a step too far, it looks like a
+  // junction.  An end that joins a pin, a wire or a dot was drawn where it
+  // is meant to be, and a crossing beside it is a plain crossing.
   for (size_t i = 0; i < c.join.polylines.size(); ++i) {
     const DrawPolylineStruct& p = c.Polyline(static_cast<int>(i));
     const int n = p.Count();
     if (!IsWire(p) || n < 2) continue;
     for (int end : {0, n - 1}) {
+      if (c.EndTouches(static_cast<int>(i), end)) continue;
       const int inner = end == 0 ? 1 : n - 2;
       const Piece own{PointOf(p.points[end]), PointOf(p.points[inner]), static_cast<int>(i), false, 0};
       const PlacedPoint e = PointOf(p.points[end]);
@@ -394,6 +403,38 @@ void CheckPinNear(const CheckContext& c, Findings& out) {
   }
 }
 
+// Two parts placed pin end to pin end: the net list joins pins only
+// through wires, so pins that touch are not joined unless wires join them.
+// Pins of one part that touch are the library's doing and not reported.
+void CheckPinTouch(const CheckContext& c, Findings& out) {
+  std::vector<std::vector<int>> nets(c.join.pins.size());
+  for (const auto& [net, pin] : c.join.pin_nets) nets[pin].push_back(net);
+  auto share_net = [&](int a, int b) {
+    for (int net : nets[a])
+      if (std::find(nets[b].begin(), nets[b].end(), net) != nets[b].end()) return true;
+    return false;
+  };
+  // Each pin's end gives one finding at most, with the first pin it
+  // touches, so that parts stacked on one place give a line each.
+  for (size_t a = 0; a < c.join.pins.size(); ++a) {
+    const PlacedPoint o = c.join.pins[a].outer;
+    int touched = -1;
+    c.grid.Around(o, 0, [&](const Piece& piece) {
+      const int b = piece.owner;
+      if (!piece.pin || (touched >= 0 && touched < b) || !piece.Contains(o)) return;
+      if (c.join.pin_item[b] == c.join.pin_item[a]) return;
+      // Two outer ends at one place are one finding, made from the first pin.
+      if (c.join.pins[b].outer == o && b < static_cast<int>(a)) return;
+      if (share_net(static_cast<int>(a), b)) return;
+      touched = b;
+    });
+    if (touched < 0) continue;
+    Add(out, CheckCode::kPinTouch, o,
+        "end of " + c.PinText(static_cast<int>(a)) + " touches " + c.PinText(touched) + " without a wire: not joined",
+        {&c.ItemOfPin(static_cast<int>(a)), &c.ItemOfPin(touched)}, c.join.pins[a].number);
+  }
+}
+
 void CheckSinglePin(const CheckContext& c, Findings& out) {
   std::vector<char> has_wire(c.join.polylines.size(), 0);
   for (size_t i = 0; i < c.join.polylines.size(); ++i)
@@ -435,24 +476,79 @@ std::string NameBase(const std::string& name) {
   return name.substr(0, open);
 }
 
+// The library that holds `part`, or null.
+const LibraryStruct* LibraryOf(const LibraryList& libraries, const LibraryEntryStruct* part) {
+  for (const LibraryStruct* library = libraries.head; library; library = library->next)
+    if (PartTreeFind(library->index, *part) == part) return library;
+  return nullptr;
+}
+
+// What decides whether two items of one part name (without its unit
+// suffix) are pieces of one part: items of one family are one part when
+// their pieces differ.  A family is one definition, or the definitions of
+// one library that are units of one part split into several definitions
+// (one "#UNITOF" name); a piece is the definition and, for a multi-unit
+// chip, the unit.  So the same unit twice, a unit suffix on a part without
+// units and two different chips are the name used twice.  An item whose
+// chip is in no library is taken by its chip name and unit, with the
+// benefit of the doubt.
+struct PartIdentity {
+  std::tuple<const void*, std::string> family;
+  std::tuple<const void*, std::string, int> piece;
+};
+
+PartIdentity IdentityOf(const CheckContext& c, int i) {
+  const DrawLibItemStruct& item = *c.join.items[i];
+  const LibraryEntryStruct* part = c.join.parts[i];
+  if (!part) return {{nullptr, item.chip_name}, {nullptr, item.chip_name, item.unit}};
+  const int unit = part->unit_count > 1 ? item.unit : 0;
+  if (part->unit_of.empty()) return {{part, ""}, {part, "", unit}};
+  return {{LibraryOf(c.libraries, part), part->unit_of}, {part, "", unit}};
+}
+
 void CheckNameTwice(const CheckContext& c, Findings& out) {
-  std::vector<const DrawLibItemStruct*> named;
-  for (const DrawLibItemStruct* item : c.join.items)
-    if (!item->part_name.empty()) named.push_back(item);
-  // By name and unit, each group in position order.
-  std::stable_sort(named.begin(), named.end(), [](auto* a, auto* b) {
-    return std::tie(a->part_name, a->unit, a->y, a->x) < std::tie(b->part_name, b->unit, b->y, b->x);
+  std::vector<std::pair<std::string, int>> named;  // (name without unit suffix, item)
+  for (size_t i = 0; i < c.join.items.size(); ++i)
+    if (!c.join.items[i]->part_name.empty())
+      named.emplace_back(NameBase(c.join.items[i]->part_name), static_cast<int>(i));
+  // By name, each group in position order.
+  std::stable_sort(named.begin(), named.end(), [&](const auto& a, const auto& b) {
+    const DrawLibItemStruct &x = *c.join.items[a.second], &y = *c.join.items[b.second];
+    return std::tie(a.first, x.y, x.x) < std::tie(b.first, y.y, y.x);
   });
-  for (size_t i = 1; i < named.size(); ++i) {
-    size_t first = i - 1;
-    while (first > 0 && named[first - 1]->part_name == named[i]->part_name && named[first - 1]->unit == named[i]->unit)
-      --first;
-    const DrawLibItemStruct& a = *named[first];
-    const DrawLibItemStruct& b = *named[i];
-    if (a.part_name != b.part_name || a.unit != b.unit) continue;
-    Add(out, CheckCode::kNameTwice, PositionOf(b),
-        "part name " + b.part_name + " also used by the part at " + std::to_string(a.x) + "," + std::to_string(a.y),
-        {&b, &a});
+  std::vector<PartIdentity> identity;
+  std::map<std::tuple<const void*, std::string, int>, size_t> first_of_piece;
+  for (size_t group = 0; group < named.size();) {
+    size_t end = group;
+    while (end < named.size() && named[end].first == named[group].first) ++end;
+    if (end - group == 1) {
+      group = end;
+      continue;
+    }
+    identity.clear();
+    first_of_piece.clear();
+    for (size_t i = group; i < end; ++i) identity.push_back(IdentityOf(c, named[i].second));
+    // Each part against the first before it that it cannot share the name
+    // with: the first of another family, or the first of the same piece.
+    size_t other_family = end;  // the first whose family differs from the group's first
+    for (size_t i = group; i < end; ++i) {
+      const PartIdentity& me = identity[i - group];
+      size_t clash = end;
+      if (me.family != identity[0].family) clash = group;
+      else if (other_family < i) clash = other_family;
+      const auto [piece, first] = first_of_piece.emplace(me.piece, i);
+      if (!first) clash = std::min(clash, piece->second);
+      if (other_family == end && me.family != identity[0].family) other_family = i;
+      if (clash == end) continue;
+      const DrawLibItemStruct& a = *c.join.items[named[clash].second];
+      const DrawLibItemStruct& b = *c.join.items[named[i].second];
+      const std::string as = a.part_name == b.part_name ? "" : ", as " + a.part_name + ",";
+      Add(out, CheckCode::kNameTwice, PositionOf(b),
+          "part name " + b.part_name + " also used" + as + " by the part at " + std::to_string(a.x) + "," +
+              std::to_string(a.y),
+          {&b, &a});
+    }
+    group = end;
   }
 }
 
@@ -521,7 +617,7 @@ constexpr CodeRow kCodes[] = {
     {CheckCode::kPinNear, "PINNEAR"},     {CheckCode::kSinglePin, "ONEPIN"},  {CheckCode::kPartOpen, "OPEN"},
     {CheckCode::kNameTwice, "DUPNAME"},   {CheckCode::kNameUnset, "NONUM"},   {CheckCode::kPartMissing, "NOPART"},
     {CheckCode::kNetNamedTwice, "NETNAMES"}, {CheckCode::kNameSplit, "NAMESPLIT"},
-    {CheckCode::kPartTwice, "TWOLIBS"},
+    {CheckCode::kPartTwice, "TWOLIBS"},      {CheckCode::kPinTouch, "PINTOUCH"},
 };
 
 using CheckFunction = void (*)(const CheckContext&, Findings&);
@@ -529,6 +625,7 @@ using CheckFunction = void (*)(const CheckContext&, Findings&);
 constexpr CheckFunction kChecks[] = {
     CheckDangling, CheckUnjoinedTee, CheckUnjoinedPin, CheckUnjoinedCross, CheckDots,     CheckPinNear,
     CheckSinglePin, CheckPartOpen,   CheckNameTwice,   CheckNameUnset,     CheckPartMissing, CheckNetNames,
+    CheckPinTouch,
 };
 
 }  // namespace

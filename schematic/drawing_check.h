@@ -39,10 +39,12 @@ enum class CheckCode : int {
   kNetNamedTwice,  // two names on one net (by NetNam texts or supply symbols)
   kNameSplit,      // one NetNam text's name on nets that no wire or pin joins
   kPartTwice,      // a part read without its library while two libraries had its chip (part_binding.h)
+  kPinTouch,       // a pin's outer end on a pin of another part, the two on no common net
 };
 
 // The code as printed: DANGLE, TEE, PINMID, CROSS, DOTLONE, DOTOFF,
-// PINNEAR, ONEPIN, OPEN, DUPNAME, NONUM, NOPART, NETNAMES, NAMESPLIT, TWOLIBS.
+// PINNEAR, ONEPIN, OPEN, DUPNAME, NONUM, NOPART, NETNAMES, NAMESPLIT,
+// TWOLIBS, PINTOUCH.
 const char* CheckCodeText(CheckCode code);
 
 // One finding.

@@ -16,9 +16,13 @@ class DrawingSink {
  public:
   virtual ~DrawingSink() = default;
 
-  // Drawing units to device units: an arithmetic shift right by 2.
-  static int ToDeviceX(int x) { return static_cast<int16_t>(x) >> 2; }
-  static int ToDeviceY(int y) { return static_cast<int16_t>(y) >> 2; }
+  // Drawing units to device units: an arithmetic shift right by 2.  The
+  // sum of a coordinate near the 16-bit limits and a size (a dot's half
+  // side, a part's own offsets) may lie beyond them: it is shifted whole,
+  // so that what lies beyond the limits is drawn beyond them, never cut
+  // back to 16 bits at the other side of the page.
+  static int ToDeviceX(int x) { return x >> 2; }
+  static int ToDeviceY(int y) { return y >> 2; }
 
   // Sets the current point (drawing units).
   virtual void MoveTo(int x, int y) = 0;

@@ -21,6 +21,13 @@ constexpr int kCapitalRows = 7;
 // The font is measured at this size, where hinting and rounding do not count.
 constexpr double kMeasureSize = 1000;
 
+// Texts are drawn as far as the drawing's coordinate range reaches
+// (-32768..32767 drawing units, a quarter of that in device units): the
+// characters of a long text beyond it, which no view of the editor shows,
+// are left out, so that one text costs no more than the part of it that
+// can show.
+constexpr int64_t kReachLow = -8192, kReachHigh = 8192;
+
 // A device coordinate as the middle of its unit square.
 double Mid(int v) { return v + 0.5; }
 
@@ -275,7 +282,12 @@ void CairoSink::SetTextStyle(int direction, int size, int hjustify, int vjustify
   vjust_ = vjustify;
 }
 
-int CairoSink::TextWidth(const char* text) { return static_cast<int>(std::strlen(text)) * kFontCell * size_; }
+int CairoSink::TextWidth(const char* text) {
+  // A width beyond any coordinate is held at a bound that sums with a
+  // coordinate without overflow.
+  const int64_t width = static_cast<int64_t>(std::strlen(text)) * kFontCell * size_;
+  return static_cast<int>(std::min<int64_t>(width, std::numeric_limits<int>::max() / 4));
+}
 
 int CairoSink::TextHeight(const char* /*text*/) { return kFontCell * size_; }
 
@@ -288,36 +300,42 @@ int CairoSink::PinTextGap(int drawing_units) {
 void CairoSink::Text(const char* text) {
   if (*text == '\0') return;
   const bool vertical = direction_ == kTextVertical;
-  const int along = TextWidth(text), across = TextHeight(text);
+  const int64_t along = static_cast<int64_t>(std::strlen(text)) * kFontCell * size_, across = kFontCell * size_;
   // The cell box as the screen places it: justified in x and y whatever
   // the direction, the box turned for vertical text.
-  const int w = vertical ? across : along, h = vertical ? along : across;
-  int left = x_, top = y_;
+  const int64_t w = vertical ? across : along, h = vertical ? along : across;
+  int64_t left = x_, top = y_;
   if (hjust_ == kJustHCenter) left = x_ - w / 2;
   if (hjust_ == kJustRight) left = x_ - w + 1;
   if (vjust_ == kJustVCenter) top = y_ - h / 2;
   if (vjust_ == kJustBottom) top = y_ - h + 1;
   const std::string shown = PlotTextUtf8(text);
   TextRun& run = Run(size_, vertical);
-  const double cell = kFontCell * size_, baseline = kCapitalRows * size_;
+  const int64_t cell = kFontCell * size_;
+  const double baseline = kCapitalRows * size_;
   // Glyph origins on the baseline, cell after cell: rightwards, or upwards
   // from the bottom for vertical text.
-  const double x0 = vertical ? left + baseline : left, y0 = vertical ? top + h : top + baseline;
+  const int64_t x0 = left, y0 = vertical ? top + h : top;
   const auto* s = reinterpret_cast<const unsigned char*>(shown.data());
-  int cells = 0;
+  int64_t cells = 0;
   for (size_t i = 0; i < shown.size(); ++cells) {
     unsigned code = s[i];
     size_t bytes = code < 0x80 ? 1 : Utf8Sequence(s + i, shown.size() - i, &code);
     if (bytes == 0) bytes = 1, code = 0xFFFD;  // not reached: PlotTextUtf8 writes only whole sequences
-    cairo_glyph_t glyph;
-    glyph.index = font_.Glyph(code);
-    glyph.x = vertical ? x0 : x0 + cells * cell;
-    glyph.y = vertical ? y0 - cells * cell : y0;
-    run.glyphs.push_back(glyph);
-    run.clusters.push_back({static_cast<int>(bytes), 1});
+    // The cell's start along the text's direction: only the cells within
+    // the coordinate range are drawn (see kReachLow).
+    const int64_t start = vertical ? y0 - (cells + 1) * cell : x0 + cells * cell;
+    if (start + cell > kReachLow && start < kReachHigh) {
+      cairo_glyph_t glyph;
+      glyph.index = font_.Glyph(code);
+      glyph.x = static_cast<double>(vertical ? x0 : start) + (vertical ? baseline : 0);
+      glyph.y = static_cast<double>(vertical ? start + cell : y0) + (vertical ? 0 : baseline);
+      run.glyphs.push_back(glyph);
+      run.clusters.push_back({static_cast<int>(bytes), 1});
+      run.utf8.append(shown, i, bytes);
+    }
     i += bytes;
   }
-  run.utf8 += shown;
 }
 
 void CairoSink::DeviceLine(int x1, int y1, int x2, int y2) {

@@ -74,9 +74,21 @@ PlotPage PlotLayout(const PlotExtent& given, PlotFormat format, PlotPaper paper,
       scale = MaxSide(format) / longest;
       page.reduced = true;
     }
+    const double area = (x2 - x1) * (y2 - y1);
+    if (format == PlotFormat::kPng && area * scale * scale > kPlotMaxPngPixels) {
+      scale = std::sqrt(kPlotMaxPngPixels / area);
+      page.reduced = true;
+    }
+    // Rounding the sides up may pass the bounds by a row or a column.
+    for (;;) {
+      page.width = std::max(1, static_cast<int>(std::ceil((x2 - x1) * scale)));
+      page.height = std::max(1, static_cast<int>(std::ceil((y2 - y1) * scale)));
+      const bool sides = std::max(page.width, page.height) <= MaxSide(format);
+      if (sides && (format != PlotFormat::kPng || static_cast<double>(page.width) * page.height <= kPlotMaxPngPixels))
+        break;
+      scale *= 0.999;
+    }
     page.scale = scale;
-    page.width = std::max(1, static_cast<int>(std::ceil((x2 - x1) * scale)));
-    page.height = std::max(1, static_cast<int>(std::ceil((y2 - y1) * scale)));
     page.offset_x = -x1 * scale;
     page.offset_y = -y1 * scale;
     return page;
@@ -93,8 +105,13 @@ PlotPage PlotLayout(const PlotExtent& given, PlotFormat format, PlotPaper paper,
   page.scale = std::max(portrait, landscape) * unit;
   page.width = std::max(1, static_cast<int>(std::lround(page_w * unit)));
   page.height = std::max(1, static_cast<int>(std::lround(page_h * unit)));
-  if (std::max(page.width, page.height) > MaxSide(format)) {
-    const double shrink = MaxSide(format) / std::max(page.width, page.height);
+  double shrink = 1;
+  if (std::max(page.width, page.height) > MaxSide(format))
+    shrink = MaxSide(format) / std::max(page.width, page.height);
+  const double area = static_cast<double>(page.width) * page.height;
+  if (format == PlotFormat::kPng && area * shrink * shrink > kPlotMaxPngPixels)
+    shrink = std::sqrt(kPlotMaxPngPixels / area);
+  if (shrink < 1) {
     page.scale *= shrink;
     page.width = std::max(1, static_cast<int>(page.width * shrink));
     page.height = std::max(1, static_cast<int>(page.height * shrink));

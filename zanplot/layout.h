@@ -40,6 +40,10 @@ constexpr double kPlotCropMargin = 16;
 constexpr double kPlotEmptySide = 64;
 // The largest side of a PNG picture, pixels, and of an SVG or PDF page, points.
 constexpr int kPlotMaxPngSide = 8192;
+// The most pixels of a PNG picture (4096 by 4096): its image takes 4 bytes
+// a pixel in memory, so a picture stays within 64 MB whatever the extent of
+// the drawing.
+constexpr double kPlotMaxPngPixels = 4096.0 * 4096.0;
 constexpr int kPlotMaxPageSide = 14400;
 // Margin of a paper page, points (half an inch).
 constexpr double kPlotPaperMargin = 36;

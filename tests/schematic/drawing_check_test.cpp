@@ -19,6 +19,7 @@
 #include "schematic/library.h"
 #include "schematic/netlist.h"
 #include "schematic/part_geometry.h"
+#include "schematic/part_tree.h"
 #include "tests/schematic/temp_dir.h"
 #include "tests/schematic/test_library.h"
 
@@ -141,6 +142,16 @@ TEST(DrawingCheck, OneDrawingPerKindOfFinding) {
        {"t.ZDL:0:0: NOPART: chip \"NOPE\" of U1 is in no loaded library"}},
       {"two names on one net", Pair("R1", "R2", 0) + NetName("A", 50, -208) + NetName("B", 150, -208),
        {"t.ZDL:150:-208: NETNAMES: net named \"A\" is also named \"B\"; \"A\" is kept"}},
+      {"two parts pin end to pin end", Part("RES", "R1", 0, 0) + Part("RES", "R2", 0, 288),
+       {"t.ZDL:0:0: OPEN: every pin of R1 is open",
+        "t.ZDL:0:144: PINTOUCH: end of pin 2 of R1 touches pin 1 of R2 without a wire: not joined",
+        "t.ZDL:0:288: OPEN: every pin of R2 is open"}},
+      {"two pins overlapping, each end on the other's middle",
+       Part("RES", "R1", 0, 0) + Part("RES", "R2", 0, 256) + Pair("R3", "R4", 400) +
+           Line({{0, -144}, {0, -300}, {400, -300}, {400, -208}}) +
+           Line({{0, 400}, {0, 500}, {600, 500}, {600, 208}}),
+       {"t.ZDL:0:112: PINTOUCH: end of pin 1 of R2 touches pin 2 of R1 without a wire: not joined",
+        "t.ZDL:0:144: PINTOUCH: end of pin 2 of R1 touches pin 1 of R2 without a wire: not joined"}},
       {"one name on two nets", Pair("R1", "R2", 0) + Pair("R3", "R4", 400) + NetName("IN", 100, -208) +
                                    NetName("IN", 500, -208),
        {"t.ZDL:500:-208: NAMESPLIT: net name \"IN\" is also on the net at 0,-144, which no wire joins: "
@@ -158,17 +169,94 @@ TEST(DrawingCheck, SoundDrawingsGiveNoFinding) {
                                     Line({{128, 64}, {0, 64}}),
        {}},
       {"wires crossing far from their ends", Loop(0, 0, 128, 128) + Loop(64, -64, 192, 64), {}},
+      {"a crossing a step from a wire end on a pin",
+       Part("RES", "R1", 0, 0) + Part("RES", "R2", 0, -500) + Line({{0, -144}, {0, -356}}) + Loop(-64, -224, 64, -160),
+       {}},
+      {"crossings a step from wire ends under a dot and on a corner",
+       a + b + Line({{128, 64}, {64, 64}}) + Dot(64, 64) + Loop(80, 32, 112, 96), {}},
       {"crossings more than a step from any end",
        a + b + Line({{128, 64}, {32, 64}, {32, -32}}) + Loop(32, -96, 96, -32), {}},
       {"units of one chip under one name",
        Part("GATE", "U1", 0, 0, 1) + Part("GATE", "U1", 200, 0, 2) + Line({{-96, 0}, {-96, 64}, {296, 64}, {296, 0}}) +
            Line({{96, 0}, {104, 0}}),
        {}},
+      {"pins end to end, joined by a wire as well",
+       Part("RES", "R1", 0, 0) + Part("RES", "R2", 0, 288) + Loop(0, 144, 64, 208), {}},
       {"one name twice on one net", Pair("R1", "R2", 0) + NetName("A", 50, -208) + NetName("A", 150, -208), {}},
       {"graphics lines are no wires", Line({{0, 0}, {300, 0}}, false, 13) + Line({{100, -50}, {100, 50}}, false, 13),
        {}},
   };
   for (const FixtureRow& row : rows) EXPECT_EQ(Lines(row.records), row.expected) << row.what;
+}
+
+// Definitions HALFA and HALFB of library "split" are two units of the
+// part HALF split into two definitions; HALFC of library "other" says the
+// same of itself, but a part is split within one library only.
+void LoadSplitLibraries(LibraryList& libraries) {
+  const char* const kHalves = "ZANDEL-LIB Version 1\nDEF HALFA U 2 0 1 0\nPINS\nA\nB\nENDPINS\nENDDEF\n"
+                              "DEF HALFB U 2 0 1 0\nPINS\nC\nD\nENDPINS\nENDDEF\n";
+  const char* const kOther = "ZANDEL-LIB Version 1\nDEF HALFC U 2 0 1 0\nPINS\nE\nF\nENDPINS\nENDDEF\n";
+  LinkLibraryText(libraries, kHalves, "split");
+  LinkLibraryText(libraries, kOther, "other");
+  for (const char* name : {"split", "other"})
+    PartTreeWalk(FindLibrary(libraries, name)->index, [](LibraryEntryStruct* part) { part->unit_of = "HALF"; });
+}
+
+TEST(DrawingCheck, DuplicateNamesWithoutTheUnitSuffixAndAcrossChips) {
+  const FixtureRow rows[] = {
+      {"a resistor R1 and another R1 (2)", Part("RES", "R1", 0, 0) + Part("RES", "R1 (2)", 200, 0),
+       {"t.ZDL:200:0: DUPNAME: part name R1 (2) also used, as R1, by the part at 0,0"}},
+      {"a gate U1 (1) and a resistor U1", Part("GATE", "U1 (1)", 0, 0) + Part("RES", "U1", 200, 0),
+       {"t.ZDL:200:0: DUPNAME: part name U1 also used, as U1 (1), by the part at 0,0"}},
+      {"two units of a gate and the first unit again",
+       Part("GATE", "U1 (1)", 0, 0, 1) + Part("GATE", "U1 (2)", 200, 0, 2) + Part("GATE", "U1 (1)", 400, 0, 1),
+       {"t.ZDL:400:0: DUPNAME: part name U1 (1) also used by the part at 0,0"}},
+      {"two units of a gate, then a resistor",
+       Part("GATE", "U3 (1)", 0, 0, 1) + Part("GATE", "U3 (2)", 200, 0, 2) + Part("RES", "U3", 400, 0),
+       {"t.ZDL:400:0: DUPNAME: part name U3 also used, as U3 (1), by the part at 0,0"}},
+      {"a resistor, then two units of a gate",
+       Part("RES", "U4", 0, 0) + Part("GATE", "U4 (1)", 200, 0, 1) + Part("GATE", "U4 (2)", 400, 0, 2),
+       {"t.ZDL:200:0: DUPNAME: part name U4 (1) also used, as U4, by the part at 0,0",
+        "t.ZDL:400:0: DUPNAME: part name U4 (2) also used, as U4, by the part at 0,0"}},
+      {"two definitions of one split part", Part("HALFA", "U2", 0, 0) + Part("HALFB", "U2", 200, 0), {}},
+      {"one definition of a split part twice", Part("HALFA", "U2", 0, 0) + Part("HALFA", "U2", 200, 0),
+       {"t.ZDL:200:0: DUPNAME: part name U2 also used by the part at 0,0"}},
+      {"split parts of one name from two libraries", Part("HALFA", "U2", 0, 0) + Part("HALFC", "U2", 200, 0),
+       {"t.ZDL:200:0: DUPNAME: part name U2 also used by the part at 0,0"}},
+      {"a split part's two definitions and a resistor",
+       Part("HALFA", "U5", 0, 0) + Part("RES", "U5", 0, 200) + Part("HALFB", "U5", 200, 0),
+       {"t.ZDL:0:200: DUPNAME: part name U5 also used by the part at 0,0"}},
+      {"names that differ only past the suffix rule", Part("RES", "R1 (x)", 0, 0) + Part("RES", "R1", 200, 0), {}},
+  };
+  LibraryList libraries;
+  LoadTestLibrary(libraries);
+  LoadSplitLibraries(libraries);
+  for (const FixtureRow& row : rows) {
+    TestDrawing drawing(row.records);
+    std::vector<std::string> lines;
+    for (const CheckFindingStruct& f : CheckDrawing(drawing.objects, libraries, 16))
+      if (f.code == CheckCode::kNameTwice) lines.push_back(FormatFinding("t.ZDL", f));
+    EXPECT_EQ(lines, row.expected) << row.what;
+  }
+}
+
+// However many parts share a name, each is compared with what came
+// before it once: a drawing of 10,000 units of one chip, every unit number
+// different, and as many of one split part, is checked in moments.
+TEST(DrawingCheck, ManyPartsOfOneNameStayCheap) {
+  std::string records;
+  for (int i = 0; i < 10000; ++i) {
+    const int x = (i % 100) * 600 - 30000, y = (i / 100) * 600 - 30000;
+    records += Part("GATE", "U1", x, y, i + 1);
+    records += Part(i % 2 ? "HALFA" : "HALFB", "U2", x, y + 300);
+  }
+  LibraryList libraries;
+  LoadTestLibrary(libraries);
+  LoadSplitLibraries(libraries);
+  TestDrawing drawing(records);
+  int twice = 0;
+  for (const CheckFindingStruct& f : CheckDrawing(drawing.objects, libraries, 16)) twice += f.code == CheckCode::kNameTwice;
+  EXPECT_EQ(twice, 10000 - 2);  // of the split part's, every one after the first of each definition
 }
 
 TEST(DrawingCheck, CodesAndLineForm) {
@@ -178,9 +266,9 @@ TEST(DrawingCheck, CodesAndLineForm) {
   f.y = 2560;
   f.message = "words";
   EXPECT_EQ(FormatFinding("dir/a.ZDL", f), "dir/a.ZDL:-16:2560: NOPART: words");
-  const char* codes[] = {"DANGLE", "TEE", "PINMID", "CROSS", "DOTLONE", "DOTOFF",
-                         "PINNEAR", "ONEPIN", "OPEN", "DUPNAME", "NONUM", "NOPART", "NETNAMES", "NAMESPLIT"};
-  for (int c = 0; c < 14; ++c) EXPECT_STREQ(CheckCodeText(static_cast<CheckCode>(c)), codes[c]);
+  const char* codes[] = {"DANGLE", "TEE",   "PINMID", "CROSS", "DOTLONE",  "DOTOFF",    "PINNEAR", "ONEPIN",
+                         "OPEN",   "DUPNAME", "NONUM", "NOPART", "NETNAMES", "NAMESPLIT", "PINTOUCH"};
+  for (int c = 0; c < 15; ++c) EXPECT_STREQ(CheckCodeText(static_cast<CheckCode>(c)), codes[c]);
 }
 
 // Wires across the whole coordinate range and parts whose transform (from a
@@ -260,6 +348,34 @@ struct ReferenceNets {
     return false;
   }
 
+  // Whether the end `end` of polyline `p` joins nothing there: no dot
+  // near it, no pin through it, no segment through it but its own.
+  bool FreeEnd(const DrawGenericStruct* objects, const LibraryList& libraries, int snap, const DrawPolylineStruct* p,
+               int end) const {
+    const DrawPoint e = p->points[end];
+    const int own = end == 0 ? 0 : p->Count() - 2;
+    auto on = [&](int x1, int y1, int x2, int y2) {
+      return x1 == x2 ? e.x == x1 && e.y >= std::min(y1, y2) && e.y <= std::max(y1, y2)
+                      : e.y == y1 && e.x >= std::min(x1, x2) && e.x <= std::max(x1, x2);
+    };
+    for (const DrawGenericStruct* o = objects; o; o = o->next) {
+      if (o->kind == kKindConnection) {
+        const auto& dot = static_cast<const DrawConnectionStruct&>(*o);
+        if (std::abs(dot.x - e.x) < snap && std::abs(dot.y - e.y) < snap) return false;
+      } else if (o->kind == kKindLibItem) {
+        const auto& item = static_cast<const DrawLibItemStruct&>(*o);
+        if (const LibraryEntryStruct* entry = FindPart(libraries, item.chip_name))
+          for (const PlacedPinStruct& pin : PlacedPins(*entry, item))
+            if (on(pin.body.x, pin.body.y, pin.outer.x, pin.outer.y)) return false;
+      }
+    }
+    for (const DrawPolylineStruct* q : polylines)
+      for (int t = 0; t + 1 < q->Count(); ++t)
+        if ((q != p || t != own) && on(q->points[t].x, q->points[t].y, q->points[t + 1].x, q->points[t + 1].y))
+          return false;
+    return true;
+  }
+
   std::vector<const DrawPolylineStruct*> polylines;
   std::vector<int> parent;
   std::set<std::tuple<const DrawGenericStruct*, std::string, int>> pin_on;
@@ -304,7 +420,7 @@ TEST(DrawingCheck, LooksJoinedOnlyWhereThePairwiseNetListKeepsNetsApart) {
   LibraryList libraries;
   LoadTestLibrary(libraries);
   Random random(20261213);
-  int tees = 0, crosses = 0, pins = 0, checked_crossings = 0;
+  int tees = 0, crosses = 0, pins = 0, checked_crossings = 0, crossings_by_joined_ends = 0;
   for (int round = 0; round < 3000; ++round) {
     TestDrawing drawing(random.Drawing(random.Pick(3, 10)));
     const int snap = 16;
@@ -326,6 +442,17 @@ TEST(DrawingCheck, LooksJoinedOnlyWhereThePairwiseNetListKeepsNetsApart) {
           const bool with_pin = o[0]->kind == kKindLibItem || o[1]->kind == kKindLibItem;
           if (!with_pin) {
             ASSERT_FALSE(reference.Joined(o[0], o[1])) << "round " << round << ": " << FormatFinding("", f);
+            if (f.code == CheckCode::kUnjoinedCross) {
+              // The crossing lies a step or less from a free end of the first wire.
+              const auto* p = static_cast<const DrawPolylineStruct*>(o[0]);
+              bool by_free_end = false;
+              for (int end : {0, p->Count() - 1}) {
+                const DrawPoint e = p->points[end];
+                by_free_end = by_free_end || (std::abs(e.x - f.x) + std::abs(e.y - f.y) <= snap &&
+                                              reference.FreeEnd(drawing.objects, libraries, snap, p, end));
+              }
+              ASSERT_TRUE(by_free_end) << "round " << round << ": " << FormatFinding("", f);
+            }
           } else {
             const DrawGenericStruct* item = o[0]->kind == kKindLibItem ? o[0] : o[1];
             const DrawGenericStruct* wire = o[0]->kind == kKindLibItem ? o[1] : o[0];
@@ -365,6 +492,7 @@ TEST(DrawingCheck, LooksJoinedOnlyWhereThePairwiseNetListKeepsNetsApart) {
       if (n < 2) continue;
       for (int end : {0, n - 1}) {
         const DrawPoint e = p->points[end], inner = p->points[end == 0 ? 1 : n - 2];
+        const bool free_end = reference.FreeEnd(drawing.objects, libraries, snap, p, end);
         for (const DrawPolylineStruct* q : reference.polylines) {
           if (q == p || reference.Joined(p, q)) continue;
           for (int t = 0; t + 1 < q->Count(); ++t) {
@@ -376,6 +504,12 @@ TEST(DrawingCheck, LooksJoinedOnlyWhereThePairwiseNetListKeepsNetsApart) {
             const bool inside_q = q_vertical ? strictly(ky, q1.y, q2.y) : strictly(kx, q1.x, q2.x);
             if (!inside_p || !inside_q || points.count({kx, ky})) continue;
             if (std::abs(kx - e.x) + std::abs(ky - e.y) > snap) continue;
+            if (!free_end) {
+              // A crossing beside an end that joins something is a plain
+              // crossing, unless another wire's free end makes it one.
+              ++crossings_by_joined_ends;
+              continue;
+            }
             ++checked_crossings;
             ASSERT_TRUE(cross_places.count({kx, ky})) << "round " << round << " at " << kx << "," << ky;
           }
@@ -385,6 +519,7 @@ TEST(DrawingCheck, LooksJoinedOnlyWhereThePairwiseNetListKeepsNetsApart) {
   }
   // The drawings must exercise what they are meant to.
   EXPECT_GT(checked_crossings, 50);
+  EXPECT_GT(crossings_by_joined_ends, 50);
   EXPECT_GT(tees, 300);
   EXPECT_GT(crosses, 50);
   EXPECT_GT(pins, 20);

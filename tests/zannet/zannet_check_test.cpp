@@ -65,7 +65,26 @@ TEST(ZannetCheck, OneLineForEachMistakeOfTheExampleDrawing) {
             "check_mistakes.ZDL:2576:1552: DUPNAME: part name R10 also used by the part at 2256,1552\n"
             "check_mistakes.ZDL:3248:1552: NONUM: part name R? has no number\n"
             "check_mistakes.ZDL:3568:1552: NONUM: part name R has no number\n"
-            "check_mistakes.ZDL:416:2144: NOPART: chip \"LM741\" of U1 is in no loaded library\n");
+            "check_mistakes.ZDL:416:2144: NOPART: chip \"LM741\" of U1 is in no loaded library\n"
+            "check_mistakes.ZDL:1552:2144: PINTOUCH: end of pin 1 of R11 touches pin 2 of R12 without a wire: not "
+            "joined\n");
+}
+
+// The example circuit's wires from U1's pins cross a wire a grid step from
+// the pins they end on: plain crossings, not wires drawn a step too far.
+TEST(ZannetCheck, CrossingsBesideJoinedEndsOfTheExampleCircuitAreNoFindings) {
+  TempDir dir;
+  for (const char* name : {"circuit.ZDL", "parts.lib", "logic.lib"})
+    fs::copy_file(std::string(EXAMPLES_DIR "/") + name, name);
+  const ProgramRun run = Zannet({"--check", "circuit.ZDL"});
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out.find("circuit.ZDL:360:768:"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("circuit.ZDL:360:864:"), std::string::npos) << run.out;
+  // A wire end that joins nothing beside a crossing is still reported.
+  EXPECT_NE(run.out.find("circuit.ZDL:3266:2032: CROSS: wire crosses another wire 4 units from its end without a dot: "
+                         "not joined\n"),
+            std::string::npos)
+      << run.out;
 }
 
 TEST(ZannetCheck, StatusesAndTheNetListWrittenAfterTheCheck) {

@@ -376,12 +376,106 @@ TEST_F(ZanplotRun, EmptyAndExtremeDrawings) {
   EXPECT_NE(run.err.find("smaller than asked"), std::string::npos) << run.err;
   const Image huge = Png("huge.png");
   EXPECT_LE(std::max(huge.png.width, huge.png.height), 8192);
+  // Every fourth row: the diagonal crosses each once, a line of a quarter
+  // pixel at this scale, so any pixel off the background counts.
   int drawn = 0;
   for (int y = 0; y < huge.png.height; y += 4)
-    for (int x = 0; x < huge.png.width; x += 4) drawn += huge.Near(x, y, kYellow, kRed);
+    for (int x = 0; x < huge.png.width; ++x) drawn += huge.At(x, y) != kRed;
   EXPECT_GT(drawn, 100);
   run = Zanplot({"-o", "huge.pdf", "huge"});
   EXPECT_EQ(run.status, 0) << run.err;
+}
+
+// A dot, a circle and an arc alone at each corner of the 16-bit coordinate
+// range, reaching beyond it (the circle's and the arc's centres lie 16
+// units outside, where the part's transform takes them): the picture is
+// cropped to the object, and the object is drawn there, neither filling the
+// picture (a dot's square brought back to the other side of the range
+// spanned it all) nor missing from it.
+TEST_F(ZanplotRun, ObjectsAtTheCoordinateLimitsAreDrawnWhereTheyAre) {
+  Write("lim.lib",
+        "ZANDEL-LIB Version 1\nDEF CIRC ~ 0 0 0 0\nDRAW\nC 2 1 -1 4\nENDDRAW\nENDDEF\n"
+        "DEF ARC ~ 0 0 0 0\nDRAW\nA 2 1 -1 4 0 90\nENDDRAW\nENDDEF\n");
+  // The names sit on the object, in colours of their own.
+  // The transform takes the library's (1, -1) outwards.
+  auto item = [](const char* chip, const std::string& at, const std::string& transform) {
+    return std::string("L ") + chip + " U1 H H " + at + " " + at + "\n\t1 " + at + " 0 0 0 0\n\t" + transform + "\n";
+  };
+  const std::pair<const char*, const char*> corners[] = {{"32767 32767", "1 0 0 -1"},
+                                                          {"-32768 -32768", "-1 0 0 1"},
+                                                          {"32767 -32768", "1 0 0 1"},
+                                                          {"-32768 32767", "-1 0 0 -1"}};
+  for (const auto& [at, transform] : corners) {
+    struct Row {
+      const char* what;
+      std::string records;
+      Rgb colour;
+    };
+    const Row rows[] = {
+        {"dot", std::string("C 0 ") + at + "\n", kYellow},
+        {"circle", item("CIRC", at, transform), kLightGreen},
+        {"arc", item("ARC", at, transform), kLightGreen},
+    };
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.what) + " at " + at);
+      Write("lim.ZDL", Drawing("lim", row.records));
+      const ProgramRun run = Zanplot({"-o", "lim.png", "lim"});
+      ASSERT_EQ(run.status, 0) << run.err;
+      const Image image = Png("lim.png");
+      int drawn = 0;
+      for (int y = 0; y < image.png.height; ++y)
+        for (int x = 0; x < image.png.width; ++x) drawn += image.Near(x, y, row.colour, kRed);
+      EXPECT_GT(drawn, 0);
+      EXPECT_LT(drawn, image.png.width * image.png.height / 4);
+    }
+  }
+}
+
+// What a picture costs is bounded by what it can show, not by the
+// coordinates or the length of a text: two dots at opposite corners of the
+// coordinate range give a PNG of at most 4096 by 4096 pixels (on paper as
+// well, at the largest scale), and a text of a million characters is drawn
+// only as far as the coordinate range reaches, 2048 cells of 8 device
+// units (or 2049 where a cell straddles its end).
+TEST_F(ZanplotRun, PictureBoundedByWhatCanShow) {
+  Write("two.ZDL", Drawing("", "C 0 -32768 -32768\nC 0 32767 32767\n"));
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{}, std::vector<std::string>{"-s", "64"}, std::vector<std::string>{"-p", "A3", "-s", "64"}}) {
+    std::vector<std::string> args = options;
+    args.insert(args.end(), {"-o", "two.png", "two"});
+    const ProgramRun run = Zanplot(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("ZANDEL: Note: the picture is drawn smaller than asked to fit in "), std::string::npos)
+        << run.err;
+    const Image image = Png("two.png");
+    EXPECT_LE(static_cast<double>(image.png.width) * image.png.height, 4096.0 * 4096.0);
+    EXPECT_GT(image.png.width, 1000);
+  }
+  // Cropped to the two dots: one in each corner.
+  const ProgramRun cropped = Zanplot({"-o", "two.png", "two"});
+  ASSERT_EQ(cropped.status, 0) << cropped.err;
+  const Image dots = Png("two.png");
+  EXPECT_EQ(dots.png.width, 4096);
+  EXPECT_EQ(dots.png.height, 4096);
+  EXPECT_TRUE(dots.NearAround(8, 8, 8, kYellow, kRed));
+  EXPECT_TRUE(dots.NearAround(4087, 4087, 8, kYellow, kRed));
+
+  const std::string many(1000000, 'A');
+  Write("long.ZDL", Drawing("", "T 10 100 100 0\n" + many + "\nT 10 300 100 1\n" + std::string(1000000, 'V') + "\n"));
+  ProgramRun run = Zanplot({"-o", "long.svg", "long"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_LT(fs::file_size(dir_ / "long.svg"), 1000000u);
+  run = Zanplot({"-o", "long.pdf", "long"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  if (!Missing(PDFTOTEXT_BIN).empty()) GTEST_SKIP() << Missing(PDFTOTEXT_BIN);
+  const ProgramRun text = Run(PDFTOTEXT_BIN, {"long.pdf", "-"});
+  ASSERT_EQ(text.status, 0) << text.err;
+  const auto a = std::count(text.out.begin(), text.out.end(), 'A');
+  const auto v = std::count(text.out.begin(), text.out.end(), 'V');
+  EXPECT_GE(a, 2048);
+  EXPECT_LE(a, 2049);
+  EXPECT_GE(v, 2048);
+  EXPECT_LE(v, 2049);
 }
 
 // Bad usage and bad input: the status and message of the other output

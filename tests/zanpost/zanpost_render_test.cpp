@@ -1,6 +1,7 @@
 // The real zanpost binary on small fixture drawings and libraries, on the
 // bundled examples against golden pages, and every example page through
 // Ghostscript.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -200,6 +201,83 @@ TEST_F(ZanpostRender, ExamplesMatchGoldenPages) {
     ++compared;
   }
   EXPECT_GE(compared, 2);
+}
+
+// The share of black pixels in a raw PBM picture ("P4", width, height, then
+// rows of bits, 1 black; "#" comment lines between); -1 when it is no such
+// picture.
+double InkShare(const std::string& pbm) {
+  std::istringstream in(pbm);
+  auto word = [&in] {
+    std::string w;
+    while (in >> w && w[0] == '#') std::getline(in, w);
+    return w;
+  };
+  const std::string magic = word(), w = word(), h = word();
+  if (magic != "P4" || w.empty() || h.empty()) return -1;
+  const int width = std::atoi(w.c_str()), height = std::atoi(h.c_str());
+  if (width <= 0 || height <= 0) return -1;
+  in.get();
+  const size_t row = (static_cast<size_t>(width) + 7) / 8;
+  std::string bits(row * height, '\0');
+  if (!in.read(bits.data(), static_cast<std::streamsize>(bits.size()))) return -1;
+  size_t ink = 0;
+  for (size_t y = 0; y < static_cast<size_t>(height); ++y)
+    for (size_t x = 0; x < static_cast<size_t>(width); ++x) ink += (bits[y * row + x / 8] >> (7 - x % 8)) & 1;
+  return static_cast<double>(ink) / (static_cast<double>(width) * height);
+}
+
+// A dot, a circle and an arc at each corner of the 16-bit coordinate range,
+// reaching beyond it (the circle's and the arc's centres lie 16 units
+// outside, where the part's transform takes them), are drawn where they
+// are, far off the sheet: never brought back to the other side of the
+// range, where the dot's square would span the whole page.  Ghostscript's
+// page stays blank.
+TEST_F(ZanpostRender, ObjectsAtTheCoordinateLimitsStayThere) {
+  Write("lim.lib",
+        "ZANDEL-LIB Version 1\nDEF CIRC ~ 0 0 0 0\nDRAW\nC 2 1 -1 4\nENDDRAW\nENDDEF\n"
+        "DEF ARC ~ 0 0 0 0\nDRAW\nA 2 1 -1 4 0 90\nENDDRAW\nENDDEF\n");
+  const bool have_gs = !std::string(GS_BIN).empty() && std::string(GS_BIN).find("NOTFOUND") == std::string::npos;
+  struct Corner {
+    int x, y;  // drawing units
+    int sx, sy;  // outwards
+  };
+  for (const Corner c : {Corner{32767, 32767, 1, 1}, Corner{-32768, -32768, -1, -1}, Corner{32767, -32768, 1, -1},
+                         Corner{-32768, 32767, -1, 1}}) {
+    const std::string at = std::to_string(c.x) + " " + std::to_string(c.y);
+    SCOPED_TRACE(at);
+    // The transform takes the library's (1, -1) outwards.
+    const std::string transform = std::to_string(c.sx) + " 0 0 " + std::to_string(-c.sy);
+    auto item = [&](const char* chip) {
+      return std::string("L ") + chip + " U1 H H " + at + " " + at + "\n\t1 " + at + " 0 0 0 0\n\t" + transform + "\n";
+    };
+    Write("lim.ZDL", Drawing("lim", "C 0 " + at + "\n" + item("CIRC") + item("ARC")));
+    const RunResult run = Zanpost({"lim"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto text = [](int v) { return std::to_string(v); };
+    // The dot: a square of 16 drawing units about its centre, shifted whole.
+    const std::string x1 = text((c.x - 8) >> 2), y1 = text((c.y - 8) >> 2), x2 = text((c.x + 8) >> 2),
+                      y2 = text((c.y + 8) >> 2);
+    EXPECT_NE(run.out.find("newpath\n" + x1 + " " + y1 + " moveto\n" + x1 + " " + y2 + " lineto\n" + x2 + " " + y2 +
+                           " lineto\n" + x2 + " " + y1 + " lineto\n"),
+              std::string::npos)
+        << run.out;
+    // The circle and the arc: centred 16 units beyond the corner.
+    const std::string centre =
+        "newpath " + text((c.x + 16 * c.sx) >> 2) + " " + text((c.y + 16 * c.sy) >> 2) + " 16 ";
+    const size_t circle = run.out.find(centre + "0 360 arc stroke\n");
+    EXPECT_NE(circle, std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(centre, circle + 1), std::string::npos) << run.out;
+    if (!have_gs) continue;
+    Write("page.eps", run.out);
+    const RunResult gs = RunProgram(dir_, GS_BIN,
+                                    {"-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=pbmraw", "-r20",
+                                     "-sOutputFile=page.pbm", "page.eps"});
+    ASSERT_EQ(gs.status, 0) << gs.out << gs.err;
+    const double ink = InkShare(ReadFile(dir_ / "page.pbm"));
+    EXPECT_GE(ink, 0);
+    EXPECT_LT(ink, 0.01);
+  }
 }
 
 // Every example drawing converts, and Ghostscript renders the page without

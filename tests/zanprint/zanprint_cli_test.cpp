@@ -442,6 +442,36 @@ TEST_F(ZanprintTest, CoordinatesFarOffTheSheetAreClipped) {
   EXPECT_EQ(StbDecodeGif(r.out, &w, &h).size(), 1024u * 640u);
 }
 
+// A dot, a circle and an arc at each corner of the 16-bit coordinate range
+// lie far off the sheet and leave the canvas blank: none is brought back to
+// the other side of the range, where the dot's square would cover it all.
+TEST_F(ZanprintTest, ObjectsAtTheCoordinateLimitsStayOffTheSheet) {
+  Write("lim.lib",
+        "ZANDEL-LIB Version 1\nDEF CIRC ~ 0 0 0 0\nDRAW\nC 2 1 -1 4\nENDDRAW\nENDDEF\n"
+        "DEF ARC ~ 0 0 0 0\nDRAW\nA 2 1 -1 4 0 90\nENDDRAW\nENDDEF\n");
+  std::string header = kHeaderAndLayers;
+  header.replace(header.find("LIBS:"), 5, "LIBS:lim");
+  // Each transform takes the library's (1, -1) outwards, beyond the range.
+  const std::pair<std::string, std::string> corners[] = {{"32767 32767", "1 0 0 -1"},
+                                                          {"-32768 -32768", "-1 0 0 1"},
+                                                          {"32767 -32768", "1 0 0 1"},
+                                                          {"-32768 32767", "-1 0 0 -1"}};
+  for (const auto& [at, transform] : corners) {
+    const std::string item = " U1 H H " + at + " " + at + "\n\t1 " + at + " 0 0 0 0\n\t" + transform + "\n";
+    for (const std::string& records : {"C  0 " + at + "\n", "L CIRC" + item, "L ARC" + item}) {
+      SCOPED_TRACE(records);
+      Write("lim.ZDL", header + records);
+      const RunResult raw = Run({"-r", "lim.ZDL"});
+      ASSERT_EQ(raw.status, 0) << raw.err;
+      ASSERT_EQ(raw.out.size(), 1024u * 80u);
+      size_t ink = 0;
+      for (int y = 0; y < 640; ++y)
+        for (int x = 0; x < 1024; ++x) ink += RawInk(raw.out, x, y);
+      EXPECT_EQ(ink, 0u);
+    }
+  }
+}
+
 // Every example drawing: its GIF decodes to exactly the pixels of its raw
 // output, and where a golden image is kept (the stable examples) the GIF is
 // that file byte for byte.  ZANPRINT_UPDATE_GOLDEN=1 writes the golden images

@@ -46,8 +46,13 @@ LoadedLibrary Load(const std::string& path) {
       ReadLibraryFile(in, [&](const std::string& message) { loaded.reports.push_back(message); });
   std::fclose(in);
   PartTreeWalk(result.tree, [&](LibraryEntryStruct* entry) {
-    LoadedPart part{entry->prefix,    entry->pin_count,        entry->unit_count,
-                    entry->pins_text, entry->draw_list.size(), entry->multi_table};
+    LoadedPart part;
+    part.prefix = entry->prefix;
+    part.pin_count = entry->pin_count;
+    part.unit_count = entry->unit_count;
+    part.pins_text = entry->pins_text;
+    part.primitives = entry->draw_list.size();
+    part.multi_table = entry->multi_table;
     part.pads = entry->pads;
     part.pin_types = entry->pin_types;
     if (entry->spice.given) part.spice = entry->spice.excluded ? "-" : std::string(1, entry->spice.element);
