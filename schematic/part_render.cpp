@@ -1,6 +1,7 @@
 #include "schematic/part_render.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -18,6 +19,118 @@ size_t PinTextChars(const PinLabelView& label) {
     for (int n = label.number; n / 10 != 0; n /= 10) ++digits;
   }
   return std::max(label.name.size(), digits);
+}
+
+// ---- Polygons beyond the coordinate range ----
+//
+// A sink takes polygon points as drawing points of 16 bits.  A placed
+// polygon that reaches beyond the range (a part near its edge) is cut to
+// the range first: what lies beyond cannot show in any view, and a point
+// cut to 16 bits would land at the other side of the range, where a filled
+// polygon would cover the page.
+
+constexpr double kRangeLow = -32768, kRangeHigh = 32767;
+
+bool InRange(const PlacedPoint& p) {
+  return p.x >= kRangeLow && p.x <= kRangeHigh && p.y >= kRangeLow && p.y <= kRangeHigh;
+}
+
+struct RealPoint {
+  double x, y;
+};
+
+DrawPoint ToDrawPoint(const RealPoint& p) {
+  return DrawPoint{static_cast<int16_t>(std::lround(std::clamp(p.x, kRangeLow, kRangeHigh))),
+                   static_cast<int16_t>(std::lround(std::clamp(p.y, kRangeLow, kRangeHigh)))};
+}
+
+// Cuts a closed polygon to the range, one side of the range at a time;
+// empty when nothing of it lies inside.
+std::vector<RealPoint> ClipFilledPolygon(std::vector<RealPoint> points) {
+  struct Side {
+    bool vertical;  // x = at, else y = at
+    double at;
+    bool keep_above;  // the inside lies at coordinates >= at
+  };
+  const Side sides[] = {{true, kRangeLow, true}, {true, kRangeHigh, false}, {false, kRangeLow, true},
+                        {false, kRangeHigh, false}};
+  for (const Side& side : sides) {
+    if (points.empty()) break;
+    auto value = [&](const RealPoint& p) { return side.vertical ? p.x : p.y; };
+    auto inside = [&](const RealPoint& p) { return side.keep_above ? value(p) >= side.at : value(p) <= side.at; };
+    auto cut = [&](const RealPoint& a, const RealPoint& b) {
+      const double t = (side.at - value(a)) / (value(b) - value(a));
+      return side.vertical ? RealPoint{side.at, a.y + t * (b.y - a.y)} : RealPoint{a.x + t * (b.x - a.x), side.at};
+    };
+    std::vector<RealPoint> kept;
+    for (size_t i = 0; i < points.size(); ++i) {
+      const RealPoint& a = points[i];
+      const RealPoint& b = points[(i + 1) % points.size()];
+      if (inside(a)) kept.push_back(a);
+      if (inside(a) != inside(b)) kept.push_back(cut(a, b));
+    }
+    points = std::move(kept);
+  }
+  return points;
+}
+
+// Cuts the segment a-b to the range (Liang-Barsky); false when nothing of
+// it lies inside.
+bool ClipSegment(RealPoint& a, RealPoint& b) {
+  double t0 = 0, t1 = 1;
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {a.x - kRangeLow, kRangeHigh - a.x, a.y - kRangeLow, kRangeHigh - a.y};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+    if (t0 > t1) return false;
+  }
+  const RealPoint from{a.x + t0 * dx, a.y + t0 * dy}, to{a.x + t1 * dx, a.y + t1 * dy};
+  a = from, b = to;
+  return true;
+}
+
+// Draws a placed polygon through the sink: whole when it lies in the range,
+// else cut to it (a filled polygon as one polygon, an open one as its runs
+// of segments that show).
+void DrawPlacedPolygon(DrawingSink& sink, const std::vector<PlacedPoint>& placed, bool fill) {
+  std::vector<DrawPoint> points;
+  if (std::all_of(placed.begin(), placed.end(), InRange)) {
+    for (const PlacedPoint& q : placed) points.push_back(DrawPoint{static_cast<int16_t>(q.x), static_cast<int16_t>(q.y)});
+    sink.Polygon(static_cast<int>(points.size()), points.data(), fill);
+    return;
+  }
+  std::vector<RealPoint> real;
+  for (const PlacedPoint& q : placed) real.push_back(RealPoint{static_cast<double>(q.x), static_cast<double>(q.y)});
+  if (fill) {
+    for (const RealPoint& p : ClipFilledPolygon(real)) points.push_back(ToDrawPoint(p));
+    if (!points.empty()) sink.Polygon(static_cast<int>(points.size()), points.data(), fill);
+    return;
+  }
+  auto flush = [&] {
+    if (points.size() >= 2) sink.Polygon(static_cast<int>(points.size()), points.data(), false);
+    points.clear();
+  };
+  for (size_t i = 0; i + 1 < real.size(); ++i) {
+    RealPoint a = real[i], b = real[i + 1];
+    if (!ClipSegment(a, b)) {
+      flush();
+      continue;
+    }
+    const DrawPoint from = ToDrawPoint(a), to = ToDrawPoint(b);
+    if (!points.empty() && !(points.back() == from)) flush();
+    if (points.empty()) points.push_back(from);
+    points.push_back(to);
+    // A segment cut at its far end ends the run.
+    if (!(b.x == real[i + 1].x && b.y == real[i + 1].y)) flush();
+  }
+  flush();
 }
 
 // Whether lines through the placed points in `box` may show.
@@ -110,14 +223,11 @@ void DrawPrimitive(const RenderContext& context, const LibraryEntryStruct& entry
         box.Add(q.x, q.y);
       }
       if (box.any && !BoxMayShow(sink, box)) break;
-      std::vector<DrawPoint> points;
-      points.reserve(prim.points.size());
-      for (const DrawPoint& p : prim.points) {
-        const PlacedPoint q = PlacePoint(at, p.x, p.y);
-        points.push_back(DrawPoint{static_cast<int16_t>(q.x), static_cast<int16_t>(q.y)});
-      }
+      std::vector<PlacedPoint> placed;
+      placed.reserve(prim.points.size());
+      for (const DrawPoint& p : prim.points) placed.push_back(PlacePoint(at, p.x, p.y));
       sink.UseLayer(prim.layer, true);
-      sink.Polygon(static_cast<int>(points.size()), points.data(), prim.fill);
+      DrawPlacedPolygon(sink, placed, prim.fill);
       break;
     }
     default:

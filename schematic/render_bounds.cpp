@@ -150,9 +150,9 @@ RenderBounds LibItemBounds(const DrawLibItemStruct& item, RenderBoundsCache& cac
       PlacedPoint p = PlacePoint(at, static_cast<int>(u), static_cast<int>(v));
       box.Add(p.x, p.y);
     }
-  // Polygon points and the places of pin texts and bars are cut to 16 bits
-  // on their way to the sink: a part that reaches beyond them, with its
-  // margins, may show up anywhere.
+  // A part that reaches beyond the 16-bit range, with its margins, is
+  // always drawn: its polygons are cut to the range on their way to the
+  // sink (part_render.cpp), which these bounds do not follow.
   const int64_t m = def.unit_margin;
   if (!FitsSixteenBits(box.x1 - m) || !FitsSixteenBits(box.x2 + m) || !FitsSixteenBits(box.y1 - m) ||
       !FitsSixteenBits(box.y2 + m)) {

@@ -213,9 +213,9 @@ TEST_F(ScreenCullTest, SkippingChangesNoPixelAtAnyZoomPanOrMode) {
   EXPECT_EQ(painted, compared);
 }
 
-// Near the 16-bit limits a part's pin texts and bars may be placed
-// elsewhere (device positions are cut to 16 bits): such parts and pins are
-// never skipped.
+// Near the 16-bit limits a part's pin texts and bars reach beyond them:
+// such parts and pins are never skipped, and nothing of them is cut to 16
+// bits and brought to the other side of the range.
 TEST_F(ScreenCullTest, PartsNearTheSixteenBitLimitsAreDrawn) {
   struct Case {
     const char* part;
@@ -256,8 +256,8 @@ TEST_F(ScreenCullTest, PartsNearTheSixteenBitLimitsAreDrawn) {
         }
       }
     }
-    // The part shows at the far side in some of these views.
-    EXPECT_GT(differing_from_empty, 0) << c.part;
+    // Nothing of the part shows at the far side in these views.
+    EXPECT_EQ(differing_from_empty, 0) << c.part;
   }
 }
 

@@ -2,6 +2,7 @@
 #include <stdio.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -357,6 +358,46 @@ TEST_F(PartFixture, HostileTransformsStayWithinRange) {
   // An ordinary transform is not touched by the limit.
   EXPECT_EQ(PlacePoint(PlacementOf(*Item("FAR", 32767, -32768, -1, 0, 0, -1)), -32768, 32767),
             (PlacedPoint{65535, -65535}));
+}
+
+// A part at a corner of the coordinate range whose polygons reach beyond
+// it: each polygon is cut to the range, its points where they are (a point
+// cut to 16 bits would land at the other side of the range, and a filled
+// triangle would cover the page).  Inside the range a polygon is passed on
+// as it is.
+TEST_F(PartFixture, PolygonsBeyondTheCoordinateRangeAreCutToIt) {
+  // A filled triangle and an open V, both reaching 64 units beyond the
+  // part's origin along x and y; the V leaves the range and comes back.
+  Load("DEF TRI U 0 0 0 0\nDRAW\nP 2 4 4 -4 -4 4 -4 0 4 -4 F\nP 2 3 -4 4 4 -4 -4 0\nENDDRAW\nENDDEF\n");
+  struct Corner {
+    int x, y, t11, t22;  // the transform takes the library's (4, -4) outwards
+  };
+  for (const Corner c : {Corner{32767, 32767, 1, -1}, Corner{-32768, -32768, -1, 1}, Corner{32767, -32768, 1, 1},
+                         Corner{-32768, 32767, -1, -1}}) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    sink_.calls.clear();
+    Draw(Item("TRI", c.x, c.y, c.t11, 0, 0, c.t22));
+    const std::vector<std::string> polygons = sink_.Only("Polygon");
+    // The triangle, then the V's two runs inside the range.
+    ASSERT_EQ(polygons.size(), 3u);
+    EXPECT_NE(polygons[0].find(" fill"), std::string::npos) << polygons[0];
+    EXPECT_NE(polygons[1].find(" open"), std::string::npos) << polygons[1];
+    EXPECT_NE(polygons[2].find(" open"), std::string::npos) << polygons[2];
+    for (const std::string& polygon : polygons) {
+      std::istringstream words(polygon.substr(std::string("Polygon").size()));
+      int x = 0, y = 0, points = 0;
+      while (words >> x >> y) {
+        ++points;
+        EXPECT_LE(std::abs(x - c.x), 64) << polygon;
+        EXPECT_LE(std::abs(y - c.y), 64) << polygon;
+      }
+      EXPECT_GE(points, 2) << polygon;
+    }
+  }
+  sink_.calls.clear();
+  Draw(Item("TRI", 1000, 1000, 1, 0, 0, -1));
+  EXPECT_EQ(sink_.Only("Polygon"), (std::vector<std::string>{"Polygon 1064 1064 936 936 936 1000 1064 1064 fill",
+                                                              "Polygon 936 936 1064 1064 936 1000 open"}));
 }
 
 TEST_F(PartFixture, PinsOnASegmentBecomeNetEntries) {
