@@ -67,6 +67,7 @@ struct PartSpec {
   // Pin name (or, for a pin without a name, its number) -> the net it is led to.
   std::map<std::string, std::string> nets;
   std::vector<std::string> fields = {};  // further "NAME VALUE" fields
+  bool by_number = false;                // `nets` keyed by pin number alone
 };
 
 // Builds drawings of parts from libraries loaded from their files.
@@ -114,7 +115,7 @@ class DrawingBuilder {
     for (const std::string& f : fields) text += "F " + std::to_string(x) + " " + std::to_string(y) + " 0 0 " + f + "\n";
     std::map<std::string, int> used;
     for (const PlacedPinStruct& pin : Pins(part.library, part.chip, x, y)) {
-      const std::string key = pin.name.empty() ? std::to_string(pin.number) : pin.name;
+      const std::string key = pin.name.empty() || part.by_number ? std::to_string(pin.number) : pin.name;
       auto net = part.nets.find(key);
       if (net == part.nets.end()) {
         ADD_FAILURE() << part.chip << " pin \"" << key << "\" has no net";

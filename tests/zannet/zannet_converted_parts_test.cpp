@@ -6,10 +6,15 @@
 // compared pin by pin with KiCad's own symbol file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <ostream>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -281,6 +286,184 @@ TEST(ZannetConvertedParts, ConnectorTestPointAndPowerFlagAreLeftOut) {
   const ProgramRun spice = Ngspice("x.cir");
   ASSERT_EQ(spice.status, 0) << deck << spice.out << spice.err;
   EXPECT_NEAR(Result(spice.out, "v(a)"), 10.0, 0.1) << spice.out;
+}
+
+// KiCad's own symbol file, read by a reader of this test alone: the list
+// that defines one top-level symbol, parsed as an S-expression.
+struct Sexpr {
+  std::string atom;  // a word or a string's contents; empty for a list
+  std::vector<Sexpr> items;
+  bool list = false;
+};
+
+// Parses the expression that begins at `at` (a '(' or a word) in `text`.
+Sexpr ParseSexpr(const std::string& text, size_t& at) {
+  while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+  Sexpr e;
+  if (at >= text.size()) return e;
+  if (text[at] == '(') {
+    e.list = true;
+    ++at;
+    for (;;) {
+      while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+      if (at >= text.size()) return e;
+      if (text[at] == ')') {
+        ++at;
+        return e;
+      }
+      e.items.push_back(ParseSexpr(text, at));
+    }
+  }
+  if (text[at] == '"') {
+    for (++at; at < text.size() && text[at] != '"'; ++at) {
+      if (text[at] == '\\' && at + 1 < text.size()) ++at;
+      e.atom += text[at];
+    }
+    ++at;
+    return e;
+  }
+  while (at < text.size() && !std::isspace(static_cast<unsigned char>(text[at])) && text[at] != '(' &&
+         text[at] != ')')
+    e.atom += text[at++];
+  return e;
+}
+
+// The first sub-list of `e` that begins with the word `head`, or null.
+const Sexpr* Child(const Sexpr& e, const std::string& head) {
+  for (const Sexpr& item : e.items)
+    if (item.list && !item.items.empty() && item.items[0].atom == head) return &item;
+  return nullptr;
+}
+
+// One pin as KiCad's symbol file has it: its connection point (mm), name
+// and number.
+struct KicadPin {
+  double x = 0, y = 0;
+  std::string name, number;
+};
+
+// The pins of the top-level symbol `symbol` of the file `path`, in every
+// unit of body style 0 or 1.
+std::vector<KicadPin> KicadPins(const std::string& path, const std::string& symbol) {
+  const std::string text = ReadFile(path);
+  const size_t start = text.find("\n  (symbol \"" + symbol + "\"");
+  if (start == std::string::npos) return {};
+  size_t at = start + 3;
+  const Sexpr top = ParseSexpr(text, at);
+  std::vector<KicadPin> pins;
+  for (const Sexpr& unit : top.items) {
+    if (!unit.list || unit.items.size() < 2 || unit.items[0].atom != "symbol") continue;
+    const std::string& name = unit.items[1].atom;
+    if (name.size() > 2 && name.compare(name.size() - 2, 2, "_2") == 0) continue;  // De Morgan body style
+    for (const Sexpr& pin : unit.items) {
+      if (!pin.list || pin.items.empty() || pin.items[0].atom != "pin") continue;
+      const Sexpr *where = Child(pin, "at"), *pin_name = Child(pin, "name"), *number = Child(pin, "number");
+      if (where == nullptr || pin_name == nullptr || number == nullptr) continue;
+      pins.push_back(KicadPin{std::strtod(where->items[1].atom.c_str(), nullptr),
+                              std::strtod(where->items[2].atom.c_str(), nullptr), pin_name->items[1].atom,
+                              number->items[1].atom});
+    }
+  }
+  return pins;
+}
+
+// One node of a KiCad net list: reference, pin and pin function ("" when
+// it has none).
+struct KicadNode {
+  std::string ref, pin, function;
+  bool operator==(const KicadNode&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const KicadNode& n) {
+  return out << "(" << n.ref << ", " << n.pin << ", " << n.function << ")";
+}
+
+// The nodes of the net named `net` in a KiCad net list.
+std::vector<KicadNode> KicadNodes(const std::string& netlist, const std::string& net) {
+  std::vector<KicadNode> nodes;
+  const size_t start = netlist.find("(name \"" + net + "\")");
+  if (start == std::string::npos) return nodes;
+  const size_t end = netlist.find("(net ", start);
+  for (size_t at = netlist.find("(node ", start); at < end; at = netlist.find("(node ", at + 1)) {
+    const size_t line_end = netlist.find('\n', at);
+    const std::string line = netlist.substr(at, line_end - at);
+    auto quoted = [&](const std::string& head) {
+      const size_t from = line.find("(" + head + " \"");
+      if (from == std::string::npos) return std::string();
+      const size_t begin = from + head.size() + 3;
+      return line.substr(begin, line.find('"', begin) - begin);
+    };
+    nodes.push_back(KicadNode{quoted("ref"), quoted("pin"), quoted("pinfunction")});
+  }
+  return nodes;
+}
+
+// A KiCad pin name as the conversion keeps it: overbar markup ("~{RESET}")
+// without its marks.
+std::string WithoutBars(const std::string& name) {
+  std::string out;
+  int open = 0;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (name.compare(i, 2, "~{") == 0) {
+      ++open;
+      ++i;
+    } else if (name[i] == '}' && open > 0) {
+      --open;
+    } else {
+      out += name[i];
+    }
+  }
+  return out;
+}
+
+// A converted symbol placed alone, every pin led to a net of its own named
+// after our pin number ("P7"), net-listed for KiCad: the node of each net
+// carries the number and the name that KiCad's file gives the pin at that
+// place, and the pins that KiCad's file has are exactly those placed.
+void CompareWithKicad(const std::string& kicad_file, const std::string& symbol) {
+  SCOPED_TRACE(kicad_file + ":" + symbol);
+  const std::string path = std::string(kKicadSymbols) + "/" + kicad_file + ".kicad_sym";
+  const std::optional<converted_parts::ConvertedName> converted =
+      FindConverted(ConvertedDirectory(ZANNET_BIN), kicad_file, symbol);
+  ASSERT_TRUE(converted.has_value()) << "not converted";
+  const std::vector<KicadPin> kicad = KicadPins(path, symbol);
+  ASSERT_FALSE(kicad.empty());
+  const DrawingBuilder builder({{converted->library, ConvertedDirectory(ZANNET_BIN) / (converted->library + ".lib")}});
+  ASSERT_TRUE(builder.faults().empty()) << builder.faults().front();
+  // DrawingBuilder::Drawing places its first part at (1024, 2048).
+  const std::vector<PlacedPinStruct> placed = builder.Pins(converted->library, converted->part, 1024, 2048);
+  ASSERT_EQ(placed.size(), kicad.size());
+  PartSpec part{converted->library, converted->part, "U1", "", {}, {}, true};
+  for (const PlacedPinStruct& pin : placed) part.nets[std::to_string(pin.number)] = "P" + std::to_string(pin.number);
+  WriteFile("k.ZDL", builder.Drawing({part}, {}));
+  const ProgramRun zannet = Zannet({"-f", "kicad", "k.ZDL"});
+  ASSERT_EQ(zannet.status, 0) << zannet.err;
+  EXPECT_EQ(zannet.err, "");
+  std::set<std::string> numbers;
+  for (const KicadPin& pin : kicad) {
+    // KiCad's (x, y) mm lands on library units (x, y) x 3 / 1.27, placed
+    // with y turned downward.
+    const PlacedPoint at{1024 + 16 * static_cast<int>(std::lround(pin.x * 3 / 1.27)),
+                         2048 - 16 * static_cast<int>(std::lround(pin.y * 3 / 1.27))};
+    auto ours = std::find_if(placed.begin(), placed.end(), [&](const PlacedPinStruct& p) { return p.outer == at; });
+    ASSERT_NE(ours, placed.end()) << "KiCad's pin " << pin.number << " (" << pin.name << ") is placed nowhere";
+    const std::vector<KicadNode> nodes = KicadNodes(zannet.out, "P" + std::to_string(ours->number));
+    EXPECT_EQ(nodes, (std::vector<KicadNode>{{"U1", pin.number, WithoutBars(pin.name)}}))
+        << "KiCad's pin " << pin.number << " (" << pin.name << ")\n" << zannet.out;
+    numbers.insert(pin.number);
+  }
+  EXPECT_EQ(numbers.size(), kicad.size()) << "KiCad's pin numbers are not unique";
+}
+
+TEST(ZannetConvertedParts, KicadNetListNamesThePinsAsKicadsSymbolDoes) {
+  if (!fs::exists(ConvertedDirectory(ZANNET_BIN) / "connecto.lib")) GTEST_SKIP() << "no converted KiCad libraries";
+  TempDir dir;
+  // Pins 1 to 9 and the mounting holes' 0.
+  CompareWithKicad("Connector", "DB9_Female_MountingHoles");
+  // Balls A1 to D6.
+  CompareWithKicad("MCU_Microchip_ATtiny", "ATtiny20-U");
+  // Plain numbers, for comparison.
+  CompareWithKicad("Device", "Q_NPN_EBC");
 }
 
 }  // namespace
