@@ -59,7 +59,7 @@ inline std::optional<ConvertedName> FindConverted(const fs::path& dir, const std
 }
 
 // One part of a test drawing.
-struct PartSpec {
+struct PartPlan {
   std::string library;  // the library's name, as on LIBS
   std::string chip;
   std::string reference;
@@ -101,9 +101,9 @@ class DrawingBuilder {
 
   // The lib item record of `part` at (x, y) with a wire from each pin's end
   // 32 units outward and the pin's net name at the wire's far end; adds a
-  // failure for a pin the spec names that the part lacks, or a pin left
+  // failure for a pin the plan names that the part lacks, or a pin left
   // without a net.
-  std::string Place(const PartSpec& part, int x, int y) const {
+  std::string Place(const PartPlan& part, int x, int y) const {
     const LibraryEntryStruct* entry = Entry(part.library, part.chip);
     EXPECT_NE(entry, nullptr) << part.library << ":" << part.chip;
     if (entry == nullptr) return "";
@@ -135,15 +135,15 @@ class DrawingBuilder {
   }
 
   // A whole drawing: `parts` side by side, the notes below them.
-  std::string Drawing(const std::vector<PartSpec>& parts, const std::vector<std::string>& notes) const {
+  std::string Drawing(const std::vector<PartPlan>& parts, const std::vector<std::string>& notes) const {
     std::vector<std::string> libs;
-    for (const PartSpec& p : parts)
+    for (const PartPlan& p : parts)
       if (std::find(libs.begin(), libs.end(), p.library) == libs.end()) libs.push_back(p.library);
     std::string names;
     for (const std::string& l : libs) names += (names.empty() ? "" : ",") + l;
     std::string d = "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:" + names + "\nZANLAYER 0 0\nZANLAYER END\n";
     int x = 1024;
-    for (const PartSpec& p : parts) {
+    for (const PartPlan& p : parts) {
       d += Place(p, x, 2048);
       x += 1024;
     }

@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 using converted_parts::ConvertedDirectory;
 using converted_parts::DrawingBuilder;
 using converted_parts::FindConverted;
-using converted_parts::PartSpec;
+using converted_parts::PartPlan;
 
 constexpr const char* kKicadSymbols = "/usr/share/kicad/symbols";
 
@@ -71,21 +71,21 @@ bool HaveConvertedSet() {
 }
 
 // A DC source from the example library between `plus` and `minus`.
-PartSpec Source(const std::string& reference, const std::string& value, const std::string& plus,
+PartPlan Source(const std::string& reference, const std::string& value, const std::string& plus,
                 const std::string& minus) {
-  return PartSpec{"sim", "VSOURCE", reference, value, {{"+", plus}, {"-", minus}}};
+  return PartPlan{"sim", "VSOURCE", reference, value, {{"+", plus}, {"-", minus}}};
 }
 
 // A converted KiCad resistor (pins without names: by number).
-PartSpec Resistor(const std::string& reference, const std::string& value, const std::string& a, const std::string& b) {
-  return PartSpec{"device", "R", reference, value, {{"1", a}, {"2", b}}};
+PartPlan Resistor(const std::string& reference, const std::string& value, const std::string& a, const std::string& b) {
+  return PartPlan{"device", "R", reference, value, {{"1", a}, {"2", b}}};
 }
 
 // One circuit of the table: its parts, notes, the quantity ngspice prints
 // and the value worked out by hand.
 struct SimCase {
   std::string name;
-  std::vector<PartSpec> parts;
+  std::vector<PartPlan> parts;
   std::vector<std::string> notes;
   std::string quantity;
   double expected;
@@ -123,7 +123,7 @@ SimCase Rectifier(const std::string& library, const std::string& chip, const std
                   const std::string& cathode = "K") {
   return SimCase{library + ":" + chip,
                  {Source("V1", "sin(0 10 1k)", "in", "0"),
-                  PartSpec{library, chip, "D1", "DX", {{anode, "in"}, {cathode, "out"}}},
+                  PartPlan{library, chip, "D1", "DX", {{anode, "in"}, {cathode, "out"}}},
                   Resistor("R1", "1k", "out", "0")},
                  RectifierNotes(),
                  "vpeak",
@@ -141,7 +141,7 @@ SimCase Rectifier(const std::string& library, const std::string& chip, const std
 SimCase Npn(const std::string& library, const std::string& chip) {
   return SimCase{library + ":" + chip,
                  {Source("V1", "DC 12", "vcc", "0"), Resistor("R1", "200k", "vcc", "b"), Resistor("R2", "1k", "vcc", "c"),
-                  PartSpec{library, chip, "Q1", "QN", {{"B", "b"}, {"C", "c"}, {"E", "0"}}}},
+                  PartPlan{library, chip, "Q1", "QN", {{"B", "b"}, {"C", "c"}, {"E", "0"}}}},
                  {".model QN NPN(BF=100 IS=1e-14)", ".control", "op", "print v(c)", "quit", ".endc"},
                  "v(c)",
                  6.350,
@@ -151,7 +151,7 @@ SimCase Npn(const std::string& library, const std::string& chip) {
 SimCase Pnp(const std::string& library, const std::string& chip) {
   return SimCase{library + ":" + chip,
                  {Source("V1", "DC 12", "vcc", "0"), Resistor("R1", "200k", "b", "0"), Resistor("R2", "1k", "c", "0"),
-                  PartSpec{library, chip, "Q1", "QP", {{"B", "b"}, {"C", "c"}, {"E", "vcc"}}}},
+                  PartPlan{library, chip, "Q1", "QP", {{"B", "b"}, {"C", "c"}, {"E", "vcc"}}}},
                  {".model QP PNP(BF=100 IS=1e-14)", ".control", "op", "print v(c)", "quit", ".endc"},
                  "v(c)",
                  5.650,
@@ -167,7 +167,7 @@ SimCase Nmos(const std::string& library, const std::string& chip, const std::str
              const std::string& element) {
   return SimCase{library + ":" + chip,
                  {Source("V1", "DC 12", "vcc", "0"), Source("V2", "DC 3", "g", "0"), Resistor("R1", "1k", "vcc", "d"),
-                  PartSpec{library, chip, reference, "NM", {{"G", "g"}, {"D", "d"}, {"S", "0"}}}},
+                  PartPlan{library, chip, reference, "NM", {{"G", "g"}, {"D", "d"}, {"S", "0"}}}},
                  {".model NM NMOS(VTO=1 KP=1m)", ".control", "op", "print v(d)", "quit", ".endc"},
                  "v(d)",
                  10.0,
@@ -177,7 +177,7 @@ SimCase Nmos(const std::string& library, const std::string& chip, const std::str
 SimCase Pmos(const std::string& library, const std::string& chip) {
   return SimCase{library + ":" + chip,
                  {Source("V1", "DC 12", "vcc", "0"), Source("V2", "DC 9", "g", "0"), Resistor("R1", "1k", "d", "0"),
-                  PartSpec{library, chip, "Q1", "PM", {{"G", "g"}, {"D", "d"}, {"S", "vcc"}}}},
+                  PartPlan{library, chip, "Q1", "PM", {{"G", "g"}, {"D", "d"}, {"S", "vcc"}}}},
                  {".model PM PMOS(VTO=-1 KP=1m)", ".control", "op", "print v(d)", "quit", ".endc"},
                  "v(d)",
                  2.0,
@@ -190,7 +190,7 @@ SimCase Pmos(const std::string& library, const std::string& chip) {
 SimCase Njfet(const std::string& library, const std::string& chip) {
   return SimCase{library + ":" + chip,
                  {Source("V1", "DC 12", "vcc", "0"), Source("V2", "DC -1", "g", "0"), Resistor("R1", "1k", "vcc", "d"),
-                  PartSpec{library, chip, "Q1", "NJ", {{"G", "g"}, {"D", "d"}, {"S", "0"}}}},
+                  PartPlan{library, chip, "Q1", "NJ", {{"G", "g"}, {"D", "d"}, {"S", "0"}}}},
                  {".model NJ NJF(VTO=-2 BETA=1m)", ".control", "op", "print v(d)", "quit", ".endc"},
                  "v(d)",
                  11.0,
@@ -206,7 +206,7 @@ SimCase Njfet(const std::string& library, const std::string& chip) {
 SimCase Follower() {
   return SimCase{"simuspic:OPAMP",
                  {Source("V1", "DC 3", "in", "0"), Source("V2", "DC 12", "vcc", "0"), Resistor("R1", "1k", "in", "p"),
-                  PartSpec{"simuspic", "OPAMP", "U1", "OPA", {{"+", "p"}, {"-", "out"}, {"3", "out"}, {"V+", "vcc"}, {"V-", "0"}}}},
+                  PartPlan{"simuspic", "OPAMP", "U1", "OPA", {{"+", "p"}, {"-", "out"}, {"3", "out"}, {"V+", "vcc"}, {"V-", "0"}}}},
                  {".subckt OPA inp inn out vp vn", "RIN inp vn 1k", "RS vp vn 10k", "E1 out vn inp inn 100k", ".ends",
                   ".control", "op", "print v(out)", "quit", ".endc"},
                  "v(out)",
@@ -253,15 +253,15 @@ TEST(ZannetConvertedParts, ConnectorTestPointAndPowerFlagAreLeftOut) {
   fs::copy_file(fs::path(EXAMPLES_DIR) / "parts.lib", "parts.lib");
   const DrawingBuilder builder(Libraries());
   ASSERT_TRUE(builder.faults().empty()) << builder.faults().front();
-  const std::vector<PartSpec> parts = {
+  const std::vector<PartPlan> parts = {
       Source("V1", "DC 10", "a", "0"),
       Resistor("R1", "1k", "a", "0"),
-      PartSpec{"conngene", "CONN_01X02", "J1", "Conn_01x02", {{"Pin_1", "a"}, {"Pin_2", "0"}}},
-      PartSpec{"connecto", "TESTPOINT", "TP1", "TestPoint", {{"1", "a"}}},
-      PartSpec{"power", "PWR_FLAG", "#FLG01", "PWR_FLAG", {{"pwr", "a"}}},
+      PartPlan{"conngene", "CONN_01X02", "J1", "Conn_01x02", {{"Pin_1", "a"}, {"Pin_2", "0"}}},
+      PartPlan{"connecto", "TESTPOINT", "TP1", "TestPoint", {{"1", "a"}}},
+      PartPlan{"power", "PWR_FLAG", "#FLG01", "PWR_FLAG", {{"pwr", "a"}}},
       // The example library's connector and test point too.
-      PartSpec{"parts", "CONN2", "J2", "", {{"1", "a"}, {"2", "0"}}},
-      PartSpec{"parts", "TP", "TP2", "", {{"1", "a"}}},
+      PartPlan{"parts", "CONN2", "J2", "", {{"1", "a"}, {"2", "0"}}},
+      PartPlan{"parts", "TP", "TP2", "", {{"1", "a"}}},
   };
   WriteFile("x.ZDL", builder.Drawing(parts, {".control", "op", "print v(a)", "quit", ".endc"}));
   const ProgramRun zannet = Zannet({"-f", "spice", "-o", "x.cir", "x.ZDL"});
@@ -433,7 +433,7 @@ void CompareWithKicad(const std::string& kicad_file, const std::string& symbol) 
   // DrawingBuilder::Drawing places its first part at (1024, 2048).
   const std::vector<PlacedPinStruct> placed = builder.Pins(converted->library, converted->part, 1024, 2048);
   ASSERT_EQ(placed.size(), kicad.size());
-  PartSpec part{converted->library, converted->part, "U1", "", {}, {}, true};
+  PartPlan part{converted->library, converted->part, "U1", "", {}, {}, true};
   for (const PlacedPinStruct& pin : placed) part.nets[std::to_string(pin.number)] = "P" + std::to_string(pin.number);
   WriteFile("k.ZDL", builder.Drawing({part}, {}));
   const ProgramRun zannet = Zannet({"-f", "kicad", "k.ZDL"});
