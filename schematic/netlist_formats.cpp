@@ -58,6 +58,24 @@ std::vector<int> PartsByReference(const CircuitStruct& circuit) {
 
 bool IsRealPart(const CircuitPartStruct& part) { return !part.power && !part.reference.empty(); }
 
+// The pin function that KiCad writes for a node: the pin's name.  A pin
+// whose definition gives its own number (#PIN) and whose name is led by
+// that number ("A1:VCC", as parts converted from symbols with letter or 0
+// numbers are named, so that the drawing shows the number) has it without
+// that lead ("VCC"), as KiCad's symbol names it.
+std::string_view PinFunction(const CircuitPartStruct& part, const CircuitNodeStruct& node) {
+  std::string_view name = node.pin_name;
+  const std::string& pad = node.pad;
+  if (name.size() <= pad.size() || name.compare(0, pad.size(), pad) != 0 || name[pad.size()] != ':') return name;
+  for (const CircuitPinStruct& pin : part.pins) {
+    if (pin.number != node.number || pin.pad != pad || pin.entry == nullptr) continue;
+    const std::vector<std::string>& pads = pin.entry->pads;
+    if (node.number >= 1 && static_cast<size_t>(node.number) <= pads.size() && pads[node.number - 1] == pad)
+      return name.substr(pad.size() + 1);
+  }
+  return name;
+}
+
 // ---- SPICE -----------------------------------------------------------
 
 // Node names: letters, digits and "_" only, one name per net; ground is 0.
@@ -488,7 +506,8 @@ NetListProduct WriteKicadNetList(const CircuitStruct& circuit, const std::string
     for (const CircuitNodeStruct* node : nodes) {
       // The pin by its own number (A1, 0, K) when its definition gives one.
       out += "\n      (node (ref " + Quoted(circuit.parts[node->part].reference) + ") (pin " + Quoted(node->pad) + ")";
-      if (!node->pin_name.empty()) out += " (pinfunction " + Quoted(node->pin_name) + ")";
+      const std::string_view function = PinFunction(circuit.parts[node->part], *node);
+      if (!function.empty()) out += " (pinfunction " + Quoted(function) + ")";
       out += ")";
     }
     out += ")";

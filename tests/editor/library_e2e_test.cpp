@@ -13,6 +13,7 @@
 
 #include "schematic/drawing_file.h"
 #include "schematic/library.h"
+#include "schematic/part_geometry.h"
 #include "tests/common/run_program.h"
 #include "tests/common/temp_dir.h"
 #include "saved_drawing.h"
@@ -643,6 +644,25 @@ int SavedPins(const std::string& library) {
   return entry ? entry->pin_count : 0;
 }
 
+// The saved drawing with a short wire from each pin end of its one item
+// (found in `library` alone), as "wired.ZDL": the classic net list then
+// lists every pin the part has.
+void WireEveryPin(const std::string& library) {
+  SavedDrawing saved;
+  ASSERT_TRUE(ReadSaved("saved.ZDL", &saved));
+  const std::vector<const DrawLibItemStruct*> items = LibItems(saved);
+  ASSERT_EQ(items.size(), 1u);
+  LibraryList libraries;
+  OpenLibrary(libraries, library + ".lib", library, LibraryHooks{});
+  const LibraryEntryStruct* entry = FindItemPart(libraries, *items[0]);
+  ASSERT_NE(entry, nullptr);
+  std::string text = ReadProgramOutput("saved.ZDL");
+  for (const PlacedPinStruct& pin : PlacedPins(*entry, *items[0]))
+    text += "P L 0 2\n\t" + std::to_string(pin.outer.x) + " " + std::to_string(pin.outer.y) + "\n\t" +
+            std::to_string(pin.outer.x) + " " + std::to_string(pin.outer.y + 2 * (pin.outer.y - pin.body.y)) + "\n";
+  WriteFile("wired.ZDL", text);
+}
+
 }  // namespace bound
 
 // The part placed is the one of the row chosen, or of the newest library
@@ -677,6 +697,17 @@ TEST(ZandelBinding, ThePartOfTheChosenRowStaysBoundToItsLibrary) {
     EXPECT_EQ(zannet.err, "") << c.library;
     EXPECT_EQ(zannet.out.find("NOPART"), std::string::npos) << zannet.out;
     EXPECT_EQ(zannet.out.find("TWOLIBS"), std::string::npos) << zannet.out;
+    // The net list of the drawing with every pin wired, every library
+    // beside it: the pins of the row's part, no other.
+    bound::WireEveryPin(c.library);
+    const ProgramRun nets = RunProgramIn(fs::current_path(), (bin / "zannet").string(), {"wired.ZDL"});
+    EXPECT_EQ(nets.status, 0) << nets.err;
+    std::vector<std::string> pins;
+    for (size_t at = nets.out.find("(Pin "); at != std::string::npos; at = nets.out.find("(Pin ", at + 1))
+      pins.push_back(nets.out.substr(at, nets.out.find(')', at) + 1 - at));
+    std::vector<std::string> expected;
+    for (int pin = 1; pin <= c.pins; ++pin) expected.push_back("(Pin " + std::to_string(pin) + ")");
+    EXPECT_EQ(pins, expected) << nets.out;
   }
 }
 

@@ -808,6 +808,27 @@ TEST(Kicad, PinsByTheirOwnNumbers) {
   EXPECT_EQ(ElementLine(d.As(NetListFormat::kSpice).text, "XU1"), "XU1 c b a b d LM358");
 }
 
+// A pin name led by the pin's own number ("A1:PLUS", as converted parts
+// with letter numbers are named) is KiCad's pin function without the lead;
+// a name that is the number alone, or a lead where the definition gives no
+// own number, is written as it is.
+TEST(Kicad, PinFunctionWithoutTheOwnNumberLeadingTheName) {
+  PartsDrawing d;
+  Definition(d, "CONN2").pads = {"A1", "0"};
+  Definition(d, "CONN2").pins_text = "A1:PLUS\n0\n";
+  Definition(d, "RES").pins_text = "1:X\n~\n";
+  d.Wired("CONN2", "J1", 400, 400, {"a", "b"});
+  d.Wired("RES", "R1", 800, 400, {"a", "b"});
+  const NetListProduct p = d.As(NetListFormat::kKicad);
+  Sexp root;
+  ASSERT_TRUE(SexpReader(p.text).Read(&root)) << p.text;
+  std::set<std::string> functions;
+  for (const Sexp* net : root.Find("nets")->All("net"))
+    for (const Sexp* node : net->All("node"))
+      functions.insert(node->Value("ref") + "." + node->Value("pin") + "=" + node->Value("pinfunction"));
+  EXPECT_EQ(functions, (std::set<std::string>{"J1.A1=PLUS", "J1.0=0", "R1.1=1:X", "R1.2=<none>"})) << p.text;
+}
+
 TEST(Kicad, Latin1BytesBecomeUtf8) {
   PartsDrawing d;
   // A Latin-1 micro sign, a UTF-8 ohm sign kept, a cut UTF-8 sequence and

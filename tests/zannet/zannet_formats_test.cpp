@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -128,17 +129,21 @@ TEST(ZannetSpice, AnUnknownModelIsWarnedAboutAndFailsInNgspice) {
 TEST(ZannetSpice, AConnectorIsNoJfetWhateverTheNotesInclude) {
   TempDir dir;
   CopySimLibrary();
+  // A connector whose definition says nothing of SPICE: its reference
+  // makes it a JFET.
+  std::ofstream("sim.lib", std::ios::app)
+      << "DEF CONN2 J 2 0 1 0\nPINS\n~\n~\nENDPINS\nDRAW\nL 12 0 5 0 9\nL 12 0 -5 0 -9\nENDDRAW\nENDDEF\n";
   const std::string drawing = Circuit("159.155n", {".include models.lib"});
-  WriteFile("sim.ZDL", drawing + Part("R", "J1", 2800, 1072, {"Value Conn_01x02"}));
+  WriteFile("sim.ZDL", drawing + Part("CONN2", "J1", 2800, 1072, {"Value Conn_01x02"}));
   const ProgramRun run = Zannet({"-f", "spice", "sim.ZDL"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "ZANDEL: Warning: Part \"J1\" has 2 nodes; element J takes 3\n");
 
-  WriteFile("sim.ZDL", drawing + Part("R", "J1", 2800, 1072, {"Value Conn_01x02", "Sim.Exclude yes"}));
+  WriteFile("sim.ZDL", drawing + Part("CONN2", "J1", 2800, 1072, {"Value Conn_01x02", "Sim.Exclude yes"}));
   const ProgramRun excluded = Zannet({"-f", "spice", "sim.ZDL"});
   EXPECT_EQ(excluded.status, 0) << excluded.err;
   EXPECT_EQ(excluded.err, "");
-  EXPECT_NE(excluded.out.find("\n* J1 (R) is excluded from the simulation, left out\n"), std::string::npos)
+  EXPECT_NE(excluded.out.find("\n* J1 (CONN2) is excluded from the simulation, left out\n"), std::string::npos)
       << excluded.out;
 }
 
@@ -178,8 +183,9 @@ std::string Upright(const std::string& chip, const std::string& reference, int x
 TEST(ZannetSpice, NodeOrderFromTheLibraryLinesRunsInNgspice) {
   if (!fs::exists("/usr/bin/ngspice")) GTEST_SKIP() << "ngspice is not installed (scripts/install-deps.sh)";
   TempDir dir;
-  WriteFile("parts.lib", kPinsLibrary);
-  std::string d = "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:parts\nZANLAYER 0 0\nZANLAYER END\n";
+  // Named sim, the library that Part binds its items to.
+  WriteFile("sim.lib", kPinsLibrary);
+  std::string d = "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:sim\nZANLAYER 0 0\nZANLAYER END\n";
   d += Upright("SRC", "V1", 1000, 1200, "vcc", "0", "DC 12");
   d += Upright("RES", "R1", 1400, 1200, "vcc", "c", "1k");
   d += Upright("RES", "R2", 1800, 1200, "vcc", "b", "200k");
