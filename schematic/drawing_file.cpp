@@ -108,7 +108,7 @@ DrawGenericStruct* ParseText(std::string_view first, LineReader& lines, int* bad
   object->y = Low16(y);
   object->orientation = Low16(orientation);
   object->size = Low16(size);
-  object->text.assign(text);
+  object->text = std::string(text);  // made to size at once, not grown from empty
   return object.release();
 }
 
@@ -376,7 +376,7 @@ DrawingReadResult ReadDrawingBody(LineReader& lines, DrawGenericStruct** objects
     const RecordKind* kind = FindRecordKind(line[0]);
     if (kind == nullptr) continue;
     field_owner = nullptr;
-    owner_names.clear();
+    if (!owner_names.empty()) owner_names.clear();  // clearing an empty set still wipes its buckets
     int bad_line = 0;
     DrawGenericStruct* object = kind->parse(line.substr(1), lines, &bad_line);
     if (object == nullptr) {

@@ -388,27 +388,45 @@ class LibraryParser {
     for (char& c : entry.unit_of) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   }
 
-  // A definition read completely, with a copy of its name for sorting.
+  // A definition read completely, with its name as the sort key: the name's
+  // 16 bytes, NUL-padded, as two big-endian numbers, so that comparing them
+  // as unsigned numbers orders as the index does (bytes compared unsigned,
+  // a name before every longer name it begins).  The file's order of the
+  // definitions is the order of `pending_`.
   struct PendingPart {
-    std::array<char, kPartNameMax + 1> key;  // the name, NUL-padded
+    uint64_t high, low;
     LibraryEntryStruct* entry;
   };
+  static_assert(kPartNameMax < 2 * sizeof(uint64_t), "a name and its padding fill the key");
+
+  static uint64_t BigEndian(const unsigned char* bytes) {
+    uint64_t value = 0;
+    for (int i = 0; i < 8; ++i) value = value << 8 | bytes[i];
+    return value;
+  }
 
   void Keep(LibraryEntryStruct* entry) {
-    PendingPart part{};
-    std::memcpy(part.key.data(), entry->name.data(), std::min(entry->name.size(), kPartNameMax));
-    part.entry = entry;
-    pending_.push_back(part);
+    unsigned char bytes[2 * sizeof(uint64_t)] = {};
+    std::memcpy(bytes, entry->name.data(), std::min(entry->name.size(), kPartNameMax));
+    pending_.push_back(PendingPart{BigEndian(bytes), BigEndian(bytes + 8), entry});
   }
 
   // Inserts the definitions in name order: the tree then grows at its end,
   // which costs the same whatever order the file has.  Of two definitions
   // with one name the later one stays, as if each had been inserted in file
-  // order.
+  // order.  The definitions lie in memory in file order, so in name order
+  // each is fetched from far away; asking for the ones a few places ahead
+  // lets those fetches overlap.
   void BuildTree() {
-    std::stable_sort(pending_.begin(), pending_.end(),
-                     [](const PendingPart& a, const PendingPart& b) { return a.key < b.key; });
-    for (const PendingPart& part : pending_) delete PartTreeInsertLast(result_.tree, part.entry);
+    std::stable_sort(pending_.begin(), pending_.end(), [](const PendingPart& a, const PendingPart& b) {
+      return a.high < b.high || (a.high == b.high && a.low < b.low);
+    });
+    constexpr size_t kAhead = 8;
+    const size_t count = pending_.size();
+    for (size_t i = 0; i < count; ++i) {
+      if (i + kAhead < count) __builtin_prefetch(pending_[i + kAhead].entry);
+      delete PartTreeInsertLast(result_.tree, pending_[i].entry);
+    }
     pending_.clear();
   }
 

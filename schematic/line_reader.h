@@ -2,6 +2,7 @@
 // file formats define them ("%d" and "%s" fields separated by white space).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -42,19 +43,31 @@ class LineReader {
 
  private:
   bool Fill();
+  // The first NUL byte of the bytes read from `from` on; size_ for none.
+  size_t FindNul(size_t from) const;
+
+  static constexpr size_t kNoNul = static_cast<size_t>(-1);
 
   std::FILE* file_;
-  std::string buffer_;
+  std::string buffer_;  // storage; the bytes read are its first size_
+  size_t size_ = 0;
   size_t start_ = 0;  // first unread byte of buffer_
   size_t last_start_ = 0;  // where the line last returned began in buffer_
+  // The first NUL byte of buffer_ from start_ on (size_: none in the
+  // bytes read so far): looked for once per stretch of the file instead
+  // of once per line.
+  size_t nul_ = 0;
+  size_t last_nul_ = kNoNul;  // the NUL that cut the line last returned, if any
   bool at_end_ = false;
   bool too_long_ = false;
   int line_number_ = 0;
 };
 
-// True for the characters scanf treats as white space.
+// True for the characters scanf treats as white space: the blank and
+// "\t" "\n" "\v" "\f" "\r", which are the codes 9 to 13.
 inline bool IsScanSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+  const unsigned char u = static_cast<unsigned char>(c);
+  return u == ' ' || static_cast<unsigned char>(u - '\t') <= '\r' - '\t';
 }
 
 // Scans the fields of one line as scanf's "%d" and "%s" did: each skips
@@ -62,53 +75,55 @@ inline bool IsScanSpace(char c) {
 // Inline: the readers call these for every field of large files.
 class FieldScanner {
  public:
-  explicit FieldScanner(std::string_view text) : text_(text) {}
+  explicit FieldScanner(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
 
   // A decimal integer; values beyond the int range are clamped to it.
   bool Int(int* value) {
     SkipSpace();
-    size_t p = pos_;
+    const char* p = p_;
     bool negative = false;
-    if (p < text_.size() && (text_[p] == '-' || text_[p] == '+')) {
-      negative = text_[p] == '-';
+    if (p < end_ && (*p == '-' || *p == '+')) {
+      negative = *p == '-';
       ++p;
     }
-    size_t digits_start = p;
+    const char* digits_start = p;
+    // Held at kIntMax + 1 once past it: every larger magnitude clamps alike.
     long long v = 0;
-    while (p < text_.size() && text_[p] >= '0' && text_[p] <= '9') {
-      if (v <= kIntMax) v = v * 10 + (text_[p] - '0');
+    while (p < end_) {
+      const unsigned digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
+      if (digit > 9) break;
+      v = std::min(v * 10 + digit, kIntMax + 1);
       ++p;
     }
     if (p == digits_start) return false;
     if (negative) v = -v;
-    if (v > kIntMax) v = kIntMax;
-    if (v < -kIntMax - 1) v = -kIntMax - 1;
+    else if (v > kIntMax) v = kIntMax;
     *value = static_cast<int>(v);
-    pos_ = p;
+    p_ = p;
     return true;
   }
 
   // A run of non-blank characters.
   bool Word(std::string_view* word) {
     SkipSpace();
-    size_t p = pos_;
-    while (p < text_.size() && !IsScanSpace(text_[p])) ++p;
-    if (p == pos_) return false;
-    *word = text_.substr(pos_, p - pos_);
-    pos_ = p;
+    const char* p = p_;
+    while (p < end_ && !IsScanSpace(*p)) ++p;
+    if (p == p_) return false;
+    *word = std::string_view(p_, static_cast<size_t>(p - p_));
+    p_ = p;
     return true;
   }
 
   // What is left of the line.
-  std::string_view Rest() const { return text_.substr(pos_); }
+  std::string_view Rest() const { return std::string_view(p_, static_cast<size_t>(end_ - p_)); }
 
  private:
   static constexpr long long kIntMax = 2147483647;
 
   void SkipSpace() {
-    while (pos_ < text_.size() && IsScanSpace(text_[pos_])) ++pos_;
+    while (p_ < end_ && IsScanSpace(*p_)) ++p_;
   }
 
-  std::string_view text_;
-  size_t pos_ = 0;
+  const char* p_;    // the next character to scan
+  const char* end_;  // just past the text
 };

@@ -443,6 +443,32 @@ TEST(LineReaderTest, LinesLongerThanTheReadChunk) {
   EXPECT_FALSE(lines.Next(&line));
 }
 
+// A NUL byte ends its line's text wherever it lies: in short lines, twice in
+// one line, in a line read over several chunks and in the chunk after, and
+// in a line handed out again after Unread.
+TEST(LineReaderTest, NulBytesEndTheirLinesAcrossChunks) {
+  const std::string big(70000, 'a');
+  const std::string text = std::string("x\0y\nplain\nz\0\0w\r\n", 16) + big + std::string("\0tail\n", 6) +
+                           big + "b\n" + std::string("q\0", 2);
+  MemoryFile file(text);
+  LineReader lines(file.get());
+  std::vector<std::string> got;
+  std::string_view line;
+  ASSERT_TRUE(lines.Next(&line));
+  EXPECT_EQ(line, "x");
+  lines.Unread();  // the same line again, still cut at its NUL
+  while (lines.Next(&line)) {
+    got.emplace_back(line);
+    if (got.size() == 2 || got.size() == 4) {
+      lines.Unread();
+      ASSERT_TRUE(lines.Next(&line));
+      EXPECT_EQ(std::string(line), got.back());
+    }
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"x", "plain", "z", big, big + "b", "q"}));
+  EXPECT_EQ(lines.line_number(), 6);
+}
+
 TEST(FieldScannerTest, IntegersAsPercentD) {
   struct Case {
     const char* text;
@@ -452,6 +478,10 @@ TEST(FieldScannerTest, IntegersAsPercentD) {
       {"42", true, 42},         {"  -7x", true, -7},           {"+3", true, 3},
       {"- 3", false, 0},        {"", false, 0},                {"abc", false, 0},
       {"99999999999", true, 2147483647}, {"-99999999999", true, -2147483647 - 1},
+      {"2147483647", true, 2147483647}, {"2147483648", true, 2147483647},
+      {"-2147483648", true, -2147483647 - 1}, {"-2147483649", true, -2147483647 - 1},
+      {"\t\n\v\f\r 12", true, 12}, {"\x01" "5", false, 0}, {"/5", false, 0}, {":5", false, 0},
+      {"00012", true, 12}, {"-0", true, 0}, {"7:", true, 7}, {"0099999999999999999999", true, 2147483647},
   };
   for (const Case& c : cases) {
     int v = 0;

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -214,6 +215,35 @@ TEST(LibraryReader, LaterDefinitionOfANameWins) {
   EXPECT_EQ(loaded.result.part_count, 5);
   ASSERT_NE(Part(loaded, "M"), nullptr);
   EXPECT_EQ(Part(loaded, "M")->prefix, "SECND");
+}
+
+// The index orders names by unsigned bytes, a name before the longer names
+// it begins; the loader sorts the definitions before inserting them, and its
+// order must agree, bytes above 127, names of full length differing only in
+// their last byte and a later duplicate among them included.
+TEST(LibraryReader, IndexOrderWithHighBytesAndFullLengthNames) {
+  const std::vector<std::pair<std::string, std::string>> defs = {  // name, prefix (tells duplicates apart)
+      {"\xE9T\xC9", "FIRST"}, {"ABCDEFGHIJKLMN\xFF", "A"}, {"Z", "A"},
+      {"ABCDEFGHIJKLMNO", "A"}, {"ABCDEFGH\x80", "A"}, {"A", "A"},
+      {"\x7F", "A"}, {"ABCDEFGH", "A"}, {"AB", "A"},
+      {"\xE9T\xC9", "SECND"}, {"ABCDEFGHIJKLMN", "A"}, {"ABCDEFGH\x01", "A"},
+  };
+  std::string text = kHeader;
+  std::vector<std::string> expected;
+  for (const auto& [name, prefix] : defs) {
+    text += "DEF " + name + " " + prefix + " 0 0 0 0\nENDDEF\n";
+    expected.push_back(name);
+  }
+  std::sort(expected.begin(), expected.end());
+  expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+  ASSERT_EQ(expected.back(), "\xE9T\xC9");  // std::string orders bytes unsigned, as the index
+
+  Loaded loaded = Read(text);
+  EXPECT_TRUE(loaded.reports.empty());
+  EXPECT_EQ(loaded.names, expected);
+  EXPECT_EQ(loaded.result.part_count, static_cast<int>(defs.size()));
+  ASSERT_NE(Part(loaded, "\xE9T\xC9"), nullptr);
+  EXPECT_EQ(Part(loaded, "\xE9T\xC9")->prefix, "SECND");
 }
 
 // The extension lines after DEF: "#PIN N PAD [TYPE]", "#SPICE ...",
