@@ -21,6 +21,7 @@ P L 0 3
 L R R1 V V 1290 800 1500 800
 1 1400 800 1256 656 1544 944
 1 0 0 -1
+B parts
 DRAWING
 } > start.ZDL
 cp start.ZDL fix.ZDL
@@ -45,7 +46,7 @@ at 203 138; sleep 0.5                       # its origin snaps to (1504, 848)
 xdotool click 1; sleep 0.8
 xdotool key s; sleep 0.5; xdotool key y; sleep 1
 grep -q '^message "Drag to new position"' trace.txt || { echo "no drag:"; cat trace.txt errors.txt; exit 1; }
-moved=$(printf 'P L 0 3\n1496 704\n1496 656\n1800 656\nP L 0 3\n1496 992\n1496 1104\n1000 1104\n%s\n%s\n1 0 0 -1' \
+moved=$(printf 'P L 0 3\n1496 704\n1496 656\n1800 656\nP L 0 3\n1496 992\n1496 1104\n1000 1104\n%s\n%s\n1 0 0 -1\nB parts' \
   'L R R1 V V 1386 848 1596 848' '1 1496 848 1352 704 1640 992')
 if [ "$(records fix.ZDL)" != "$moved" ]; then
   echo "the drag did not move the resistor and its wires as expected:"; records fix.ZDL; cat trace.txt; exit 1

@@ -30,7 +30,9 @@ const std::vector<std::string> kWire = {"P L 0 2", "1600 1280", "2400 1280"};
 const std::vector<std::string> kEndDot = {"C 0 2400 1280"};
 const std::vector<std::string> kDot = {"C 0 2000 1600"};
 const std::vector<std::string> kText = {"T 10 2000 1000 0", "HELLO"};
-const std::vector<std::string> kPart = {"L R R1 V V 1290 800 1500 800", "1 1400 800 1256 656 1544 944", "1 0 0 -1"};
+// Bound to its library by a "B" line, as every part the editor saves is.
+const std::vector<std::string> kPart = {"L R R1 V V 1290 800 1500 800", "1 1400 800 1256 656 1544 944", "1 0 0 -1",
+                                        "B parts"};
 
 inline std::vector<std::string> Join(const std::vector<std::vector<std::string>>& records) {
   std::vector<std::string> lines;

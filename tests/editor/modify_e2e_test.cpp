@@ -182,7 +182,7 @@ TEST(ZandelModifyMove, TextAndPartArePlacedAgain) {
   const ZandelRun run = RunOnFixture("key m\n" + Click(2000, 1000) + kSelect + "key n\n" + Click(2400, 600) +
                                      "key m\n" + Click(1400, 656) + kSelect + Click(1600, 720) + kSaveYes);
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
-  EXPECT_EQ(Records("fix.ZDL"), Join({{"L R R1 V V 1490 720 1700 720", "1 1600 720 1456 576 1744 864", "1 0 0 -1"},
+  EXPECT_EQ(Records("fix.ZDL"), Join({{"L R R1 V V 1490 720 1700 720", "1 1600 720 1456 576 1744 864", "1 0 0 -1", "B parts"},
                                       {"T 10 2400 608 1", "HELLO"}, kWire, kEndDot, kDot}));
   EXPECT_EQ(TraceLines(run, "query").front(), Query("Horizonal?", "No"));
   ExpectReadsInZanpost("fix.ZDL");
@@ -351,7 +351,7 @@ TEST(ZandelEditLibItem, NamesHiddenShownPlacedAndThePartTurned) {
   const ZandelRun run = RunOnFixture(script + kSaveYes);
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
   EXPECT_EQ(Records("fix.ZDL"), Join({kWire, kEndDot, kDot, kText,
-                                      {"L R U5 V H 1504 800 1312 800", "1 1400 800 1256 656 1544 944", "0 1 1 0"}}));
+                                      {"L R U5 V H 1504 800 1312 800", "1 1400 800 1256 656 1544 944", "0 1 1 0", "B parts"}}));
   EXPECT_EQ(TraceLines(run, "menu"),
             (std::vector<std::string>{"menu \"Modify Lib Item\" \"EditPartName\"",
                                       "menu \"Modify Lib Item\" \"EditPartName\"",
@@ -372,8 +372,9 @@ TEST(ZandelEditLibItem, PartNameHiddenThenRepositionedRefusesAndTheChangeStillCo
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
   EXPECT_EQ(TraceLines(run, "query \"Picked"), (std::vector<std::string>{Query("Picked item has no part name", "Continue")}));
   const std::vector<std::string> records = Records("fix.ZDL");
-  ASSERT_EQ(records.size(), 10u);
+  ASSERT_EQ(records.size(), 11u);
   EXPECT_EQ(records[7].substr(0, 13), "L R _NONAME_ ");
+  EXPECT_EQ(records[10], "B parts");
   ExpectReadsInZanpost("fix.ZDL");
 }
 
@@ -390,8 +391,9 @@ TEST(ZandelEditLibItem, OnlyPartsAreOffered) {
                                                            kSelect + kSaveYes});
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
   const std::vector<std::string> records = Records("fix.ZDL");
-  ASSERT_EQ(records.size(), 3u);
+  ASSERT_EQ(records.size(), 4u);
   EXPECT_EQ(records[0].substr(0, 13), "L R _NONAME_ ");
+  EXPECT_EQ(records[3], "B parts");
 }
 
 TEST(ZandelEditLibItem, PartWithoutAChipNameToShow) {
@@ -422,7 +424,7 @@ TEST(ZandelEditLibItem, KeysThatWouldCloseTheDrawingOrDeleteThePartWaitUntilTheE
   EXPECT_EQ(TraceLines(run, "query \"Enter"), (std::vector<std::string>{Query("Enter new part name:", "R1qX")}));
   EXPECT_EQ(TraceLines(run, "message \"Finish or abort the running command first.\"").size(), 2u);
   EXPECT_EQ(Records("fix.ZDL"), Join({kWire, kEndDot, kDot, kText,
-                                      {"L R R1qX V V 1290 800 1500 800", "1 1400 800 1256 656 1544 944", "1 0 0 -1"}}));
+                                      {"L R R1qX V V 1290 800 1500 800", "1 1400 800 1256 656 1544 944", "1 0 0 -1", "B parts"}}));
 }
 
 // A part name may be as long as placement makes it (254 characters); a
@@ -455,8 +457,9 @@ TEST(ZandelEditLibItem, RenamedPartsKeepLongNamesAndTheirUnit) {
     EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
     EXPECT_EQ(TraceLines(run, "query \"Enter"), std::vector<std::string>{Query("Enter new part name:", c.answer)});
     const std::vector<std::string> records = Records("fix.ZDL");
-    ASSERT_EQ(records.size(), 3u) << c.saved;
+    ASSERT_EQ(records.size(), 4u) << c.saved;
     EXPECT_EQ(records[0], c.saved);
+    EXPECT_EQ(records[3].substr(0, 2), "B ");  // bound to the library it was read with
   }
 }
 

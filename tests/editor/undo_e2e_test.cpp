@@ -225,7 +225,7 @@ TEST(ZandelDrag, ResistorKeepsItsWiresAndTheNetListStaysTheSame) {
   EXPECT_EQ(Records("fix.bak"),
             Join({{"P L 0 3", "1496 704", "1496 656", "1800 656"},
                   {"P L 0 3", "1496 992", "1496 1104", "1000 1104"},
-                  {"L R R1 V V 1386 848 1596 848", "1 1496 848 1352 704 1640 992", "1 0 0 -1"}}));
+                  {"L R R1 V V 1386 848 1596 848", "1 1496 848 1352 704 1640 992", "1 0 0 -1", "B parts"}}));
   EXPECT_EQ(Records("fix.ZDL"), Join({kTopWire, kBottomWire, kPart}));
   const std::string zannet = (std::filesystem::path(ZANDEL_BIN).parent_path() / "zannet").string();
   ProgramRunOptions options;

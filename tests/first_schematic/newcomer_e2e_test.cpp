@@ -159,15 +159,15 @@ TEST(Newcomer, NetListIsTheOneWorkedOutByHandAndTheCheckFindsNothing) {
   EXPECT_EQ(check.status, 0) << check.err;
   EXPECT_EQ(check.out, "");
 
-  // The connectors and the op-amp were given no value: the deck says so
-  // (status 2).
+  // The connectors have no simulation meaning and are left out; the op-amp
+  // was given no value: the deck says so (status 2).
   const ProgramRun spice = RunZannet({"-f", "spice", "rcfollow.ZDL"});
   EXPECT_EQ(spice.status, 2) << spice.err;
   EXPECT_EQ(spice.out,
             "* rcfollow.ZDL\n"
             "C1 N000007 0 100n\n"
-            "J1 N000008 0 ?\n"
-            "J2 N000001 0 ?\n"
+            "* J1 (CONN2) is excluded from the simulation, left out\n"
+            "* J2 (CONN2) is excluded from the simulation, left out\n"
             "R1 N000007 N000008 10k\n"
             "XU1 N000001 N000001 N000007 0 VCC ?\n"
             ".end\n");

@@ -267,8 +267,8 @@ TEST(DrawingCheck, CodesAndLineForm) {
   f.message = "words";
   EXPECT_EQ(FormatFinding("dir/a.ZDL", f), "dir/a.ZDL:-16:2560: NOPART: words");
   const char* codes[] = {"DANGLE", "TEE",   "PINMID", "CROSS", "DOTLONE",  "DOTOFF",    "PINNEAR", "ONEPIN",
-                         "OPEN",   "DUPNAME", "NONUM", "NOPART", "NETNAMES", "NAMESPLIT", "PINTOUCH"};
-  for (int c = 0; c < 15; ++c) EXPECT_STREQ(CheckCodeText(static_cast<CheckCode>(c)), codes[c]);
+                         "OPEN",   "DUPNAME", "NONUM", "NOPART", "NETNAMES", "NAMESPLIT", "TWOLIBS", "PINTOUCH"};
+  for (int c = 0; c < 16; ++c) EXPECT_STREQ(CheckCodeText(static_cast<CheckCode>(c)), codes[c]);
 }
 
 // Wires across the whole coordinate range and parts whose transform (from a
