@@ -22,6 +22,7 @@ enum DrawKind : int16_t {
   kKindText = 2,
   kKindLibItem = 3,
   kKindBoxRef = 4,
+  kKindNoConnect = 5,  // a no-connect mark on a pin end (a line older readers skip)
 };
 
 // The standard layers; 13 and above (up to 43) are user layers.
@@ -93,6 +94,14 @@ struct DrawTextStruct : DrawGenericStruct {
   int16_t orientation = 0;  // 0 horizontal, 1 vertical
   std::string text;
   bool operator==(const DrawTextStruct&) const = default;
+};
+
+// Kind 5: a no-connect mark, a small cross on a pin end saying that the pin
+// is left open on purpose.  It joins nothing.
+struct DrawNoConnectStruct : DrawGenericStruct {
+  DrawNoConnectStruct() : DrawGenericStruct(kKindNoConnect) {}
+  int16_t x = 0, y = 0;  // the marked pin end
+  bool operator==(const DrawNoConnectStruct&) const = default;
 };
 
 // A named field of a placed part (its Value, Footprint, Datasheet, or any
