@@ -17,6 +17,7 @@
 #include "kelp/graphics.h"
 #include "schematic/netlist.h"
 #include "schematic/part_geometry.h"
+#include "schematic/render.h"
 
 namespace {
 
@@ -144,6 +145,11 @@ void ReferencePoint(const DrawGenericStruct* item, int* x, int* y) {
       *x = dot->x, *y = dot->y;
       return;
     }
+    case kKindNoConnect: {
+      const auto* mark = static_cast<const DrawNoConnectStruct*>(item);
+      *x = mark->x, *y = mark->y;
+      return;
+    }
     case kKindText: {
       const auto* text = static_cast<const DrawTextStruct*>(item);
       *x = text->x, *y = text->y;
@@ -163,6 +169,26 @@ void ReferencePoint(const DrawGenericStruct* item, int* x, int* y) {
     }
     default:
       return;
+  }
+}
+
+// The no-connect marks on the pin ends of the dragged parts go with them:
+// a mark says what its pin is, wherever the part is put.
+void AddMarksOnPins(DragSetStruct& set, const DrawGenericStruct* objects, const LibraryList& libraries) {
+  std::unordered_set<int64_t> pin_ends;
+  auto key = [](int x, int y) { return (static_cast<int64_t>(x) << 32) ^ static_cast<uint32_t>(y); };
+  for (const DrawGenericStruct* o : set.moving) {
+    if (o->kind != kKindLibItem) continue;
+    const auto& item = static_cast<const DrawLibItemStruct&>(*o);
+    if (const LibraryEntryStruct* entry = FindItemPart(libraries, item))
+      for (const PlacedPinStruct& pin : PlacedPins(*entry, item)) pin_ends.insert(key(pin.outer.x, pin.outer.y));
+  }
+  if (pin_ends.empty()) return;
+  const std::unordered_set<const DrawGenericStruct*> picked(set.moving.begin(), set.moving.end());
+  for (const DrawGenericStruct* o = objects; o; o = o->next) {
+    if (o->kind != kKindNoConnect || picked.count(o)) continue;
+    const auto* mark = static_cast<const DrawNoConnectStruct*>(o);
+    if (pin_ends.count(key(mark->x, mark->y))) set.moving.push_back(const_cast<DrawGenericStruct*>(o));
   }
 }
 
@@ -193,6 +219,7 @@ DragSetStruct DragSetFor(DrawGenericStruct* item, const DrawGenericStruct* objec
   }
   std::vector<AnchorStruct> anchors;
   for (const DrawGenericStruct* o : set.moving) AddAnchors(*o, libraries, anchors);
+  AddMarksOnPins(set, objects, libraries);
   if (anchors.empty()) return set;
   // The anchors' extent: most wires lie outside it and are passed at once.
   int x1 = anchors[0].a.x, y1 = anchors[0].a.y, x2 = x1, y2 = y1;
@@ -265,6 +292,12 @@ void DragOutlineDraw(const DragSetStruct& set, int dx, int dy) {
         const auto* dot = static_cast<const DrawConnectionStruct*>(o);
         ScreenFrame(dot->x + dx - kPlaceConnectionHalfSide, dot->y + dy - kPlaceConnectionHalfSide,
                     dot->x + dx + kPlaceConnectionHalfSide, dot->y + dy + kPlaceConnectionHalfSide);
+        break;
+      }
+      case kKindNoConnect: {
+        const auto* mark = static_cast<const DrawNoConnectStruct*>(o);
+        ScreenFrame(mark->x + dx - kNoConnectHalfSide, mark->y + dy - kNoConnectHalfSide,
+                    mark->x + dx + kNoConnectHalfSide, mark->y + dy + kNoConnectHalfSide);
         break;
       }
       case kKindText: {

@@ -32,6 +32,12 @@ CommandResult DrawConnect() {
   return result;
 }
 
+CommandResult DrawNoConnect() {
+  CommandResult result;
+  result.object = PickNoConnect();
+  return result;
+}
+
 CommandResult DrawText() {
   CommandResult result;
   result.object = PickText();

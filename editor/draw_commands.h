@@ -1,5 +1,5 @@
 // The commands of the Draw menu (part placement aside): lines, wires,
-// buses, junction dots and texts, the Layers dialog and the one-colour
+// buses, junction dots, no-connect marks and texts, the Layers dialog and the one-colour
 // mode of the current drawing.
 #pragma once
 
@@ -13,3 +13,5 @@ CommandResult DrawText();
 CommandResult ChangeLayer();
 CommandResult TglOneColor();
 CommandResult SetOneColor();
+// A no-connect mark on a pin end, placed where the user selects.
+CommandResult DrawNoConnect();

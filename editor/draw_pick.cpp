@@ -170,10 +170,15 @@ int PickPolyline(DrawPolylineStruct& polyline, bool wire) {
   return 0;
 }
 
-DrawConnectionStruct* PickConnection() {
+namespace {
+
+// Waits for one pick in the current drawing with `message` shown: true with
+// (x, y) the snapped point on select; false on any other event, or when a
+// Window command made another drawing current in the wait (a pick made then
+// belongs to neither, and is given up as a polyline is).
+bool PickOnePoint(const char* message, int16_t* x, int16_t* y) {
   const DrawingWindowStruct* const picking_in = Editor().current;
-  auto* connection = new DrawConnectionStruct;
-  EditorStatusShow(kPickConnectionMessage);
+  EditorStatusShow(message);
   CursorPush();
   SelectCrossHair(false);
   CenterCursorInWindow();
@@ -181,23 +186,44 @@ DrawConnectionStruct* PickConnection() {
   int sx = 0, sy = 0;
   const int event = EventWaitButton(&sx, &sy);
   EventSetIdleHandler(nullptr);
-  // A pick made after a Window command made another drawing current
-  // belongs to neither: given up, as a polyline is.
-  if (event == EventSelect && Editor().current == picking_in) {
+  const bool picked = event == EventSelect && Editor().current == picking_in;
+  if (picked) {
     DrawingViewInstall();
-    int x = 0, y = 0;
-    connection->layer = kLayerWire;
-    SnappedPosition(sx, sy, &x, &y);
-    connection->x = ToCoordinate(x);
-    connection->y = ToCoordinate(y);
-    DrawObject(*Editor().current, *connection, false);
+    int px = 0, py = 0;
+    SnappedPosition(sx, sy, &px, &py);
+    *x = ToCoordinate(px);
+    *y = ToCoordinate(py);
+  }
+  return picked;
+}
+
+// Draws a newly picked object and hands it over; null when not picked.
+template <class Kind>
+Kind* Picked(Kind* object, bool picked) {
+  if (picked) {
+    DrawObject(*Editor().current, *object, false);
   } else {
-    delete connection;
-    connection = nullptr;
+    delete object;
+    object = nullptr;
   }
   EditorStatusRemove();
   CursorPop();
-  return connection;
+  return object;
+}
+
+}  // namespace
+
+DrawConnectionStruct* PickConnection() {
+  auto* connection = new DrawConnectionStruct;
+  connection->layer = kLayerWire;
+  const bool picked = PickOnePoint(kPickConnectionMessage, &connection->x, &connection->y);
+  return Picked(connection, picked);
+}
+
+DrawNoConnectStruct* PickNoConnect() {
+  auto* mark = new DrawNoConnectStruct;
+  const bool picked = PickOnePoint(kPickNoConnectMessage, &mark->x, &mark->y);
+  return Picked(mark, picked);
 }
 
 DrawTextStruct* PickText() {

@@ -1,5 +1,5 @@
 // Entering new objects point by point: polylines with a rubber band from
-// the last point, junction dots, and texts typed and then placed.  Every
+// the last point, junction dots, no-connect marks, and texts typed and then placed.  Every
 // point is the snapped drawing position of a select.
 #pragma once
 
@@ -8,6 +8,7 @@
 // The status messages while points are picked.
 constexpr const char* kPickPolylineMessage = "Pick Polyline point:";
 constexpr const char* kPickConnectionMessage = "Pick Connection point:";
+constexpr const char* kPickNoConnectMessage = "Pick No-Connect point:";
 // The question for a new text, and how long the answer may be.
 constexpr const char* kTextQuestion = "Text:";
 constexpr int kTextAnswerMax = 254;
@@ -25,6 +26,11 @@ int PickPolyline(DrawPolylineStruct& polyline, bool wire);
 // A new junction dot where the user selects, drawn; null when aborted (or
 // when a Window command made another drawing current in the wait).
 DrawConnectionStruct* PickConnection();
+
+// A new no-connect mark where the user selects (the snapped point, which
+// on the grid is where a pin ends), drawn; null when aborted (or when a
+// Window command made another drawing current in the wait).
+DrawNoConnectStruct* PickNoConnect();
 
 // A new text: asked for, then placed (PlaceText) on the active layer and
 // drawn; null when the answer was empty, the placing aborted, or another

@@ -94,7 +94,7 @@ std::vector<MenuRow>& MenuTable() {
       {"Draw", 18,
        {{"DrawLine", DrawLine}, {"DrawWire", DrawWire}, {"DrawBus", DrawBus}, {"DrawConnect", DrawConnect},
         {"DrawText", DrawText}, {"DrawLibItem", DrawLibItemCommand}, {"ChangeLayer", ChangeLayer},
-        {"TglOneColor", TglOneColor}, {"SetOneColor", SetOneColor}},
+        {"TglOneColor", TglOneColor}, {"SetOneColor", SetOneColor}, {"DrawNoConnect", DrawNoConnect}},
        Guard::kCurrentDrawing, ViewportKind::kDrawingWindow, false, ResultUse::kLinkObject, false},
       {"Modify", 19,
        {{"ModifyMove", ModifyMove}, {"ModifyCopy", ModifyCopy}, {"EditLibItem", EditLibItem}, {"ModifyDelete", ModifyDelete},

@@ -235,6 +235,12 @@ DrawGenericStruct* FindNearestStruct(int* x, int* y, bool lib_items_only, const 
           n.Offer(o, std::abs(n.px - c->x) + std::abs(n.py - c->y), c->x, c->y);
         }
         break;
+      case kKindNoConnect:
+        if (!lib_items_only) {
+          const auto* m = static_cast<const DrawNoConnectStruct*>(o);
+          n.Offer(o, std::abs(n.px - m->x) + std::abs(n.py - m->y), m->x, m->y);
+        }
+        break;
       case kKindText:
         if (!lib_items_only) NearestOnText(n, *static_cast<const DrawTextStruct*>(o), cell);
         break;
@@ -262,6 +268,10 @@ bool StructInBox(const BoxCornersStruct& box, const DrawGenericStruct& object, c
     case kKindConnection: {
       const auto& c = static_cast<const DrawConnectionStruct&>(object);
       return Inside(box, c.x, c.y);
+    }
+    case kKindNoConnect: {
+      const auto& m = static_cast<const DrawNoConnectStruct&>(object);
+      return Inside(box, m.x, m.y);
     }
     case kKindText: {
       const TextExtentStruct t = TextExtentOf(static_cast<const DrawTextStruct&>(object));

@@ -13,6 +13,7 @@
 #include "kelp/events.h"
 #include "kelp/graphics.h"
 #include "kelp/menus.h"
+#include "schematic/render.h"
 
 namespace {
 
@@ -26,6 +27,11 @@ void MoveOne(DrawGenericStruct* object, int dx, int dy) {
     case kKindConnection: {
       auto* c = static_cast<DrawConnectionStruct*>(object);
       c->x = Moved(c->x, dx), c->y = Moved(c->y, dy);
+      break;
+    }
+    case kKindNoConnect: {
+      auto* m = static_cast<DrawNoConnectStruct*>(object);
+      m->x = Moved(m->x, dx), m->y = Moved(m->y, dy);
       break;
     }
     case kKindText: {
@@ -93,6 +99,13 @@ void DrawConnectionCursor(int x, int y) {
   CrossHairAt(x, y);
   const int h = PlaceCursor().half_side;
   bgi::rectangle(x - h, y - h, x + h, y + h);
+}
+
+void DrawNoConnectCursor(int x, int y) {
+  CrossHairAt(x, y);
+  const int h = PlaceCursor().half_side;
+  bgi::line(x - h, y - h, x + h, y + h);
+  bgi::line(x - h, y + h, x + h, y - h);
 }
 
 void MoveCursorTo(int x, int y) {
@@ -174,17 +187,33 @@ int PlacePolyline(DrawPolylineStruct& polyline) {
   return event == EventAbort ? 0 : 1;
 }
 
-int PlaceConnection(DrawConnectionStruct& connection) {
+namespace {
+
+// A point object placed again: `draw` (of `half_side` drawing units) follows
+// the cursor with `message` shown, and a pick puts the point there.  0 for
+// abort, 1 otherwise.
+int PlacePoint(int16_t* x, int16_t* y, int half_side, void (*draw)(int, int), const char* message) {
   CursorPush();
-  PlaceCursor().half_side = UnitsToPixels(kPlaceConnectionHalfSide, ViewMapping().ViewZoom);
-  SetUserCursor(DrawConnectionCursor);
-  EditorStatusShow(kPlaceConnectionMessage);
+  PlaceCursor().half_side = UnitsToPixels(half_side, ViewMapping().ViewZoom);
+  SetUserCursor(draw);
+  EditorStatusShow(message);
   int px = 0, py = 0, sx = 0, sy = 0;
   const int event = PickPoint(&px, &py, &sx, &sy);
-  if (event == EventSelect) connection.x = static_cast<int16_t>(px), connection.y = static_cast<int16_t>(py);
+  if (event == EventSelect) *x = static_cast<int16_t>(px), *y = static_cast<int16_t>(py);
   EditorStatusRemove();
   CursorPop();
   return event == EventAbort ? 0 : 1;
+}
+
+}  // namespace
+
+int PlaceConnection(DrawConnectionStruct& connection) {
+  return PlacePoint(&connection.x, &connection.y, kPlaceConnectionHalfSide, DrawConnectionCursor,
+                    kPlaceConnectionMessage);
+}
+
+int PlaceNoConnect(DrawNoConnectStruct& mark) {
+  return PlacePoint(&mark.x, &mark.y, kNoConnectHalfSide, DrawNoConnectCursor, kPlaceNoConnectMessage);
 }
 
 int PlaceStruct(DrawGenericStruct* item, const BoxCornersStruct& corners) {
@@ -204,6 +233,12 @@ int PlaceStruct(DrawGenericStruct* item, const BoxCornersStruct& corners) {
         auto* c = static_cast<DrawConnectionStruct*>(item);
         MoveCursorToDrawing(c->x, c->y);
         placed = PlaceConnection(*c);
+        break;
+      }
+      case kKindNoConnect: {
+        auto* m = static_cast<DrawNoConnectStruct*>(item);
+        MoveCursorToDrawing(m->x, m->y);
+        placed = PlaceNoConnect(*m);
         break;
       }
       case kKindText: {

@@ -1,5 +1,5 @@
 // Placing a struct or a box again: the polyline's outline, the
-// connection's square or the box's frame follows the cursor until a pick
+// connection's square, the no-connect mark's cross or the box's frame follows the cursor until a pick
 // puts it down; texts and parts are placed as when they were made.
 #pragma once
 
@@ -9,6 +9,7 @@
 // Status messages of the placing.
 constexpr const char* kPlacePolylineMessage = "Place polyline";
 constexpr const char* kPlaceConnectionMessage = "Place connection";
+constexpr const char* kPlaceNoConnectMessage = "Place no-connect";
 constexpr const char* kPlaceBoxMessage = "Place picked box";
 // Milliseconds waited before placing starts, so that the press that picked
 // the item does not place it at once.
@@ -32,3 +33,6 @@ int PlaceStruct(DrawGenericStruct* item, const BoxCornersStruct& corners);
 int PlacePolyline(DrawPolylineStruct& polyline);
 // A square follows the cursor; a pick puts the connection there.
 int PlaceConnection(DrawConnectionStruct& connection);
+// A cross as large as the mark follows the cursor; a pick puts the
+// no-connect mark there.
+int PlaceNoConnect(DrawNoConnectStruct& mark);

@@ -20,6 +20,7 @@ DrawGenericStruct* CopyStruct(const DrawGenericStruct& object) {
     case kKindText: return CopyOf<DrawTextStruct>(object);
     case kKindLibItem: return CopyOf<DrawLibItemStruct>(object);
     case kKindBoxRef: return CopyOf<DrawBoxRefStruct>(object);
+    case kKindNoConnect: return CopyOf<DrawNoConnectStruct>(object);
     default: return nullptr;
   }
 }
@@ -32,6 +33,8 @@ bool SameStruct(const DrawGenericStruct& a, const DrawGenericStruct& b) {
       return static_cast<const DrawConnectionStruct&>(a) == static_cast<const DrawConnectionStruct&>(b);
     case kKindText: return static_cast<const DrawTextStruct&>(a) == static_cast<const DrawTextStruct&>(b);
     case kKindLibItem: return static_cast<const DrawLibItemStruct&>(a) == static_cast<const DrawLibItemStruct&>(b);
+    case kKindNoConnect:
+      return static_cast<const DrawNoConnectStruct&>(a) == static_cast<const DrawNoConnectStruct&>(b);
     default: return false;
   }
 }

@@ -30,6 +30,11 @@ constexpr char kFieldLetter = 'F';
 // bound to ("B LIBNAME", right after the item's three lines): no record
 // letter either.
 constexpr char kBindingLetter = 'B';
+// The first character of a no-connect mark line ("N x y"): no record
+// letter, so readers that know only the records skip the mark.  A damaged
+// mark line is skipped the same way: the mark alone is lost, never the
+// records after it.
+constexpr char kNoConnectLetter = 'N';
 // Fields of one item up to which a duplicate name is looked for along the
 // item's list; beyond, the names read are kept in a set, so that reading
 // stays linear in the number of field lines.
@@ -225,6 +230,18 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
+// A no-connect mark from the rest of its line ("x y"), or null when the two
+// numbers are not there.
+DrawNoConnectStruct* ParseNoConnect(std::string_view rest) {
+  FieldScanner scan(rest);
+  int x, y;
+  if (!(scan.Int(&x) && scan.Int(&y))) return nullptr;
+  auto* mark = new DrawNoConnectStruct;
+  mark->x = Low16(x);
+  mark->y = Low16(y);
+  return mark;
+}
+
 }  // namespace
 
 std::string RecordErrorMessage(DrawKind kind, int line) {
@@ -371,6 +388,15 @@ DrawingReadResult ReadDrawingBody(LineReader& lines, DrawGenericStruct** objects
       std::string_view name = BindingName(line.substr(1));
       if (field_owner != nullptr && field_owner->library.empty() && !name.empty())
         field_owner->library.assign(name);
+      continue;
+    }
+    if (line[0] == kNoConnectLetter) {
+      // The item before it keeps its field and binding lines after the
+      // mark, as for a reader that skips the mark's line.
+      if (DrawNoConnectStruct* mark = ParseNoConnect(line.substr(1))) {
+        *tail = mark;
+        tail = &mark->next;
+      }
       continue;
     }
     const RecordKind* kind = FindRecordKind(line[0]);
@@ -565,6 +591,13 @@ void PutRecord(TextCursor& out, const DrawGenericStruct& object) {
         for (const LibItemFieldStruct& f : l.fields) AppendFieldLine(lines, f);
         out.Text(lines);
       }
+      break;
+    }
+    case kKindNoConnect: {
+      const auto& n = static_cast<const DrawNoConnectStruct&>(object);
+      // "N %-4d %-4d\n"
+      out.Char(kNoConnectLetter);
+      PutNumbers(out, {n.x, n.y}, 4, ' ');
       break;
     }
     default:

@@ -42,6 +42,16 @@ void DrawConnection(const RenderContext& context, const DrawConnectionStruct& co
                    connection.x + kConnectionHalfSide, connection.y + kConnectionHalfSide);
 }
 
+void DrawNoConnect(const RenderContext& context, const DrawNoConnectStruct& mark) {
+  if (!LayerShown(context, kLayerWire)) return;
+  DrawingSink& sink = context.sink;
+  sink.UseLayer(kLayerWire, true);
+  sink.MoveTo(mark.x - kNoConnectHalfSide, mark.y - kNoConnectHalfSide);
+  sink.LineTo(mark.x + kNoConnectHalfSide, mark.y + kNoConnectHalfSide);
+  sink.MoveTo(mark.x - kNoConnectHalfSide, mark.y + kNoConnectHalfSide);
+  sink.LineTo(mark.x + kNoConnectHalfSide, mark.y - kNoConnectHalfSide);
+}
+
 void DrawStyledText(DrawingSink& sink, int x, int y, const std::string& text, int direction, int size,
                     int hjustify, int vjustify) {
   sink.SetTextStyle(direction, size, hjustify, vjustify);
@@ -64,6 +74,9 @@ void DrawStruct(const RenderContext& context, const DrawGenericStruct& object) {
       break;
     case kKindConnection:
       DrawConnection(context, static_cast<const DrawConnectionStruct&>(object));
+      break;
+    case kKindNoConnect:
+      DrawNoConnect(context, static_cast<const DrawNoConnectStruct&>(object));
       break;
     case kKindText:
       DrawTextObject(context, static_cast<const DrawTextStruct&>(object));

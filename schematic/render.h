@@ -41,6 +41,17 @@ void DrawPolyline(const RenderContext& context, const DrawPolylineStruct& polyli
 // A filled square of 16 drawing units around the dot's centre.
 void DrawConnection(const RenderContext& context, const DrawConnectionStruct& connection);
 
+// Half the side of the square a no-connect mark's cross fills, drawing
+// units: a little wider than a connection dot, so that the two never look
+// alike.
+constexpr int kNoConnectHalfSide = 12;
+
+// A cross of two diagonal lines through the marked point, on the Wire
+// layer (its mode decides whether it is shown, its colour what it is drawn
+// in): the mark belongs to the wiring, which it tells the reader to leave
+// out.
+void DrawNoConnect(const RenderContext& context, const DrawNoConnectStruct& mark);
+
 // The text centred both ways on its position, then the style reset to
 // direction 0, size 1, centred, which later texts rely on.
 void DrawTextObject(const RenderContext& context, const DrawTextStruct& text);

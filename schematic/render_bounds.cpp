@@ -250,6 +250,12 @@ RenderBounds StructRenderBounds(const DrawGenericStruct& object, RenderBoundsCac
       b.y1 = dot.y - kConnectionHalfSide, b.y2 = dot.y + kConnectionHalfSide;
       break;
     }
+    case kKindNoConnect: {
+      const auto& mark = static_cast<const DrawNoConnectStruct&>(object);
+      b.x1 = mark.x - kNoConnectHalfSide, b.x2 = mark.x + kNoConnectHalfSide;
+      b.y1 = mark.y - kNoConnectHalfSide, b.y2 = mark.y + kNoConnectHalfSide;
+      break;
+    }
     case kKindText: {
       const auto& text = static_cast<const DrawTextStruct&>(object);
       b.x1 = b.x2 = text.x;

@@ -32,7 +32,7 @@ const char* const kBindings =
     "DrawText T 116\nDrawWire W 119\nDrawConnect D 100\nDrawLine L 108\nDrawBus B 98\nChangeLayer A 97\n"
     "TglOneColor O 111\nSetOneColor K 107\nShowName S 115\nRedrawAll R 114\nHelp F1 315\nGetMemoryFree M 109\n"
     "GetZoomFactor Z 122\nSetDrawText X 120\nSetTextSize E 101\nSetAutoPan P 112\nSetHVLines V 118\n"
-    "SetSnapFactor F 102\nSetLineWidth I 105\nZoomIn + 43\nSaveZDLFile S2 342\n";
+    "SetSnapFactor F 102\nSetLineWidth I 105\nZoomIn + 43\nSaveZDLFile S2 342\nDrawNoConnect J 106\n";
 // Saves the drawing under its name.
 const char* const kSave = "key 342\nkey y\n";
 
@@ -218,6 +218,35 @@ TEST(ZandelDrawConnect, DotWhereSelectedAndAbortAddsNothing) {
   EXPECT_NEAR((c.y1 + c.y2) / 2.0, 200, 2);
   EXPECT_LE(c.Width(), 12);
   EXPECT_TRUE(SameImage(LoadSnapshot("after.png"), LoadSnapshot("redrawn.png")));
+}
+
+// A mark where selected (a cross as wide as it is high, centred on the
+// snapped point), drawn during the pick as a redraw draws it; an abort adds
+// nothing; the saved file holds the one mark.
+TEST(ZandelDrawNoConnect, MarkWhereSelectedAndAbortAddsNothing) {
+  TempDir dir;
+  const ZandelRun run = RunOnEmptyDrawing(Snapshots("key j\nclick 300 200\nkey j\nkey Space\n") + kSave);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "message \"Pick No-Connect point:\"").size(), 2u);
+  const Changed c = ChangedArea(LoadSnapshot("before.png"), LoadSnapshot("after.png"), 30);
+  EXPECT_NEAR((c.x1 + c.x2) / 2.0, 300, 2);
+  EXPECT_NEAR((c.y1 + c.y2) / 2.0, 200, 2);
+  // 24 drawing units at 4 a pixel: 7 pixels across, corner to corner.
+  EXPECT_EQ(c.Width(), 7);
+  EXPECT_EQ(c.Height(), 7);
+  // A cross, not a square: the middle of each side is left alone.
+  const RgbImage before = LoadSnapshot("before.png"), after = LoadSnapshot("after.png");
+  EXPECT_NE(PixelAt(after, c.x1, c.y1), PixelAt(before, c.x1, c.y1));
+  EXPECT_NE(PixelAt(after, (c.x1 + c.x2) / 2, (c.y1 + c.y2) / 2), PixelAt(before, (c.x1 + c.x2) / 2, (c.y1 + c.y2) / 2));
+  EXPECT_EQ(PixelAt(after, (c.x1 + c.x2) / 2, c.y1), PixelAt(before, (c.x1 + c.x2) / 2, c.y1));
+  EXPECT_TRUE(SameImage(after, LoadSnapshot("redrawn.png")));
+  SavedDrawing saved;
+  ASSERT_TRUE(ReadSaved("empty.ZDL", &saved));
+  ASSERT_EQ(saved.objects.size(), 1u);
+  ASSERT_EQ(saved.objects[0]->kind, kKindNoConnect);
+  const auto& mark = *static_cast<const DrawNoConnectStruct*>(saved.objects[0]);
+  EXPECT_EQ(mark.x % 16, 0);
+  EXPECT_EQ(mark.y % 16, 0);
 }
 
 // Rows of the Layers list: the list is centred on the screen, 12 pixels a
@@ -567,6 +596,20 @@ TEST(ZandelShippedKeys, AltJPutsAJunctionDot) {
   ASSERT_TRUE(ReadSaved("empty.ZDL", &saved));
   ASSERT_EQ(saved.objects.size(), 1u);
   EXPECT_EQ(saved.objects[0]->kind, kKindConnection);
+}
+
+// The shipped Alt-Q puts a no-connect mark where the user clicks; the Draw
+// menu shows the binding after the entry's name.
+TEST(ZandelShippedKeys, AltQPutsANoConnectMark) {
+  TempDir dir;
+  WriteFile("empty.ZDL", "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:\n");
+  const ZandelRun run =
+      RunZandel({"empty.ZDL"}, ZandelSetup{std::string(kPlaceWindow) + "key 272\nclick 300 200\nkey 19\nkey y\n"});
+  ASSERT_EQ(run.status, kScriptExhausted) << run.errors;
+  SavedDrawing saved;
+  ASSERT_TRUE(ReadSaved("empty.ZDL", &saved));
+  ASSERT_EQ(saved.objects.size(), 1u);
+  EXPECT_EQ(saved.objects[0]->kind, kKindNoConnect);
 }
 
 TEST(ZandelChangeLayer, NewLayerStopsAtLayer43) {

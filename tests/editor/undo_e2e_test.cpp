@@ -26,7 +26,8 @@ const char* const kBindings =
     "ModifyMove M 109\nModifyCopy J 106\nEditLibItem E 101\nModifyDelete D 100\nModifyUnDel U 117\n"
     "ModifyCut X 120\nModifyPaste P 112\nUndo Z 122\nRedo R 114\nModifyDrag G 103\nSaveZDLFile S 115\n"
     "SaveZDLAsOld O 111\nDrawWire W 119\nDrawConnect K 107\nDrawText T 116\nDrawLibItem F 102\n"
-    "ChangeLayer A 97\nClearAll Q 113\nRedrawAll V 118\nFreeLibrary L 108\nCloseZDLFile H 104\nLoadZDLFile I 105\n";
+    "ChangeLayer A 97\nClearAll Q 113\nRedrawAll V 118\nFreeLibrary L 108\nCloseZDLFile H 104\nLoadZDLFile I 105\n"
+    "DrawNoConnect B 98\n";
 
 // Saves over fix.ZDL, the only drawing file: the one before goes to fix.bak.
 const char* const kSaveOver = "key o\nkey Enter\nkey y\n";
@@ -79,6 +80,10 @@ std::vector<CommandCase> CommandCases() {
                                ClickAt(LayerRowY(0))},
       {"clear all", "", "key q\nclick 327 246\nkey y\n"},
       {"drag", "", "key g\n" + Click(1400, 656) + kSelect + Click(1400, 752)},
+      {"draw no-connect mark", "", "key b\n" + Click(1200, 2000)},
+      {"move a no-connect mark", "key b\n" + Click(1200, 2000), "key m\n" + Click(1200, 2000) + kSelect + Click(1264, 1936)},
+      {"delete a no-connect mark", "key b\n" + Click(1200, 2000), "key d\n" + Click(1200, 2000) + kSelect},
+      {"copy a no-connect mark", "key b\n" + Click(1200, 2000), "key j\n" + Click(1200, 2000) + kSelect + Click(1264, 2000)},
   };
 }
 
@@ -236,6 +241,22 @@ TEST(ZandelDrag, ResistorKeepsItsWiresAndTheNetListStaysTheSame) {
   EXPECT_EQ(after.status, 0) << after.err;
   EXPECT_EQ(before.out, after.out);
   EXPECT_NE(before.out.find("R R1"), std::string::npos) << before.out;
+}
+
+// A no-connect mark on a pin end goes with the dragged part; one beside
+// the part, on no pin end, stays; undo puts the mark back.
+TEST(ZandelDrag, MarksOnThePinEndsGoWithThePart) {
+  TempDir dir;
+  const ZandelRun run = RunOnFixture(
+      "key g\n" + Click(1400, 656) + kAbort + kSelect + Click(1504, 848) + "key s\nkey y\n" + kUndo + kSaveOver,
+      {kTopWire, {"N 1400 944"}, kPart, {"N 1600 944"}});
+  ASSERT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(Records("fix.bak"),
+            Join({{"P L 0 3", "1496 704", "1496 656", "1800 656"},
+                  {"N 1496 992"},
+                  {"L R R1 V V 1386 848 1596 848", "1 1496 848 1352 704 1640 992", "1 0 0 -1", "B parts"},
+                  {"N 1600 944"}}));
+  EXPECT_EQ(Records("fix.ZDL"), Join({kTopWire, {"N 1400 944"}, kPart, {"N 1600 944"}}));
 }
 
 TEST(ZandelDrag, AbortLeavesEverythingAsItWas) {

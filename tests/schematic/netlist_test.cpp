@@ -127,6 +127,15 @@ TEST(NetList, HandWrittenDrawings) {
       {"a crossing with a dot within the step: one net", std::string(kTwoResistors) +
        "P L 0 3\n\t0 144\n\t0 200\n\t400 200\nP L 0 3\n\t400 -144\n\t300 -144\n\t300 300\nC 0 310 190\n",
        "\nConnection:\tN000001\n\tRES R1  (Pin 2)\n\tRES R2  (Pin 1)\nEnd Connection.\n"},
+      {"a no-connect mark on a crossing joins nothing", std::string(kTwoResistors) +
+       "P L 0 3\n\t0 144\n\t0 200\n\t400 200\nP L 0 3\n\t400 -144\n\t300 -144\n\t300 300\nN 300 200\n",
+       "\nConnection:\tN000001\n\tRES R1  (Pin 2)\nEnd Connection.\n"
+       "\nConnection:\tN000002\n\tRES R2  (Pin 1)\nEnd Connection.\n"},
+      {"a no-connect mark on a pin end leaves the pin alone; one on a wire end is no dot",
+       std::string(kTwoResistors) + "N 0 144\nP L 0 2\n\t400 144\n\t400 300\n"
+       "P L 0 4\n\t300 300\n\t500 300\n\t500 -144\n\t400 -144\nN 400 300\n",
+       "\nConnection:\tN000001\n\tRES R2  (Pin 2)\nEnd Connection.\n"
+       "\nConnection:\tN000002\n\tRES R2  (Pin 1)\nEnd Connection.\n"},
       {"a wire ending on another's middle joins only with a dot or a bus", std::string(kTwoResistors) +
        "P L 0 3\n\t0 144\n\t0 200\n\t500 200\nP L 0 2\n\t400 144\n\t400 200\n"
        "P L 0 2\n\t0 -144\n\t0 -200\nP B 1 2\n\t-100 -200\n\t100 -200\n",

@@ -10,7 +10,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/common/run_program.h"
@@ -162,6 +164,58 @@ TEST_F(OutputPrograms, FieldsShownHiddenAndDamaged) {
   ASSERT_EQ(shown.status, 0) << shown.err;
   EXPECT_EQ(hidden.out, plain.out);
   EXPECT_NE(shown.out, plain.out);
+}
+
+// A no-connect mark is drawn by every output program: a cross of two lines
+// through its point, 24 drawing units wide (6 device units), with the Wire
+// layer (gone when that layer is Off) and never as a junction dot.
+TEST_F(OutputPrograms, NoConnectMarksAreDrawnByEveryOutputProgram) {
+  const std::string wire_on = kHeader + "LIBS:\nZANLAYER 0 0\n    Wire   15  2  0\nZANLAYER END\n";
+  const std::string wire_off = kHeader + "LIBS:\nZANLAYER 0 0\n    Wire   15  0  0\nZANLAYER END\n";
+  const std::string text = "T 10 400 400 0\nnote\n";
+  Write("plain.ZDL", wire_on + text);
+  Write("mark.ZDL", wire_on + text + "N 2000 1200\n");
+  Write("hidden.ZDL", wire_off + text + "N 2000 1200\n");
+
+  const Program& zanpost = kPrograms[0];
+  const ProgramRun post = Run(zanpost, "mark.ZDL");
+  ASSERT_EQ(post.status, 0) << post.err;
+  EXPECT_NE(post.out.find("497 297 503 303 line\n"), std::string::npos) << post.out;
+  EXPECT_NE(post.out.find("497 303 503 297 line\n"), std::string::npos) << post.out;
+  EXPECT_EQ(post.out.find("498 298 moveto"), std::string::npos);  // no dot's square
+  EXPECT_EQ(Run(zanpost, "hidden.ZDL").out, Run(zanpost, "plain.ZDL").out);
+
+  // zanprint's raw bitmap: a record of 80 bytes per column, the top row in
+  // bit 7 of its first byte.
+  const Program& zanprint = kPrograms[1];
+  const ProgramRun raw = Run(zanprint, "mark.ZDL");
+  ASSERT_EQ(raw.status, 0) << raw.err;
+  ASSERT_EQ(raw.out.size(), 1024u * 80);
+  auto ink = [&raw](int x, int y) { return (static_cast<unsigned char>(raw.out[x * 80 + y / 8]) >> (7 - y % 8)) & 1; };
+  for (int d = -3; d <= 3; ++d) {
+    EXPECT_EQ(ink(500 + d, 300 + d), 1) << d;
+    EXPECT_EQ(ink(500 + d, 300 - d), 1) << d;
+  }
+  for (const auto& [x, y] : {std::pair{500, 297}, {500, 303}, {497, 300}, {503, 300}, {496, 296}, {504, 304}})
+    EXPECT_EQ(ink(x, y), 0) << x << " " << y;
+  EXPECT_EQ(Run(zanprint, "hidden.ZDL").out, Run(zanprint, "plain.ZDL").out);
+
+  // zanplot through the same rules, in SVG and in PNG.
+  const Program svg{"zanplot", ZANPLOT_BIN, {"-T", "svg"}, ""};
+  const ProgramRun marked = Run(svg, "mark.ZDL");
+  ASSERT_EQ(marked.status, 0) << marked.err;
+  EXPECT_NE(marked.out, Run(svg, "plain.ZDL").out);
+  EXPECT_EQ(Run(svg, "hidden.ZDL").out, Run(svg, "plain.ZDL").out);
+  const Program png_mark{"zanplot", ZANPLOT_BIN, {"-o", "mark.png"}, ""};
+  const Program png_plain{"zanplot", ZANPLOT_BIN, {"-o", "plain.png"}, ""};
+  ASSERT_EQ(Run(png_mark, "mark.ZDL").status, 0);
+  ASSERT_EQ(Run(png_plain, "plain.ZDL").status, 0);
+  auto bytes = [this](const char* name) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_FALSE(bytes("mark.png").empty());
+  EXPECT_NE(bytes("mark.png"), bytes("plain.png"));
 }
 
 // A line longer than 1 MiB is refused with the reader's error and its
