@@ -19,10 +19,10 @@ KELP_DISPLAY=headless KELP_INPUT=script.txt "$zandel" mark.ZDL 2>/dev/null || tr
 [ -s headless.png ] || { echo "the headless run wrote no snapshot"; exit 1; }
 headless_mark=$(grep '^N ' mark.ZDL | tr -s ' \t' ' ' || true)
 [ -n "$headless_mark" ] || { echo "the headless run saved no mark:"; cat mark.ZDL; exit 1; }
+printf "$empty" > mark.ZDL
 printf 'key Space\nmove 630 470\nsnapshot empty.png\n' > script.txt
 KELP_DISPLAY=headless KELP_INPUT=script.txt "$zandel" mark.ZDL 2>/dev/null || true
 
-printf "$empty" > mark.ZDL
 start_xvfb 411 440
 start_window mark.ZDL
 
@@ -32,7 +32,7 @@ xdotool key alt+q; sleep 0.5                # DrawNoConnect
 at 300 200; xdotool click 1; sleep 0.5
 at 630 470; sleep 1
 shoot_window window.png
-if [ "$(grep -c 'Pick No-Connect point' trace.txt)" != 1 ]; then
+if [ "$(grep -c '^message "Pick No-Connect point:"' trace.txt)" != 1 ]; then
   echo "Alt-Q did not start the mark's pick:"; cat trace.txt errors.txt; exit 1
 fi
 differing=$(pixels_differing window.png headless.png)
@@ -42,7 +42,7 @@ if [ "$differing" != 0 ]; then
   exit 1
 fi
 if [ "$(pixels_differing window.png empty.png)" = 0 ]; then
-  echo "the window shows no mark"; exit 1
+  echo "the window shows no mark"; cp window.png /tmp/no_connect_window.png; exit 1
 fi
 echo "the window shows the mark"
 

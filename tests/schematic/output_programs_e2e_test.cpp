@@ -183,7 +183,12 @@ TEST_F(OutputPrograms, NoConnectMarksAreDrawnByEveryOutputProgram) {
   EXPECT_NE(post.out.find("497 297 503 303 line\n"), std::string::npos) << post.out;
   EXPECT_NE(post.out.find("497 303 503 297 line\n"), std::string::npos) << post.out;
   EXPECT_EQ(post.out.find("498 298 moveto"), std::string::npos);  // no dot's square
-  EXPECT_EQ(Run(zanpost, "hidden.ZDL").out, Run(zanpost, "plain.ZDL").out);
+  // The page after its comments (which name the file and the time).
+  auto page = [&](const char* drawing) {
+    const std::string out = Run(zanpost, drawing).out;
+    return out.substr(out.find("%%EndComments"));
+  };
+  EXPECT_EQ(page("hidden.ZDL"), page("plain.ZDL"));
 
   // zanprint's raw bitmap: a record of 80 bytes per column, the top row in
   // bit 7 of its first byte.
