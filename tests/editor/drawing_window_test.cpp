@@ -272,7 +272,7 @@ TEST_F(MenuFrameTest, LibsRunInTheLibraryDirectory) {
 TEST_F(MenuFrameTest, EntriesOutOfRangeAndUnconnectedDoNothing) {
   Observed() = Seen{};
   MenuSetCommand(kMenuDraw, 1, nullptr);
-  MenuCommand(kMenuDraw, 9 - kBoundEntryOffset);
+  MenuCommand(kMenuDraw, MenuEntryCount(kMenuDraw) - kBoundEntryOffset);
   MenuCommand(kMenuDraw, -1 - kBoundEntryOffset);
   MenuCommand(kMenuDraw, 1 - kBoundEntryOffset);
   MenuCommand(7, 0 - kBoundEntryOffset);
