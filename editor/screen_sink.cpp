@@ -234,6 +234,11 @@ struct KeptReach {
   int aspect_num = 0, aspect_den = 0;             // the aspect ratio it was found with
   std::vector<const DrawGenericStruct*> objects;  // in list order
   std::vector<ReachEntry> reach;                   // of each object
+  std::vector<uintptr_t> data;                     // of each object: PrefetchHint
+  // The tables of the pass before, whose addresses the next pass fetches
+  // ahead (kept for their room as well).
+  std::vector<const DrawGenericStruct*> objects_before;
+  std::vector<uintptr_t> data_before;
   // The reach at the zoom of the latest redraw.
   bool measured = false;
   ScreenMeasures measures;
@@ -278,19 +283,52 @@ KeptReach* FindKept(const DrawGenericStruct* head, const LibraryList& libraries)
   return nullptr;
 }
 
+// The address of what the reach of an object is worked out from beyond
+// the object itself (a polyline's points), or 0.
+uintptr_t PrefetchHint(const DrawGenericStruct& object) {
+  if (object.kind == kKindPolyline)
+    return reinterpret_cast<uintptr_t>(static_cast<const DrawPolylineStruct&>(object).points.data());
+  return 0;
+}
+
+// How many objects ahead the reach pass asks for the memory it will read.
+constexpr size_t kFetchAhead = 16;
+
 // Finds the reach of each object of the list, in list order; with `shown`,
 // also the objects that may show at this redraw's zoom.
+//
+// A large list is not in the processor's caches, and its objects are met
+// one through the other: each would wait for the memory in turn.  The
+// addresses that the pass before met (the objects and their points), most
+// of them still those of this list, are asked for a few objects ahead, so
+// that the waits overlap; an address no longer in use only costs a fetch.
 void CollectReach(const DrawGenericStruct* head, const ScreenCullWindow& window, RenderBoundsCache& bounds,
                   KeptReach& kept, std::vector<const DrawGenericStruct*>* shown) {
   kept.aspect_num = window.Measures().aspect_num, kept.aspect_den = window.Measures().aspect_den;
+  kept.objects_before.swap(kept.objects);
+  kept.data_before.swap(kept.data);
   kept.objects.clear();
+  kept.data.clear();
   kept.reach.clear();
+  const std::vector<const DrawGenericStruct*>& before = kept.objects_before;
+  const std::vector<uintptr_t>& before_data = kept.data_before;
+  const size_t predicted = std::min(before.size(), before_data.size());
   // The reach at a zoom is worked out when a redraw that finds nothing new needs it.
   kept.measured = false;
-  for (const DrawGenericStruct* object = head; object; object = object->next) {
+  size_t i = 0;
+  for (const DrawGenericStruct* object = head; object; object = object->next, ++i) {
+    if (i + kFetchAhead < predicted) {
+      // The object's first two cache lines (what the pass reads of all but
+      // a lib item), and its points.
+      const uintptr_t ahead = reinterpret_cast<uintptr_t>(before[i + kFetchAhead]);
+      __builtin_prefetch(reinterpret_cast<const void*>(ahead));
+      __builtin_prefetch(reinterpret_cast<const void*>(ahead + 64));
+      if (const uintptr_t data = before_data[i + kFetchAhead]) __builtin_prefetch(reinterpret_cast<const void*>(data));
+    }
     const ReachEntry reach = window.Reach(StructRenderBounds(*object, bounds));
     if (shown && window.Meets(window.AtZoom(reach))) shown->push_back(object);
     kept.objects.push_back(object);
+    kept.data.push_back(PrefetchHint(*object));
     kept.reach.push_back(reach);
   }
 }
@@ -321,6 +359,9 @@ void CheckKept(const KeptReach& kept, const DrawGenericStruct* head,
   }
   if (listed.reach != fresh.reach || listed.objects != fresh.objects) {
     std::fputs("zandel: the kept reach of the drawing's objects is stale\n", stderr);
+    // stderr may have been given a buffer (reopened on a file and back):
+    // the message must not die with the process.
+    std::fflush(stderr);
     std::abort();
   }
 }
@@ -335,8 +376,9 @@ void KeptShown(const DrawGenericStruct* head, const LibraryList& libraries, cons
   const ScreenMeasures& measures = window.Measures();
   if (!slot || slot->aspect_num != measures.aspect_num || slot->aspect_den != measures.aspect_den) {
     if (!slot) {
+      // Preferably the list's own, whose addresses the pass then fetches ahead.
       for (KeptReach& k : state.lists)
-        if (!KeptIsCurrent(k, libraries)) slot = &k;
+        if (!KeptIsCurrent(k, libraries) && (!slot || k.head == head)) slot = &k;
       if (!slot) slot = &state.lists.emplace_back();
     }
     slot->head = head;
@@ -1111,10 +1153,12 @@ void ScreenListChanged(const DrawGenericStruct* old_head, const std::vector<Draw
   const bool zoomed = kept->measured;
   std::vector<const DrawGenericStruct*> objects;
   std::vector<ReachEntry> reach;
+  std::vector<uintptr_t> data;
   std::vector<CullEntry> at_zoom;
   for (size_t j = lead; j < n_new - trail; ++j) {
     const long was = from_old[j];
     objects.push_back(now[j]);
+    data.push_back(PrefetchHint(*now[j]));
     if (was < 0) {
       reach.push_back(window.Reach(StructRenderBounds(*now[j], bounds)));
       if (zoomed) at_zoom.push_back(window.AtZoom(reach.back()));
@@ -1132,6 +1176,10 @@ void ScreenListChanged(const DrawGenericStruct* old_head, const std::vector<Draw
   };
   splice(kept->objects, objects);
   splice(kept->reach, reach);
+  if (kept->data.size() == n_old)
+    splice(kept->data, data);
+  else
+    kept->data.clear();
   if (zoomed) splice(kept->at_zoom, at_zoom);
   kept->measured = zoomed;
   kept->head = now.empty() ? nullptr : now.front();

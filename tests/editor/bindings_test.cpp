@@ -24,6 +24,8 @@ bool ReadBindings(const std::string& text, std::string* errors) {
   MenuEntriesReset();
   TempDir dir;
   WriteFile("Zandel.BND", text);
+  const char* path = std::getenv("PATH");
+  const std::string saved_path = path ? path : "";
   setenv("PATH", "/nonexistent", 1);
   std::fflush(stderr);
   const int saved = dup(2);
@@ -32,6 +34,14 @@ bool ReadBindings(const std::string& text, std::string* errors) {
   std::fflush(stderr);
   dup2(saved, 2);
   close(saved);
+  // Reopened on a file, stderr was given a buffer: later tests (death
+  // tests above all) need it unbuffered again, and their programs found
+  // by PATH.
+  std::setvbuf(stderr, nullptr, _IONBF, 0);
+  if (path)
+    setenv("PATH", saved_path.c_str(), 1);
+  else
+    unsetenv("PATH");
   if (capture) *errors = ReadFile("errors.txt");
   return ok;
 }
@@ -144,6 +154,8 @@ TEST(BindingsFile, FoundAlongPathAndNamedByItsPath) {
   TempDir dir;
   std::filesystem::create_directory("bin");
   WriteFile("bin/Zandel.BND", "Nothing N 1\n");
+  const char* path = std::getenv("PATH");
+  const std::string saved_path = path ? path : "";
   setenv("PATH", (dir.path() + "/bin").c_str(), 1);
   std::fflush(stderr);
   const int saved = dup(2);
@@ -152,6 +164,11 @@ TEST(BindingsFile, FoundAlongPathAndNamedByItsPath) {
   std::fflush(stderr);
   dup2(saved, 2);
   close(saved);
+  std::setvbuf(stderr, nullptr, _IONBF, 0);
+  if (path)
+    setenv("PATH", saved_path.c_str(), 1);
+  else
+    unsetenv("PATH");
   EXPECT_EQ(ReadFile("errors.txt"),
             "No such function as \"Nothing\", binding file \"" + dir.path() + "/bin/Zandel.BND\", line 1.\n");
 }
