@@ -28,7 +28,7 @@ constexpr CodeRow kCodes[] = {
     {CheckCode::kPinNear, "PINNEAR", E},       {CheckCode::kSinglePin, "ONEPIN", E},
     {CheckCode::kPartOpen, "OPEN", E},         {CheckCode::kNameTwice, "DUPNAME", E},
     {CheckCode::kNameUnset, "NONUM", E},       {CheckCode::kPartMissing, "NOPART", E},
-    {CheckCode::kNetNamedTwice, "NETNAMES", W}, {CheckCode::kNameSplit, "NAMESPLIT", W},
+    {CheckCode::kNetNamedTwice, "NETNAMES", W}, {CheckCode::kNameSplit, "NAMESPLIT", O},
     {CheckCode::kPartTwice, "TWOLIBS", W},     {CheckCode::kPinTouch, "PINTOUCH", E},
     {CheckCode::kPinOpen, "PINOPEN", E},       {CheckCode::kMarkJoined, "NCJOINED", W},
     {CheckCode::kTwoDrivers, "DRIVERS", E},    {CheckCode::kOutputOnPower, "OUTPWR", E},
@@ -203,6 +203,11 @@ std::string FindingsJson(const std::string& file, const std::vector<CheckFinding
       bool seen = false;
       for (const std::string& p : parts) seen = seen || p == name;
       if (!seen) parts.push_back(name);
+    }
+    for (const CheckPinStruct& pin : f.pins) {
+      bool seen = false;
+      for (const std::string& p : parts) seen = seen || p == pin.part;
+      if (!seen) parts.push_back(pin.part);
     }
     for (size_t p = 0; p < parts.size(); ++p) out += (p ? ", " : "") + JsonText(parts[p]);
     out += "], \"pins\": [";

@@ -156,7 +156,7 @@ TEST(DrawingCheck, OneDrawingPerKindOfFinding) {
         "t.ZDL:0:144: error: PINTOUCH: end of pin 2 of R1 touches pin 1 of R2 without a wire: not joined"}},
       {"one name on two nets", Pair("R1", "R2", 0) + Pair("R3", "R4", 400) + NetName("IN", 100, -208) +
                                    NetName("IN", 500, -208),
-       {"t.ZDL:500:-208: warning: NAMESPLIT: net name \"IN\" is also on the net at 0,-144, which no wire joins: "
+       {"t.ZDL:500:-208: note: NAMESPLIT: net name \"IN\" is also on the net at 0,-144, which no wire joins: "
         "one net by name only"}},
   };
   for (const FixtureRow& row : rows) EXPECT_EQ(Lines(row.records), row.expected) << row.what;
@@ -272,8 +272,20 @@ TEST(DrawingCheck, CodesAndLineForm) {
   f.message = "words";
   EXPECT_EQ(FormatFinding("dir/a.ZDL", f), "dir/a.ZDL:-16:2560: error: NOPART: words");
   const char* codes[] = {"DANGLE", "TEE",   "PINMID", "CROSS", "DOTLONE",  "DOTOFF",    "PINNEAR", "ONEPIN",
-                         "OPEN",   "DUPNAME", "NONUM", "NOPART", "NETNAMES", "NAMESPLIT", "TWOLIBS", "PINTOUCH"};
-  for (int c = 0; c < 16; ++c) EXPECT_STREQ(CheckCodeText(static_cast<CheckCode>(c)), codes[c]);
+                         "OPEN",   "DUPNAME", "NONUM", "NOPART", "NETNAMES", "NAMESPLIT", "TWOLIBS", "PINTOUCH",
+                         "PINOPEN", "NCJOINED", "DRIVERS", "OUTPWR", "PINTYPES", "NODRIVER", "PWRIN", "NAMEOFF",
+                         "ONELABEL"};
+  static_assert(sizeof codes / sizeof codes[0] == kCheckCodeCount);
+  for (int c = 0; c < kCheckCodeCount; ++c) {
+    EXPECT_STREQ(CheckCodeText(static_cast<CheckCode>(c)), codes[c]);
+    CheckCode back;
+    ASSERT_TRUE(CheckCodeFromText(codes[c], &back));
+    EXPECT_EQ(static_cast<int>(back), c);
+  }
+  f.severity = CheckSeverity::kWarning;
+  EXPECT_EQ(FormatFinding("a.ZDL", f), "a.ZDL:-16:2560: warning: NOPART: words");
+  f.severity = CheckSeverity::kOff;
+  EXPECT_EQ(FormatFinding("a.ZDL", f), "a.ZDL:-16:2560: note: NOPART: words");
 }
 
 // Wires across the whole coordinate range and parts whose transform (from a
