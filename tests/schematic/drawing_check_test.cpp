@@ -542,4 +542,81 @@ TEST(DrawingCheck, LooksJoinedOnlyWhereThePairwiseNetListKeepsNetsApart) {
   EXPECT_GT(pins, 20);
 }
 
+// No-connect marks, made in memory: a marked open pin is no finding, a
+// marked pin that is connected is one.
+TEST(DrawingCheck, NoConnectMarks) {
+  LibraryList libraries;
+  LoadTestLibrary(libraries);
+  // R1's pin 1 and R2's pin 1 wired; both pins 2 open.
+  TestDrawing drawing(Part("RES", "R1", 0, 0) + Part("RES", "R2", 200, 0) +
+                      Line({{0, -144}, {0, -208}, {200, -208}, {200, -144}}));
+  auto mark = [&](int x, int y) {
+    auto* m = new DrawNoConnectStruct;
+    m->x = static_cast<int16_t>(x);
+    m->y = static_cast<int16_t>(y);
+    m->next = drawing.objects;
+    drawing.objects = m;
+  };
+  auto lines = [&] {
+    std::vector<std::string> out;
+    for (const CheckFindingStruct& f : CheckDrawing(drawing.objects, libraries, 16)) out.push_back(FormatFinding("t", f));
+    return out;
+  };
+  EXPECT_EQ(lines(), (std::vector<std::string>{"t:0:144: error: PINOPEN: pin 2 of R1 is not connected",
+                                               "t:200:144: error: PINOPEN: pin 2 of R2 is not connected"}));
+  mark(0, 144);
+  mark(200, 144);
+  EXPECT_EQ(lines(), std::vector<std::string>{});
+  mark(0, -144);
+  EXPECT_EQ(lines(), std::vector<std::string>{"t:0:-144: warning: NCJOINED: pin 1 of R1 carries a no-connect mark "
+                                              "but is connected"});
+  // A mark beside a pin end marks nothing.
+  TestDrawing other(Part("RES", "R1", 0, 0) + Part("RES", "R2", 200, 0) +
+                    Line({{0, -144}, {0, -208}, {200, -208}, {200, -144}}));
+  auto* m = new DrawNoConnectStruct;
+  m->x = 16;
+  m->y = 144;
+  m->next = other.objects;
+  other.objects = m;
+  EXPECT_EQ(CheckDrawing(other.objects, libraries, 16).size(), 2u);
+}
+
+TEST(DrawingCheck, SeverityAndConflictSettings) {
+  CheckSettingsStruct s = DefaultCheckSettings();
+  std::string error;
+  EXPECT_TRUE(ParseCheckSeverities("DANGLE=error, PINOPEN=off  NAMESPLIT=warning", s, &error)) << error;
+  EXPECT_EQ(s.severity[static_cast<int>(CheckCode::kDangling)], CheckSeverity::kError);
+  EXPECT_EQ(s.severity[static_cast<int>(CheckCode::kPinOpen)], CheckSeverity::kOff);
+  EXPECT_EQ(s.severity[static_cast<int>(CheckCode::kNameSplit)], CheckSeverity::kWarning);
+  EXPECT_TRUE(ParsePinConflicts("output:output=warning passive:no_connect=ok", s, &error)) << error;
+  const int out = static_cast<int>(PinType::kOutput), nc = static_cast<int>(PinType::kNoConnect);
+  const int passive = static_cast<int>(PinType::kPassive), unknown = static_cast<int>(PinType::kUnknown);
+  EXPECT_EQ(s.conflict[out][out], CheckSeverity::kWarning);
+  EXPECT_EQ(s.conflict[nc][passive], CheckSeverity::kOff);
+  EXPECT_EQ(s.conflict[passive][nc], CheckSeverity::kOff);
+  // A pin of no type follows passive.
+  EXPECT_EQ(s.conflict[unknown][nc], CheckSeverity::kOff);
+  EXPECT_EQ(DefaultCheckSettings().conflict[unknown][nc], CheckSeverity::kError);
+
+  const struct {
+    const char* text;
+    bool conflicts;
+    const char* error;
+  } bad[] = {
+      {"DANGLE", false, "\"DANGLE\" is not CODE=error, CODE=warning or CODE=off with a code of the check"},
+      {"NOSUCH=error", false, "\"NOSUCH=error\" is not CODE=error, CODE=warning or CODE=off with a code of the check"},
+      {"DANGLE=ok", false, "\"DANGLE=ok\" is not CODE=error, CODE=warning or CODE=off with a code of the check"},
+      {"output=error", true, "\"output=error\" is not TYPE:TYPE=error, warning or ok with two pin types"},
+      {"output:sideways=error", true,
+       "\"output:sideways=error\" is not TYPE:TYPE=error, warning or ok with two pin types"},
+      {"output:input=maybe", true, "\"output:input=maybe\" is not TYPE:TYPE=error, warning or ok with two pin types"},
+  };
+  for (const auto& b : bad) {
+    CheckSettingsStruct t = DefaultCheckSettings();
+    error.clear();
+    EXPECT_FALSE(b.conflicts ? ParsePinConflicts(b.text, t, &error) : ParseCheckSeverities(b.text, t, &error));
+    EXPECT_EQ(error, b.error);
+  }
+}
+
 }  // namespace

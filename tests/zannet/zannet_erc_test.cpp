@@ -205,4 +205,81 @@ TEST(ZannetErc, SoundConstructionsAreQuiet) {
   }
 }
 
+// Only errors fail the check (status 3); --strict fails it on warnings
+// too; --severity chooses what is printed; Zandel.cfg changes severities.
+TEST(ZannetErc, SeveritiesStatusesAndSettings) {
+  TempDir dir;
+  WriteFile("erc.lib", kLibrary);
+  // A dangling wire (a warning) and an open pin (an error).
+  WriteFile("w.ZDL", kHead + Pair("RES", "R1", "RES", "R2") + Line({{500, 0}, {600, 0}}));
+  WriteFile("e.ZDL", kHead + Part("RES", "R1", 0) + Part("RES", "R2", 200) +
+                         Line({{0, -144}, {0, -208}, {200, -208}, {200, -144}}) + Line({{500, 0}, {600, 0}}));
+  const std::string dangle = "w.ZDL:500:0: warning: DANGLE: wire end touches nothing\n"
+                             "w.ZDL:600:0: warning: DANGLE: wire end touches nothing\n";
+  const struct {
+    std::vector<std::string> args;
+    const char* config;
+    std::string out;
+    int status;
+  } cases[] = {
+      {{"--check", "w.ZDL"}, nullptr, dangle, 0},
+      {{"--check", "--strict", "w.ZDL"}, nullptr, dangle, 3},
+      {{"--check", "--severity", "error", "w.ZDL"}, nullptr, "", 0},
+      {{"--check", "--severity", "error", "--strict", "w.ZDL"}, nullptr, "", 0},
+      {{"--check", "--severity", "warning", "w.ZDL"}, nullptr, dangle, 0},
+      {{"--check", "--severity", "error", "e.ZDL"}, nullptr,
+       "e.ZDL:0:144: error: PINOPEN: pin 2 of R1 is not connected\n"
+       "e.ZDL:200:144: error: PINOPEN: pin 2 of R2 is not connected\n",
+       3},
+      {{"--check", "w.ZDL"}, "CheckSeverity \"DANGLE=error\"\n",
+       "w.ZDL:500:0: error: DANGLE: wire end touches nothing\nw.ZDL:600:0: error: DANGLE: wire end touches nothing\n", 3},
+      {{"--check", "w.ZDL"}, "CheckSeverity \"DANGLE=off\"\n", "", 0},
+      // --severity all shows what the settings turn off, as notes that fail nothing.
+      {{"--check", "--severity", "all", "--strict", "w.ZDL"}, "CheckSeverity \"DANGLE=off\"\n",
+       "w.ZDL:500:0: note: DANGLE: wire end touches nothing\nw.ZDL:600:0: note: DANGLE: wire end touches nothing\n", 0},
+      {{"--check", "e.ZDL"}, "CheckSeverity \"PINOPEN=warning DANGLE=off\"\n",
+       "e.ZDL:0:144: warning: PINOPEN: pin 2 of R1 is not connected\n"
+       "e.ZDL:200:144: warning: PINOPEN: pin 2 of R2 is not connected\n",
+       0},
+  };
+  for (const auto& c : cases) {
+    fs::remove("Zandel.cfg");
+    if (c.config) WriteFile("Zandel.cfg", c.config);
+    const ProgramRun run = Zannet(c.args);
+    EXPECT_EQ(run.out, c.out) << c.args[c.args.size() - 1] << " " << (c.config ? c.config : "");
+    EXPECT_EQ(run.status, c.status) << run.err;
+  }
+
+  // The pin conflict table of Zandel.cfg: two outputs allowed.
+  WriteFile("d.ZDL", kHead + Pair("OUT", "U1", "OUT", "U2"));
+  WriteFile("Zandel.cfg", "PinConflicts \"output:output=ok\"\n");
+  ProgramRun run = Zannet({"--check", "d.ZDL"});
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.status, 0);
+  WriteFile("Zandel.cfg", "PinConflicts \"output:output=warning\"\n");
+  run = Zannet({"--check", "d.ZDL"});
+  EXPECT_EQ(run.out, "d.ZDL:200:-144: warning: DRIVERS: net driven by output pin 1 of U1 and by output pin 1 of U2\n");
+  EXPECT_EQ(run.status, 0);
+
+  // Bad settings and options.
+  WriteFile("Zandel.cfg", "CheckSeverity \"DANGLE=loud\"\n");
+  run = Zannet({"--check", "d.ZDL"});
+  EXPECT_EQ(run.status, 70);
+  EXPECT_EQ(run.err, "ZANDEL: CheckSeverity of Zandel.cfg: \"DANGLE=loud\" is not CODE=error, CODE=warning or "
+                     "CODE=off with a code of the check\n");
+  fs::remove("Zandel.cfg");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--strict", "d.ZDL"},
+                                               std::vector<std::string>{"--format", "json", "d.ZDL"},
+                                               std::vector<std::string>{"--check", "--severity", "loud", "d.ZDL"},
+                                               std::vector<std::string>{"--check", "--format", "xml", "d.ZDL"}}) {
+    run = Zannet(args);
+    EXPECT_EQ(run.status, 70) << args[0];
+    EXPECT_EQ(run.out, "");
+  }
+  run = Zannet({"--format", "json", "d.ZDL"});
+  EXPECT_NE(run.err.find("Option --format needs --check."), std::string::npos) << run.err;
+  run = Zannet({"--check", "--severity", "loud", "d.ZDL"});
+  EXPECT_NE(run.err.find("Unknown severity \"loud\"."), std::string::npos) << run.err;
+}
+
 }  // namespace
