@@ -106,6 +106,8 @@ struct Row {
 TEST(ZannetErc, OneDrawingPerMistakeFoundAtItsPinInTextAndJson) {
   TempDir dir;
   WriteFile("erc.lib", kLibrary);
+  // Settings of its own, so that the shipped one beside the program is not read.
+  WriteFile("Zandel.cfg", "; the defaults\n");
   const Row rows[] = {
       {"pins left open", Part("RES", "R1", 0) + Part("RES", "R2", 200) +
                              Line({{0, -144}, {0, -208}, {200, -208}, {200, -144}}),
@@ -162,6 +164,8 @@ TEST(ZannetErc, OneDrawingPerMistakeFoundAtItsPinInTextAndJson) {
 TEST(ZannetErc, SoundConstructionsAreQuiet) {
   TempDir dir;
   WriteFile("erc.lib", kLibrary);
+  // Settings of its own, so that the shipped one beside the program is not read.
+  WriteFile("Zandel.cfg", "; the defaults\n");
   const Row rows[] = {
       {"a T-junction under a dot",
        Pair("RES", "R1", "RES", "R2") + Part("RES", "R3", 100, -352) + Dot(100, -208) +
@@ -210,6 +214,8 @@ TEST(ZannetErc, SoundConstructionsAreQuiet) {
 TEST(ZannetErc, SeveritiesStatusesAndSettings) {
   TempDir dir;
   WriteFile("erc.lib", kLibrary);
+  // Settings of its own, so that the shipped one beside the program is not read.
+  WriteFile("Zandel.cfg", "; the defaults\n");
   // A dangling wire (a warning) and an open pin (an error).
   WriteFile("w.ZDL", kHead + Pair("RES", "R1", "RES", "R2") + Line({{500, 0}, {600, 0}}));
   WriteFile("e.ZDL", kHead + Part("RES", "R1", 0) + Part("RES", "R2", 200) +
@@ -243,8 +249,7 @@ TEST(ZannetErc, SeveritiesStatusesAndSettings) {
        0},
   };
   for (const auto& c : cases) {
-    fs::remove("Zandel.cfg");
-    if (c.config) WriteFile("Zandel.cfg", c.config);
+    WriteFile("Zandel.cfg", c.config ? c.config : "; the defaults\n");
     const ProgramRun run = Zannet(c.args);
     EXPECT_EQ(run.out, c.out) << c.args[c.args.size() - 1] << " " << (c.config ? c.config : "");
     EXPECT_EQ(run.status, c.status) << run.err;
@@ -267,7 +272,7 @@ TEST(ZannetErc, SeveritiesStatusesAndSettings) {
   EXPECT_EQ(run.status, 70);
   EXPECT_EQ(run.err, "ZANDEL: CheckSeverity of Zandel.cfg: \"DANGLE=loud\" is not CODE=error, CODE=warning or "
                      "CODE=off with a code of the check\n");
-  fs::remove("Zandel.cfg");
+  WriteFile("Zandel.cfg", "; the defaults\n");
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--strict", "d.ZDL"},
                                                std::vector<std::string>{"--format", "json", "d.ZDL"},
                                                std::vector<std::string>{"--check", "--severity", "loud", "d.ZDL"},
