@@ -40,9 +40,23 @@ void MarkFinding(int x, int y) {
 
 std::string FindingListText(const CheckFindingStruct& finding) {
   std::string text = std::to_string(finding.x) + "," + std::to_string(finding.y) + " " +
-                     CheckCodeText(finding.code) + ": " + finding.message;
+                     CheckSeverityText(finding.severity) + ": " + CheckCodeText(finding.code) + ": " + finding.message;
   if (text.size() > kFindingTextMax) text.resize(kFindingTextMax);
   return text;
+}
+
+bool EditorCheckSettings(CheckSettingsStruct* settings, std::string* error) {
+  *settings = DefaultCheckSettings();
+  std::string why;
+  if (!ParseCheckSeverities(ZandelOptions().CheckSeverity, *settings, &why)) {
+    *error = "CheckSeverity of Zandel.cfg: " + why;
+    return false;
+  }
+  if (!ParsePinConflicts(ZandelOptions().PinConflicts, *settings, &why)) {
+    *error = "PinConflicts of Zandel.cfg: " + why;
+    return false;
+  }
+  return true;
 }
 
 CommandResult CheckDrawingCommand() {
@@ -52,8 +66,15 @@ CommandResult CheckDrawingCommand() {
     EditorInform(kNoWindowToCheck);
     return {};
   }
-  const std::vector<CheckFindingStruct> findings =
-      CheckDrawing(drawing->objects, e.libraries, ZandelOptions().SnapDistance);
+  CheckSettingsStruct settings;
+  std::string error;
+  if (!EditorCheckSettings(&settings, &error)) {
+    EditorInform(error);
+    return {};
+  }
+  std::vector<CheckFindingStruct> findings =
+      CheckDrawing(drawing->objects, e.libraries, ZandelOptions().SnapDistance, &settings);
+  std::erase_if(findings, [](const CheckFindingStruct& f) { return f.severity == CheckSeverity::kOff; });
   if (findings.empty()) {
     EditorInform(kNoFindings);
     return {};

@@ -16,11 +16,12 @@ constexpr const char* kRenumberAllQuestion = "Renumber all parts?";
 // Pixels from the centre to each end of the cross that marks a finding.
 constexpr int kFindingCrossArm = 10;
 // Characters of a finding as the list shows it.
-constexpr size_t kFindingTextMax = 70;
+constexpr size_t kFindingTextMax = 78;
 
 // Runs the check on the current drawing: "Check: no findings" when there is
 // nothing, else the findings in a list titled "Check: %d findings" (one
-// "X,Y CODE: message" each); the one chosen is brought to the centre of the
+// "X,Y SEVERITY: CODE: message" each, the codes that CheckSeverity of
+// Zandel.cfg turns off left out); the one chosen is brought to the centre of the
 // drawing's window and marked with a cross in HighLightColor, which the
 // next redraw takes away.
 CommandResult CheckDrawingCommand();
@@ -31,5 +32,11 @@ CommandResult CheckDrawingCommand();
 // changes.  Reports a change when a name changed.
 CommandResult AnnotatePartsCommand();
 
-// A finding's line in the list: "X,Y CODE: message", cut to kFindingTextMax.
+// A finding's line in the list: "X,Y SEVERITY: CODE: message", cut to
+// kFindingTextMax.
 std::string FindingListText(const CheckFindingStruct& finding);
+
+// The check's settings from CheckSeverity and PinConflicts of Zandel.cfg;
+// false with `error` set ("CheckSeverity of Zandel.cfg: ...") when one
+// holds a word the check does not know.
+bool EditorCheckSettings(CheckSettingsStruct* settings, std::string* error);

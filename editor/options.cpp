@@ -67,6 +67,8 @@ std::array<ConfigOptionStruct, kZandelAddedOptionCount> ZandelAddedOptionTable(Z
   return {{
       ConfigOptionStruct{"ShowGrid", &o.ShowGrid, CONFIG_BOOLEAN},
       ConfigOptionStruct{"GridColor", &o.GridColor, CONFIG_INTEGER},
+      ConfigOptionStruct{"CheckSeverity", &o.CheckSeverity, CONFIG_STRING},
+      ConfigOptionStruct{"PinConflicts", &o.PinConflicts, CONFIG_STRING},
   }};
 }
 

@@ -51,6 +51,10 @@ struct ZandelOptionsStruct {
   // (off, the designed look, unless the file turns them on) and their colour.
   int16_t ShowGrid = 0;
   int16_t GridColor = 6;
+  // The drawing check's severities ("CODE=error|warning|off ...") and pin
+  // conflict table ("TYPE:TYPE=error|warning|ok ..."); empty: the defaults.
+  std::string CheckSeverity;
+  std::string PinConflicts;
   std::string BGIDriverPath;
   std::string SaveBackPath;
   std::string SVGANameMode;
@@ -66,7 +70,7 @@ ZandelOptionsStruct& ZandelOptions();
 std::array<ConfigOptionStruct, kZandelOptionCount> ZandelOptionTable(ZandelOptionsStruct& options);
 
 // Options this editor adds to the designed 47, read from the same file.
-constexpr int kZandelAddedOptionCount = 2;
+constexpr int kZandelAddedOptionCount = 4;
 std::array<ConfigOptionStruct, kZandelAddedOptionCount> ZandelAddedOptionTable(ZandelOptionsStruct& options);
 // Both tables, the designed one first: what Zandel.cfg is read with.
 std::vector<ConfigOptionStruct> ZandelConfigTable(ZandelOptionsStruct& options);

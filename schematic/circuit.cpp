@@ -316,9 +316,11 @@ CircuitStruct BuildCircuit(const NetGraphStruct& graph, const DrawGenericStruct*
     if (net.name == "GND" || net.name == "0") net.ground = true;
 
   // Nodes and the net of each pin of each part.
+  circuit.net_of_pin.assign(graph.pins.size(), -1);
   for (size_t p = 0; p < graph.pins.size(); ++p) {
     const int part = part_of_item[graph.pin_item[p]];
     const int net = net_of_pin[p] < 0 ? -1 : circuit_net[groups.Find(net_of_pin[p])];
+    circuit.net_of_pin[p] = net;
     const LibraryEntryStruct* entry = graph.entries[graph.pin_item[p]];
     const int number = graph.pins[p].number;
     std::string pad;
@@ -356,5 +358,6 @@ CircuitStruct BuildCircuit(const NetGraphStruct& graph, const DrawGenericStruct*
                                    [&](const CircuitNodeStruct& node) { return !seen.emplace(node.part, node.pad).second; }),
                     net.nodes.end());
   }
+  circuit.part_of_item = std::move(part_of_item);
   return circuit;
 }

@@ -84,6 +84,8 @@ struct CircuitStruct {
   std::vector<CircuitNetStruct> nets;    // nets with at least one pin, in the classic order
   std::vector<std::string> warnings;     // duplicate references, names in conflict
   std::vector<CircuitNamingStruct> namings;  // every name given, in drawing order
+  std::vector<int> part_of_item;  // the part (index into parts) of each item of the net graph
+  std::vector<int> net_of_pin;    // the net (index into nets) of each pin of the net graph; -1 none
 };
 
 // True for the chip names of ground symbols (GND, GNDA, GNDD, EARTH).

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "schematic/check_context.h"
 #include "schematic/circuit.h"
 #include "schematic/net_join.h"
 #include "schematic/netlist.h"
@@ -16,234 +17,65 @@
 #include "schematic/part_geometry.h"
 #include "schematic/part_tree.h"
 
+namespace check_detail {
+
+CheckContext::CheckContext(const DrawGenericStruct* o, const LibraryList& l, int s, const CheckSettingsStruct& set)
+    : objects(o), libraries(l), snap(s), settings(set), join(o, s), pieces(PiecesOf(Joined(join, o, libraries, s))),
+      grid(pieces) {
+  pin_joined.assign(join.pins.size(), 0);
+  for (const auto& [net, pin] : join.pin_nets) pin_joined[pin] = 1;
+  // Names come from NetNam texts and from symbols: no circuit to build without either.
+  std::vector<const DrawTextStruct*> names;
+  for (const DrawGenericStruct* x = objects; x; x = x->next)
+    if (x->kind == kKindText && static_cast<const DrawTextStruct*>(x)->layer == kLayerNetNam)
+      names.push_back(static_cast<const DrawTextStruct*>(x));
+  has_circuit = !join.items.empty() || !names.empty();
+  // On the nets joined already (a copy: the checks read them too).
+  if (has_circuit) circuit = BuildCircuit(NetsOfJoin(join), objects, libraries, snap);
+
+  // A pin is open when no drawing of it joins a net: the supply pins that
+  // every unit of a multi-unit chip shows are one pin, wired in any unit.
+  pin_open.assign(join.pins.size(), 0);
+  for (size_t p = 0; p < join.pins.size(); ++p) {
+    if (pin_joined[p]) continue;
+    pin_open[p] = 1;
+    if (!has_circuit) continue;
+    const CircuitPartStruct& part = circuit.parts[circuit.part_of_item[join.pin_item[p]]];
+    const LibraryEntryStruct* entry = join.parts[join.pin_item[p]];
+    const int number = join.pins[p].number;
+    auto found = std::lower_bound(part.pins.begin(), part.pins.end(), std::make_pair(entry, number),
+                                  [](const CircuitPinStruct& a, const std::pair<const LibraryEntryStruct*, int>& b) {
+                                    return std::make_pair(a.entry, a.number) < b;
+                                  });
+    if (found != part.pins.end() && found->entry == entry && found->number == number && found->net >= 0)
+      pin_open[p] = 0;
+  }
+
+  std::vector<std::pair<int, int>> marks;
+  for (const DrawGenericStruct* x = objects; x; x = x->next)
+    if (x->kind == kKindNoConnect)
+      marks.emplace_back(static_cast<const DrawNoConnectStruct*>(x)->x, static_cast<const DrawNoConnectStruct*>(x)->y);
+  std::sort(marks.begin(), marks.end());
+  pin_marked.assign(join.pins.size(), 0);
+  for (size_t p = 0; p < join.pins.size(); ++p)
+    pin_marked[p] = std::binary_search(marks.begin(), marks.end(), std::make_pair(join.pins[p].outer.x, join.pins[p].outer.y));
+
+  // A wire that a net name names is a stub that may end in nothing.
+  polyline_named.assign(join.polylines.size(), 0);
+  for (const DrawTextStruct* text : names) {
+    if (text->text.empty()) continue;
+    const PlacedPoint at{text->x, text->y};
+    grid.Around(at, snap, [&](const Piece& piece) {
+      if (!piece.pin && piece.Near(at, snap)) polyline_named[piece.owner] = 1;
+    });
+  }
+}
+
+}  // namespace check_detail
+
 namespace {
 
-// ---- Geometry ----
-//
-// Segments are read as the net list reads them: one whose two x are equal
-// is vertical; any other lies horizontally at the y of its first point and
-// spans the x of its two points.
-
-bool Within(int v, int a, int b) { return v >= std::min(a, b) && v <= std::max(a, b); }
-
-// How far v lies outside a..b (0 inside).
-int Outside(int v, int a, int b) {
-  const int lo = std::min(a, b), hi = std::max(a, b);
-  return v < lo ? lo - v : v > hi ? v - hi : 0;
-}
-
-// A straight piece of conductor: a segment of a wire, or a pin.
-struct Piece {
-  PlacedPoint a, b;  // wire: its points i and i + 1; pin: body end, outer end
-  int owner = 0;     // the polyline (index into the join's polylines) or the pin
-  bool pin = false;
-  int segment = 0;   // wire: the segment's number i
-
-  bool Vertical() const { return a.x == b.x; }
-  // The far end as the reading above places it.
-  PlacedPoint B() const { return Vertical() ? b : PlacedPoint{b.x, a.y}; }
-  bool Contains(PlacedPoint p) const {
-    return Vertical() ? p.x == a.x && Within(p.y, a.y, b.y) : p.y == a.y && Within(p.x, a.x, b.x);
-  }
-  bool AtEnd(PlacedPoint p) const { return p == a || p == B(); }
-  bool Inside(PlacedPoint p) const { return Contains(p) && !AtEnd(p); }
-  // Manhattan distance from p to the nearest point of the piece.
-  int Distance(PlacedPoint p) const {
-    return Vertical() ? std::abs(p.x - a.x) + Outside(p.y, a.y, b.y) : std::abs(p.y - a.y) + Outside(p.x, a.x, b.x);
-  }
-  // A point of the piece lies less than `reach` from p on both axes.
-  bool Near(PlacedPoint p, int reach) const {
-    return Vertical() ? std::abs(p.x - a.x) < reach && Outside(p.y, a.y, b.y) < reach
-                      : std::abs(p.y - a.y) < reach && Outside(p.x, a.x, b.x) < reach;
-  }
-};
-
-// Where two pieces cross, one vertical and one horizontal; false when they
-// are parallel or their lines cross outside either.
-bool Crossing(const Piece& s, const Piece& t, PlacedPoint* k) {
-  if (s.Vertical() == t.Vertical()) return false;
-  const Piece& v = s.Vertical() ? s : t;
-  const Piece& h = s.Vertical() ? t : s;
-  *k = PlacedPoint{v.a.x, h.a.y};
-  return v.Contains(*k) && h.Contains(*k);
-}
-
-// The pieces by the square cells of the drawing they pass through, so that
-// what lies near a point is found without looking at everything.  A piece
-// longer than kCellsPerPiece cells goes into the coarser grid, whose cells
-// are that many times larger: however long the wires of a drawing, each
-// piece is in a few cells only.
-class PieceGrid {
- public:
-  explicit PieceGrid(const std::vector<Piece>& pieces) : pieces_(pieces), seen_(pieces.size(), 0) {
-    for (size_t i = 0; i < pieces.size(); ++i) {
-      const Piece& p = pieces[i];
-      const PlacedPoint b = p.B();
-      const int x1 = std::min(p.a.x, b.x), x2 = std::max(p.a.x, b.x);
-      const int y1 = std::min(p.a.y, b.y), y2 = std::max(p.a.y, b.y);
-      int level = 0;
-      while (level + 1 < kLevels && std::max(Cell(level, x2) - Cell(level, x1), Cell(level, y2) - Cell(level, y1)) >
-                                        kCellsPerPiece)
-        ++level;
-      used_[level] = true;
-      for (int cx = Cell(level, x1); cx <= Cell(level, x2); ++cx)
-        for (int cy = Cell(level, y1); cy <= Cell(level, y2); ++cy)
-          cells_.emplace_back(Key(level, cx, cy), static_cast<int>(i));
-    }
-    std::sort(cells_.begin(), cells_.end());
-    ranges_.reserve(cells_.size());
-    for (size_t i = 0; i < cells_.size();) {
-      size_t j = i;
-      while (j < cells_.size() && cells_[j].first == cells_[i].first) ++j;
-      ranges_.emplace(cells_[i].first, std::make_pair(i, j));
-      i = j;
-    }
-  }
-
-  // Calls `visit` with each piece that may meet the rectangle, once; a
-  // visit may look around again itself, and a piece that the inner look
-  // met may then come to the outer one a second time, never not at all.
-  template <typename Visit>
-  void Around(int x1, int y1, int x2, int y2, Visit visit) const {
-    if (++stamp_ == 0) {
-      std::fill(seen_.begin(), seen_.end(), 0);
-      stamp_ = 1;
-    }
-    const unsigned mine = stamp_;
-    for (int level = 0; level < kLevels; ++level) {
-      if (!used_[level]) continue;
-      for (int cx = Cell(level, x1); cx <= Cell(level, x2); ++cx) {
-        for (int cy = Cell(level, y1); cy <= Cell(level, y2); ++cy) {
-          const auto range = ranges_.find(Key(level, cx, cy));
-          if (range == ranges_.end()) continue;
-          for (size_t i = range->second.first; i < range->second.second; ++i) {
-            const int piece = cells_[i].second;
-            if (seen_[piece] == mine) continue;
-            seen_[piece] = mine;
-            visit(pieces_[piece]);
-          }
-        }
-      }
-    }
-  }
-  template <typename Visit>
-  void Around(PlacedPoint p, int reach, Visit visit) const {
-    Around(p.x - reach, p.y - reach, p.x + reach, p.y + reach, visit);
-  }
-
- private:
-  static constexpr int kLevels = 2;
-  static constexpr int kCellSize = 256;      // of the fine grid, drawing units
-  static constexpr int kCellsPerPiece = 32;  // and how much larger the coarse cells are
-  static int Cell(int level, int v) {
-    const int size = level == 0 ? kCellSize : kCellSize * kCellsPerPiece;
-    return v >= 0 ? v / size : -((-v + size - 1) / size);
-  }
-  static int64_t Key(int level, int cx, int cy) {
-    return (static_cast<int64_t>(level) << 62) ^ (static_cast<int64_t>(cx) << 31) ^ static_cast<uint32_t>(cy);
-  }
-
-  const std::vector<Piece>& pieces_;
-  std::vector<std::pair<int64_t, int>> cells_;  // (cell, piece), sorted
-  std::unordered_map<int64_t, std::pair<size_t, size_t>> ranges_;  // cell -> its run of cells_
-  bool used_[kLevels] = {};
-  mutable std::vector<unsigned> seen_;
-  mutable unsigned stamp_ = 0;
-};
-
-// ---- What every check reads ----
-
-// Only a transform with factors beyond -1..1 makes a pin longer than the
-// sheet; such a pin is left out of what the check looks at near places
-// (the net list still joins it), so that no file makes the check's work
-// grow with the length of its pins.
-constexpr int kLongestPin = kSheetWidth;
-
-bool IsWire(const DrawPolylineStruct& p) {
-  return p.layer == kLayerWire || p.layer == kLayerBus || p.width == kBusWidth;
-}
-
-std::vector<Piece> PiecesOf(const NetJoinStruct& join) {
-  std::vector<Piece> pieces;
-  for (size_t i = 0; i < join.polylines.size(); ++i) {
-    const DrawPolylineStruct& p = *join.polylines[i];
-    if (!IsWire(p)) continue;
-    for (size_t s = 0; s + 1 < p.points.size(); ++s) {
-      pieces.push_back(Piece{PlacedPoint{p.points[s].x, p.points[s].y},
-                             PlacedPoint{p.points[s + 1].x, p.points[s + 1].y}, static_cast<int>(i), false,
-                             static_cast<int>(s)});
-    }
-  }
-  for (size_t i = 0; i < join.pins.size(); ++i) {
-    const PlacedPinStruct& pin = join.pins[i];
-    if (std::abs(pin.outer.x - pin.body.x) + std::abs(pin.outer.y - pin.body.y) > kLongestPin) continue;
-    pieces.push_back(Piece{pin.body, pin.outer, static_cast<int>(i), true, 0});
-  }
-  return pieces;
-}
-
-const NetJoinStruct& Joined(NetJoinStruct& join, const DrawGenericStruct* objects, const LibraryList& libraries,
-                            int snap) {
-  JoinNets(join, objects, libraries, snap);
-  return join;
-}
-
-struct CheckContext {
-  CheckContext(const DrawGenericStruct* o, const LibraryList& l, int s)
-      : objects(o), libraries(l), snap(s), join(o, s), pieces(PiecesOf(Joined(join, o, libraries, s))), grid(pieces) {
-    pin_joined.assign(join.pins.size(), 0);
-    for (const auto& [net, pin] : join.pin_nets) pin_joined[pin] = 1;
-  }
-
-  const DrawGenericStruct* objects;
-  const LibraryList& libraries;
-  int snap;
-  NetJoinStruct join;
-  std::vector<Piece> pieces;
-  PieceGrid grid;
-  std::vector<char> pin_joined;  // the pin joins some net
-
-  const DrawPolylineStruct& Polyline(int i) const { return *join.polylines[i]; }
-  const DrawLibItemStruct& ItemOfPin(int pin) const { return *join.items[join.pin_item[pin]]; }
-  bool PinJoins(int pin, int net) const {
-    return std::binary_search(join.pin_nets.begin(), join.pin_nets.end(), std::make_pair(net, pin));
-  }
-  // "pin 2 of R1": the part named by its part name, else its chip name.
-  std::string PinText(int pin) const {
-    return "pin " + std::to_string(join.pins[pin].number) + " of " + PartText(ItemOfPin(pin));
-  }
-  static std::string PartText(const DrawLibItemStruct& item) {
-    return item.part_name.empty() ? item.chip_name : item.part_name;
-  }
-  // True when end `end` (0 or the last point) of wire polyline `i` touches
-  // something: a dot, a pin, another wire, or another segment of its own.
-  bool EndTouches(int i, int end) const {
-    const DrawPolylineStruct& p = Polyline(i);
-    const PlacedPoint e{p.points[end].x, p.points[end].y};
-    const int own = end == 0 ? 0 : p.Count() - 2;
-    bool touched = join.dots.StandsAt(e.x, e.y);
-    grid.Around(e, 0, [&](const Piece& piece) {
-      if (piece.Contains(e) && (piece.pin || piece.owner != i || piece.segment != own)) touched = true;
-    });
-    return touched;
-  }
-  // True when a point of some wire lies at k.
-  bool WirePointAt(PlacedPoint k) const {
-    bool found = false;
-    grid.Around(k, 0, [&](const Piece& p) { found = found || (!p.pin && (p.a == k || p.b == k)); });
-    return found;
-  }
-};
-
-using Findings = std::vector<CheckFindingStruct>;
-
-void Add(Findings& out, CheckCode code, PlacedPoint at, std::string message,
-         std::vector<const DrawGenericStruct*> objects, int pin = 0) {
-  out.push_back(CheckFindingStruct{code, at.x, at.y, std::move(message), std::move(objects), pin});
-}
-
-PlacedPoint PointOf(const DrawPoint& p) { return PlacedPoint{p.x, p.y}; }
-PlacedPoint PositionOf(const DrawLibItemStruct& item) { return PlacedPoint{item.x, item.y}; }
+using namespace check_detail;
 
 // ---- The checks ----
 
@@ -251,11 +83,12 @@ void CheckDangling(const CheckContext& c, Findings& out) {
   for (size_t i = 0; i < c.join.polylines.size(); ++i) {
     const DrawPolylineStruct& p = c.Polyline(static_cast<int>(i));
     const int n = p.Count();
-    if (!IsWire(p) || n < 2) continue;
+    // A bus ends where its last entry leaves it, and a net name's stub
+    // where the name stands: neither end is meant to touch anything.
+    if (!IsWire(p) || n < 2 || p.width == kBusWidth || p.layer == kLayerBus || c.polyline_named[i]) continue;
     for (int end : {0, n - 1}) {
       if (!c.EndTouches(static_cast<int>(i), end))
-        Add(out, CheckCode::kDangling, PointOf(p.points[end]),
-            p.width == kBusWidth ? "bus end touches nothing" : "wire end touches nothing", {&p});
+        Add(out, CheckCode::kDangling, PointOf(p.points[end]), "wire end touches nothing", {&p});
     }
   }
 }
@@ -443,8 +276,13 @@ void CheckSinglePin(const CheckContext& c, Findings& out) {
   for (size_t i = 0; i < pairs.size();) {
     size_t j = i;
     while (j < pairs.size() && pairs[j].first == pairs[i].first) ++j;
-    if (j - i == 1 && has_wire[pairs[i].first]) {
-      const int pin = pairs[i].second;
+    const int pin = pairs[i].second;
+    // A net that a name joins to others, or whose name joins nothing (a
+    // single label), is not left alone by its wires.
+    const int circuit_net = c.has_circuit ? c.circuit.net_of_pin[pin] : -1;
+    const bool by_name = circuit_net >= 0 && (c.circuit.nets[circuit_net].named ||
+                                              c.circuit.nets[circuit_net].nodes.size() > 1);
+    if (j - i == 1 && has_wire[pairs[i].first] && !by_name) {
       Add(out, CheckCode::kSinglePin, c.join.pins[pin].outer,
           c.PinText(pin) + " is the only pin on its net", {&c.ItemOfPin(pin), &c.Polyline(pairs[i].first)},
           c.join.pins[pin].number);
@@ -457,7 +295,7 @@ void CheckPartOpen(const CheckContext& c, Findings& out) {
   std::vector<int> pins(c.join.items.size(), 0), joined(c.join.items.size(), 0);
   for (size_t pin = 0; pin < c.join.pins.size(); ++pin) {
     ++pins[c.join.pin_item[pin]];
-    joined[c.join.pin_item[pin]] += c.pin_joined[pin];
+    joined[c.join.pin_item[pin]] += !c.pin_open[pin];
   }
   for (size_t i = 0; i < c.join.items.size(); ++i) {
     if (pins[i] == 0 || joined[i] > 0) continue;
@@ -578,13 +416,8 @@ void CheckPartMissing(const CheckContext& c, Findings& out) {
 // a net that gets two names keeps the first, and nets of one name become
 // one there, while the classic net list keeps them apart.
 void CheckNetNames(const CheckContext& c, Findings& out) {
-  // Names come from NetNam texts and from symbols: nothing to do without either.
-  bool any = !c.join.items.empty();
-  for (const DrawGenericStruct* o = c.objects; o && !any; o = o->next)
-    any = o->kind == kKindText && static_cast<const DrawTextStruct*>(o)->layer == kLayerNetNam;
-  if (!any) return;
-  // On the nets the check has joined already (a copy: the other checks read them too).
-  const CircuitStruct circuit = BuildCircuit(NetsOfJoin(c.join), c.objects, c.libraries, c.snap);
+  if (!c.has_circuit) return;
+  const CircuitStruct& circuit = c.circuit;
   std::map<int, const CircuitNamingStruct*> first_of_net;
   std::map<std::string, const CircuitNamingStruct*> first_text_of_name;
   for (const CircuitNamingStruct& naming : circuit.namings) {
@@ -606,50 +439,74 @@ void CheckNetNames(const CheckContext& c, Findings& out) {
 
 // ---- The tables ----
 
-struct CodeRow {
-  CheckCode code;
-  const char* text;
-};
+// The pin a finding names by its lib item and number, for those checks
+// that give only the number.
+void NameFindingPins(const CheckContext& c, Findings& out) {
+  std::unordered_map<const DrawGenericStruct*, int> first_pin;  // item -> its first pin's index
+  for (size_t p = c.join.pins.size(); p-- > 0;) first_pin[c.join.items[c.join.pin_item[p]]] = static_cast<int>(p);
+  for (CheckFindingStruct& f : out) {
+    if (f.pin == 0 || !f.pins.empty()) continue;
+    for (const DrawGenericStruct* o : f.objects) {
+      auto found = first_pin.find(o);
+      if (found == first_pin.end()) continue;
+      for (size_t p = found->second; p < c.join.pins.size() && c.join.items[c.join.pin_item[p]] == o; ++p) {
+        if (c.join.pins[p].number == f.pin) {
+          f.pins.push_back(c.PinRef(static_cast<int>(p)));
+          break;
+        }
+      }
+      break;
+    }
+  }
+}
 
-constexpr CodeRow kCodes[] = {
-    {CheckCode::kDangling, "DANGLE"},     {CheckCode::kUnjoinedTee, "TEE"},   {CheckCode::kUnjoinedPin, "PINMID"},
-    {CheckCode::kUnjoinedCross, "CROSS"}, {CheckCode::kDotAlone, "DOTLONE"},  {CheckCode::kDotOff, "DOTOFF"},
-    {CheckCode::kPinNear, "PINNEAR"},     {CheckCode::kSinglePin, "ONEPIN"},  {CheckCode::kPartOpen, "OPEN"},
-    {CheckCode::kNameTwice, "DUPNAME"},   {CheckCode::kNameUnset, "NONUM"},   {CheckCode::kPartMissing, "NOPART"},
-    {CheckCode::kNetNamedTwice, "NETNAMES"}, {CheckCode::kNameSplit, "NAMESPLIT"},
-    {CheckCode::kPartTwice, "TWOLIBS"},      {CheckCode::kPinTouch, "PINTOUCH"},
-};
+// An open pin that another finding already names at its end (a wire a
+// step away, a pin touching it, a wire on its middle) is told once, by the
+// finding that says why.
+void DropOpenPinsToldOtherwise(Findings& out) {
+  std::vector<std::pair<int, int>> told;
+  for (const CheckFindingStruct& f : out)
+    if (f.code == CheckCode::kPinNear || f.code == CheckCode::kPinTouch || f.code == CheckCode::kUnjoinedPin)
+      told.emplace_back(f.x, f.y);
+  if (told.empty()) return;
+  std::sort(told.begin(), told.end());
+  out.erase(std::remove_if(out.begin(), out.end(),
+                           [&](const CheckFindingStruct& f) {
+                             return f.code == CheckCode::kPinOpen &&
+                                    std::binary_search(told.begin(), told.end(), std::make_pair(f.x, f.y));
+                           }),
+            out.end());
+}
 
 using CheckFunction = void (*)(const CheckContext&, Findings&);
 
 constexpr CheckFunction kChecks[] = {
     CheckDangling, CheckUnjoinedTee, CheckUnjoinedPin, CheckUnjoinedCross, CheckDots,     CheckPinNear,
     CheckSinglePin, CheckPartOpen,   CheckNameTwice,   CheckNameUnset,     CheckPartMissing, CheckNetNames,
-    CheckPinTouch,
+    CheckPinTouch,  CheckOpenPins,   CheckPinTypes,    CheckNetNameTexts,
 };
 
 }  // namespace
 
-const char* CheckCodeText(CheckCode code) {
-  for (const CodeRow& row : kCodes)
-    if (row.code == code) return row.text;
-  return "?";
-}
-
 std::vector<CheckFindingStruct> CheckDrawing(const DrawGenericStruct* objects, const LibraryList& libraries,
-                                             int snap) {
-  const CheckContext context(objects, libraries, snap);
+                                             int snap, const CheckSettingsStruct* settings) {
+  const CheckSettingsStruct& chosen = settings ? *settings : DefaultCheckSettings();
+  const CheckContext context(objects, libraries, snap, chosen);
   Findings out;
   for (CheckFunction check : kChecks) check(context, out);
   AddPartBindingFindings(objects, out);
+  NameFindingPins(context, out);
+  DropOpenPinsToldOtherwise(out);
+  // The pin conflicts carry the table's severity; every other code its own.
+  for (CheckFindingStruct& f : out) {
+    const CheckSeverity code = chosen.severity[static_cast<int>(f.code)];
+    const bool by_table = f.code == CheckCode::kTwoDrivers || f.code == CheckCode::kOutputOnPower ||
+                          f.code == CheckCode::kPinConflict;
+    if (!by_table || code == CheckSeverity::kOff) f.severity = code;
+  }
   auto key = [](const CheckFindingStruct& f) { return std::tie(f.y, f.x, f.code, f.message); };
   std::stable_sort(out.begin(), out.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });
   out.erase(std::unique(out.begin(), out.end(), [&](const auto& a, const auto& b) { return key(a) == key(b); }),
             out.end());
   return out;
-}
-
-std::string FormatFinding(const std::string& file, const CheckFindingStruct& finding) {
-  return file + ":" + std::to_string(finding.x) + ":" + std::to_string(finding.y) + ": " +
-         CheckCodeText(finding.code) + ": " + finding.message;
 }

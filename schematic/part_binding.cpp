@@ -69,6 +69,7 @@ void AddPartBindingFindings(const DrawGenericStruct* objects, std::vector<CheckF
     const auto& item = *static_cast<const DrawLibItemStruct*>(o);
     std::string warning = PartBindingWarning(item);
     if (!warning.empty())
-      findings.push_back(CheckFindingStruct{CheckCode::kPartTwice, item.x, item.y, std::move(warning), {&item}, 0});
+      findings.push_back(
+          CheckFindingStruct{CheckCode::kPartTwice, item.x, item.y, std::move(warning), {&item}, 0, {}, {}});
   }
 }

@@ -25,14 +25,14 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: zannet [-g SnapStep] [-o OutFile] [-f zandel|spice|kicad|bom] [--check] [--annotate|--annotate-all] [-z] [--] "
-    "ZandelFile.ZDL\n";
+    "Usage: zannet [-g SnapStep] [-o OutFile] [-f zandel|spice|kicad|bom] [--check [--severity error|warning|all] "
+    "[--strict] [--format text|json]] [--annotate|--annotate-all] [-z] [--] ZandelFile.ZDL\n";
 constexpr const char* kBanner =
     "Zannet - Zandel drawing to net list, version 2.4\n"
     "Built " __DATE__ "\n";
 // Without -g and without SnapDistance in Zandel.cfg, as in the editor.
 constexpr int kDefaultSnap = 16;
-// Exit status of --check when it found something.
+// Exit status of --check when it reported an error (or, with --strict, a warning).
 constexpr int kFindingsExit = 3;
 // Exit status when the product was written but cannot be trusted as it is
 // (a SPICE part without a value, with nodes its element does not take, with
@@ -49,6 +49,13 @@ struct Arguments {
   std::string annotate_option;             // which of the two, as typed
   NetListFormat format = NetListFormat::kZandel;  // -f
   bool format_given = false;
+  // Which findings --check prints: errors only, errors and warnings, or
+  // also those whose code the settings turn off.
+  CheckSeverity shown = CheckSeverity::kWarning;
+  bool all_shown = false;  // --severity all
+  bool strict = false;     // --strict: a warning fails the check too
+  bool json = false;       // --format json
+  std::string check_option;  // the first check-only option given, to refuse it without --check
 };
 
 [[noreturn]] void UsageFatal(const std::string& message) { OutputUsageFatal(kUsage, message); }
@@ -75,6 +82,26 @@ Arguments ParseArguments(int argc, char** argv) {
       args.format_given = true;
       continue;
     }
+    if (arg == "--severity" || arg == "--format") {
+      if (i + 1 >= argc) UsageFatal("Option " + arg + " needs a value.");
+      const std::string value = argv[++i];
+      if (arg == "--severity") {
+        if (value == "error") args.shown = CheckSeverity::kError;
+        else if (value == "warning") args.shown = CheckSeverity::kWarning;
+        else if (value == "all") args.all_shown = true;
+        else UsageFatal("Unknown severity \"" + value + "\".");
+      } else {
+        if (value != "text" && value != "json") UsageFatal("Unknown format \"" + value + "\".");
+        args.json = value == "json";
+      }
+      if (args.check_option.empty()) args.check_option = arg;
+      continue;
+    }
+    if (arg == "--strict") {
+      args.strict = true;
+      if (args.check_option.empty()) args.check_option = arg;
+      continue;
+    }
     if (arg == "--check" || arg == "--annotate" || arg == "--annotate-all") {
       if (arg == "--check") args.check = true;
       else {
@@ -96,6 +123,7 @@ Arguments ParseArguments(int argc, char** argv) {
     UsageFatal("Unknown option \"" + arg + "\".");
   }
   if (args.drawing.empty()) UsageFatal("No ZDL file specified.");
+  if (!args.check_option.empty() && !args.check) UsageFatal("Option " + args.check_option + " needs --check.");
   if (args.annotate && args.output.empty()) UsageFatal("Option --annotate needs -o OutFile.ZDL.");
   // The annotated drawing is a drawing file, in no other format.
   if (args.annotate && args.format_given) UsageFatal("Option -f does not go with " + args.annotate_option + ".");
@@ -109,15 +137,23 @@ Arguments ParseArguments(int argc, char** argv) {
 struct EditorSettings {
   int16_t snap = kDefaultSnap;
   std::string libraries;
+  CheckSettingsStruct check = DefaultCheckSettings();
 };
 
 EditorSettings ReadEditorSettings() {
   EditorSettings settings;
+  std::string severities, conflicts;
   ConfigOptionStruct table[] = {
       {"SnapDistance", &settings.snap, CONFIG_INTEGER, kSnapStepMin, kSnapStepMax},
       {"Libraries", &settings.libraries, CONFIG_STRING},
+      {"CheckSeverity", &severities, CONFIG_STRING},
+      {"PinConflicts", &conflicts, CONFIG_STRING},
   };
-  ConfigReadForeignFile("Zandel", table, 2);
+  ConfigReadForeignFile("Zandel", table, 4);
+  std::string error;
+  if (!ParseCheckSeverities(severities, settings.check, &error))
+    OutputFatal("CheckSeverity of Zandel.cfg: " + error);
+  if (!ParsePinConflicts(conflicts, settings.check, &error)) OutputFatal("PinConflicts of Zandel.cfg: " + error);
   return settings;
 }
 
@@ -187,11 +223,20 @@ int main(int argc, char** argv) {
   // --check: the findings on standard output, before anything is written.
   int status = 0;
   if (args.check) {
+    std::vector<CheckFindingStruct> findings =
+        CheckDrawing(drawing.objects, drawing.libraries, snap, &settings.check);
+    std::erase_if(findings, [&](const CheckFindingStruct& f) {
+      return args.all_shown ? false : f.severity < args.shown;
+    });
     std::string lines;
-    const std::vector<CheckFindingStruct> findings = CheckDrawing(drawing.objects, drawing.libraries, snap);
-    for (const CheckFindingStruct& finding : findings) lines += FormatFinding(opened, finding) + "\n";
+    if (args.json) lines = FindingsJson(opened, findings);
+    for (const CheckFindingStruct& finding : findings) {
+      if (!args.json) lines += FormatFinding(opened, finding) + "\n";
+      // Only errors fail the check, and with --strict warnings too.
+      if (finding.severity == CheckSeverity::kError || (args.strict && finding.severity == CheckSeverity::kWarning))
+        status = kFindingsExit;
+    }
     WriteStandardOutput(lines, "the findings");
-    if (!findings.empty()) status = kFindingsExit;
   }
 
   // Otherwise the product is the net list, unless the run only checks

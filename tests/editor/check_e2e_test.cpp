@@ -81,7 +81,7 @@ TEST(ZandelCheck, ThreeResistorsNamedRAreNumberedByPositionAndTheCheckShowsOne) 
                        {"R1", 1488, 1104}, {"R2", 1888, 1104}, {"R3", 1696, 1504}}));
 
   EXPECT_EQ(TraceLines(run, "list"),
-            std::vector<std::string>{"list \"Check: 3 findings\" \"1888,1104 OPEN: every pin of R2 is open\""});
+            std::vector<std::string>{"list \"Check: 3 findings\" \"1888,1104 error: OPEN: every pin of R2 is open\""});
   // The cross is all that the redraw takes away, and it sits in the
   // middle of the window, where the finding was brought.
   const RgbImage marked = LoadSnapshot("marked.png"), redrawn = LoadSnapshot("redrawn.png");

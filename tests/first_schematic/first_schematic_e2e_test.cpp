@@ -168,10 +168,18 @@ TEST(FirstSchematic, NetListIsTheOneWorkedOutByHandAndTheOutputProgramsTakeTheDr
   const ProgramRun zannet = RunOutputProgram(ZANNET_BIN, {"astable.ZDL"});
   EXPECT_EQ(zannet.status, 0) << zannet.err;
   EXPECT_EQ(zannet.out, expected);
-  // A drawing without a mistake: the check finds nothing.
+  // Wired right, but the timer's supply pins are fed by no power output or
+  // flag, and its output and control pins are left open without a mark:
+  // the check says so, at each pin.
   const ProgramRun check = RunOutputProgram(ZANNET_BIN, {"--check", "astable.ZDL"});
-  EXPECT_EQ(check.status, 0) << check.err;
-  EXPECT_EQ(check.out, "");
+  EXPECT_EQ(check.status, 3) << check.err;
+  EXPECT_EQ(check.out,
+            "astable.ZDL:1504:1232: error: PWRIN: power input pin 1 of U1 is on a net with no power output and no "
+            "power flag\n"
+            "astable.ZDL:2272:1232: error: PWRIN: power input pin 8 of U1 is on a net with no power output and no "
+            "power flag\n"
+            "astable.ZDL:1504:1424: error: PINOPEN: pin 3 of U1 is not connected\n"
+            "astable.ZDL:2272:1520: error: PINOPEN: pin 5 of U1 is not connected\n");
   const ProgramRun zanpost = RunOutputProgram(ZANPOST_BIN, {"astable.ZDL"});
   EXPECT_EQ(zanpost.status, 0) << zanpost.err;
   EXPECT_EQ(zanpost.out.rfind("%!PS-Adobe", 0), 0u);

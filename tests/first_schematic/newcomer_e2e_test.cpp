@@ -155,9 +155,18 @@ TEST(Newcomer, NetListIsTheOneWorkedOutByHandAndTheCheckFindsNothing) {
   EXPECT_EQ(zannet.status, 0) << zannet.err;
   EXPECT_EQ(zannet.out, expected);
 
+  // Wired right; the op-amp's supply comes through a connector, which
+  // drives nothing: without a power flag its supply pins are undriven.
   const ProgramRun check = RunZannet({"--check", "rcfollow.ZDL"});
-  EXPECT_EQ(check.status, 0) << check.err;
-  EXPECT_EQ(check.out, "");
+  EXPECT_EQ(check.status, 3) << check.err;
+  EXPECT_EQ(check.out,
+            "rcfollow.ZDL:2288:1136: error: PWRIN: power input pin 8 of U1 (1) is on a net with no power output and "
+            "no power flag\n"
+            "rcfollow.ZDL:2288:1328: error: PWRIN: power input pin 4 of U1 (1) is on a net with no power output and "
+            "no power flag\n");
+  // Only the supply: every other pin is wired.
+  const ProgramRun errors_off = RunZannet({"--check", "--severity", "error", "rcfollow.ZDL"});
+  EXPECT_EQ(errors_off.out, check.out);
 
   // The connectors have no simulation meaning and are left out; the op-amp
   // was given no value: the deck says so (status 2).

@@ -100,61 +100,63 @@ TEST(DrawingCheck, OneDrawingPerKindOfFinding) {
   // Loop A and loop B, with B's corner at (128, 64) level with A's right side.
   const std::string a = Loop(0, 0, 64, 128), b = Loop(128, 64, 192, 128);
   const FixtureRow rows[] = {
+      // A bus ends where its last entry leaves it: its ends are no finding.
       {"a wire end and a bus end on nothing",
        Loop(0, 0, 64, 64) + Line({{64, 0}, {128, 0}}) + Bus({{64, 64}, {128, 64}}),
-       {"t.ZDL:128:0: DANGLE: wire end touches nothing", "t.ZDL:128:64: DANGLE: bus end touches nothing"}},
+       {"t.ZDL:128:0: warning: DANGLE: wire end touches nothing"}},
       {"a wire end on the middle of another wire", a + b + Line({{128, 64}, {64, 64}}),
-       {"t.ZDL:64:64: TEE: wire end on the middle of another wire without a dot: not joined"}},
+       {"t.ZDL:64:64: error: TEE: wire end on the middle of another wire without a dot: not joined"}},
       {"a wire corner on the middle of another wire", a + b + Line({{128, 64}, {64, 64}, {32, 64}, {32, 0}}),
-       {"t.ZDL:32:0: TEE: wire end on the middle of another wire without a dot: not joined",
-        "t.ZDL:64:64: TEE: wire corner on the middle of another wire without a dot: not joined"}},
+       {"t.ZDL:32:0: error: TEE: wire end on the middle of another wire without a dot: not joined",
+        "t.ZDL:64:64: error: TEE: wire corner on the middle of another wire without a dot: not joined"}},
       {"a wire end on a pin's middle, a pin's end on a wire's middle",
        Part("RES", "R1", 0, 0) + Loop(-192, -112, -128, -48) + Line({{-128, -112}, {0, -112}}) +
            Part("RES", "R2", 400, 0) + Loop(336, -208, 464, -144),
-       {"t.ZDL:400:-144: PINMID: end of pin 1 of R2 on the middle of a wire without a dot: not joined",
-        "t.ZDL:0:-112: PINMID: wire end on the middle of pin 1 of R1 without a dot: not joined",
-        "t.ZDL:0:0: OPEN: every pin of R1 is open", "t.ZDL:400:0: OPEN: every pin of R2 is open"}},
+       {"t.ZDL:400:-144: error: PINMID: end of pin 1 of R2 on the middle of a wire without a dot: not joined",
+        "t.ZDL:0:-112: error: PINMID: wire end on the middle of pin 1 of R1 without a dot: not joined",
+        "t.ZDL:0:0: error: OPEN: every pin of R1 is open", "t.ZDL:400:0: error: OPEN: every pin of R2 is open"}},
       {"a wire a step past another, a wire across a pin",
        a + b + Line({{128, 64}, {48, 64}}) + Part("RES", "R1", 400, 0) + Loop(368, -112, 432, -64),
-       {"t.ZDL:400:-112: CROSS: wire crosses pin 1 of R1 without a dot: not joined",
-        "t.ZDL:400:0: OPEN: every pin of R1 is open",
-        "t.ZDL:48:64: DANGLE: wire end touches nothing",
-        "t.ZDL:64:64: CROSS: wire crosses another wire 16 units from its end without a dot: not joined"}},
+       {"t.ZDL:400:-112: error: CROSS: wire crosses pin 1 of R1 without a dot: not joined",
+        "t.ZDL:400:0: error: OPEN: every pin of R1 is open",
+        "t.ZDL:48:64: warning: DANGLE: wire end touches nothing",
+        "t.ZDL:64:64: error: CROSS: wire crosses another wire 16 units from its end without a dot: not joined"}},
       {"dots that join nothing", Loop(0, 0, 64, 64) + Dot(32, 0) + Dot(500, 500),
-       {"t.ZDL:32:0: DOTLONE: connection dot joins nothing", "t.ZDL:500:500: DOTLONE: connection dot joins nothing"}},
+       {"t.ZDL:32:0: warning: DOTLONE: connection dot joins nothing", "t.ZDL:500:500: warning: DOTLONE: connection dot joins nothing"}},
       {"a dot beside its junction", a + b + Line({{128, 64}, {64, 64}}) + Dot(72, 72),
-       {"t.ZDL:72:72: DOTOFF: connection dot stands off the wires it joins"}},
+       {"t.ZDL:72:72: error: DOTOFF: connection dot stands off the wires it joins"}},
       {"a wire a step short of a pin",
        Part("RES", "R1", 0, 0) + Part("RES", "R2", 200, 0) + Line({{0, 144}, {0, 208}, {200, 208}, {200, 144}}) +
            Line({{0, -144}, {0, -208}, {200, -208}, {200, -160}}),
-       {"t.ZDL:200:-160: DANGLE: wire end touches nothing",
-        "t.ZDL:0:-144: ONEPIN: pin 1 of R1 is the only pin on its net",
-        "t.ZDL:200:-144: PINNEAR: end of pin 1 of R2 is 16 units from a wire: not joined"}},
+       {"t.ZDL:200:-160: warning: DANGLE: wire end touches nothing",
+        "t.ZDL:0:-144: error: ONEPIN: pin 1 of R1 is the only pin on its net",
+        "t.ZDL:200:-144: error: PINNEAR: end of pin 1 of R2 is 16 units from a wire: not joined"}},
       {"a pin whose wire leads nowhere",
        Part("RES", "R1", 0, 0) + Part("RES", "R2", 200, 0) + Line({{0, 144}, {0, 208}, {200, 208}, {200, 144}}) +
            Line({{0, -144}, {0, -208}}) + Loop(0, -272, 64, -208),
-       {"t.ZDL:0:-144: ONEPIN: pin 1 of R1 is the only pin on its net"}},
-      {"a part on nothing", Part("RES", "R1", 0, 0), {"t.ZDL:0:0: OPEN: every pin of R1 is open"}},
-      {"one name twice", Pair("R1", "R1", 0), {"t.ZDL:200:0: DUPNAME: part name R1 also used by the part at 0,0"}},
+       {"t.ZDL:0:-144: error: ONEPIN: pin 1 of R1 is the only pin on its net",
+        "t.ZDL:200:-144: error: PINOPEN: pin 1 of R2 is not connected"}},
+      {"a part on nothing", Part("RES", "R1", 0, 0), {"t.ZDL:0:0: error: OPEN: every pin of R1 is open"}},
+      {"one name twice", Pair("R1", "R1", 0), {"t.ZDL:200:0: error: DUPNAME: part name R1 also used by the part at 0,0"}},
       {"names without numbers", Pair("R?", "R", 0),
-       {"t.ZDL:0:0: NONUM: part name R? has no number", "t.ZDL:200:0: NONUM: part name R has no number"}},
+       {"t.ZDL:0:0: error: NONUM: part name R? has no number", "t.ZDL:200:0: error: NONUM: part name R has no number"}},
       {"a chip in no library", Part("NOPE", "U1", 0, 0),
-       {"t.ZDL:0:0: NOPART: chip \"NOPE\" of U1 is in no loaded library"}},
+       {"t.ZDL:0:0: error: NOPART: chip \"NOPE\" of U1 is in no loaded library"}},
       {"two names on one net", Pair("R1", "R2", 0) + NetName("A", 50, -208) + NetName("B", 150, -208),
-       {"t.ZDL:150:-208: NETNAMES: net named \"A\" is also named \"B\"; \"A\" is kept"}},
+       {"t.ZDL:150:-208: warning: NETNAMES: net named \"A\" is also named \"B\"; \"A\" is kept"}},
       {"two parts pin end to pin end", Part("RES", "R1", 0, 0) + Part("RES", "R2", 0, 288),
-       {"t.ZDL:0:0: OPEN: every pin of R1 is open",
-        "t.ZDL:0:144: PINTOUCH: end of pin 2 of R1 touches pin 1 of R2 without a wire: not joined",
-        "t.ZDL:0:288: OPEN: every pin of R2 is open"}},
+       {"t.ZDL:0:0: error: OPEN: every pin of R1 is open",
+        "t.ZDL:0:144: error: PINTOUCH: end of pin 2 of R1 touches pin 1 of R2 without a wire: not joined",
+        "t.ZDL:0:288: error: OPEN: every pin of R2 is open"}},
       {"two pins overlapping, each end on the other's middle",
        Part("RES", "R1", 0, 0) + Part("RES", "R2", 0, 256) + Pair("R3", "R4", 400) +
            Line({{0, -144}, {0, -300}, {400, -300}, {400, -208}}) +
            Line({{0, 400}, {0, 500}, {600, 500}, {600, 208}}),
-       {"t.ZDL:0:112: PINTOUCH: end of pin 1 of R2 touches pin 2 of R1 without a wire: not joined",
-        "t.ZDL:0:144: PINTOUCH: end of pin 2 of R1 touches pin 1 of R2 without a wire: not joined"}},
+       {"t.ZDL:0:112: error: PINTOUCH: end of pin 1 of R2 touches pin 2 of R1 without a wire: not joined",
+        "t.ZDL:0:144: error: PINTOUCH: end of pin 2 of R1 touches pin 1 of R2 without a wire: not joined"}},
       {"one name on two nets", Pair("R1", "R2", 0) + Pair("R3", "R4", 400) + NetName("IN", 100, -208) +
                                    NetName("IN", 500, -208),
-       {"t.ZDL:500:-208: NAMESPLIT: net name \"IN\" is also on the net at 0,-144, which no wire joins: "
+       {"t.ZDL:500:-208: note: NAMESPLIT: net name \"IN\" is also on the net at 0,-144, which no wire joins: "
         "one net by name only"}},
   };
   for (const FixtureRow& row : rows) EXPECT_EQ(Lines(row.records), row.expected) << row.what;
@@ -170,7 +172,8 @@ TEST(DrawingCheck, SoundDrawingsGiveNoFinding) {
        {}},
       {"wires crossing far from their ends", Loop(0, 0, 128, 128) + Loop(64, -64, 192, 64), {}},
       {"a crossing a step from a wire end on a pin",
-       Part("RES", "R1", 0, 0) + Part("RES", "R2", 0, -500) + Line({{0, -144}, {0, -356}}) + Loop(-64, -224, 64, -160),
+       Part("RES", "R1", 0, 0) + Part("RES", "R2", 0, -500) + Line({{0, -144}, {0, -356}}) + Loop(-64, -224, 64, -160) +
+           Line({{0, 144}, {200, 144}, {200, -644}, {0, -644}}),
        {}},
       {"crossings a step from wire ends under a dot and on a corner",
        a + b + Line({{128, 64}, {64, 64}}) + Dot(64, 64) + Loop(80, 32, 112, 96), {}},
@@ -181,7 +184,9 @@ TEST(DrawingCheck, SoundDrawingsGiveNoFinding) {
            Line({{96, 0}, {104, 0}}),
        {}},
       {"pins end to end, joined by a wire as well",
-       Part("RES", "R1", 0, 0) + Part("RES", "R2", 0, 288) + Loop(0, 144, 64, 208), {}},
+       Part("RES", "R1", 0, 0) + Part("RES", "R2", 0, 288) + Loop(0, 144, 64, 208) +
+           Line({{0, -144}, {-200, -144}, {-200, 432}, {0, 432}}),
+       {}},
       {"one name twice on one net", Pair("R1", "R2", 0) + NetName("A", 50, -208) + NetName("A", 150, -208), {}},
       {"graphics lines are no wires", Line({{0, 0}, {300, 0}}, false, 13) + Line({{100, -50}, {100, 50}}, false, 13),
        {}},
@@ -205,27 +210,27 @@ void LoadSplitLibraries(LibraryList& libraries) {
 TEST(DrawingCheck, DuplicateNamesWithoutTheUnitSuffixAndAcrossChips) {
   const FixtureRow rows[] = {
       {"a resistor R1 and another R1 (2)", Part("RES", "R1", 0, 0) + Part("RES", "R1 (2)", 200, 0),
-       {"t.ZDL:200:0: DUPNAME: part name R1 (2) also used, as R1, by the part at 0,0"}},
+       {"t.ZDL:200:0: error: DUPNAME: part name R1 (2) also used, as R1, by the part at 0,0"}},
       {"a gate U1 (1) and a resistor U1", Part("GATE", "U1 (1)", 0, 0) + Part("RES", "U1", 200, 0),
-       {"t.ZDL:200:0: DUPNAME: part name U1 also used, as U1 (1), by the part at 0,0"}},
+       {"t.ZDL:200:0: error: DUPNAME: part name U1 also used, as U1 (1), by the part at 0,0"}},
       {"two units of a gate and the first unit again",
        Part("GATE", "U1 (1)", 0, 0, 1) + Part("GATE", "U1 (2)", 200, 0, 2) + Part("GATE", "U1 (1)", 400, 0, 1),
-       {"t.ZDL:400:0: DUPNAME: part name U1 (1) also used by the part at 0,0"}},
+       {"t.ZDL:400:0: error: DUPNAME: part name U1 (1) also used by the part at 0,0"}},
       {"two units of a gate, then a resistor",
        Part("GATE", "U3 (1)", 0, 0, 1) + Part("GATE", "U3 (2)", 200, 0, 2) + Part("RES", "U3", 400, 0),
-       {"t.ZDL:400:0: DUPNAME: part name U3 also used, as U3 (1), by the part at 0,0"}},
+       {"t.ZDL:400:0: error: DUPNAME: part name U3 also used, as U3 (1), by the part at 0,0"}},
       {"a resistor, then two units of a gate",
        Part("RES", "U4", 0, 0) + Part("GATE", "U4 (1)", 200, 0, 1) + Part("GATE", "U4 (2)", 400, 0, 2),
-       {"t.ZDL:200:0: DUPNAME: part name U4 (1) also used, as U4, by the part at 0,0",
-        "t.ZDL:400:0: DUPNAME: part name U4 (2) also used, as U4, by the part at 0,0"}},
+       {"t.ZDL:200:0: error: DUPNAME: part name U4 (1) also used, as U4, by the part at 0,0",
+        "t.ZDL:400:0: error: DUPNAME: part name U4 (2) also used, as U4, by the part at 0,0"}},
       {"two definitions of one split part", Part("HALFA", "U2", 0, 0) + Part("HALFB", "U2", 200, 0), {}},
       {"one definition of a split part twice", Part("HALFA", "U2", 0, 0) + Part("HALFA", "U2", 200, 0),
-       {"t.ZDL:200:0: DUPNAME: part name U2 also used by the part at 0,0"}},
+       {"t.ZDL:200:0: error: DUPNAME: part name U2 also used by the part at 0,0"}},
       {"split parts of one name from two libraries", Part("HALFA", "U2", 0, 0) + Part("HALFC", "U2", 200, 0),
-       {"t.ZDL:200:0: DUPNAME: part name U2 also used by the part at 0,0"}},
+       {"t.ZDL:200:0: error: DUPNAME: part name U2 also used by the part at 0,0"}},
       {"a split part's two definitions and a resistor",
        Part("HALFA", "U5", 0, 0) + Part("RES", "U5", 0, 200) + Part("HALFB", "U5", 200, 0),
-       {"t.ZDL:0:200: DUPNAME: part name U5 also used by the part at 0,0"}},
+       {"t.ZDL:0:200: error: DUPNAME: part name U5 also used by the part at 0,0"}},
       {"names that differ only past the suffix rule", Part("RES", "R1 (x)", 0, 0) + Part("RES", "R1", 200, 0), {}},
   };
   LibraryList libraries;
@@ -265,10 +270,22 @@ TEST(DrawingCheck, CodesAndLineForm) {
   f.x = -16;
   f.y = 2560;
   f.message = "words";
-  EXPECT_EQ(FormatFinding("dir/a.ZDL", f), "dir/a.ZDL:-16:2560: NOPART: words");
+  EXPECT_EQ(FormatFinding("dir/a.ZDL", f), "dir/a.ZDL:-16:2560: error: NOPART: words");
   const char* codes[] = {"DANGLE", "TEE",   "PINMID", "CROSS", "DOTLONE",  "DOTOFF",    "PINNEAR", "ONEPIN",
-                         "OPEN",   "DUPNAME", "NONUM", "NOPART", "NETNAMES", "NAMESPLIT", "TWOLIBS", "PINTOUCH"};
-  for (int c = 0; c < 16; ++c) EXPECT_STREQ(CheckCodeText(static_cast<CheckCode>(c)), codes[c]);
+                         "OPEN",   "DUPNAME", "NONUM", "NOPART", "NETNAMES", "NAMESPLIT", "TWOLIBS", "PINTOUCH",
+                         "PINOPEN", "NCJOINED", "DRIVERS", "OUTPWR", "PINTYPES", "NODRIVER", "PWRIN", "NAMEOFF",
+                         "ONELABEL"};
+  static_assert(sizeof codes / sizeof codes[0] == kCheckCodeCount);
+  for (int c = 0; c < kCheckCodeCount; ++c) {
+    EXPECT_STREQ(CheckCodeText(static_cast<CheckCode>(c)), codes[c]);
+    CheckCode back;
+    ASSERT_TRUE(CheckCodeFromText(codes[c], &back));
+    EXPECT_EQ(static_cast<int>(back), c);
+  }
+  f.severity = CheckSeverity::kWarning;
+  EXPECT_EQ(FormatFinding("a.ZDL", f), "a.ZDL:-16:2560: warning: NOPART: words");
+  f.severity = CheckSeverity::kOff;
+  EXPECT_EQ(FormatFinding("a.ZDL", f), "a.ZDL:-16:2560: note: NOPART: words");
 }
 
 // Wires across the whole coordinate range and parts whose transform (from a
@@ -523,6 +540,83 @@ TEST(DrawingCheck, LooksJoinedOnlyWhereThePairwiseNetListKeepsNetsApart) {
   EXPECT_GT(tees, 300);
   EXPECT_GT(crosses, 50);
   EXPECT_GT(pins, 20);
+}
+
+// No-connect marks, made in memory: a marked open pin is no finding, a
+// marked pin that is connected is one.
+TEST(DrawingCheck, NoConnectMarks) {
+  LibraryList libraries;
+  LoadTestLibrary(libraries);
+  // R1's pin 1 and R2's pin 1 wired; both pins 2 open.
+  TestDrawing drawing(Part("RES", "R1", 0, 0) + Part("RES", "R2", 200, 0) +
+                      Line({{0, -144}, {0, -208}, {200, -208}, {200, -144}}));
+  auto mark = [&](int x, int y) {
+    auto* m = new DrawNoConnectStruct;
+    m->x = static_cast<int16_t>(x);
+    m->y = static_cast<int16_t>(y);
+    m->next = drawing.objects;
+    drawing.objects = m;
+  };
+  auto lines = [&] {
+    std::vector<std::string> out;
+    for (const CheckFindingStruct& f : CheckDrawing(drawing.objects, libraries, 16)) out.push_back(FormatFinding("t", f));
+    return out;
+  };
+  EXPECT_EQ(lines(), (std::vector<std::string>{"t:0:144: error: PINOPEN: pin 2 of R1 is not connected",
+                                               "t:200:144: error: PINOPEN: pin 2 of R2 is not connected"}));
+  mark(0, 144);
+  mark(200, 144);
+  EXPECT_EQ(lines(), std::vector<std::string>{});
+  mark(0, -144);
+  EXPECT_EQ(lines(), std::vector<std::string>{"t:0:-144: warning: NCJOINED: pin 1 of R1 carries a no-connect mark "
+                                              "but is connected"});
+  // A mark beside a pin end marks nothing.
+  TestDrawing other(Part("RES", "R1", 0, 0) + Part("RES", "R2", 200, 0) +
+                    Line({{0, -144}, {0, -208}, {200, -208}, {200, -144}}));
+  auto* m = new DrawNoConnectStruct;
+  m->x = 16;
+  m->y = 144;
+  m->next = other.objects;
+  other.objects = m;
+  EXPECT_EQ(CheckDrawing(other.objects, libraries, 16).size(), 2u);
+}
+
+TEST(DrawingCheck, SeverityAndConflictSettings) {
+  CheckSettingsStruct s = DefaultCheckSettings();
+  std::string error;
+  EXPECT_TRUE(ParseCheckSeverities("DANGLE=error, PINOPEN=off  NAMESPLIT=warning", s, &error)) << error;
+  EXPECT_EQ(s.severity[static_cast<int>(CheckCode::kDangling)], CheckSeverity::kError);
+  EXPECT_EQ(s.severity[static_cast<int>(CheckCode::kPinOpen)], CheckSeverity::kOff);
+  EXPECT_EQ(s.severity[static_cast<int>(CheckCode::kNameSplit)], CheckSeverity::kWarning);
+  EXPECT_TRUE(ParsePinConflicts("output:output=warning passive:no_connect=ok", s, &error)) << error;
+  const int out = static_cast<int>(PinType::kOutput), nc = static_cast<int>(PinType::kNoConnect);
+  const int passive = static_cast<int>(PinType::kPassive), unknown = static_cast<int>(PinType::kUnknown);
+  EXPECT_EQ(s.conflict[out][out], CheckSeverity::kWarning);
+  EXPECT_EQ(s.conflict[nc][passive], CheckSeverity::kOff);
+  EXPECT_EQ(s.conflict[passive][nc], CheckSeverity::kOff);
+  // A pin of no type follows passive.
+  EXPECT_EQ(s.conflict[unknown][nc], CheckSeverity::kOff);
+  EXPECT_EQ(DefaultCheckSettings().conflict[unknown][nc], CheckSeverity::kError);
+
+  const struct {
+    const char* text;
+    bool conflicts;
+    const char* error;
+  } bad[] = {
+      {"DANGLE", false, "\"DANGLE\" is not CODE=error, CODE=warning or CODE=off with a code of the check"},
+      {"NOSUCH=error", false, "\"NOSUCH=error\" is not CODE=error, CODE=warning or CODE=off with a code of the check"},
+      {"DANGLE=ok", false, "\"DANGLE=ok\" is not CODE=error, CODE=warning or CODE=off with a code of the check"},
+      {"output=error", true, "\"output=error\" is not TYPE:TYPE=error, warning or ok with two pin types"},
+      {"output:sideways=error", true,
+       "\"output:sideways=error\" is not TYPE:TYPE=error, warning or ok with two pin types"},
+      {"output:input=maybe", true, "\"output:input=maybe\" is not TYPE:TYPE=error, warning or ok with two pin types"},
+  };
+  for (const auto& b : bad) {
+    CheckSettingsStruct t = DefaultCheckSettings();
+    error.clear();
+    EXPECT_FALSE(b.conflicts ? ParsePinConflicts(b.text, t, &error) : ParseCheckSeverities(b.text, t, &error));
+    EXPECT_EQ(error, b.error);
+  }
 }
 
 }  // namespace

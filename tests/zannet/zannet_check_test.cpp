@@ -47,26 +47,28 @@ TEST(ZannetCheck, OneLineForEachMistakeOfTheExampleDrawing) {
   EXPECT_EQ(run.status, 3) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out,
-            "check_mistakes.ZDL:736:192: DANGLE: wire end touches nothing\n"
-            "check_mistakes.ZDL:3408:192: DOTLONE: connection dot joins nothing\n"
-            "check_mistakes.ZDL:1408:352: TEE: wire end on the middle of another wire without a dot: not joined\n"
-            "check_mistakes.ZDL:2400:352: DANGLE: wire end touches nothing\n"
-            "check_mistakes.ZDL:2416:352: CROSS: wire crosses another wire 16 units from its end without a dot: "
+            "check_mistakes.ZDL:736:192: warning: DANGLE: wire end touches nothing\n"
+            "check_mistakes.ZDL:3408:192: warning: DOTLONE: connection dot joins nothing\n"
+            "check_mistakes.ZDL:1408:352: error: TEE: wire end on the middle of another wire without a dot: not joined\n"
+            "check_mistakes.ZDL:2400:352: warning: DANGLE: wire end touches nothing\n"
+            "check_mistakes.ZDL:2416:352: error: CROSS: wire crosses another wire 16 units from its end without a dot: "
             "not joined\n"
-            "check_mistakes.ZDL:3568:784: DANGLE: wire end touches nothing\n"
-            "check_mistakes.ZDL:1248:800: ONEPIN: pin 1 of R1 is the only pin on its net\n"
-            "check_mistakes.ZDL:3248:800: ONEPIN: pin 1 of R5 is the only pin on its net\n"
-            "check_mistakes.ZDL:3568:800: PINNEAR: end of pin 1 of R6 is 16 units from a wire: not joined\n"
-            "check_mistakes.ZDL:1568:832: PINMID: wire end on the middle of pin 1 of R2 without a dot: not joined\n"
-            "check_mistakes.ZDL:2576:832: CROSS: wire crosses pin 1 of R4 without a dot: not joined\n"
-            "check_mistakes.ZDL:424:952: DOTOFF: connection dot stands off the wires it joins\n"
-            "check_mistakes.ZDL:256:1408: ONEPIN: pin 1 of R7 is the only pin on its net\n"
-            "check_mistakes.ZDL:1408:1552: OPEN: every pin of R9 is open\n"
-            "check_mistakes.ZDL:2576:1552: DUPNAME: part name R10 also used by the part at 2256,1552\n"
-            "check_mistakes.ZDL:3248:1552: NONUM: part name R? has no number\n"
-            "check_mistakes.ZDL:3568:1552: NONUM: part name R has no number\n"
-            "check_mistakes.ZDL:416:2144: NOPART: chip \"LM741\" of U1 is in no loaded library\n"
-            "check_mistakes.ZDL:1552:2144: PINTOUCH: end of pin 1 of R11 touches pin 2 of R12 without a wire: not "
+            "check_mistakes.ZDL:3568:784: warning: DANGLE: wire end touches nothing\n"
+            "check_mistakes.ZDL:1248:800: error: ONEPIN: pin 1 of R1 is the only pin on its net\n"
+            "check_mistakes.ZDL:1568:800: error: PINOPEN: pin 1 of R2 is not connected\n"
+            "check_mistakes.ZDL:3248:800: error: ONEPIN: pin 1 of R5 is the only pin on its net\n"
+            "check_mistakes.ZDL:3568:800: error: PINNEAR: end of pin 1 of R6 is 16 units from a wire: not joined\n"
+            "check_mistakes.ZDL:1568:832: error: PINMID: wire end on the middle of pin 1 of R2 without a dot: not joined\n"
+            "check_mistakes.ZDL:2576:832: error: CROSS: wire crosses pin 1 of R4 without a dot: not joined\n"
+            "check_mistakes.ZDL:424:952: error: DOTOFF: connection dot stands off the wires it joins\n"
+            "check_mistakes.ZDL:256:1408: error: ONEPIN: pin 1 of R7 is the only pin on its net\n"
+            "check_mistakes.ZDL:576:1408: error: PINOPEN: pin 1 of R8 is not connected\n"
+            "check_mistakes.ZDL:1408:1552: error: OPEN: every pin of R9 is open\n"
+            "check_mistakes.ZDL:2576:1552: error: DUPNAME: part name R10 also used by the part at 2256,1552\n"
+            "check_mistakes.ZDL:3248:1552: error: NONUM: part name R? has no number\n"
+            "check_mistakes.ZDL:3568:1552: error: NONUM: part name R has no number\n"
+            "check_mistakes.ZDL:416:2144: error: NOPART: chip \"LM741\" of U1 is in no loaded library\n"
+            "check_mistakes.ZDL:1552:2144: error: PINTOUCH: end of pin 1 of R11 touches pin 2 of R12 without a wire: not "
             "joined\n");
 }
 
@@ -81,7 +83,7 @@ TEST(ZannetCheck, CrossingsBesideJoinedEndsOfTheExampleCircuitAreNoFindings) {
   EXPECT_EQ(run.out.find("circuit.ZDL:360:768:"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("circuit.ZDL:360:864:"), std::string::npos) << run.out;
   // A wire end that joins nothing beside a crossing is still reported.
-  EXPECT_NE(run.out.find("circuit.ZDL:3266:2032: CROSS: wire crosses another wire 4 units from its end without a dot: "
+  EXPECT_NE(run.out.find("circuit.ZDL:3266:2032: error: CROSS: wire crosses another wire 4 units from its end without a dot: "
                          "not joined\n"),
             std::string::npos)
       << run.out;
@@ -102,7 +104,7 @@ TEST(ZannetCheck, StatusesAndTheNetListWrittenAfterTheCheck) {
   // The findings on standard output, then the net list to its file.
   run = Zannet({"--check", "-o", "twice.NET", "twice.ZDL"});
   EXPECT_EQ(run.status, 3) << run.err;
-  EXPECT_EQ(run.out, "twice.ZDL:200:0: DUPNAME: part name R1 also used by the part at 0,0\n");
+  EXPECT_EQ(run.out, "twice.ZDL:200:0: error: DUPNAME: part name R1 also used by the part at 0,0\n");
   EXPECT_EQ(ReadFile("twice.NET"),
             "\nConnection:\tN000001\n\tRES R1  (Pin 1)\nEnd Connection.\n"
             "\nConnection:\tN000002\n\tRES R1  (Pin 2)\nEnd Connection.\n");
@@ -114,10 +116,10 @@ TEST(ZannetCheck, StatusesAndTheNetListWrittenAfterTheCheck) {
   // cannot be written without stays the fatal error it is.
   run = Zannet({"--check", "missing"});
   EXPECT_EQ(run.status, 3) << run.err;
-  EXPECT_EQ(run.out, "missing.ZDL:500:0: NOPART: chip \"NOSUCH\" of U1 is in no loaded library\n");
+  EXPECT_EQ(run.out, "missing.ZDL:500:0: error: NOPART: chip \"NOSUCH\" of U1 is in no loaded library\n");
   run = Zannet({"--check", "-o", "missing.NET", "missing"});
   EXPECT_EQ(run.status, 70);
-  EXPECT_EQ(run.out, "missing.ZDL:500:0: NOPART: chip \"NOSUCH\" of U1 is in no loaded library\n");
+  EXPECT_EQ(run.out, "missing.ZDL:500:0: error: NOPART: chip \"NOSUCH\" of U1 is in no loaded library\n");
   EXPECT_EQ(run.err, "ZANDEL: Failed to find part \"NOSUCH\" in library\n");
   EXPECT_FALSE(fs::exists("missing.NET"));
 }
@@ -144,8 +146,8 @@ TEST(ZannetAnnotate, WritesAnotherFileAndNeverTheInput) {
   // --annotate-all renumbers R10 as well, and checks the result.
   run = Zannet({"--annotate-all", "--check", "-o", "all.ZDL", "in"});
   EXPECT_EQ(run.status, 3) << run.err;
-  EXPECT_EQ(run.out, "in.ZDL:0:0: OPEN: every pin of R1 is open\nin.ZDL:200:0: OPEN: every pin of R2 is open\n"
-                     "in.ZDL:400:0: OPEN: every pin of R3 is open\nin.ZDL:600:0: OPEN: every pin of R4 is open\n");
+  EXPECT_EQ(run.out, "in.ZDL:0:0: error: OPEN: every pin of R1 is open\nin.ZDL:200:0: error: OPEN: every pin of R2 is open\n"
+                     "in.ZDL:400:0: error: OPEN: every pin of R3 is open\nin.ZDL:600:0: error: OPEN: every pin of R4 is open\n");
   EXPECT_NE(ReadFile("all.ZDL").find("L RES        R3 "), std::string::npos);
   EXPECT_EQ(ReadFile("all.ZDL").find("R10"), std::string::npos);
 

@@ -21,8 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kUsage =
-    "Usage: zannet [-g SnapStep] [-o OutFile] [-f zandel|spice|kicad|bom] [--check] [--annotate|--annotate-all] [-z] [--] "
-    "ZandelFile.ZDL\n";
+    "Usage: zannet [-g SnapStep] [-o OutFile] [-f zandel|spice|kicad|bom] [--check [--severity error|warning|all] "
+    "[--strict] [--format text|json]] [--annotate|--annotate-all] [-z] [--] ZandelFile.ZDL\n";
 
 const char* const kLibrary =
     "ZANDEL-LIB Version 1\n"
