@@ -524,10 +524,10 @@ TEST(ZandelShippedFiles, PlacedPartSavedWithTheShippedKeys) {
 TEST(ZandelViewLibrary, ChosenPartAtThePreviewPointThePreviousErased) {
   TempDir dir;
   // "parts" (second of two libraries, after the finding entry), then R,
-  // then NPN (rows 15 and 12 of 23), then both lists cancelled: NPN stays
+  // then NPN (rows 16 and 12 of 24), then both lists cancelled: NPN stays
   // at three quarters across, half down.
-  const ZandelRun run = RunOnEmptyDrawing(std::string(kCursorAway) + "key F6\n" + ListRow(2, 3) + ListRow(15, 23) +
-                                          ListRow(12, 23) + "key Space\nkey Space\n" + kCursorAway +
+  const ZandelRun run = RunOnEmptyDrawing(std::string(kCursorAway) + "key F6\n" + ListRow(2, 3) + ListRow(16, 24) +
+                                          ListRow(12, 24) + "key Space\nkey Space\n" + kCursorAway +
                                           "snapshot after.png\n");
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
   EXPECT_EQ(TraceLines(run, "list"),

@@ -13,39 +13,12 @@
 #include "recording_sink.h"
 #include "schematic/drawing_file.h"
 #include "schematic/part_render.h"
+#include "drawing_text.h"
 #include "temp_dir.h"
 
 namespace {
 
-const std::string kHead = "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:\nZANLAYER 12  0\nZANLAYER END\n";
-
-struct Read {
-  DrawingReadResult result;
-  DrawGenericStruct* head = nullptr;
-  LayerTableStruct layers = CreateLayerTable();
-  ~Read() { FreeStructList(head); }
-  std::vector<const DrawGenericStruct*> Objects() const {
-    std::vector<const DrawGenericStruct*> v;
-    for (const DrawGenericStruct* o = head; o; o = o->next) v.push_back(o);
-    return v;
-  }
-};
-
-void ReadText(const std::string& text, Read* out) {
-  MemoryFile file(text);
-  out->result = ReadDrawing(file.get(), &out->head, &out->layers, {});
-}
-
-std::string WriteText(const DrawGenericStruct* objects) {
-  char* buffer = nullptr;
-  size_t length = 0;
-  std::FILE* f = ::open_memstream(&buffer, &length);
-  EXPECT_TRUE(WriteDrawing(f, objects, CreateLayerTable(), {}));
-  std::fclose(f);
-  std::string text(buffer, length);
-  std::free(buffer);
-  return text;
-}
+const std::string& kHead = kDrawingHead;
 
 DrawLibItemStruct* Resistor(const std::string& reference) {
   auto* item = new DrawLibItemStruct;
@@ -89,7 +62,7 @@ TEST(FieldLines, EveryKindOfFieldReadsBackIdentical) {
   for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
     EXPECT_LE(end - start, kFieldLineMax) << text.substr(start, end - start);
 
-  Read read;
+  DrawingText read;
   ReadText(text, &read);
   EXPECT_EQ(read.result.status, DrawingReadStatus::kOk);
   EXPECT_EQ(read.result.bad_field_line, 0);
@@ -244,7 +217,7 @@ TEST(FieldLines, DamagedFieldLinesAreReportedAndTheObjectsKept) {
       {"after a comment line", item + "# note\n" + good, 0, 1, 1},
   };
   for (const DamagedCase& c : cases) {
-    Read read;
+    DrawingText read;
     ReadText(kHead + c.records, &read);
     EXPECT_EQ(read.result.status, DrawingReadStatus::kOk) << c.what;
     EXPECT_EQ(read.result.bad_field_line, c.bad_line) << c.what;

@@ -12,30 +12,14 @@
 #include "schematic/render.h"
 #include "schematic/render_bounds.h"
 #include "tests/schematic/recording_sink.h"
+#include "tests/schematic/drawing_text.h"
 #include "tests/schematic/temp_dir.h"
 
 namespace {
 
-const std::string kHead = "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:\nZANLAYER 12  0\nZANLAYER END\n";
+const std::string& kHead = kDrawingHead;
 const std::string kItem =
     "L RES        R1         H H 0   0   0   0  \n\t1    0    0    -32  -64  32   64  \n\t1    0    0    -1  \n";
-
-struct Read {
-  DrawingReadResult result;
-  DrawGenericStruct* head = nullptr;
-  LayerTableStruct layers = CreateLayerTable();
-  ~Read() { FreeStructList(head); }
-  std::vector<const DrawGenericStruct*> Objects() const {
-    std::vector<const DrawGenericStruct*> list;
-    for (const DrawGenericStruct* o = head; o; o = o->next) list.push_back(o);
-    return list;
-  }
-};
-
-void ReadText(const std::string& text, Read* out) {
-  MemoryFile file(text);
-  out->result = ReadDrawing(file.get(), &out->head, &out->layers, {});
-}
 
 std::string Records(const DrawGenericStruct* objects) {
   std::string out;
@@ -95,7 +79,7 @@ TEST(NoConnectFile, WrittenAsItsOwnLine) {
 TEST(NoConnectFile, RoundTripKeepsMarksInFileOrderAmongTheRecords) {
   const std::string body = "N 16   32  \n" + kItem + "B lib\nF 0    0    0 0 Value 1k\nN -32  64  \n" +
                            "P L  0 2\n\t0    0   \n\t64   0   \nC  0 64   0   \nN 64   0   \n";
-  Read read;
+  DrawingText read;
   ReadText(kHead + body, &read);
   ASSERT_EQ(read.result.status, DrawingReadStatus::kOk);
   const std::vector<const DrawGenericStruct*> objects = read.Objects();
@@ -143,7 +127,7 @@ TEST(NoConnectFile, OlderReadersAndThisOneTakeTheSameRecords) {
   for (const auto& c : cases) {
     const std::string body = c.marks_at_start + wire + c.marks_between + kItem + text + c.marks_at_end;
     const std::string without = wire + kItem + text;
-    Read with_marks, plain;
+    DrawingText with_marks, plain;
     ReadText(kHead + body, &with_marks);
     ReadText(kHead + without, &plain);
     EXPECT_EQ(with_marks.result.status, DrawingReadStatus::kOk) << c.what;
@@ -159,7 +143,7 @@ TEST(NoConnectFile, OlderReadersAndThisOneTakeTheSameRecords) {
     // The text line that begins with N belongs to its text record.
     ASSERT_EQ(with_marks.Objects().size(), static_cast<size_t>(3 + marks)) << c.what;
   }
-  Read wrapped;
+  DrawingText wrapped;
   ReadText(kHead + "N 65552 -65520\n", &wrapped);
   ASSERT_EQ(wrapped.Objects().size(), 1u);
   EXPECT_EQ(static_cast<const DrawNoConnectStruct*>(wrapped.head)->x, 16);
@@ -169,7 +153,7 @@ TEST(NoConnectFile, OlderReadersAndThisOneTakeTheSameRecords) {
 // A field or binding line after a mark still belongs to the item before
 // the mark, as it does for a reader that skips the mark.
 TEST(NoConnectFile, AMarkAfterAnItemLeavesItsFieldLinesToIt) {
-  Read read;
+  DrawingText read;
   ReadText(kHead + kItem + "N 32 -64\nB lib\nF 0 0 0 0 Value 1k\n", &read);
   ASSERT_EQ(read.Objects().size(), 2u);
   const auto& item = *static_cast<const DrawLibItemStruct*>(read.head);

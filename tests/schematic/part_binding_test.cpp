@@ -14,11 +14,12 @@
 #include "schematic/drawing_check.h"
 #include "schematic/drawing_file.h"
 #include "schematic/netlist_formats.h"
+#include "drawing_text.h"
 #include "test_library.h"
 
 namespace {
 
-const std::string kHead = "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:\nZANLAYER 12  0\nZANLAYER END\n";
+const std::string& kHead = kDrawingHead;
 const std::string kItem = "L R          R1         H H 0   0   0   0  \n\t1    400  320  0    0    0    0   \n"
                           "\t1    0    0    -1  \n";
 
@@ -29,39 +30,9 @@ const char* const kOnePin =
 const char* const kTwoPins =
     "ZANDEL-LIB\nDEF R R 2 0 1 0\nPINS\n1\n2\nENDPINS\nDRAW\nL 12 0 0 0 -4\nL 12 0 1 0 4\nENDDRAW\nENDDEF\n";
 
-struct Read {
-  DrawingReadResult result;
-  DrawGenericStruct* head = nullptr;
-  LayerTableStruct layers = CreateLayerTable();
-  ~Read() { FreeStructList(head); }
-  DrawLibItemStruct& Item(size_t n = 0) {
-    DrawGenericStruct* o = head;
-    for (; o != nullptr; o = o->next)
-      if (o->kind == kKindLibItem && n-- == 0) break;
-    EXPECT_NE(o, nullptr);
-    return *static_cast<DrawLibItemStruct*>(o);
-  }
-};
-
-void ReadText(const std::string& text, Read* out) {
-  MemoryFile file(text);
-  out->result = ReadDrawing(file.get(), &out->head, &out->layers, {});
-}
-
-std::string WriteText(const DrawGenericStruct* objects) {
-  char* buffer = nullptr;
-  size_t length = 0;
-  std::FILE* f = ::open_memstream(&buffer, &length);
-  EXPECT_TRUE(WriteDrawing(f, objects, CreateLayerTable(), {}));
-  std::fclose(f);
-  std::string text(buffer, length);
-  std::free(buffer);
-  return text;
-}
-
 TEST(PartBinding, TheBindingLineIsReadWrittenBackAndSkippedByOlderReaders) {
   const std::string text = kHead + kItem + "B one\nF 400  320  0 0 Value 1k\n";
-  Read read;
+  DrawingText read;
   ReadText(text, &read);
   ASSERT_EQ(read.result.status, DrawingReadStatus::kOk);
   EXPECT_EQ(CountStructs(read.head), 1);  // no object of its own
@@ -90,7 +61,7 @@ TEST(PartBinding, OnlyASoundLineAfterAnUnboundItemBinds) {
       {"after another record", kHead + kItem + "C 0 16 16\nB one\n", ""},
   };
   for (const auto& c : cases) {
-    Read read;
+    DrawingText read;
     ReadText(c.text, &read);
     EXPECT_EQ(read.result.status, DrawingReadStatus::kOk) << c.what;
     EXPECT_EQ(read.Item().library, c.library) << c.what;
@@ -125,7 +96,7 @@ TEST(PartBinding, ItemsReadWithoutTheLineAreBoundToWhatIsFoundThen) {
   LibraryList libraries;
   LinkLibraryText(libraries, kOnePin, "one");
   LinkLibraryText(libraries, kTwoPins, "two");
-  Read read;
+  DrawingText read;
   ReadText(kHead + kItem + "L ONLYA      _NONAME_   H H 0 0 0 0\n\t1 0 0 0 0 0 0\n\t1 0 0 -1\n" +
                "L MISSING    U9         H H 0 0 0 0\n\t1 0 0 0 0 0 0\n\t1 0 0 -1\n" + kItem + "B ONE\n",
            &read);
@@ -159,7 +130,7 @@ TEST(PartBinding, ItemsReadWithoutTheLineAreBoundToWhatIsFoundThen) {
     if (f.code != CheckCode::kPartTwice) continue;
     ++twice;
     EXPECT_EQ(FormatFinding("a.ZDL", f),
-              "a.ZDL:400:320: TWOLIBS: Part \"R1\" (R) is found in libraries \"two\" and \"one\"; \"two\" is used");
+              "a.ZDL:400:320: warning: TWOLIBS: Part \"R1\" (R) is found in libraries \"two\" and \"one\"; \"two\" is used");
   }
   EXPECT_EQ(twice, 1);
 }
@@ -190,7 +161,7 @@ TEST(FieldLineWarnings, EachDamagedLineUpToTheListedThenACount) {
     // Good and damaged field lines alternate after one item.
     std::string text = kHead + kItem;
     for (int i = 0; i < c.bad; ++i) text += "F 0 0 0 0 Good" + std::to_string(i) + " x\nF damaged\n";
-    Read read;
+    DrawingText read;
     ReadText(text, &read);
     EXPECT_EQ(read.Item().fields.size(), static_cast<size_t>(c.bad)) << c.bad;
     EXPECT_EQ(read.result.bad_field_count, c.bad);
@@ -208,7 +179,7 @@ TEST(FieldLineWarnings, ARepeatedNameIsFoundAmongManyFields) {
   std::string text = kHead + kItem;
   for (int i = 0; i < 100; ++i) text += "F 0 0 0 0 N" + std::to_string(i) + " v\n";
   text += "F 0 0 0 0 N3 again\nF 0 0 0 0 N99 again\nF 0 0 0 0 N100 new\n";
-  Read read;
+  DrawingText read;
   ReadText(text, &read);
   EXPECT_EQ(read.Item().fields.size(), 101u);
   EXPECT_EQ(read.result.bad_field_count, 2);

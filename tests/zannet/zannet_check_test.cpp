@@ -9,6 +9,7 @@
 
 #include "tests/common/run_program.h"
 #include "tests/common/temp_dir.h"
+#include "tests/zannet/zannet_run.h"
 
 namespace {
 
@@ -33,17 +34,11 @@ const std::string kPairNet =
     "\nConnection:\tN000001\n\tRES R1  (Pin 1)\n\tRES R2  (Pin 1)\nEnd Connection.\n"
     "\nConnection:\tN000002\n\tRES R1  (Pin 2)\n\tRES R2  (Pin 2)\nEnd Connection.\n";
 
-ProgramRun Zannet(const std::vector<std::string>& args) {
-  ProgramRunOptions options;
-  options.env = std::vector<std::string>{"PATH=/usr/bin:/bin"};
-  return RunProgramIn(fs::current_path(), ZANNET_BIN, args, options);
-}
-
 TEST(ZannetCheck, OneLineForEachMistakeOfTheExampleDrawing) {
   TempDir dir;
   fs::copy_file(EXAMPLES_DIR "/check/mistakes.ZDL", "check_mistakes.ZDL");
   fs::copy_file(EXAMPLES_DIR "/parts.lib", "parts.lib");
-  const ProgramRun run = Zannet({"--check", "check_mistakes.ZDL"});
+  const ProgramRun run = RunZannet({"--check", "check_mistakes.ZDL"});
   EXPECT_EQ(run.status, 3) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out,
@@ -78,7 +73,7 @@ TEST(ZannetCheck, CrossingsBesideJoinedEndsOfTheExampleCircuitAreNoFindings) {
   TempDir dir;
   for (const char* name : {"circuit.ZDL", "parts.lib", "logic.lib"})
     fs::copy_file(std::string(EXAMPLES_DIR "/") + name, name);
-  const ProgramRun run = Zannet({"--check", "circuit.ZDL"});
+  const ProgramRun run = RunZannet({"--check", "circuit.ZDL"});
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out.find("circuit.ZDL:360:768:"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("circuit.ZDL:360:864:"), std::string::npos) << run.out;
@@ -96,28 +91,28 @@ TEST(ZannetCheck, StatusesAndTheNetListWrittenAfterTheCheck) {
   WriteFile("twice.ZDL", kHead + Pair("R1", "R1"));
   WriteFile("missing.ZDL", kHead + Pair("R1", "R2") + "L NOSUCH U1 H H 0 0 0 0\n\t1 500 0 0 0 0 0\n\t1 0 0 -1\n");
 
-  ProgramRun run = Zannet({"--check", "clean"});
+  ProgramRun run = RunZannet({"--check", "clean"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
 
   // The findings on standard output, then the net list to its file.
-  run = Zannet({"--check", "-o", "twice.NET", "twice.ZDL"});
+  run = RunZannet({"--check", "-o", "twice.NET", "twice.ZDL"});
   EXPECT_EQ(run.status, 3) << run.err;
   EXPECT_EQ(run.out, "twice.ZDL:200:0: error: DUPNAME: part name R1 also used by the part at 0,0\n");
   EXPECT_EQ(ReadFile("twice.NET"),
             "\nConnection:\tN000001\n\tRES R1  (Pin 1)\nEnd Connection.\n"
             "\nConnection:\tN000002\n\tRES R1  (Pin 2)\nEnd Connection.\n");
-  run = Zannet({"-o", "clean.NET", "--check", "clean"});
+  run = RunZannet({"-o", "clean.NET", "--check", "clean"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadFile("clean.NET"), kPairNet);
 
   // A part in no library is a finding of the check; the net list it
   // cannot be written without stays the fatal error it is.
-  run = Zannet({"--check", "missing"});
+  run = RunZannet({"--check", "missing"});
   EXPECT_EQ(run.status, 3) << run.err;
   EXPECT_EQ(run.out, "missing.ZDL:500:0: error: NOPART: chip \"NOSUCH\" of U1 is in no loaded library\n");
-  run = Zannet({"--check", "-o", "missing.NET", "missing"});
+  run = RunZannet({"--check", "-o", "missing.NET", "missing"});
   EXPECT_EQ(run.status, 70);
   EXPECT_EQ(run.out, "missing.ZDL:500:0: error: NOPART: chip \"NOSUCH\" of U1 is in no loaded library\n");
   EXPECT_EQ(run.err, "ZANDEL: Failed to find part \"NOSUCH\" in library\n");
@@ -130,7 +125,7 @@ TEST(ZannetAnnotate, WritesAnotherFileAndNeverTheInput) {
   const std::string input = kHead + Part("R10", 400) + Part("R?", 200) + Part("R", 0) + Part("R?", 600);
   WriteFile("in.ZDL", input);
 
-  ProgramRun run = Zannet({"--annotate", "-o", "out.ZDL", "in.ZDL"});
+  ProgramRun run = RunZannet({"--annotate", "-o", "out.ZDL", "in.ZDL"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(ReadFile("in.ZDL"), input);
@@ -144,7 +139,7 @@ TEST(ZannetAnnotate, WritesAnotherFileAndNeverTheInput) {
   EXPECT_TRUE(r10 < r2 && r2 < r1 && r1 < r3 && r3 != std::string::npos) << out;
 
   // --annotate-all renumbers R10 as well, and checks the result.
-  run = Zannet({"--annotate-all", "--check", "-o", "all.ZDL", "in"});
+  run = RunZannet({"--annotate-all", "--check", "-o", "all.ZDL", "in"});
   EXPECT_EQ(run.status, 3) << run.err;
   EXPECT_EQ(run.out, "in.ZDL:0:0: error: OPEN: every pin of R1 is open\nin.ZDL:200:0: error: OPEN: every pin of R2 is open\n"
                      "in.ZDL:400:0: error: OPEN: every pin of R3 is open\nin.ZDL:600:0: error: OPEN: every pin of R4 is open\n");
@@ -152,16 +147,16 @@ TEST(ZannetAnnotate, WritesAnotherFileAndNeverTheInput) {
   EXPECT_EQ(ReadFile("all.ZDL").find("R10"), std::string::npos);
 
   // Refusals: no -o, the input named as output, a name too long.
-  run = Zannet({"--annotate", "in.ZDL"});
+  run = RunZannet({"--annotate", "in.ZDL"});
   EXPECT_EQ(run.status, 70);
   EXPECT_EQ(run.err.substr(run.err.find("ZANDEL:")), "ZANDEL: Option --annotate needs -o OutFile.ZDL.\n");
   fs::create_directory("sub");
-  run = Zannet({"--annotate", "-o", "sub/../in.ZDL", "in"});
+  run = RunZannet({"--annotate", "-o", "sub/../in.ZDL", "in"});
   EXPECT_EQ(run.status, 70);
   EXPECT_EQ(run.err, "ZANDEL: \"sub/../in.ZDL\" is the drawing itself; the annotated drawing goes to another file\n");
   EXPECT_EQ(ReadFile("in.ZDL"), input);
   WriteFile("long.ZDL", kHead + Part(std::string(254, 'X') + "?", 0));
-  run = Zannet({"--annotate", "-o", "long.out.ZDL", "long.ZDL"});
+  run = RunZannet({"--annotate", "-o", "long.out.ZDL", "long.ZDL"});
   EXPECT_EQ(run.status, 70);
   EXPECT_EQ(run.err,
             "ZANDEL: Part name \"XXXXXXXXXXXXXXXXXXXXXXXX...\" would be longer than 254 characters; nothing renumbered\n");
@@ -176,7 +171,7 @@ TEST(ZannetAnnotate, ANameThatIsOnlyANumberIsKept) {
   WriteFile("in.ZDL", kHead + Part("12", 0) + Part("R7", 200));
   for (const char* option : {"--annotate", "--annotate-all"}) {
     SCOPED_TRACE(option);
-    const ProgramRun run = Zannet({option, "-o", "out.ZDL", "in.ZDL"});
+    const ProgramRun run = RunZannet({option, "-o", "out.ZDL", "in.ZDL"});
     EXPECT_EQ(run.status, 0) << run.err;
     const std::string out = ReadFile("out.ZDL");
     EXPECT_NE(out.find("L RES        12 "), std::string::npos) << out;
@@ -195,7 +190,7 @@ TEST(ZannetAnnotate, AFormatIsRefused) {
   for (const char* option : {"--annotate", "--annotate-all"}) {
     for (const char* format : {"spice", "zandel"}) {
       SCOPED_TRACE(std::string(option) + " -f " + format);
-      const ProgramRun run = Zannet({option, "-f", format, "-o", "out.ZDL", "in.ZDL"});
+      const ProgramRun run = RunZannet({option, "-f", format, "-o", "out.ZDL", "in.ZDL"});
       EXPECT_EQ(run.status, 70);
       EXPECT_EQ(run.err.substr(0, 13), "Usage: zannet");
       EXPECT_EQ(run.err.substr(run.err.find("ZANDEL:")),

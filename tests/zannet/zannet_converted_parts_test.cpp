@@ -20,6 +20,7 @@
 
 #include "tests/common/run_program.h"
 #include "tests/common/temp_dir.h"
+#include "tests/zannet/zannet_run.h"
 #include "tests/zannet/converted_parts.h"
 
 namespace {
@@ -31,27 +32,6 @@ using converted_parts::FindConverted;
 using converted_parts::PartPlan;
 
 constexpr const char* kKicadSymbols = "/usr/share/kicad/symbols";
-
-ProgramRun Zannet(const std::vector<std::string>& args) {
-  ProgramRunOptions options;
-  options.env = std::vector<std::string>{"PATH=/usr/bin:/bin"};
-  return RunProgramIn(fs::current_path(), ZANNET_BIN, args, options);
-}
-
-ProgramRun Ngspice(const std::string& deck) {
-  ProgramRunOptions options;
-  options.env = std::vector<std::string>{"PATH=/usr/bin:/bin", "HOME=" + fs::current_path().string()};
-  return RunProgramIn(fs::current_path(), "/usr/bin/ngspice", {"-b", deck}, options);
-}
-
-// The number after "NAME " and "=" in ngspice's output, or NaN.
-double Result(const std::string& out, const std::string& name) {
-  const size_t at = out.find(name + " ");
-  if (at == std::string::npos) return std::nan("");
-  const size_t equals = out.find('=', at);
-  if (equals == std::string::npos) return std::nan("");
-  return std::strtod(out.c_str() + equals + 1, nullptr);
-}
 
 // The libraries a circuit may take parts from: the converted ones by name,
 // and the example libraries "sim" and "parts" (copied beside the drawing,
@@ -97,14 +77,14 @@ struct SimCase {
 void RunCase(const DrawingBuilder& builder, const SimCase& c) {
   SCOPED_TRACE(c.name);
   WriteFile("case.ZDL", builder.Drawing(c.parts, c.notes));
-  const ProgramRun zannet = Zannet({"-f", "spice", "-o", "case.cir", "case.ZDL"});
+  const ProgramRun zannet = RunZannet({"-f", "spice", "-o", "case.cir", "case.ZDL"});
   ASSERT_EQ(zannet.status, 0) << zannet.err << ReadFile("case.ZDL");
   EXPECT_EQ(zannet.err, "");
   const std::string deck = ReadFile("case.cir");
   EXPECT_NE(deck.find("\n" + c.element + "\n"), std::string::npos) << deck;
-  const ProgramRun spice = Ngspice("case.cir");
+  const ProgramRun spice = RunNgspice("case.cir");
   ASSERT_EQ(spice.status, 0) << deck << spice.out << spice.err;
-  const double value = Result(spice.out, c.quantity);
+  const double value = NgspiceResult(spice.out, c.quantity);
   EXPECT_NEAR(value, c.expected, std::fabs(c.expected) * 0.01) << deck << spice.out;
 }
 
@@ -264,7 +244,7 @@ TEST(ZannetConvertedParts, ConnectorTestPointAndPowerFlagAreLeftOut) {
       PartPlan{"parts", "TP", "TP2", "", {{"1", "a"}}},
   };
   WriteFile("x.ZDL", builder.Drawing(parts, {".control", "op", "print v(a)", "quit", ".endc"}));
-  const ProgramRun zannet = Zannet({"-f", "spice", "-o", "x.cir", "x.ZDL"});
+  const ProgramRun zannet = RunZannet({"-f", "spice", "-o", "x.cir", "x.ZDL"});
   ASSERT_EQ(zannet.status, 0) << zannet.err;
   EXPECT_EQ(zannet.err, "");
   const std::string deck = ReadFile("x.cir");
@@ -283,9 +263,9 @@ TEST(ZannetConvertedParts, ConnectorTestPointAndPowerFlagAreLeftOut) {
     for (const char* absent : {"J1", "J2", "TP1", "TP2", "FLG"})
       EXPECT_EQ(line.find(absent), std::string::npos) << line << "\n" << deck;
   }
-  const ProgramRun spice = Ngspice("x.cir");
+  const ProgramRun spice = RunNgspice("x.cir");
   ASSERT_EQ(spice.status, 0) << deck << spice.out << spice.err;
-  EXPECT_NEAR(Result(spice.out, "v(a)"), 10.0, 0.1) << spice.out;
+  EXPECT_NEAR(NgspiceResult(spice.out, "v(a)"), 10.0, 0.1) << spice.out;
 }
 
 // KiCad's own symbol file, read by a reader of this test alone: the list
@@ -436,7 +416,7 @@ void CompareWithKicad(const std::string& kicad_file, const std::string& symbol) 
   PartPlan part{converted->library, converted->part, "U1", "", {}, {}, true};
   for (const PlacedPinStruct& pin : placed) part.nets[std::to_string(pin.number)] = "P" + std::to_string(pin.number);
   WriteFile("k.ZDL", builder.Drawing({part}, {}));
-  const ProgramRun zannet = Zannet({"-f", "kicad", "k.ZDL"});
+  const ProgramRun zannet = RunZannet({"-f", "kicad", "k.ZDL"});
   ASSERT_EQ(zannet.status, 0) << zannet.err;
   EXPECT_EQ(zannet.err, "");
   std::set<std::string> numbers;

@@ -14,6 +14,7 @@
 
 #include "tests/common/run_program.h"
 #include "tests/common/temp_dir.h"
+#include "tests/zannet/zannet_run.h"
 
 namespace {
 
@@ -60,26 +61,6 @@ std::string Circuit(const std::string& c1_value, const std::vector<std::string>&
   return d;
 }
 
-ProgramRun Zannet(const std::vector<std::string>& args) {
-  ProgramRunOptions options;
-  options.env = std::vector<std::string>{"PATH=/usr/bin:/bin"};
-  return RunProgramIn(fs::current_path(), ZANNET_BIN, args, options);
-}
-
-ProgramRun Ngspice(const std::string& deck) {
-  ProgramRunOptions options;
-  options.env = std::vector<std::string>{"PATH=/usr/bin:/bin", "HOME=" + fs::current_path().string()};
-  return RunProgramIn(fs::current_path(), "/usr/bin/ngspice", {"-b", deck}, options);
-}
-
-// The number after "NAME = " in ngspice's output, or NaN.
-double Result(const std::string& out, const std::string& name) {
-  const size_t at = out.find(name + " ");
-  if (at == std::string::npos) return std::nan("");
-  const size_t equals = out.find('=', at);
-  return std::strtod(out.c_str() + equals + 1, nullptr);
-}
-
 void CopySimLibrary() { fs::copy_file(std::string(EXAMPLES_DIR) + "/sim.lib", "sim.lib"); }
 
 TEST(ZannetSpice, NgspiceFindsTheHandValues) {
@@ -87,15 +68,15 @@ TEST(ZannetSpice, NgspiceFindsTheHandValues) {
   TempDir dir;
   CopySimLibrary();
   WriteFile("sim.ZDL", Circuit("159.155n"));
-  const ProgramRun zannet = Zannet({"-f", "spice", "-o", "sim.cir", "sim.ZDL"});
+  const ProgramRun zannet = RunZannet({"-f", "spice", "-o", "sim.cir", "sim.ZDL"});
   ASSERT_EQ(zannet.status, 0) << zannet.err;
   EXPECT_EQ(zannet.err, "");
   const std::string deck = ReadFile("sim.cir");
   EXPECT_NE(deck.find("\nV1 IN 0 DC 10 AC 1\n"), std::string::npos) << deck;
   EXPECT_NE(deck.find("\nC1 OUT 0 159.155n\n"), std::string::npos) << deck;
-  const ProgramRun spice = Ngspice("sim.cir");
+  const ProgramRun spice = RunNgspice("sim.cir");
   ASSERT_EQ(spice.status, 0) << spice.out << spice.err;
-  const double mid = Result(spice.out, "v(mid)"), f3db = Result(spice.out, "f3db");
+  const double mid = NgspiceResult(spice.out, "v(mid)"), f3db = NgspiceResult(spice.out, "f3db");
   EXPECT_NEAR(mid, 7.5, 0.075) << spice.out;                 // 10 V * 3k / (1k + 3k)
   EXPECT_NEAR(f3db, 1000.0, 10.0) << spice.out;              // 1 / (2 pi 1k 159.155n)
 }
@@ -107,21 +88,21 @@ TEST(ZannetSpice, AnUnknownModelIsWarnedAboutAndFailsInNgspice) {
   std::string drawing = Circuit("159.155n");
   drawing += Part("D", "D1", 2800, 1072, {"Value NOSUCHDIODE", "Spice_Node_Sequence 2 1"});
   WriteFile("sim.ZDL", drawing);
-  const ProgramRun zannet = Zannet({"-f", "spice", "-o", "sim.cir", "sim.ZDL"});
+  const ProgramRun zannet = RunZannet({"-f", "spice", "-o", "sim.cir", "sim.ZDL"});
   EXPECT_EQ(zannet.status, 2);
   EXPECT_EQ(zannet.err,
             "ZANDEL: Warning: Part \"D1\" needs the model \"NOSUCHDIODE\": no .model, .subckt, .include or .lib "
             "in the drawing's notes\n");
-  const ProgramRun spice = Ngspice("sim.cir");
+  const ProgramRun spice = RunNgspice("sim.cir");
   EXPECT_NE(spice.status, 0);
   EXPECT_NE((spice.out + spice.err).find("nosuchdiode"), std::string::npos) << spice.out << spice.err;
 
   // With the model among the notes, nothing to say.
   WriteFile("sim.ZDL", Circuit("159.155n", {".model NOSUCHDIODE D(Is=1n)"}) +
                            Part("D", "D1", 2800, 1072, {"Value NOSUCHDIODE", "Spice_Node_Sequence 2 1"}));
-  const ProgramRun fixed = Zannet({"-f", "spice", "-o", "sim.cir", "sim.ZDL"});
+  const ProgramRun fixed = RunZannet({"-f", "spice", "-o", "sim.cir", "sim.ZDL"});
   EXPECT_EQ(fixed.status, 0) << fixed.err;
-  EXPECT_EQ(Ngspice("sim.cir").status, 0);
+  EXPECT_EQ(RunNgspice("sim.cir").status, 0);
 }
 
 // A part whose nodes do not fit its element is warned about even when the
@@ -135,12 +116,12 @@ TEST(ZannetSpice, AConnectorIsNoJfetWhateverTheNotesInclude) {
       << "DEF CONN2 J 2 0 1 0\nPINS\n~\n~\nENDPINS\nDRAW\nL 12 0 5 0 9\nL 12 0 -5 0 -9\nENDDRAW\nENDDEF\n";
   const std::string drawing = Circuit("159.155n", {".include models.lib"});
   WriteFile("sim.ZDL", drawing + Part("CONN2", "J1", 2800, 1072, {"Value Conn_01x02"}));
-  const ProgramRun run = Zannet({"-f", "spice", "sim.ZDL"});
+  const ProgramRun run = RunZannet({"-f", "spice", "sim.ZDL"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "ZANDEL: Warning: Part \"J1\" has 2 nodes; element J takes 3\n");
 
   WriteFile("sim.ZDL", drawing + Part("CONN2", "J1", 2800, 1072, {"Value Conn_01x02", "Sim.Exclude yes"}));
-  const ProgramRun excluded = Zannet({"-f", "spice", "sim.ZDL"});
+  const ProgramRun excluded = RunZannet({"-f", "spice", "sim.ZDL"});
   EXPECT_EQ(excluded.status, 0) << excluded.err;
   EXPECT_EQ(excluded.err, "");
   EXPECT_NE(excluded.out.find("\n* J1 (CONN2) is excluded from the simulation, left out\n"), std::string::npos)
@@ -152,7 +133,7 @@ TEST(ZannetFormats, Latin1ValueReachesKicadAsUtf8) {
   TempDir dir;
   CopySimLibrary();
   WriteFile("sim.ZDL", Circuit("10\xb5"));
-  const ProgramRun kicad = Zannet({"-f", "kicad", "sim.ZDL"});
+  const ProgramRun kicad = RunZannet({"-f", "kicad", "sim.ZDL"});
   EXPECT_EQ(kicad.status, 0) << kicad.err;
   EXPECT_NE(kicad.out.find("(value \"10\xc2\xb5\")"), std::string::npos) << kicad.out;
 }
@@ -197,18 +178,18 @@ TEST(ZannetSpice, NodeOrderFromTheLibraryLinesRunsInNgspice) {
   for (const char* note : {".model QN NPN(BF=100 IS=1e-14)", ".control", "op", "print v(c)", "quit", ".endc"})
     d += Text(10, 3000, y += 64, note);
   WriteFile("ce.ZDL", d);
-  const ProgramRun zannet = Zannet({"-f", "spice", "-o", "ce.cir", "ce.ZDL"});
+  const ProgramRun zannet = RunZannet({"-f", "spice", "-o", "ce.cir", "ce.ZDL"});
   ASSERT_EQ(zannet.status, 0) << zannet.err;
   EXPECT_EQ(zannet.err, "");
   const std::string deck = ReadFile("ce.cir");
   EXPECT_NE(deck.find("\nQ1 c b 0 QN\n"), std::string::npos) << deck;
   EXPECT_NE(deck.find("\n* J1 (CONN2) is excluded from the simulation, left out\n"), std::string::npos) << deck;
-  const ProgramRun spice = Ngspice("ce.cir");
+  const ProgramRun spice = RunNgspice("ce.cir");
   ASSERT_EQ(spice.status, 0) << spice.out << spice.err;
-  EXPECT_NEAR(Result(spice.out, "v(c)"), 6.350, 0.0635) << spice.out;
+  EXPECT_NEAR(NgspiceResult(spice.out, "v(c)"), 6.350, 0.0635) << spice.out;
 
   // KiCad's net list names the connector's pins by their own numbers.
-  const ProgramRun kicad = Zannet({"-f", "kicad", "ce.ZDL"});
+  const ProgramRun kicad = RunZannet({"-f", "kicad", "ce.ZDL"});
   EXPECT_EQ(kicad.status, 0) << kicad.err;
   EXPECT_NE(kicad.out.find("(node (ref \"J1\") (pin \"A1\"))"), std::string::npos) << kicad.out;
   EXPECT_NE(kicad.out.find("(node (ref \"J1\") (pin \"0\"))"), std::string::npos) << kicad.out;
@@ -220,7 +201,7 @@ TEST(ZannetFormats, WarningsStatusesAndWhereTheyGo) {
   CopySimLibrary();
   // C1 without a value, and R1 twice.
   WriteFile("sim.ZDL", Circuit("") + Part("R", "R1", 3600, 1072, {"Value 2k"}));
-  const ProgramRun spice = Zannet({"-f", "spice", "sim.ZDL"});
+  const ProgramRun spice = RunZannet({"-f", "spice", "sim.ZDL"});
   EXPECT_EQ(spice.status, 2);
   EXPECT_EQ(spice.err,
             "ZANDEL: Warning: Duplicate reference \"R1\"\n"
@@ -228,7 +209,7 @@ TEST(ZannetFormats, WarningsStatusesAndWhereTheyGo) {
   EXPECT_NE(spice.out.find("\nC1 OUT 0 ?\n"), std::string::npos) << spice.out;
   EXPECT_EQ(spice.out.substr(spice.out.size() - 5), ".end\n");
 
-  const ProgramRun kicad = Zannet({"-f", "kicad", "sim.ZDL"});
+  const ProgramRun kicad = RunZannet({"-f", "kicad", "sim.ZDL"});
   EXPECT_EQ(kicad.status, 0);
   EXPECT_EQ(kicad.err, "ZANDEL: Warning: Duplicate reference \"R1\"\n");
   EXPECT_EQ(kicad.out.rfind("(export (version \"E\")\n", 0), 0u) << kicad.out;
@@ -237,14 +218,14 @@ TEST(ZannetFormats, WarningsStatusesAndWhereTheyGo) {
   EXPECT_NE(spice.out.find("\n* R1 (R) has the reference of another part, left out\n"), std::string::npos) << spice.out;
 
   // The bill of materials lists both, and its status says a reference is on two parts.
-  const ProgramRun bom = Zannet({"-f", "bom", "-o", "bom.csv", "sim.ZDL"});
+  const ProgramRun bom = RunZannet({"-f", "bom", "-o", "bom.csv", "sim.ZDL"});
   EXPECT_EQ(bom.status, 2);
   EXPECT_EQ(bom.err, "ZANDEL: Warning: Duplicate reference \"R1\"\n");
   EXPECT_EQ(bom.out, "");
   EXPECT_EQ(ReadFile("bom.csv").rfind("Quantity,References,Value,Footprint,Chip,Description", 0), 0u);
 
   // The classic net list is what it was, with nothing to say.
-  const ProgramRun classic = Zannet({"sim.ZDL"}), named = Zannet({"-f", "zandel", "sim.ZDL"});
+  const ProgramRun classic = RunZannet({"sim.ZDL"}), named = RunZannet({"-f", "zandel", "sim.ZDL"});
   EXPECT_EQ(classic.err, "");
   EXPECT_EQ(classic.status, 0);
   EXPECT_EQ(named.out, classic.out);
