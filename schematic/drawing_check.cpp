@@ -265,6 +265,8 @@ void CheckPinTouch(const CheckContext& c, Findings& out) {
     Add(out, CheckCode::kPinTouch, o,
         "end of " + c.PinText(static_cast<int>(a)) + " touches " + c.PinText(touched) + " without a wire: not joined",
         {&c.ItemOfPin(static_cast<int>(a)), &c.ItemOfPin(touched)}, c.join.pins[a].number);
+    // Both pins are involved: the one touched is named with its type too.
+    out.back().pins = {c.PinRef(static_cast<int>(a)), c.PinRef(touched)};
   }
 }
 

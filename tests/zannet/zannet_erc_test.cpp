@@ -209,6 +209,54 @@ TEST(ZannetErc, SoundConstructionsAreQuiet) {
   }
 }
 
+std::string Mark(int x, int y) { return "N " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
+
+// No-connect marks read from the file ("N x y" lines): a marked open pin is
+// not reported, a marked pin that is wired is NCJOINED, a mark beside a pin
+// end (or on a wire end) marks no pin; the same through the JSON form.
+TEST(ZannetErc, NoConnectMarksFromTheFile) {
+  TempDir dir;
+  WriteFile("erc.lib", kLibrary);
+  // Settings of its own, so that the shipped one beside the program is not read.
+  WriteFile("Zandel.cfg", "; the defaults\n");
+  // R1 and R2 wired by pin 1; pins 2 open.
+  const std::string pair =
+      Part("RES", "R1", 0) + Part("RES", "R2", 200) + Line({{0, -144}, {0, -208}, {200, -208}, {200, -144}});
+  const Row rows[] = {
+      {"both open pins marked", pair + Mark(0, 144) + Mark(200, 144), "", "", 0},
+      {"one open pin marked", pair + Mark(200, 144), "t.ZDL:0:144: error: PINOPEN: pin 2 of R1 is not connected\n",
+       "0 144 error PINOPEN R1.2:passive\n", 3},
+      // The mark stands before the parts in the file: the order of records does not matter.
+      {"marks read before the parts", Mark(0, 144) + Mark(200, 144) + pair, "", "", 0},
+      {"a mark beside the pin end", pair + Mark(0, 160) + Mark(200, 144),
+       "t.ZDL:0:144: error: PINOPEN: pin 2 of R1 is not connected\n", "0 144 error PINOPEN R1.2:passive\n", 3},
+      {"a marked pin that is wired", pair + Mark(0, 144) + Mark(200, 144) + Mark(200, -144),
+       "t.ZDL:200:-144: warning: NCJOINED: pin 1 of R2 carries a no-connect mark but is connected\n",
+       "200 -144 warning NCJOINED R2.1:passive\n", 0},
+      {"a marked pin joined by a pin of another part placed on it",
+       Part("RES", "R1", 0) + Part("RES", "R2", 0, 288) + Line({{0, -144}, {0, -208}, {100, -208}}) +
+           Line({{0, 432}, {0, 496}, {100, 496}, {100, -208}}) + Dot(100, -208) + Mark(0, 144),
+       "t.ZDL:0:144: error: PINTOUCH: end of pin 2 of R1 touches pin 1 of R2 without a wire: not joined\n",
+       "0 144 error PINTOUCH R1.2:passive R2.1:passive\n", 3},
+      {"a type no_connect pin marked and open", Part("NC", "U1", 0) + Part("RES", "R1", 200) +
+                                                    Line({{0, 144}, {0, 208}, {200, 208}, {200, 144}}) +
+                                                    Mark(0, -144) + Mark(200, -144),
+       "", "", 0},
+  };
+  for (const Row& row : rows) {
+    WriteFile("t.ZDL", kHead + row.records);
+    ProgramRun run = Zannet({"--check", "t.ZDL"});
+    EXPECT_EQ(run.out, row.text) << row.what;
+    EXPECT_EQ(run.status, row.status) << row.what << "\n" << run.err;
+    run = Zannet({"--check", "--format", "json", "t.ZDL"});
+    EXPECT_EQ(run.status, row.status) << row.what << "\n" << run.err;
+    EXPECT_EQ(JsonSummary(run.out), row.json) << row.what << "\n" << run.out;
+  }
+  // --strict fails the check on the warning of a marked wired pin.
+  WriteFile("t.ZDL", kHead + pair + Mark(0, 144) + Mark(200, 144) + Mark(0, -144));
+  EXPECT_EQ(Zannet({"--check", "--strict", "t.ZDL"}).status, 3);
+}
+
 // Only errors fail the check (status 3); --strict fails it on warnings
 // too; --severity chooses what is printed; Zandel.cfg changes severities.
 TEST(ZannetErc, SeveritiesStatusesAndSettings) {
