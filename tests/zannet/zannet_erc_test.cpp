@@ -257,6 +257,47 @@ TEST(ZannetErc, NoConnectMarksFromTheFile) {
   EXPECT_EQ(Zannet({"--check", "--strict", "t.ZDL"}).status, 3);
 }
 
+// A library with damaged "#PIN" lines loads: each line is told on standard
+// error as a warning naming the library and the line, and every output
+// (the check, the net lists) is the one of the library without those lines,
+// with the same exit status.
+TEST(ZannetErc, DamagedPinLinesWarnAndTheOutputGoesOn) {
+  TempDir dir;
+  WriteFile("Zandel.cfg", "; the defaults\n");
+  const std::string tail = "PINS\n~\n~\nENDPINS\nDRAW\nS 2 -2 -5 2 5\nL 12 0 5 0 9\nL 12 0 -5 0 -9\nENDDRAW\nENDDEF\n";
+  const std::string damaged = "ZANDEL-LIB Version 1\nDEF RES R 2 0 1 0\n#PIN 1 1 pasive\n#PIN 3 3 passive\n"
+                              "#PIN 2\n#PIN 2 2 passive\n" + tail;
+  const std::string sound = "ZANDEL-LIB Version 1\nDEF RES R 2 0 1 0\n#PIN 2 2 passive\n" + tail;
+  const std::string warnings =
+      "ZANDEL: Warning: Library \"erc.lib\", line 3: \"#PIN 1 1 pasive\": unknown pin type \"pasive\"; line left "
+      "out, pin 1 of RES keeps no type\n"
+      "ZANDEL: Warning: Library \"erc.lib\", line 4: \"#PIN 3 3 passive\": RES has no pin \"3\" (pins 1 to 2); line "
+      "left out\n"
+      "ZANDEL: Warning: Library \"erc.lib\", line 5: \"#PIN 2\": not \"#PIN N PAD [TYPE]\"; line left out\n";
+  // The pins 2 are open: the check fails, and says so with the warnings.
+  WriteFile("t.ZDL", kHead + Part("RES", "R1", 0) + Part("RES", "R2", 200) +
+                         Line({{0, -144}, {0, -208}, {200, -208}, {200, -144}}));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--check", "t.ZDL"}, std::vector<std::string>{"--check", "--format", "json", "t.ZDL"},
+        std::vector<std::string>{"t.ZDL"}, std::vector<std::string>{"-f", "kicad", "t.ZDL"},
+        std::vector<std::string>{"-f", "spice", "t.ZDL"}}) {
+    WriteFile("erc.lib", sound);
+    const ProgramRun expected = Zannet(args);
+    WriteFile("erc.lib", damaged);
+    const ProgramRun run = Zannet(args);
+    EXPECT_EQ(run.err, warnings + expected.err) << args[0];
+    EXPECT_EQ(run.out, expected.out) << args[0];
+    EXPECT_EQ(run.status, expected.status) << args[0];
+    EXPECT_FALSE(expected.out.empty()) << args[0];
+  }
+  WriteFile("erc.lib", damaged);
+  const ProgramRun run = Zannet({"--check", "t.ZDL"});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.out, "t.ZDL:0:144: error: PINOPEN: pin 2 of R1 is not connected\n"
+                     "t.ZDL:200:144: error: PINOPEN: pin 2 of R2 is not connected\n");
+  EXPECT_EQ(run.err, warnings);
+}
+
 // Only errors fail the check (status 3); --strict fails it on warnings
 // too; --severity chooses what is printed; Zandel.cfg changes severities.
 TEST(ZannetErc, SeveritiesStatusesAndSettings) {
