@@ -142,6 +142,13 @@ TEST(ZannetErc, OneDrawingPerMistakeFoundAtItsPinInTextAndJson) {
        "t.ZDL:0:-208: warning: ONELABEL: net name \"X\" is on no other net: pin 1 of R1 joins nothing by it\n"
        "t.ZDL:200:-208: warning: ONELABEL: net name \"Y\" is on no other net: pin 1 of R2 joins nothing by it\n",
        "0 -208 warning ONELABEL R1.1:passive\n200 -208 warning ONELABEL R2.1:passive\n", 0},
+      // The name joins R1's pin 2 to a wire that reaches no pin: the pin is
+      // alone on its net all the same (R2's pin 2 is marked).
+      {"a pin whose net name joins only a net without pins",
+       Part("RES", "R1", 0) + Part("RES", "R2", 200) + Line({{0, -144}, {0, -208}, {200, -208}, {200, -144}}) +
+           Line({{0, 144}, {0, 208}}) + NetName("A", 0, 208) + Line({{500, 0}, {600, 0}}) + NetName("A", 600, 0) +
+           "N 200 144\n",
+       "t.ZDL:0:144: error: ONEPIN: pin 2 of R1 is the only pin on its net\n", "0 144 error ONEPIN R1.2:passive\n", 3},
       // Parts from an old library: pins of no type read as passive, and
       // their open pins are still reported.
       {"an open pin of a part without pin types",
