@@ -44,6 +44,7 @@ std::string LibraryNotFoundMessage(const std::string& name) {
 LibraryHooks EditorLibraryHooks() {
   LibraryHooks hooks;
   hooks.report = [](const std::string& message) { EditorInform(message); };
+  hooks.warn = [](const std::string& message) { EditorInform(message); };
   // The path stays in the status line while its library is read.
   hooks.reading = [](const std::string& path) { EditorStatusShow(path); };
   hooks.not_found = [](const std::string& name) {

@@ -40,7 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   FILE* in = fmemopen(const_cast<uint8_t*>(data), size, "r");
   if (in == nullptr) return 0;
-  LibraryReadResult read = ReadLibraryFile(in, [](const std::string&) {});
+  // Warnings quote the damaged line: each must be one line of text.
+  LibraryReadResult read = ReadLibraryFile(in, [](const std::string&) {}, [](const std::string& warning) {
+    for (char c : warning)
+      if (static_cast<unsigned char>(c) < 0x20) __builtin_trap();
+  });
   fclose(in);
 
   LibraryList libraries;

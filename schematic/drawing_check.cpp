@@ -265,6 +265,8 @@ void CheckPinTouch(const CheckContext& c, Findings& out) {
     Add(out, CheckCode::kPinTouch, o,
         "end of " + c.PinText(static_cast<int>(a)) + " touches " + c.PinText(touched) + " without a wire: not joined",
         {&c.ItemOfPin(static_cast<int>(a)), &c.ItemOfPin(touched)}, c.join.pins[a].number);
+    // Both pins are involved: the one touched is named with its type too.
+    out.back().pins = {c.PinRef(static_cast<int>(a)), c.PinRef(touched)};
   }
 }
 
@@ -277,11 +279,12 @@ void CheckSinglePin(const CheckContext& c, Findings& out) {
     size_t j = i;
     while (j < pairs.size() && pairs[j].first == pairs[i].first) ++j;
     const int pin = pairs[i].second;
-    // A net that a name joins to others, or whose name joins nothing (a
-    // single label), is not left alone by its wires.
+    // A net that a name joins to others with pins is not left alone by its
+    // wires.  One whose names join it only to nets without pins is; when
+    // its name is on no other net, the single label tells it instead
+    // (DropSinglePinsToldByLabel).
     const int circuit_net = c.has_circuit ? c.circuit.net_of_pin[pin] : -1;
-    const bool by_name = circuit_net >= 0 && (c.circuit.nets[circuit_net].named ||
-                                              c.circuit.nets[circuit_net].nodes.size() > 1);
+    const bool by_name = circuit_net >= 0 && c.circuit.nets[circuit_net].nodes.size() > 1;
     if (j - i == 1 && has_wire[pairs[i].first] && !by_name) {
       Add(out, CheckCode::kSinglePin, c.join.pins[pin].outer,
           c.PinText(pin) + " is the only pin on its net", {&c.ItemOfPin(pin), &c.Polyline(pairs[i].first)},
@@ -478,6 +481,21 @@ void DropOpenPinsToldOtherwise(Findings& out) {
             out.end());
 }
 
+// A pin alone on a net whose name is on no other net is told once, by the
+// single label, which says why.
+void DropSinglePinsToldByLabel(Findings& out) {
+  std::vector<CheckPinStruct> told;
+  for (const CheckFindingStruct& f : out)
+    if (f.code == CheckCode::kSingleLabel) told.insert(told.end(), f.pins.begin(), f.pins.end());
+  if (told.empty()) return;
+  out.erase(std::remove_if(out.begin(), out.end(),
+                           [&](const CheckFindingStruct& f) {
+                             return f.code == CheckCode::kSinglePin && f.pins.size() == 1 &&
+                                    std::find(told.begin(), told.end(), f.pins[0]) != told.end();
+                           }),
+            out.end());
+}
+
 using CheckFunction = void (*)(const CheckContext&, Findings&);
 
 constexpr CheckFunction kChecks[] = {
@@ -497,6 +515,7 @@ std::vector<CheckFindingStruct> CheckDrawing(const DrawGenericStruct* objects, c
   AddPartBindingFindings(objects, out);
   NameFindingPins(context, out);
   DropOpenPinsToldOtherwise(out);
+  DropSinglePinsToldByLabel(out);
   // The pin conflicts carry the table's severity; every other code its own.
   for (CheckFindingStruct& f : out) {
     const CheckSeverity code = chosen.severity[static_cast<int>(f.code)];

@@ -152,7 +152,9 @@ void OpenLibrary(LibraryList& libraries, const std::string& path, const std::str
                                           : "Failed to open library");
     return;
   }
-  LibraryReadResult read = ReadLibraryFile(in, hooks.report);
+  LibraryReporter warn;
+  if (hooks.warn) warn = [&](const std::string& message) { hooks.warn("Library \"" + path + "\", " + message); };
+  LibraryReadResult read = ReadLibraryFile(in, hooks.report, warn);
   std::fclose(in);
   if (PartTreeSize(read.tree) == 0) return;
   auto* library = new LibraryStruct;

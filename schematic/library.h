@@ -168,6 +168,9 @@ using LibraryReporter = std::function<void(const std::string& message)>;
 // How a program loads libraries.
 struct LibraryHooks {
   LibraryReporter report;  // every fault; the output programs end here
+  // Damaged lines the loader leaves out while the part still loads (the
+  // message names the library and the line); never ends a program.  May be empty.
+  LibraryReporter warn;
   // Shown while a library file is read (the editor's status message); may be empty.
   std::function<void(const std::string& path)> reading;
   // Called with the name of a library that is in no search directory while
@@ -184,8 +187,10 @@ struct LibraryReadResult {
   int part_count = 0;
 };
 
-// Reads a library file from `in`, reporting each fault with its line number.
-LibraryReadResult ReadLibraryFile(std::FILE* in, const LibraryReporter& report);
+// Reads a library file from `in`, reporting each fault with its line number,
+// and each damaged line it leaves out (starting "line N: ") through `warn`.
+LibraryReadResult ReadLibraryFile(std::FILE* in, const LibraryReporter& report,
+                                  const LibraryReporter& warn = LibraryReporter());
 
 // Reads the library at `path` under `name` unless a library of that name is
 // loaded already; links it at the head of `libraries` when it has parts.

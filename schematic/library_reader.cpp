@@ -210,7 +210,8 @@ bool IsDrawLetter(char c) {
 // definitions already inserted stay.
 class LibraryParser {
  public:
-  LibraryParser(std::FILE* in, const LibraryReporter& report) : lines_(in), report_(report) {}
+  LibraryParser(std::FILE* in, const LibraryReporter& report, const LibraryReporter& warn)
+      : lines_(in), report_(report), warn_(warn) {}
 
   LibraryReadResult Run() {
     std::string_view line;
@@ -222,6 +223,8 @@ class LibraryParser {
       if (!ReadDefinition(line)) break;
     }
     if (lines_.too_long()) Report("");
+    if (warnings_ > kWarningsTold && warn_)
+      warn_(Format("%d more damaged #PIN lines left out", warnings_ - kWarningsTold));
     BuildTree();
     return std::move(result_);
   }
@@ -242,6 +245,28 @@ class LibraryParser {
     return false;
   }
   bool FailAtLine(const char* format) { return Fail(Format(format, lines_.line_number())); }
+
+  // A damaged extension line, which the part loads without: told through
+  // the warning channel (never the fatal one), the line quoted.  A file of
+  // many such lines is told a few and counted, so that the editor does not
+  // ask for a key press per line.
+  static constexpr int kWarningsTold = 5;
+  void Warn(std::string_view line, const std::string& why) {
+    if (++warnings_ > kWarningsTold || !warn_) return;
+    warn_("line " + std::to_string(lines_.line_number()) + ": \"" + Quoted(line) + "\": " + why);
+  }
+  // `line` fit for a one-line message: at most 60 bytes, control bytes and
+  // bytes of no ASCII character as "?".
+  static std::string Quoted(std::string_view line) {
+    constexpr size_t kShown = 60;
+    std::string text;
+    for (size_t i = 0; i < line.size() && i < kShown; ++i) {
+      const unsigned char c = static_cast<unsigned char>(line[i]);
+      text += c < 0x20 || c >= 0x7f ? '?' : static_cast<char>(c);
+    }
+    if (line.size() > kShown) text += "...";
+    return text;
+  }
 
   bool ReadDefinition(std::string_view def_line) {
     SplitWords(def_line, fields_.words);
@@ -296,8 +321,9 @@ class LibraryParser {
 
   // As NextSignificant, taking the extension lines on the way ("#FIELD",
   // "#PIN", "#SPICE", "#UNITOF") into `entry`; other comments are skipped
-  // as ever.  A damaged extension line is skipped too, unreported: the part
-  // then loads as a reader that knows none of these lines loads it.
+  // as ever.  A damaged extension line is skipped too (a damaged "#PIN"
+  // line with a warning): the part then loads as a reader that knows none
+  // of these lines loads it.
   bool NextAfterDef(std::string_view& line, LibraryEntryStruct& entry) {
     while (lines_.Next(&line)) {
       if (line.empty()) continue;
@@ -307,7 +333,7 @@ class LibraryParser {
         LibraryFieldStruct field;
         if (ParseLibraryFieldLine(rest, &field)) entry.default_fields.push_back(std::move(field));
       } else if (ExtensionWord(line, "#PIN", rest)) {
-        ReadPinLine(rest, entry);
+        ReadPinLine(line, rest, entry);
       } else if (ExtensionWord(line, "#SPICE", rest)) {
         ReadSpiceLine(rest, entry);
       } else if (ExtensionWord(line, "#UNITOF", rest)) {
@@ -334,17 +360,30 @@ class LibraryParser {
     return n;
   }
 
-  // "#PIN N PAD [TYPE]".
-  void ReadPinLine(std::string_view rest, LibraryEntryStruct& entry) {
+  // "#PIN N PAD [TYPE]" (`rest`, of the whole `line`).  A line of another
+  // layout, of no pin of the part or of an unknown type word is left out,
+  // with a warning: the pin has no type (as without the line).
+  void ReadPinLine(std::string_view line, std::string_view rest, LibraryEntryStruct& entry) {
     WordList& words = fields_.words;
     SplitWords(rest, words);
-    if (words.size() < 2 || words.size() > 3) return;
+    if (words.size() < 2 || words.size() > 3) {
+      Warn(line, "not \"#PIN N PAD [TYPE]\"; line left out");
+      return;
+    }
     std::optional<int> n = PinNumberWord(words[0], entry);
-    if (!n) return;
+    if (!n) {
+      Warn(line, Format("%s has no pin \"%s\" (pins 1 to %d); line left out", Quoted(entry.name).c_str(),
+                        Quoted(words[0]).c_str(), entry.pin_count));
+      return;
+    }
     PinType type = PinType::kUnknown;
     if (words.size() == 3) {
       std::optional<PinType> given = PinTypeFromWord(words[2]);
-      if (!given) return;
+      if (!given) {
+        Warn(line, Format("unknown pin type \"%s\"; line left out, pin %d of %s keeps no type",
+                          Quoted(words[2]).c_str(), *n, Quoted(entry.name).c_str()));
+        return;
+      }
       type = *given;
     }
     size_t count = static_cast<size_t>(entry.pin_count);
@@ -588,6 +627,8 @@ class LibraryParser {
   LineReader lines_;
   LineFields fields_;  // the words and numbers of the line being parsed
   const LibraryReporter& report_;
+  const LibraryReporter& warn_;
+  int warnings_ = 0;  // damaged lines met
   LibraryReadResult result_;
   std::vector<PendingPart> pending_;
   bool too_long_reported_ = false;
@@ -630,6 +671,6 @@ std::string_view PinTypeWord(PinType type) {
   return {};
 }
 
-LibraryReadResult ReadLibraryFile(std::FILE* in, const LibraryReporter& report) {
-  return LibraryParser(in, report).Run();
+LibraryReadResult ReadLibraryFile(std::FILE* in, const LibraryReporter& report, const LibraryReporter& warn) {
+  return LibraryParser(in, report, warn).Run();
 }

@@ -159,6 +159,7 @@ void OutputStart() {
 LibraryHooks OutputLibraryHooks() {
   LibraryHooks hooks;
   hooks.report = [](const std::string& message) { OutputFatal(message); };
+  hooks.warn = [](const std::string& message) { std::fprintf(stderr, "ZANDEL: Warning: %s\n", message.c_str()); };
   hooks.not_found = [](const std::string&) {
     std::fprintf(stderr, "ZANDEL: %s\n", kLibrariesNotFoundMessage);
     OutputExit(kOutputNotFoundExit);

@@ -1,7 +1,10 @@
 // Drawing check time for the net list benchmark's drawings of 1,000, 10,000
 // and 100,000 wires, beside the net list's own time on the same drawing:
 // the check joins the nets as the net list does and then looks around each
-// end, pin and dot, so it should stay a small multiple of it.
+// end, pin and dot, so it should stay a small multiple of it.  Then the
+// same drawings with the resistor's pins typed (an output and an input, so
+// that the nets that span several parts meet two outputs): the pin-type
+// findings' share of the time.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -29,13 +32,23 @@ double Best(int runs, Work work) {
   return best;
 }
 
-}  // namespace
+// The benchmark's library with "#PIN" lines after its DEF line.
+void LoadTypedLibrary(LibraryList& libraries) {
+  std::string text = bench::kLibrary;
+  const std::string def = "DEF R R 2 0 1 0\n";
+  text.insert(text.find(def) + def.size(), "#PIN 1 1 output\n#PIN 2 2 input\n");
+  std::FILE* file = fmemopen(text.data(), text.size(), "r");
+  LibraryReadResult result = ReadLibraryFile(file, [](const std::string& m) { std::fprintf(stderr, "%s\n", m.c_str()); });
+  std::fclose(file);
+  auto* library = new LibraryStruct;
+  library->name = "bench";
+  library->index = std::move(result.tree);
+  libraries.head = library;
+}
 
-int main() {
-  LibraryList libraries;
-  bench::LoadLibrary(libraries);
-  std::printf("%10s %8s %12s %12s %14s %10s  %s\n", "wires", "parts", "check s", "us/wire", "net list s", "findings",
-              "by code");
+void Run(const LibraryList& libraries, const char* title) {
+  std::printf("%s\n%10s %8s %12s %12s %14s %10s  %s\n", title, "wires", "parts", "check s", "us/wire", "net list s",
+              "findings", "by code");
   for (int wires : {1000, 10000, 100000}) {
     bench::GeneratedDrawing drawing(wires);
     size_t findings = 0;
@@ -52,5 +65,15 @@ int main() {
     std::printf("%10d %8d %12.4f %12.3f %14.4f %10zu  %s\n", drawing.wire_count, wires / 10, check,
                 check * 1e6 / drawing.wire_count, net, findings, by_code.c_str());
   }
+}
+
+}  // namespace
+
+int main() {
+  LibraryList untyped, typed;
+  bench::LoadLibrary(untyped);
+  LoadTypedLibrary(typed);
+  Run(untyped, "pins without types:");
+  Run(typed, "pins typed (output, input):");
   return 0;
 }

@@ -144,4 +144,29 @@ TEST(ZandelCheck, NeitherRunsInsideAnotherCommand) {
   EXPECT_EQ(TraceLines(run, "query \"Renumber"), std::vector<std::string>{});
 }
 
+// A library with a damaged "#PIN" line: the editor tells the line in a
+// message when it loads the library, and goes on: the parts are there, and
+// the check finds their open pins.
+TEST(ZandelCheck, DamagedPinLineOfALibraryIsToldAndThePartsLoad) {
+  TempDir dir;
+  WriteFile("erc.lib",
+            "ZANDEL-LIB Version 1\nDEF RES R 2 0 1 0\n#PIN 1 1 pasive\n#PIN 2 2 passive\n"
+            "PINS\n~\n~\nENDPINS\nDRAW\nS 2 -2 -5 2 5\nL 12 0 5 0 9\nL 12 0 -5 0 -9\nENDDRAW\nENDDEF\n");
+  WriteFile("t.ZDL",
+            "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:erc\nZANLAYER 0 0\nZANLAYER END\n"
+            "L RES R1 H H 1600 1200 1600 1200\n\t1 1600 1200 0 0 0 0\n\t1 0 0 -1\n"
+            "L RES R2 H H 1800 1200 1800 1200\n\t1 1800 1200 0 0 0 0\n\t1 0 0 -1\n"
+            "P L 0 4\n\t1600 1056\n\t1600 992\n\t1800 992\n\t1800 1056\n");
+  const ZandelRun run = RunWithBindings({"t.ZDL"}, "key Enter\nclick 60 60\nclick 590 400\nkey F7\nkey Enter\n");
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  const std::vector<std::string> queries = TraceLines(run, "query");
+  ASSERT_FALSE(queries.empty()) << run.errors;
+  EXPECT_EQ(queries.front(),
+            TraceQuery("Library \"erc.lib\", line 3: \"#PIN 1 1 pasive\": unknown pin type \"pasive\"; line left out, "
+                       "pin 1 of RES keeps no type",
+                       "Continue"));
+  EXPECT_EQ(TraceLines(run, "list"),
+            std::vector<std::string>{"list \"Check: 2 findings\" \"1800,1344 error: PINOPEN: pin 2 of R2 is not connected\""});
+}
+
 }  // namespace

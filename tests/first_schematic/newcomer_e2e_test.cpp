@@ -4,7 +4,8 @@
 // with the shipped keys after one notch of the wheel; a wire drawn to the
 // wrong input is taken back with Ctrl-Z and the output connector dragged
 // with Ctrl-G, and the values 10k and 100n given as fields.  The saved drawing is checked object by object, its net list
-// against one worked out by hand, and the check must find nothing.
+// against one worked out by hand, and the check must find nothing but the supply; mistakes seeded in the saved
+// text are each found at their pin.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -182,6 +183,59 @@ TEST(Newcomer, NetListIsTheOneWorkedOutByHandAndTheCheckFindsNothing) {
             ".end\n");
   EXPECT_NE(spice.err.find("Part \"U1\" has no value"), std::string::npos) << spice.err;
   EXPECT_EQ(spice.err.find("Part \"R1\""), std::string::npos) << spice.err;
+}
+
+// The follower with one mistake seeded at a time, by editing the saved
+// drawing's text: the feedback wire and its dot removed leave IN- (pin 2 of
+// U1) open; the wire from J1 to R1 removed leaves both their pins open; a
+// net name for the output put 32 units above its wire names nothing, and
+// the SPICE deck falls back to a generated name.  Each is found at its pin
+// (or at the text), beside the two supply findings the drawing always has.
+TEST(Newcomer, EachSeededMistakeIsFoundAtItsPin) {
+  TempDir dir;
+  const ZandelRun run = PlayNewcomer();
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const std::string saved = ReadFile("rcfollow.ZDL");
+  const std::string feedback = "P L  0 5\n\t2464 1232\n\t2464 976 \n\t2096 976 \n\t2096 1200\n\t2144 1200\n";
+  const std::string feedback_dot = "C  0 2464 1232\n";
+  const std::string input_wire = "P L  0 2\n\t1632 1264\n\t1696 1264\n";
+  for (const std::string& record : {feedback, feedback_dot, input_wire})
+    ASSERT_NE(saved.find(record), std::string::npos) << "the saved drawing changed: " << record << "\n" << saved;
+  auto without = [&](std::string text, const std::vector<std::string>& records) {
+    for (const std::string& r : records) text.erase(text.find(r), r.size());
+    return text;
+  };
+  const std::string vcc = "m.ZDL:2288:1136: error: PWRIN: power input pin 8 of U1 (1) is on a net with no power output and "
+                          "no power flag\n";
+  const std::string gnd = "m.ZDL:2288:1328: error: PWRIN: power input pin 4 of U1 (1) is on a net with no power output and "
+                          "no power flag\n";
+  const struct {
+    const char* what;
+    std::string drawing;
+    std::string findings;  // by position: y, then x
+    std::string xu1;       // the op-amp's line of the SPICE deck
+  } cases[] = {
+      {"as drawn", saved, vcc + gnd, "XU1 N000001 N000001 N000007 0 VCC ?"},
+      {"the feedback wire and its dot removed", without(saved, {feedback, feedback_dot}),
+       vcc + "m.ZDL:2144:1200: error: PINOPEN: pin 2 of U1 (1) is not connected\n" + gnd,
+       "XU1 N000002 NC_XU1_2 N000007 0 VCC ?"},
+      {"the wire from J1 to R1 removed", without(saved, {input_wire}),
+       vcc + "m.ZDL:1632:1264: error: PINOPEN: pin 1 of J1 is not connected\n"
+             "m.ZDL:1696:1264: error: PINOPEN: pin 2 of R1 is not connected\n" + gnd,
+       "XU1 N000001 N000001 N000007 0 VCC ?"},
+      {"a net name on the output wire", saved + "T 11 2496 1232 0\nOUT\n", vcc + gnd, "XU1 OUT OUT N000007 0 VCC ?"},
+      {"the net name 32 units above the output wire", saved + "T 11 2512 1200 0\nOUT\n",
+       vcc + "m.ZDL:2512:1200: error: NAMEOFF: net name \"OUT\" is 32 units from a wire: it names no net\n" + gnd,
+       "XU1 N000001 N000001 N000007 0 VCC ?"},
+  };
+  for (const auto& c : cases) {
+    WriteFile("m.ZDL", c.drawing);
+    const ProgramRun check = RunZannet({"--check", "m.ZDL"});
+    EXPECT_EQ(check.out, c.findings) << c.what;
+    EXPECT_EQ(check.status, 3) << c.what << "\n" << check.err;
+    const ProgramRun spice = RunZannet({"-f", "spice", "m.ZDL"});
+    EXPECT_NE(spice.out.find("\n" + c.xu1 + "\n"), std::string::npos) << c.what << "\n" << spice.out;
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "schematic/circuit.h"
 #include "schematic/drawing_file.h"
 #include "schematic/library.h"
 #include "schematic/netlist.h"
@@ -540,6 +541,102 @@ TEST(DrawingCheck, LooksJoinedOnlyWhereThePairwiseNetListKeepsNetsApart) {
   EXPECT_GT(tees, 300);
   EXPECT_GT(crosses, 50);
   EXPECT_GT(pins, 20);
+}
+
+// Random drawings of resistors, wires, dots, net names and no-connect
+// marks, against the circuit the KiCad net list writes: every pin reported
+// PINOPEN is connected to no other pin there, and is not marked; every pin
+// that no other pin shares a net with is named by a finding or carries a
+// mark.
+TEST(DrawingCheck, OpenPinsAgreeWithTheCircuitOfTheNetLists) {
+  LibraryList libraries;
+  LoadTestLibrary(libraries);
+  std::mt19937 random(20261214);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  int open_reported = 0, alone = 0, alone_marked = 0, connected = 0;
+  for (int round = 0; round < 1500; ++round) {
+    const int cells = pick(4, 20);
+    auto coordinate = [&] { return pick(0, cells) * 16; };
+    std::string records;
+    std::set<std::pair<int, int>> marks;
+    int parts = 0;
+    for (int n = pick(3, 6 + cells); n > 0; --n) {
+      const int kind = pick(0, 19);
+      if (kind < 10) {
+        std::vector<Pt> points{{coordinate(), coordinate()}};
+        for (int k = pick(1, 3); k > 0; --k) {
+          Pt next = points.back();
+          if (pick(0, 1)) next.x = coordinate();
+          else next.y = coordinate();
+          points.push_back(next);
+        }
+        records += Line(points);
+      } else if (kind < 11) {
+        records += Dot(coordinate(), coordinate());
+      } else if (kind < 13) {
+        records += NetName(pick(0, 1) ? "A" : "B", coordinate(), coordinate());
+      } else {
+        const int x = coordinate(), y = coordinate();
+        records += Part("RES", "R" + std::to_string(++parts), x, y);
+        // A mark on one of its pin ends now and then, or beside one.
+        if (pick(0, 4) == 0) {
+          const Pt mark{x + (pick(0, 3) == 0 ? 16 : 0), y + (pick(0, 1) ? 144 : -144)};
+          records += "N " + std::to_string(mark.x) + " " + std::to_string(mark.y) + "\n";
+          marks.insert({mark.x, mark.y});
+        }
+      }
+    }
+    TestDrawing drawing(records);
+    const CircuitStruct circuit = BuildCircuit(drawing.objects, libraries, 16);
+    const std::vector<CheckFindingStruct> findings = CheckDrawing(drawing.objects, libraries, 16);
+    // (part name, pin number) of every pin a finding names; the parts reported OPEN.
+    std::set<std::pair<std::string, int>> named, reported_open;
+    std::set<std::string> all_open;
+    for (const CheckFindingStruct& f : findings) {
+      for (const CheckPinStruct& pin : f.pins) named.insert({pin.part, pin.number});
+      if (f.code == CheckCode::kPinOpen) {
+        ASSERT_EQ(f.pins.size(), 1u) << "round " << round << ": " << FormatFinding("", f);
+        reported_open.insert({f.pins[0].part, f.pins[0].number});
+        ASSERT_FALSE(marks.count({f.x, f.y})) << "round " << round << ": " << FormatFinding("", f);
+      }
+      if (f.code == CheckCode::kPartOpen)
+        for (const DrawGenericStruct* o : f.objects)
+          if (o->kind == kKindLibItem) all_open.insert(static_cast<const DrawLibItemStruct*>(o)->part_name);
+    }
+    for (size_t p = 0; p < circuit.parts.size(); ++p) {
+      const CircuitPartStruct& part = circuit.parts[p];
+      ASSERT_NE(part.item, nullptr);
+      const std::vector<PlacedPinStruct> placed = PlacedPins(*part.entry, *part.item);
+      for (const CircuitPinStruct& pin : part.pins) {
+        bool shared = false;
+        if (pin.net >= 0)
+          for (const CircuitNodeStruct& node : circuit.nets[pin.net].nodes)
+            shared = shared || node.part != static_cast<int>(p) || node.number != pin.number;
+        const std::pair<std::string, int> key{part.reference, pin.number};
+        const std::string where = "round " + std::to_string(round) + ": pin " + std::to_string(pin.number) +
+                                  " of " + part.reference + "\n" + records;
+        if (reported_open.count(key)) {
+          ++open_reported;
+          ASSERT_FALSE(shared) << where;
+        }
+        if (shared) {
+          ++connected;
+          continue;
+        }
+        ++alone;
+        bool marked = false;
+        for (const PlacedPinStruct& at : placed)
+          marked = marked || (at.number == pin.number && marks.count({at.outer.x, at.outer.y}));
+        alone_marked += marked;
+        ASSERT_TRUE(marked || named.count(key) || all_open.count(part.reference)) << where;
+      }
+    }
+  }
+  // The drawings must exercise what they are meant to.
+  EXPECT_GT(open_reported, 300);
+  EXPECT_GT(alone_marked, 20);
+  EXPECT_GT(alone, open_reported + 100);
+  EXPECT_GT(connected, 300);
 }
 
 // No-connect marks, made in memory: a marked open pin is no finding, a

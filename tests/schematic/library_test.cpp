@@ -19,13 +19,16 @@ namespace {
 struct Loaded {
   LibraryReadResult result;
   std::vector<std::string> reports;
+  std::vector<std::string> warnings;  // of damaged lines left out
   std::vector<std::string> names;
 };
 
 Loaded Read(const std::string& text) {
   Loaded loaded;
   FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-  loaded.result = ReadLibraryFile(in, [&](const std::string& m) { loaded.reports.push_back(m); });
+  loaded.result = ReadLibraryFile(
+      in, [&](const std::string& m) { loaded.reports.push_back(m); },
+      [&](const std::string& m) { loaded.warnings.push_back(m); });
   fclose(in);
   PartTreeWalk(loaded.result.tree, [&](LibraryEntryStruct* e) { loaded.names.push_back(e->name); });
   return loaded;
@@ -248,7 +251,8 @@ TEST(LibraryReader, IndexOrderWithHighBytesAndFullLengthNames) {
 
 // The extension lines after DEF: "#PIN N PAD [TYPE]", "#SPICE ...",
 // "#UNITOF NAME".  A damaged or out-of-range line is left out without a
-// report, and the part is otherwise the one a reader skipping "#" lines reads.
+// report (a "#PIN" line with a warning), and the part is otherwise the one a
+// reader skipping "#" lines reads.
 struct ExtensionCase {
   const char* what;
   std::string lines;               // between the DEF line and PINS
@@ -298,6 +302,8 @@ TEST(LibraryReader, ExtensionLines) {
     SCOPED_TRACE(c.what);
     Loaded loaded = Read(kHeader + "DEF Q Q 3 0 1 0\n" + c.lines + body);
     EXPECT_TRUE(loaded.reports.empty());
+    // Of the damaged lines' case (eight lines) five are told, three counted.
+    EXPECT_EQ(loaded.warnings.size(), std::string(c.what) == "damaged #PIN lines left out" ? 6u : 0u);
     const LibraryEntryStruct* part = Part(loaded, "Q");
     ASSERT_NE(part, nullptr);
     EXPECT_EQ(part->pads, c.pads);
@@ -313,6 +319,52 @@ TEST(LibraryReader, ExtensionLines) {
     EXPECT_EQ(part->draw_list.size(), base->draw_list.size());
     EXPECT_EQ(part->bbox_x2, base->bbox_x2);
   }
+}
+
+// Each damaged "#PIN" line is told through the warning channel, never the
+// fault reporter, with its line number and text; the part loads, the pin of
+// the line has no type; a file of many such lines tells five and counts the rest.
+TEST(LibraryReader, DamagedPinLinesAreWarnedNamingTheLine) {
+  const std::string body = "PINS\nC\nB\nE\nENDPINS\nDRAW\nL 12 0 0 3 0\nENDDRAW\nENDDEF\n";
+  const struct {
+    std::string line;
+    std::string warning;
+  } cases[] = {
+      {"#PIN 1 1 ouput", "line 3: \"#PIN 1 1 ouput\": unknown pin type \"ouput\"; line left out, pin 1 of Q keeps no type"},
+      {"#PIN 2 2 Input", "line 3: \"#PIN 2 2 Input\": unknown pin type \"Input\"; line left out, pin 2 of Q keeps no type"},
+      {"#PIN 4 4 input", "line 3: \"#PIN 4 4 input\": Q has no pin \"4\" (pins 1 to 3); line left out"},
+      {"#PIN 0 X", "line 3: \"#PIN 0 X\": Q has no pin \"0\" (pins 1 to 3); line left out"},
+      {"#PIN a X", "line 3: \"#PIN a X\": Q has no pin \"a\" (pins 1 to 3); line left out"},
+      {"#PIN 99999999 X", "line 3: \"#PIN 99999999 X\": Q has no pin \"99999999\" (pins 1 to 3); line left out"},
+      {"#PIN 1", "line 3: \"#PIN 1\": not \"#PIN N PAD [TYPE]\"; line left out"},
+      {"#PIN", "line 3: \"#PIN\": not \"#PIN N PAD [TYPE]\"; line left out"},
+      {"#PIN 1 X input extra", "line 3: \"#PIN 1 X input extra\": not \"#PIN N PAD [TYPE]\"; line left out"},
+      // Control bytes are shown as "?", a long line cut at 60 bytes.
+      {"#PIN 1 1 in\x01put", "line 3: \"#PIN 1 1 in?put\": unknown pin type \"in?put\"; line left out, pin 1 of Q keeps no type"},
+      {"#PIN 1 1 " + std::string(80, 'x'),
+       "line 3: \"#PIN 1 1 " + std::string(51, 'x') + "...\": unknown pin type \"" + std::string(60, 'x') +
+           "...\"; line left out, pin 1 of Q keeps no type"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    // The pin had a type from a line before: the damaged line does not take it away.
+    Loaded loaded = Read(kHeader + "DEF Q Q 3 0 1 0\n" + c.line + "\n#PIN 3 E output\n" + body);
+    EXPECT_EQ(loaded.reports, std::vector<std::string>{});
+    EXPECT_EQ(loaded.warnings, std::vector<std::string>{c.warning});
+    const LibraryEntryStruct* part = Part(loaded, "Q");
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->pin_types, (std::vector<PinType>{PinType::kUnknown, PinType::kUnknown, PinType::kOutput}));
+    EXPECT_EQ(part->pads, (std::vector<std::string>{"", "", "E"}));
+  }
+  // Eight damaged lines: five told, three counted; the later part loads too.
+  std::string lines;
+  for (int i = 0; i < 8; ++i) lines += "#PIN 1 1 bad" + std::to_string(i) + "\n";
+  Loaded loaded = Read(kHeader + "DEF Q Q 3 0 1 0\n" + lines + body + "DEF R R 3 0 1 0\n" + body);
+  EXPECT_EQ(loaded.reports, std::vector<std::string>{});
+  ASSERT_EQ(loaded.warnings.size(), 6u);
+  EXPECT_EQ(loaded.warnings[4], "line 7: \"#PIN 1 1 bad4\": unknown pin type \"bad4\"; line left out, pin 1 of Q keeps no type");
+  EXPECT_EQ(loaded.warnings[5], "3 more damaged #PIN lines left out");
+  EXPECT_EQ(loaded.names, (std::vector<std::string>{"Q", "R"}));
 }
 
 // The lines count only between DEF and the first section: elsewhere they

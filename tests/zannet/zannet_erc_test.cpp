@@ -142,6 +142,13 @@ TEST(ZannetErc, OneDrawingPerMistakeFoundAtItsPinInTextAndJson) {
        "t.ZDL:0:-208: warning: ONELABEL: net name \"X\" is on no other net: pin 1 of R1 joins nothing by it\n"
        "t.ZDL:200:-208: warning: ONELABEL: net name \"Y\" is on no other net: pin 1 of R2 joins nothing by it\n",
        "0 -208 warning ONELABEL R1.1:passive\n200 -208 warning ONELABEL R2.1:passive\n", 0},
+      // The name joins R1's pin 2 to a wire that reaches no pin: the pin is
+      // alone on its net all the same (R2's pin 2 is marked).
+      {"a pin whose net name joins only a net without pins",
+       Part("RES", "R1", 0) + Part("RES", "R2", 200) + Line({{0, -144}, {0, -208}, {200, -208}, {200, -144}}) +
+           Line({{0, 144}, {0, 208}}) + NetName("A", 0, 208) + Line({{500, 0}, {600, 0}}) + NetName("A", 600, 0) +
+           "N 200 144\n",
+       "t.ZDL:0:144: error: ONEPIN: pin 2 of R1 is the only pin on its net\n", "0 144 error ONEPIN R1.2:passive\n", 3},
       // Parts from an old library: pins of no type read as passive, and
       // their open pins are still reported.
       {"an open pin of a part without pin types",
@@ -207,6 +214,95 @@ TEST(ZannetErc, SoundConstructionsAreQuiet) {
     run = Zannet({"--check", "--format", "json", "t.ZDL"});
     EXPECT_EQ(run.out, "{\"file\": \"t.ZDL\", \"findings\": [], \"errors\": 0, \"warnings\": 0}\n") << row.what;
   }
+}
+
+std::string Mark(int x, int y) { return "N " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
+
+// No-connect marks read from the file ("N x y" lines): a marked open pin is
+// not reported, a marked pin that is wired is NCJOINED, a mark beside a pin
+// end (or on a wire end) marks no pin; the same through the JSON form.
+TEST(ZannetErc, NoConnectMarksFromTheFile) {
+  TempDir dir;
+  WriteFile("erc.lib", kLibrary);
+  // Settings of its own, so that the shipped one beside the program is not read.
+  WriteFile("Zandel.cfg", "; the defaults\n");
+  // R1 and R2 wired by pin 1; pins 2 open.
+  const std::string pair =
+      Part("RES", "R1", 0) + Part("RES", "R2", 200) + Line({{0, -144}, {0, -208}, {200, -208}, {200, -144}});
+  const Row rows[] = {
+      {"both open pins marked", pair + Mark(0, 144) + Mark(200, 144), "", "", 0},
+      {"one open pin marked", pair + Mark(200, 144), "t.ZDL:0:144: error: PINOPEN: pin 2 of R1 is not connected\n",
+       "0 144 error PINOPEN R1.2:passive\n", 3},
+      // The mark stands before the parts in the file: the order of records does not matter.
+      {"marks read before the parts", Mark(0, 144) + Mark(200, 144) + pair, "", "", 0},
+      {"a mark beside the pin end", pair + Mark(0, 160) + Mark(200, 144),
+       "t.ZDL:0:144: error: PINOPEN: pin 2 of R1 is not connected\n", "0 144 error PINOPEN R1.2:passive\n", 3},
+      {"a marked pin that is wired", pair + Mark(0, 144) + Mark(200, 144) + Mark(200, -144),
+       "t.ZDL:200:-144: warning: NCJOINED: pin 1 of R2 carries a no-connect mark but is connected\n",
+       "200 -144 warning NCJOINED R2.1:passive\n", 0},
+      {"a marked pin joined by a pin of another part placed on it",
+       Part("RES", "R1", 0) + Part("RES", "R2", 0, 288) + Line({{0, -144}, {0, -208}, {100, -208}}) +
+           Line({{0, 432}, {0, 496}, {100, 496}, {100, -208}}) + Dot(100, -208) + Mark(0, 144),
+       "t.ZDL:0:144: error: PINTOUCH: end of pin 2 of R1 touches pin 1 of R2 without a wire: not joined\n",
+       "0 144 error PINTOUCH R1.2:passive R2.1:passive\n", 3},
+      {"a type no_connect pin marked and open", Part("NC", "U1", 0) + Part("RES", "R1", 200) +
+                                                    Line({{0, 144}, {0, 208}, {200, 208}, {200, 144}}) +
+                                                    Mark(0, -144) + Mark(200, -144),
+       "", "", 0},
+  };
+  for (const Row& row : rows) {
+    WriteFile("t.ZDL", kHead + row.records);
+    ProgramRun run = Zannet({"--check", "t.ZDL"});
+    EXPECT_EQ(run.out, row.text) << row.what;
+    EXPECT_EQ(run.status, row.status) << row.what << "\n" << run.err;
+    run = Zannet({"--check", "--format", "json", "t.ZDL"});
+    EXPECT_EQ(run.status, row.status) << row.what << "\n" << run.err;
+    EXPECT_EQ(JsonSummary(run.out), row.json) << row.what << "\n" << run.out;
+  }
+  // --strict fails the check on the warning of a marked wired pin.
+  WriteFile("t.ZDL", kHead + pair + Mark(0, 144) + Mark(200, 144) + Mark(0, -144));
+  EXPECT_EQ(Zannet({"--check", "--strict", "t.ZDL"}).status, 3);
+}
+
+// A library with damaged "#PIN" lines loads: each line is told on standard
+// error as a warning naming the library and the line, and every output
+// (the check, the net lists) is the one of the library without those lines,
+// with the same exit status.
+TEST(ZannetErc, DamagedPinLinesWarnAndTheOutputGoesOn) {
+  TempDir dir;
+  WriteFile("Zandel.cfg", "; the defaults\n");
+  const std::string tail = "PINS\n~\n~\nENDPINS\nDRAW\nS 2 -2 -5 2 5\nL 12 0 5 0 9\nL 12 0 -5 0 -9\nENDDRAW\nENDDEF\n";
+  const std::string damaged = "ZANDEL-LIB Version 1\nDEF RES R 2 0 1 0\n#PIN 1 1 pasive\n#PIN 3 3 passive\n"
+                              "#PIN 2\n#PIN 2 2 passive\n" + tail;
+  const std::string sound = "ZANDEL-LIB Version 1\nDEF RES R 2 0 1 0\n#PIN 2 2 passive\n" + tail;
+  const std::string warnings =
+      "ZANDEL: Warning: Library \"erc.lib\", line 3: \"#PIN 1 1 pasive\": unknown pin type \"pasive\"; line left "
+      "out, pin 1 of RES keeps no type\n"
+      "ZANDEL: Warning: Library \"erc.lib\", line 4: \"#PIN 3 3 passive\": RES has no pin \"3\" (pins 1 to 2); line "
+      "left out\n"
+      "ZANDEL: Warning: Library \"erc.lib\", line 5: \"#PIN 2\": not \"#PIN N PAD [TYPE]\"; line left out\n";
+  // The pins 2 are open: the check fails, and says so with the warnings.
+  WriteFile("t.ZDL", kHead + Part("RES", "R1", 0) + Part("RES", "R2", 200) +
+                         Line({{0, -144}, {0, -208}, {200, -208}, {200, -144}}));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--check", "t.ZDL"}, std::vector<std::string>{"--check", "--format", "json", "t.ZDL"},
+        std::vector<std::string>{"t.ZDL"}, std::vector<std::string>{"-f", "kicad", "t.ZDL"},
+        std::vector<std::string>{"-f", "spice", "t.ZDL"}}) {
+    WriteFile("erc.lib", sound);
+    const ProgramRun expected = Zannet(args);
+    WriteFile("erc.lib", damaged);
+    const ProgramRun run = Zannet(args);
+    EXPECT_EQ(run.err, warnings + expected.err) << args[0];
+    EXPECT_EQ(run.out, expected.out) << args[0];
+    EXPECT_EQ(run.status, expected.status) << args[0];
+    EXPECT_FALSE(expected.out.empty()) << args[0];
+  }
+  WriteFile("erc.lib", damaged);
+  const ProgramRun run = Zannet({"--check", "t.ZDL"});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.out, "t.ZDL:0:144: error: PINOPEN: pin 2 of R1 is not connected\n"
+                     "t.ZDL:200:144: error: PINOPEN: pin 2 of R2 is not connected\n");
+  EXPECT_EQ(run.err, warnings);
 }
 
 // Only errors fail the check (status 3); --strict fails it on warnings
