@@ -15,8 +15,9 @@ constexpr const char* kFindingsTitleFormat = "Check: %d findings";
 constexpr const char* kRenumberAllQuestion = "Renumber all parts?";
 // Pixels from the centre to each end of the cross that marks a finding.
 constexpr int kFindingCrossArm = 10;
-// Characters of a finding as the list shows it.
-constexpr size_t kFindingTextMax = 78;
+// Characters of a finding as the list shows it: the list box, with its
+// frame and scroll bar, then fits the 640-pixel screen.
+constexpr size_t kFindingTextMax = 70;
 
 // Runs the check on the current drawing: "Check: no findings" when there is
 // nothing, else the findings in a list titled "Check: %d findings" (one
