@@ -174,3 +174,59 @@ TEST_F(ZannetDiff, TroubleIsStatusTwo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The line of docs/zannet.md that begins with `start` (after its indent).
+std::string DocumentedLine(const std::string& start) {
+  std::ifstream in(std::string(DOCS_DIR) + "/zannet.md");
+  for (std::string line; std::getline(in, line);) {
+    const size_t text = line.find_first_not_of(' ');
+    if (text != std::string::npos && line.compare(text, start.size(), start) == 0) return line.substr(text);
+  }
+  return {};
+}
+
+TEST(ZannetDiffGit, DocumentedDriverShowsTheElectricalDiff) {
+  if (!fs::exists("/usr/bin/git")) GTEST_SKIP() << "git is not installed";
+  TempDir dir;
+  fs::copy_file(std::string(EXAMPLES_DIR) + "/sim.lib", "sim.lib");
+  const std::string attributes = DocumentedLine("*.ZDL diff=");
+  const std::string config = DocumentedLine("git config diff.zandel.command");
+  ASSERT_FALSE(attributes.empty());
+  ASSERT_FALSE(config.empty());
+  WriteFile(".gitattributes", attributes + "\n");
+  WriteFile("circuit.ZDL", Build(Sheet{}));
+  const std::string bin = fs::path(ZANNET_BIN).parent_path().string();
+  ProgramRunOptions options;
+  options.env = std::vector<std::string>{"PATH=" + bin + ":/usr/bin:/bin", "HOME=" + fs::current_path().string(),
+                                         "GIT_CONFIG_NOSYSTEM=1"};
+  auto sh = [&](const std::string& script) {
+    return RunProgramIn(fs::current_path(), "/bin/sh", {"-c", script}, options);
+  };
+  const ProgramRun setup =
+      sh("git init -q . && git config user.name t && git config user.email t@t && " + config +
+         " && git add .gitattributes sim.lib circuit.ZDL && git commit -qm one");
+  ASSERT_EQ(setup.status, 0) << setup.err;
+  Sheet changed;
+  changed.r2_value = "2k";
+  changed.dot = true;
+  WriteFile("circuit.ZDL", Build(changed));
+  const ProgramRun diff = sh("git diff");
+  EXPECT_EQ(diff.status, 0) << diff.err;
+  EXPECT_EQ(diff.out, "value R2 \"1k\" -> \"2k\"\npin R2.2 (R2.2) -> (R1.2)\n") << diff.err;
+  // Only moved about on the sheet: nothing to show.
+  Sheet shifted;
+  shifted.dx = 160;
+  WriteFile("circuit.ZDL", Build(shifted));
+  const ProgramRun same = sh("git diff");
+  EXPECT_EQ(same.status, 0) << same.err;
+  EXPECT_EQ(same.out, "");
+  // A drawing added to the index: every part and pin, from nothing.
+  WriteFile("second.ZDL", Build(Sheet{}));
+  const ProgramRun added = sh("git add second.ZDL && git diff --cached -- second.ZDL");
+  EXPECT_EQ(added.status, 0) << added.err;
+  EXPECT_NE(added.out.find("added R1 R \"1k\"\n"), std::string::npos) << added.out << added.err;
+}
+
+}  // namespace
