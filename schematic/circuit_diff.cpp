@@ -267,7 +267,7 @@ CircuitDiffStruct DiffCircuits(const CircuitStruct& old_circuit, const CircuitSt
       const int old_net = o == old_pins.end() ? -1 : o->second;
       const int new_net = n == new_pins.end() ? -1 : n->second;
       if (old_net < 0 && new_net < 0) continue;
-      if (old_net >= 0 && pairing.new_of_old[old_net] == new_net) continue;
+      if (old_net >= 0 && new_net >= 0 && pairing.new_of_old[old_net] == new_net) continue;
       add(CircuitChangeKind::kPinMoved, reference + "." + pad, old_net < 0 ? "-" : pairing.old_label[old_net],
           new_net < 0 ? "-" : pairing.new_label[new_net]);
     }
