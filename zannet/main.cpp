@@ -27,8 +27,8 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: zannet [-g SnapStep] [-o OutFile] [-f zandel|spice|kicad|bom] [--check [--severity error|warning|all] "
-    "[--strict] [--format text|json]] [--annotate|--annotate-all] [-z] [--] ZandelFile.ZDL\n"
-    "       zannet [-g SnapStep] --diff Old.ZDL New.ZDL\n";
+    "[--strict] [--format text|json]] [--annotate|--annotate-all] [-z] [--] ZandelFile.ZDL | "
+    "--diff Old.ZDL New.ZDL\n";
 constexpr const char* kBanner =
     "Zannet - Zandel drawing to net list, version 2.4\n"
     "Built " __DATE__ "\n";
