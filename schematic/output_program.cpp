@@ -25,6 +25,13 @@ ExitHookState& ExitHook() {
   return state;
 }
 
+// The status of every fatal path: kOutputFatalExit unless the program
+// chose another (a comparison ends with 2, as diff(1) does).
+int& FatalStatus() {
+  static int status = kOutputFatalExit;
+  return status;
+}
+
 // Runs the hook once; later exits (a fatal message from inside it) find it gone.
 bool RunExitHook() {
   std::function<bool()> close = std::move(ExitHook().close);
@@ -38,7 +45,7 @@ void OutOfMemory() {
   std::set_new_handler(nullptr);
   RunExitHook();
   std::fputs("ZANDEL: Not enough memory, exit\n\n", stderr);
-  std::exit(kOutputFatalExit);
+  std::exit(FatalStatus());
 }
 
 // Opens a regular file for reading.  A directory, which Linux would open,
@@ -57,6 +64,8 @@ std::FILE* OpenDrawingFile(const std::string& path, std::string* not_regular) {
 
 }  // namespace
 
+void OutputSetFatalStatus(int status) { FatalStatus() = status; }
+
 void OutputSetExitHook(std::function<bool()> close, std::string failure_message) {
   ExitHook().close = std::move(close);
   ExitHook().failure_message = std::move(failure_message);
@@ -65,7 +74,7 @@ void OutputSetExitHook(std::function<bool()> close, std::string failure_message)
 void OutputExit(int status) {
   if (!RunExitHook()) {
     std::fprintf(stderr, "ZANDEL: %s\n", ExitHook().failure_message.c_str());
-    std::exit(kOutputFatalExit);
+    std::exit(FatalStatus());
   }
   std::exit(status);
 }
@@ -73,7 +82,7 @@ void OutputExit(int status) {
 void OutputFatal(const std::string& message) {
   RunExitHook();
   std::fprintf(stderr, "ZANDEL: %s\n", message.c_str());
-  std::exit(kOutputFatalExit);
+  std::exit(FatalStatus());
 }
 
 void OutputUsageAndBanner(const char* usage, const char* banner) {
@@ -133,9 +142,9 @@ std::FILE* OutputOpenDrawing(const std::string& name, const char* usage, std::st
 
 void OutputReadDrawing(std::FILE* file, const std::string& path, const std::string& library_list,
                        DrawGenericStruct** objects, LayerTableStruct* layers, LibraryList& libraries,
-                       std::string* drawing_libraries) {
+                       std::string* drawing_libraries, const LibraryHooks* library_hooks) {
   LibraryDrawingDirectory beside(path);
-  const LibraryHooks hooks = OutputLibraryHooks();
+  const LibraryHooks hooks = library_hooks ? *library_hooks : OutputLibraryHooks();
   if (!library_list.empty()) LoadLibraryList(libraries, library_list, hooks);
   DrawingReadResult result = ReadDrawing(file, objects, layers, [&](std::string_view names) {
     if (drawing_libraries) drawing_libraries->assign(names);

@@ -25,6 +25,9 @@ constexpr int kOutputNotFoundExit = 1;
 // terminator, so only names of up to 77 characters are retried.
 constexpr size_t kOutputRetryNameMax = 77;
 
+// Makes every fatal path end with `status` instead of kOutputFatalExit.
+void OutputSetFatalStatus(int status);
+
 // Runs on every way out, fatal paths included, before the program ends:
 // the program closes what it has open.  It returns false when its output
 // did not reach its destination; an ordinary exit then ends instead with
@@ -72,10 +75,11 @@ void OutputOpenProduct(AtomicFile& output, const std::string& path, std::FILE* d
 // also beside the drawing.  A layer section without its end line is
 // reported as a warning on standard error; any other fault of the file is
 // fatal.  Closes `file`.  `drawing_libraries`, when given, receives the
-// text of the drawing's "LIBS:" line after "LIBS:".
+// text of the drawing's "LIBS:" line after "LIBS:".  The libraries are
+// loaded with `library_hooks` when given, else with OutputLibraryHooks().
 void OutputReadDrawing(std::FILE* file, const std::string& path, const std::string& library_list,
                        DrawGenericStruct** objects, LayerTableStruct* layers, LibraryList& libraries,
-                       std::string* drawing_libraries = nullptr);
+                       std::string* drawing_libraries = nullptr, const LibraryHooks* library_hooks = nullptr);
 
 // Sets the process up as every output program starts: descriptors 0, 1
 // and 2 open, a failed allocation handled, and a write beyond the file size

@@ -10,6 +10,7 @@
 
 
 #include "schematic/annotate.h"
+#include "schematic/circuit_diff.h"
 #include "schematic/atomic_file.h"
 #include "schematic/config.h"
 #include "schematic/drawing_check.h"
@@ -26,7 +27,8 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: zannet [-g SnapStep] [-o OutFile] [-f zandel|spice|kicad|bom] [--check [--severity error|warning|all] "
-    "[--strict] [--format text|json]] [--annotate|--annotate-all] [-z] [--] ZandelFile.ZDL\n";
+    "[--strict] [--format text|json]] [--annotate|--annotate-all] [-z] [--] ZandelFile.ZDL | "
+    "--diff Old.ZDL New.ZDL\n";
 constexpr const char* kBanner =
     "Zannet - Zandel drawing to net list, version 2.4\n"
     "Built " __DATE__ "\n";
@@ -39,6 +41,10 @@ constexpr int kFindingsExit = 3;
 // a model nowhere to be found, or left out for its duplicate reference; a
 // reference on two parts of a bill of materials).
 constexpr int kZannetIncompleteExit = 2;
+// Exit statuses of --diff, as diff(1)'s: the circuits differ; trouble
+// (a fault that ends the run, or parts that could not be compared).
+constexpr int kDiffDifferExit = 1;
+constexpr int kDiffTroubleExit = 2;
 
 struct Arguments {
   std::optional<int> snap;  // -g
@@ -56,6 +62,9 @@ struct Arguments {
   bool strict = false;     // --strict: a warning fails the check too
   bool json = false;       // --format json
   std::string check_option;  // the first check-only option given, to refuse it without --check
+  bool diff = false;          // --diff OLD NEW
+  std::string old_drawing;    // --diff's OLD; `drawing` is NEW
+  std::string other_option;   // the first option that makes a product, refused with --diff
 };
 
 [[noreturn]] void UsageFatal(const std::string& message) { OutputUsageFatal(kUsage, message); }
@@ -74,6 +83,19 @@ Arguments ParseArguments(int argc, char** argv) {
   bool options_ended = false;  // after "--" every argument names a file
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--diff" && !options_ended) {
+      // A comparison's faults end it with diff(1)'s status for trouble.
+      OutputSetFatalStatus(kDiffTroubleExit);
+      if (args.diff) UsageFatal("Option --diff is given twice.");
+      if (i + 2 >= argc) UsageFatal("Option --diff needs two ZDL files.");
+      if (!args.drawing.empty()) UsageFatal("Only one ZDL file at a time.");
+      args.diff = true;
+      args.old_drawing = argv[++i];
+      args.drawing = argv[++i];
+      continue;
+    }
+    if (args.diff && !options_ended && arg != "-g" && arg != "-z" && arg != "--" && args.other_option.empty())
+      args.other_option = arg;
     if (OutputTakeDrawingArgument(arg, kUsage, &options_ended, &args.drawing)) continue;
     if (arg == "-z") OutputUsageAndBanner(kUsage, kBanner);
     if (arg == "-f") {
@@ -123,6 +145,9 @@ Arguments ParseArguments(int argc, char** argv) {
     UsageFatal("Unknown option \"" + arg + "\".");
   }
   if (args.drawing.empty()) UsageFatal("No ZDL file specified.");
+  if (args.diff && !args.other_option.empty()) UsageFatal("Option " + args.other_option + " does not go with --diff.");
+  if (args.diff && (args.check || args.annotate || args.format_given || !args.output.empty() || !args.check_option.empty()))
+    UsageFatal("Option --diff takes no other option than -g.");
   if (!args.check_option.empty() && !args.check) UsageFatal("Option " + args.check_option + " needs --check.");
   if (args.annotate && args.output.empty()) UsageFatal("Option --annotate needs -o OutFile.ZDL.");
   // The annotated drawing is a drawing file, in no other format.
@@ -192,6 +217,39 @@ void RefuseSameFile(const std::string& drawing, const std::string& output, std::
   OutputFatal("\"" + output + "\" is the drawing itself; " + what + " goes to another file");
 }
 
+// The file name git passes for a side that has no file.
+constexpr const char* kNoDrawing = "/dev/null";
+
+// --diff: the circuit of one side, read as the net lists read it, except
+// that a library found nowhere is named on standard error and left out:
+// the parts it would define are reported as not compared.
+CircuitStruct DiffSide(const std::string& name, const EditorSettings& settings, int snap, ZannetDrawing& drawing) {
+  if (name == kNoDrawing) return {};
+  std::string opened;
+  std::FILE* file = OutputOpenDrawing(name, kUsage, &opened);
+  LibraryHooks hooks = OutputLibraryHooks();
+  hooks.not_found = [&opened](const std::string& library) {
+    std::fprintf(stderr, "ZANDEL: Warning: %s: library \"%s\" not found; its parts are not compared\n",
+                 opened.c_str(), library.c_str());
+  };
+  OutputReadDrawing(file, opened, settings.libraries, &drawing.objects, &drawing.layers, drawing.libraries, nullptr,
+                    &hooks);
+  return BuildCircuit(drawing.objects, drawing.libraries, snap);
+}
+
+int RunDiff(const Arguments& args, const EditorSettings& settings, int snap) {
+  ZannetDrawing old_drawing, new_drawing;
+  const CircuitStruct old_circuit = DiffSide(args.old_drawing, settings, snap, old_drawing);
+  const CircuitStruct new_circuit = DiffSide(args.drawing, settings, snap, new_drawing);
+  const CircuitDiffStruct diff = DiffCircuits(old_circuit, new_circuit);
+  std::string lines;
+  for (const CircuitUncomparedStruct& part : diff.uncompared) lines += FormatCircuitUncompared(part) + "\n";
+  for (const CircuitChangeStruct& change : diff.changes) lines += FormatCircuitChange(change) + "\n";
+  WriteStandardOutput(lines, "the differences");
+  if (!diff.uncompared.empty()) return kDiffTroubleExit;
+  return diff.changes.empty() ? 0 : kDiffDifferExit;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -199,6 +257,7 @@ int main(int argc, char** argv) {
   EditorSettings settings = ReadEditorSettings();
   Arguments args = ParseArguments(argc, argv);
   const int snap = args.snap.value_or(settings.snap);
+  if (args.diff) return RunDiff(args, settings, snap);
 
   std::string opened;
   std::FILE* file = OutputOpenDrawing(args.drawing, kUsage, &opened);

@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 
 const std::string kUsage =
     "Usage: zannet [-g SnapStep] [-o OutFile] [-f zandel|spice|kicad|bom] [--check [--severity error|warning|all] "
-    "[--strict] [--format text|json]] [--annotate|--annotate-all] [-z] [--] ZandelFile.ZDL\n";
+    "[--strict] [--format text|json]] [--annotate|--annotate-all] [-z] [--] ZandelFile.ZDL | "
+    "--diff Old.ZDL New.ZDL\n";
 
 const char* const kLibrary =
     "ZANDEL-LIB Version 1\n"
