@@ -119,6 +119,8 @@ class ZanplotRun : public testing::Test {
     dir_ = ::mkdtemp(pattern);
     // The editor's background, red, so that it tells from black and white.
     Write("Zandel.cfg", "ActvBackColor 2\n");
+    // A configuration that names no colours keeps the editor's.
+    Write("zanplot.cfg", "; no options\n");
   }
   void TearDown() override { fs::remove_all(dir_); }
   void Write(const std::string& name, const std::string& text) {
@@ -320,6 +322,53 @@ TEST_F(ZanplotRun, ColourModesAndScale) {
   EXPECT_EQ(twice.At(2 * PixelOf(500), 2 * PixelOf(0) + 2), kRed);
 }
 
+// The colours without a zanplot.cfg (white paper, no warning), with one
+// that names none (the editor's, as before), with its Colours option, and
+// the options that override it.
+TEST_F(ZanplotRun, ColoursFromTheConfigurationAndOptions) {
+  const std::string examples_config = ReadProgramOutput(fs::path(EXAMPLES_DIR) / "zanplot.cfg");
+  ASSERT_FALSE(examples_config.empty());
+  struct Case {
+    const char* config;  // nullptr: no zanplot.cfg
+    std::vector<std::string> options;
+    Rgb back, frame;  // the frame is on the yellow Wire layer
+  };
+  const Case cases[] = {
+      {nullptr, {}, kWhite, kBrown},
+      {nullptr, {"-e"}, kRed, kYellow},
+      {nullptr, {"-m"}, kWhite, kBlack},
+      {examples_config.c_str(), {}, kRed, kYellow},
+      {"Colours 0\n", {}, kRed, kYellow},
+      {"Colours 1\n", {}, kWhite, kBrown},
+      {"Colours 2\n", {}, kWhite, kBlack},
+      {"Colours 2\n", {"-w"}, kWhite, kBrown},
+      {"Colours 2\n", {"-e"}, kRed, kYellow},
+      {"Colours 0\n", {"-e", "-m"}, kWhite, kBlack},
+  };
+  for (const Case& c : cases) {
+    std::string shown = c.config ? c.config : "no zanplot.cfg ";
+    for (const std::string& o : c.options) shown += o + " ";
+    SCOPED_TRACE(shown);
+    fs::remove(dir_ / "zanplot.cfg");
+    if (c.config) Write("zanplot.cfg", c.config);
+    Write("fix.lib", kLibrary);
+    Write("fix.ZDL", kFixture);
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"-o", "fix.png", "fix.ZDL"});
+    const ProgramRun run = Zanplot(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const Image image = Png("fix.png");
+    EXPECT_EQ(image.At(0, 0), c.back);
+    EXPECT_EQ(image.At(PixelOf(500), PixelOf(0)), c.frame);
+  }
+  // A Colours value out of range is the configuration's error.
+  Write("zanplot.cfg", "; colours\nColours 3\n");
+  const ProgramRun bad = Zanplot({"-o", "fix.png", "fix.ZDL"});
+  EXPECT_EQ(bad.status, 99);
+  EXPECT_EQ(bad.err, "Config. file error [" + (dir_ / "zanplot.cfg").string() + " line 2]: Integer from 0 to 2 expected.\n");
+}
+
 // Characters special in XML and bytes that are not UTF-8 keep the SVG
 // well-formed and the PDF readable.
 TEST_F(ZanplotRun, SpecialCharactersInTexts) {
@@ -504,7 +553,7 @@ TEST_F(ZanplotRun, BadInputStatuses) {
       {{"nofile"}, 70, "ZANDEL: Failed to open ZDL file"},
       {{"-o", "kept.svg", "nopart"}, 70, "ZANDEL: Failed to find part \"NOSUCH\" in library"},
       {{"-o", "kept.svg", "nolib"}, 1, "ZANDEL: "},
-      {{"-z"}, 255, "Usage: zanplot"},
+      {{"-z"}, 255, "Usage: zanplot [-T svg|pdf|png] [-o File] [-m] [-w] [-e] [-p A4|A3|LETTER] [-s Scale] [-z] [--] "},
   };
   for (const Case& c : cases) {
     const ProgramRun run = Zanplot(c.args);
@@ -519,8 +568,8 @@ TEST_F(ZanplotRun, BadInputStatuses) {
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(dir_)) left.push_back(entry.path().filename());
   std::sort(left.begin(), left.end());
-  const std::vector<std::string> expected = {".stderr", ".stdout", "Zandel.cfg", "fix.ZDL",
-                                             "fix.lib",  "kept.svg", "nolib.ZDL", "nopart.ZDL"};
+  const std::vector<std::string> expected = {".stderr",   ".stdout",   "Zandel.cfg", "fix.ZDL",    "fix.lib",
+                                             "kept.svg", "nolib.ZDL", "nopart.ZDL", "zanplot.cfg"};
   EXPECT_EQ(left, expected);
 }
 
