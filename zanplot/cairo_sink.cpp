@@ -153,34 +153,38 @@ unsigned long PlotFont::Glyph(unsigned code) {
   return glyph;
 }
 
-std::string PlotTextUtf8(const char* text) {
-  std::string out;
+namespace {
+
+// Calls `shown(code)` for each character of a text as it is drawn.
+template <typename Shown>
+void ForEachCharacter(const char* text, Shown shown) {
   const auto* s = reinterpret_cast<const unsigned char*>(text);
   const size_t length = std::strlen(text);
   for (size_t i = 0; i < length;) {
-    const unsigned char c = s[i];
-    if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
+    unsigned code = s[i];
+    size_t n = 1;
+    if (code >= 0x80) {
+      // A byte that starts no UTF-8 sequence is a Latin-1 character.
+      if (const size_t bytes = Utf8Sequence(s + i, length - i, &code)) n = bytes;
     }
-    if (c < 0x80) {
-      out += ' ';
-      ++i;
-      continue;
-    }
-    unsigned code = 0;
-    if (const size_t n = Utf8Sequence(s + i, length - i, &code)) {
-      // C1 controls are no characters to show.
-      AppendUtf8(out, code < 0xA0 ? 0x20 : code);
-      out.append(n - 1, ' ');
-      i += n;
-      continue;
-    }
-    AppendUtf8(out, 0xFFFD);
-    ++i;
+    // Controls (C0, DEL, C1) are no characters to show.
+    shown(code < 0x20 || (code >= 0x7F && code < 0xA0) ? 0x20u : code);
+    i += n;
   }
+}
+
+}  // namespace
+
+std::string PlotTextUtf8(const char* text) {
+  std::string out;
+  ForEachCharacter(text, [&out](unsigned code) { AppendUtf8(out, code); });
   return out;
+}
+
+size_t PlotTextCells(const char* text) {
+  size_t cells = 0;
+  ForEachCharacter(text, [&cells](unsigned) { ++cells; });
+  return cells;
 }
 
 CairoSink::CairoSink(const LayerTableStruct& layers, PlotColourMode mode, PlotFont& font)
@@ -285,7 +289,7 @@ void CairoSink::SetTextStyle(int direction, int size, int hjustify, int vjustify
 int CairoSink::TextWidth(const char* text) {
   // A width beyond any coordinate is held at a bound that sums with a
   // coordinate without overflow.
-  const int64_t width = static_cast<int64_t>(std::strlen(text)) * kFontCell * size_;
+  const int64_t width = static_cast<int64_t>(PlotTextCells(text)) * kFontCell * size_;
   return static_cast<int>(std::min<int64_t>(width, std::numeric_limits<int>::max() / 4));
 }
 
@@ -300,7 +304,8 @@ int CairoSink::PinTextGap(int drawing_units) {
 void CairoSink::Text(const char* text) {
   if (*text == '\0') return;
   const bool vertical = direction_ == kTextVertical;
-  const int64_t along = static_cast<int64_t>(std::strlen(text)) * kFontCell * size_, across = kFontCell * size_;
+  const std::string shown = PlotTextUtf8(text);
+  const int64_t along = static_cast<int64_t>(PlotTextCells(text)) * kFontCell * size_, across = kFontCell * size_;
   // The cell box as the screen places it: justified in x and y whatever
   // the direction, the box turned for vertical text.
   const int64_t w = vertical ? across : along, h = vertical ? along : across;
@@ -309,7 +314,6 @@ void CairoSink::Text(const char* text) {
   if (hjust_ == kJustRight) left = x_ - w + 1;
   if (vjust_ == kJustVCenter) top = y_ - h / 2;
   if (vjust_ == kJustBottom) top = y_ - h + 1;
-  const std::string shown = PlotTextUtf8(text);
   TextRun& run = Run(size_, vertical);
   const int64_t cell = kFontCell * size_;
   const double baseline = kCapitalRows * size_;

@@ -83,11 +83,13 @@ class PlotFont {
   std::unordered_map<unsigned, unsigned long> other_;
 };
 
-// The text as Cairo takes it (UTF-8), one character cell per byte as the
-// screen draws it: a valid UTF-8 sequence is one character followed by a
-// space for each further byte, a control character is a space, and any
-// other byte that is not UTF-8 is U+FFFD.
+// The text as Cairo takes it (UTF-8), one character cell per character: a
+// valid UTF-8 sequence is one character, a byte that starts none is the
+// Latin-1 character of that value, and a control character (C0 or C1) is a
+// space.
 std::string PlotTextUtf8(const char* text);
+// The character cells of a text as PlotTextUtf8 shows it.
+size_t PlotTextCells(const char* text);
 
 class CairoSink : public DrawingSink {
  public:
@@ -104,7 +106,7 @@ class CairoSink : public DrawingSink {
   void Arc(int x, int y, int start, int end, int radius) override;
   void SetTextStyle(int direction, int size, int hjustify, int vjustify) override;
   void Text(const char* text) override;
-  // Eight units per character times the size, as on the screen.
+  // Eight units per character (PlotTextCells) times the size.
   int TextWidth(const char* text) override;
   // Eight units times the size.
   int TextHeight(const char* text) override;

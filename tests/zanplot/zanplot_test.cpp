@@ -386,6 +386,55 @@ TEST_F(ZanplotRun, SpecialCharactersInTexts) {
   EXPECT_NE(found.find("\xc3\xa9"), std::string::npos) << found;
 }
 
+// A text of multi-byte UTF-8 characters takes one cell a character, in
+// every format, and the PDF's text reads back whole; a byte that starts no
+// UTF-8 sequence is its Latin-1 character.  Each text is centred on its
+// point and begins and ends with an M, whose ink reaches near the edges of
+// its cell, so the ink's extent tells the number of cells.
+TEST_F(ZanplotRun, MultiByteCharactersTakeOneCellEach) {
+  for (const char* tool : {PDFTOTEXT_BIN, PDFTOPPM_BIN, RSVG_BIN})
+    if (!Missing(tool).empty()) GTEST_SKIP() << Missing(tool);
+  struct Row {
+    const char* text;   // as written in the drawing
+    const char* shown;  // as the PDF's text reads back
+    int cells;
+    int y;  // device units: the text's middle
+  };
+  const Row rows[] = {
+      {"M10\xc2\xb5" "FM", "M10\xc2\xb5" "FM", 6, 100},              // 10µF
+      {"M25\xc2\xb0" "CM", "M25\xc2\xb0" "CM", 6, 200},              // 25°C
+      {"M\xe2\x82\xac\xe2\x84\xa6M", "M\xe2\x82\xac\xe2\x84\xa6M", 4, 300},  // €Ω: three bytes each
+      {"M\xb5\xe9M", "M\xc2\xb5\xc3\xa9M", 4, 400},                // Latin-1 µé
+  };
+  std::string records = kFrame;
+  for (const Row& row : rows) records += "T 10 2000 " + std::to_string(4 * row.y) + " 0\n" + row.text + "\n";
+  Write("utf8.ZDL", Drawing("", records));
+  for (const char* ext : {"png", "svg", "pdf"}) {
+    const ProgramRun run = Zanplot({"-o", std::string("utf8.") + ext, "utf8"});
+    ASSERT_EQ(run.status, 0) << ext << ": " << run.err;
+  }
+  ASSERT_EQ(Run(RSVG_BIN, {"-o", "utf8-svg.png", "utf8.svg"}).status, 0);
+  ASSERT_EQ(Run(PDFTOPPM_BIN, {"-r", "96", "-png", "-singlefile", "utf8.pdf", "utf8-pdf"}).status, 0);
+  const ProgramRun text = Run(PDFTOTEXT_BIN, {"utf8.pdf", "-"});
+  ASSERT_EQ(text.status, 0) << text.err;
+  for (const Row& row : rows) EXPECT_NE(text.out.find(row.shown), std::string::npos) << row.shown << " in\n" << text.out;
+  for (const char* picture : {"utf8.png", "utf8-svg.png", "utf8-pdf.png"}) {
+    SCOPED_TRACE(picture);
+    const Image image = Png(picture);
+    ASSERT_GT(image.png.width, PixelOf(600));
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.shown);
+      int x1 = image.png.width, x2 = -1;
+      for (int y = PixelOf(row.y - 6); y <= PixelOf(row.y + 6); ++y)
+        for (int x = PixelOf(400); x <= PixelOf(600); ++x)
+          if (image.Near(x, y, kLightCyan, kRed)) x1 = std::min(x1, x), x2 = std::max(x2, x);
+      // The cells run from 500 - 4 * cells to 500 + 4 * cells - 1.
+      EXPECT_NEAR(x1, PixelOf(500 - 4 * row.cells), 2);
+      EXPECT_NEAR(x2, PixelOf(500 + 4 * row.cells - 1), 2);
+    }
+  }
+}
+
 // Paper pages: landscape for a wide drawing, portrait for a tall one.
 TEST_F(ZanplotRun, PaperPages) {
   Write("wide.ZDL", Drawing("", kFrame));
