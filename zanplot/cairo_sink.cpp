@@ -365,15 +365,45 @@ void ArcRadians(int start, int end, double* from, double* to) {
   while (*to < *from) *to += 2 * M_PI;
 }
 
-void AddPath(cairo_t* cr, const PathStep* begin, const PathStep* end) {
+// Device units onto whole pixels.  At a scale of a fraction of pixels a
+// unit, a one-unit line would cover one pixel here and two there, or blur
+// over both; instead every one-unit line is `width` whole pixels (the
+// scale rounded, at least one) wide, its edges on pixel edges, and box
+// corners fall on pixel edges too.  At whole scales and offsets this is
+// the plain mapping.
+struct PixelSnap {
+  double scale = 1, x0 = 0, y0 = 0;
+  double width = 1;
+  explicit PixelSnap(cairo_t* cr) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    scale = m.xx, x0 = m.x0, y0 = m.y0;
+    width = std::max(1.0, std::round(scale));
+  }
+  // The middle of a one-unit line through the device square at v.
+  double Middle(int v, double offset) const {
+    return std::round(v * scale + offset + (scale - width) / 2) + width / 2;
+  }
+  double X(int v) const { return Middle(v, x0); }
+  double Y(int v) const { return Middle(v, y0); }
+  // A square's edge.
+  double EdgeX(int v) const { return std::round(v * scale + x0); }
+  double EdgeY(int v) const { return std::round(v * scale + y0); }
+};
+
+// Adds the steps to the path: in device units, or, with `snap`, in pixels
+// (the context's matrix then the identity).
+void AddPath(cairo_t* cr, const PathStep* begin, const PathStep* end, const PixelSnap* snap = nullptr) {
+  auto x = [snap](int v) { return snap ? snap->X(v) : Mid(v); };
+  auto y = [snap](int v) { return snap ? snap->Y(v) : Mid(v); };
   for (const PathStep* at = begin; at != end; ++at) {
     const PathStep& step = *at;
     switch (step.kind) {
       case PathStep::kMove:
-        cairo_move_to(cr, Mid(step.x), Mid(step.y));
+        cairo_move_to(cr, x(step.x), y(step.y));
         break;
       case PathStep::kLine:
-        cairo_line_to(cr, Mid(step.x), Mid(step.y));
+        cairo_line_to(cr, x(step.x), y(step.y));
         break;
       case PathStep::kClose:
         cairo_close_path(cr);
@@ -382,11 +412,16 @@ void AddPath(cairo_t* cr, const PathStep* begin, const PathStep* end) {
         double from = 0, to = 0;
         ArcRadians(step.b, step.c, &from, &to);
         cairo_new_sub_path(cr);
-        cairo_arc(cr, Mid(step.x), Mid(step.y), step.a, from, to);
+        cairo_arc(cr, x(step.x), y(step.y), snap ? step.a * snap->scale : step.a, from, to);
         break;
       }
       case PathStep::kBox:
-        cairo_rectangle(cr, step.x, step.y, step.a, step.b);
+        if (snap) {
+          const double left = snap->EdgeX(step.x), top = snap->EdgeY(step.y);
+          cairo_rectangle(cr, left, top, snap->EdgeX(step.x + step.a) - left, snap->EdgeY(step.y + step.b) - top);
+        } else {
+          cairo_rectangle(cr, step.x, step.y, step.a, step.b);
+        }
         break;
     }
   }
@@ -462,13 +497,13 @@ bool Rectilinear(const std::vector<PathStep>& steps, size_t first, size_t end) {
 // Strokes outlines on pixels.  Cairo strokes a path of only rows and
 // columns as boxes, fast; it scan-converts any other path whole, at a cost
 // growing with the edges that cross each row, so those go in small groups.
-void StrokeOnPixels(cairo_t* cr, const std::vector<PathStep>& steps) {
+void StrokeOnPixels(cairo_t* cr, const std::vector<PathStep>& steps, const PixelSnap& snap) {
   constexpr int kGroup = 32;  // subpaths of slanting lines and arcs stroked together
   std::vector<PathStep> slanting;
   for (size_t first = 0; first < steps.size();) {
     const size_t end = SubpathEnd(steps, first);
     if (Rectilinear(steps, first, end)) {
-      AddPath(cr, steps.data() + first, steps.data() + end);
+      AddPath(cr, steps.data() + first, steps.data() + end, &snap);
     } else {
       slanting.insert(slanting.end(), steps.begin() + first, steps.begin() + end);
     }
@@ -478,7 +513,7 @@ void StrokeOnPixels(cairo_t* cr, const std::vector<PathStep>& steps) {
   for (size_t first = 0; first < slanting.size();) {
     size_t end = first;
     for (int n = 0; n < kGroup && end < slanting.size(); ++n) end = SubpathEnd(slanting, end);
-    AddPath(cr, slanting.data() + first, slanting.data() + end);
+    AddPath(cr, slanting.data() + first, slanting.data() + end, &snap);
     cairo_stroke(cr);
     first = end;
   }
@@ -530,6 +565,18 @@ void CairoSink::Paint(cairo_t* cr, bool crisp, bool raster) const {
   cairo_font_options_destroy(options);
   cairo_set_font_face(cr, font_.face());
   cairo_new_path(cr);
+  // On pixels, lines and areas go in snapped pixel coordinates, texts in
+  // device units.
+  cairo_matrix_t device;
+  cairo_get_matrix(cr, &device);
+  const PixelSnap snap(cr);
+  const PixelSnap* pixels = raster ? &snap : nullptr;
+  auto on_pixels = [&] {
+    if (!raster) return;
+    cairo_identity_matrix(cr);
+    cairo_set_line_width(cr, snap.width);
+  };
+  on_pixels();
   for (const Ink& ink : inks_) {
     if (ink.outlines.empty()) continue;
     cairo_set_source_rgb(cr, ink.rgb.red, ink.rgb.green, ink.rgb.blue);
@@ -538,21 +585,23 @@ void CairoSink::Paint(cairo_t* cr, bool crisp, bool raster) const {
       cairo_stroke(cr);
       continue;
     }
-    StrokeOnPixels(cr, ink.outlines);
+    StrokeOnPixels(cr, ink.outlines, snap);
   }
   // Areas over the lines: junction dots stay whole where a wire meets a bus.
   for (const Ink& ink : inks_) {
     if (ink.areas.empty()) continue;
     cairo_set_source_rgb(cr, ink.rgb.red, ink.rgb.green, ink.rgb.blue);
-    AddPath(cr, ink.areas.data(), ink.areas.data() + ink.areas.size());
+    AddPath(cr, ink.areas.data(), ink.areas.data() + ink.areas.size(), pixels);
     cairo_fill(cr);
   }
   for (const Ink& ink : inks_) {
     cairo_set_source_rgb(cr, ink.rgb.red, ink.rgb.green, ink.rgb.blue);
     if (!ink.overbars.empty()) {
-      AddPath(cr, ink.overbars.data(), ink.overbars.data() + ink.overbars.size());
+      on_pixels();
+      AddPath(cr, ink.overbars.data(), ink.overbars.data() + ink.overbars.size(), pixels);
       cairo_stroke(cr);
     }
+    cairo_set_matrix(cr, &device);
     for (const TextRun& run : ink.texts) {
       if (run.glyphs.empty()) continue;
       const cairo_matrix_t matrix = font_.Matrix(run.size, run.vertical);

@@ -23,6 +23,9 @@ namespace fs = std::filesystem;
 struct Rgb {
   int r, g, b;
   bool operator==(const Rgb&) const = default;
+  friend std::ostream& operator<<(std::ostream& out, const Rgb& c) {
+    return out << "rgb(" << c.r << ", " << c.g << ", " << c.b << ")";
+  }
 };
 
 // Colours of the fixture's layers, as the screen's palette shows them.
@@ -431,6 +434,63 @@ TEST_F(ZanplotRun, MultiByteCharactersTakeOneCellEach) {
       // The cells run from 500 - 4 * cells to 500 + 4 * cells - 1.
       EXPECT_NEAR(x1, PixelOf(500 - 4 * row.cells), 2);
       EXPECT_NEAR(x2, PixelOf(500 + 4 * row.cells - 1), 2);
+    }
+  }
+}
+
+// At scales of a fraction of pixels a unit (-s 3, 5, 6, 7, paper pages)
+// every one-unit line is the same whole number of pixels wide, without
+// shaded edges: twenty upright lines and twenty level ones, 13 device units
+// apart so that they fall at every fraction of a pixel, crossed by a row
+// and a column; each crossing is a run of ink of one width, nothing but ink
+// and background.
+TEST_F(ZanplotRun, LinesOfOneWidthKeepOnePixelWidth) {
+  std::string records;
+  for (int i = 0; i < 20; ++i) {
+    const std::string x = std::to_string(52 * i), y = std::to_string(1000 + 52 * i);
+    records += "P L 0 2\n\t" + x + " 0\n\t" + x + " 800\n";
+    records += "P L 0 2\n\t1200 " + y + "\n\t2000 " + y + "\n";
+  }
+  Write("lines.ZDL", Drawing("", records));
+  const std::vector<std::string> option_sets[] = {{"-s", "3"}, {"-s", "5"},      {"-s", "6"},      {"-s", "7"},
+                                                  {"-p", "A4"}, {"-p", "A3", "-m"}, {"-s", "5", "-m"}};
+  for (const std::vector<std::string>& options : option_sets) {
+    std::string shown;
+    for (const std::string& o : options) shown += o + " ";
+    SCOPED_TRACE(shown);
+    std::vector<std::string> args = options;
+    args.insert(args.end(), {"-o", "lines.png", "lines"});
+    const ProgramRun run = Zanplot(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Image image = Png("lines.png");
+    const Rgb back = image.At(0, 0), ink = options.back() == "-m" ? kBlack : kYellow;
+    int x1 = image.png.width, y1 = image.png.height, x2 = -1, y2 = -1;
+    for (int y = 0; y < image.png.height; ++y)
+      for (int x = 0; x < image.png.width; ++x)
+        if (!(image.At(x, y) == back)) x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x), y2 = std::max(y2, y);
+    ASSERT_GT(x2, x1);
+    // The upright lines fill the first half of the width, the top two
+    // fifths of the height; the level ones the rest.
+    struct Cut {
+      bool across;  // along a row
+      int at;
+    };
+    for (const Cut cut : {Cut{true, y1 + (y2 - y1) / 5}, Cut{false, x1 + (x2 - x1) * 4 / 5}}) {
+      std::vector<int> runs;
+      int length = 0;
+      const int end = cut.across ? image.png.width : image.png.height;
+      for (int i = 0; i <= end; ++i) {
+        const Rgb p = i == end ? back : cut.across ? image.At(i, cut.at) : image.At(cut.at, i);
+        if (p == back) {
+          if (length > 0) runs.push_back(length);
+          length = 0;
+          continue;
+        }
+        EXPECT_EQ(p, ink) << (cut.across ? "column " : "row ") << i;
+        ++length;
+      }
+      ASSERT_EQ(runs.size(), 20u) << (cut.across ? "across" : "down");
+      for (const int r : runs) EXPECT_EQ(r, runs[0]) << (cut.across ? "across" : "down");
     }
   }
 }
