@@ -321,6 +321,7 @@ void CairoSink::Text(const char* text) {
   // from the bottom for vertical text.
   const int64_t x0 = left, y0 = vertical ? top + h : top;
   const auto* s = reinterpret_cast<const unsigned char*>(shown.data());
+  const TextRun::Piece first{run.glyphs.size(), 0, run.utf8.size(), 0};
   int64_t cells = 0;
   for (size_t i = 0; i < shown.size(); ++cells) {
     unsigned code = s[i];
@@ -340,6 +341,8 @@ void CairoSink::Text(const char* text) {
     }
     i += bytes;
   }
+  if (run.glyphs.size() > first.glyph)
+    run.pieces.push_back({first.glyph, run.glyphs.size() - first.glyph, first.byte, run.utf8.size() - first.byte});
 }
 
 void CairoSink::DeviceLine(int x1, int y1, int x2, int y2) {

@@ -126,6 +126,11 @@ class CairoSink : public DrawingSink {
   // the background colour).  `raster`: `cr` paints pixels (paths are
   // grouped as suits the rasteriser, not the writers of vectors).
   void Paint(cairo_t* cr, bool crisp, bool raster) const;
+  // The gathered drawing as an SVG document of its own (svg_writer.cpp):
+  // lines and areas as paths grouped by colour, no path longer than a
+  // bounded number of characters; each text a <text> element of its
+  // characters, stretched over its cells, that a viewer finds and selects.
+  std::string Svg(const PlotPage& page, const PlotRgb& back) const;
 
   static constexpr int kFontCell = 8;
 
@@ -146,6 +151,12 @@ class CairoSink : public DrawingSink {
     std::vector<cairo_glyph_t> glyphs;
     std::string utf8;
     std::vector<cairo_text_cluster_t> clusters;
+    // Each text's glyphs and characters in the run (those drawn).
+    struct Piece {
+      size_t glyph = 0, glyphs = 0;
+      size_t byte = 0, bytes = 0;
+    };
+    std::vector<Piece> pieces;
   };
   struct Ink {
     PlotRgb rgb;

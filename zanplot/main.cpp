@@ -2,7 +2,6 @@
 // drawing's layer colours or in black on white, cropped to the drawing or
 // laid out on paper.  Messages go to standard error.
 #include <cairo-pdf.h>
-#include <cairo-svg.h>
 #include <cairo.h>
 
 #include <cerrno>
@@ -168,8 +167,10 @@ void GatherPicture(const ZanplotDrawing& drawing, CairoSink& sink) {
 
 // The picture in its format, whole.
 std::string RenderPicture(const CairoSink& sink, const Arguments& args, const PlotPage& page, int editor_back) {
-  std::string bytes;
   const PlotFormat format = *args.format;
+  const PlotRgb back = PlotBackground(*args.colours, editor_back);
+  if (format == PlotFormat::kSvg) return sink.Svg(page, back);
+  std::string bytes;
   cairo_surface_t* surface = nullptr;
   switch (format) {
     case PlotFormat::kPng:
@@ -179,7 +180,6 @@ std::string RenderPicture(const CairoSink& sink, const Arguments& args, const Pl
       surface = cairo_pdf_surface_create_for_stream(AppendToString, &bytes, page.width, page.height);
       break;
     case PlotFormat::kSvg:
-      surface = cairo_svg_surface_create_for_stream(AppendToString, &bytes, page.width, page.height);
       break;
   }
   CheckCairo(cairo_surface_status(surface), "make the picture");
@@ -188,7 +188,6 @@ std::string RenderPicture(const CairoSink& sink, const Arguments& args, const Pl
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Zanplot");
   }
   cairo_t* cr = cairo_create(surface);
-  const PlotRgb back = PlotBackground(*args.colours, editor_back);
   cairo_set_source_rgb(cr, back.red, back.green, back.blue);
   cairo_paint(cr);
   cairo_translate(cr, page.offset_x, page.offset_y);

@@ -495,6 +495,51 @@ TEST_F(ZanplotRun, LinesOfOneWidthKeepOnePixelWidth) {
   }
 }
 
+// The SVG's texts are <text> elements of their characters, XML-escaped,
+// that a search finds; the lines of a colour are split into paths of
+// bounded length, so that a parser without its huge-input option and
+// librsvg read a drawing of many wires.
+TEST_F(ZanplotRun, SvgTextsAreTextAndPathsAreBounded) {
+  for (const char* tool : {RSVG_BIN, XMLLINT_BIN})
+    if (!Missing(tool).empty()) GTEST_SKIP() << Missing(tool);
+  Write("fix.lib", kLibrary);
+  std::string records = kFrame + "T 10 400 1600 0\n10\xc2\xb5" "F\nT 10 400 2000 1\na<b & \"c\" \xb0\n";
+  // 20,000 wires of one colour, in a grid of 100 by 200.
+  for (int i = 0; i < 20000; ++i) {
+    const int x = 5000 + (i % 100) * 40, y = (i / 100) * 40;
+    records += "P L 0 2\n\t" + std::to_string(x) + " " + std::to_string(y) + "\n\t" + std::to_string(x + 20) + " " +
+               std::to_string(y) + "\n";
+  }
+  Write("many.ZDL", Drawing("fix", records + LibItem("INV", 2800, 2000)));
+  const ProgramRun run = Zanplot({"-o", "many.svg", "many"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string svg = ReadProgramOutput(dir_ / "many.svg");
+  for (const char* text : {">U1</text>", ">10\xc2\xb5" "F</text>", ">a&lt;b &amp; &quot;c&quot; \xc2\xb0</text>"})
+    EXPECT_NE(svg.find(text), std::string::npos) << text;
+  // No path's data longer than the bound and one subpath more.
+  size_t longest = 0, paths = 0;
+  for (size_t at = svg.find(" d=\""); at != std::string::npos; at = svg.find(" d=\"", at + 1)) {
+    longest = std::max(longest, svg.find('"', at + 4) - (at + 4));
+    ++paths;
+  }
+  EXPECT_GT(paths, 20u);
+  EXPECT_LT(longest, 17000u);
+  const ProgramRun lint = Run(XMLLINT_BIN, {"--noout", "many.svg"});
+  EXPECT_EQ(lint.status, 0) << lint.err;
+  const ProgramRun rsvg = Run(RSVG_BIN, {"-o", "many-svg.png", "many.svg"});
+  ASSERT_EQ(rsvg.status, 0) << rsvg.err;
+  // The wires show in rsvg's picture as in the PNG: the grid's first and
+  // last wire.
+  ASSERT_EQ(Zanplot({"-o", "many.png", "many"}).status, 0);
+  const Image own = Png("many.png"), drawn = Png("many-svg.png");
+  ASSERT_NEAR(drawn.png.width, own.png.width, 1);
+  ASSERT_NEAR(drawn.png.height, own.png.height, 1);
+  for (const auto& [x, y] : {std::pair{1250 + 2, 0}, std::pair{1250 + 99 * 10 + 2, 199 * 10}}) {
+    EXPECT_EQ(own.At(PixelOf(x), PixelOf(y)), kYellow);
+    EXPECT_TRUE(drawn.Near(PixelOf(x), PixelOf(y), kYellow, kRed));
+  }
+}
+
 // Paper pages: landscape for a wide drawing, portrait for a tall one.
 TEST_F(ZanplotRun, PaperPages) {
   Write("wide.ZDL", Drawing("", kFrame));
