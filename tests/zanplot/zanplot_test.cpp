@@ -195,6 +195,33 @@ TEST_F(ZanplotRun, ExamplesReadBackByIndependentTools) {
     // a CSS pixel, for each pixel), less a pixel of rounding.
     EXPECT_NEAR(svg.png.width, own.png.width, 1);
     EXPECT_NEAR(svg.png.height, own.png.height, 1);
+    // The SVG's pixels agree with the PNG's within a pixel: of the pixels
+    // of one picture in a colour of the palette (not the shades at edges),
+    // those with no pixel of nearly that colour within a pixel in the other
+    // picture are under one percent (the glyphs' edges, which the two
+    // rasterisers shade differently).
+    auto unmatched = [](const Image& a, const Image& b) {
+      auto d = [](Rgb p, Rgb q) { return std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b); };
+      auto solid = [](Rgb p) {
+        auto level = [](int c) { return c == 0 || c == 85 || c == 170 || c == 255; };
+        return level(p.r) && level(p.g) && level(p.b);
+      };
+      int ink = 0, alone = 0;
+      const int w = std::min(a.png.width, b.png.width), h = std::min(a.png.height, b.png.height);
+      for (int y = 1; y + 1 < h; ++y)
+        for (int x = 1; x + 1 < w; ++x) {
+          const Rgb p = a.At(x, y);
+          if (p == kRed || !solid(p)) continue;
+          ++ink;
+          bool found = false;
+          for (int dy = -1; dy <= 1 && !found; ++dy)
+            for (int dx = -1; dx <= 1 && !found; ++dx) found = d(b.At(x + dx, y + dy), p) <= 120;
+          alone += !found;
+        }
+      return ink == 0 ? 1.0 : static_cast<double>(alone) / ink;
+    };
+    EXPECT_LT(unmatched(own, svg), 0.01);
+    EXPECT_LT(unmatched(svg, own), 0.01);
     // The background is the editor's, and the drawing's white shows on it.
     EXPECT_EQ(own.At(0, 0), kRed);
     EXPECT_GT(own.Count(kWhite), 100);
