@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "zanplot/cairo_sink.h"
 
@@ -114,16 +115,29 @@ class PathWriter {
         case PathStep::kMove:
           Command('M');
           Point(step.x, step.y);
+          at_ = {step.x, step.y}, start_ = at_, known_ = true;
           break;
         case PathStep::kLine:
-          Command('L');
-          Point(step.x, step.y);
+          // Along a row or a column: the short relative form.
+          if (known_ && step.y == at_.second) {
+            Command('h');
+            AppendInt(out_, static_cast<int64_t>(step.x) - at_.first);
+          } else if (known_ && step.x == at_.first) {
+            Command('v');
+            AppendInt(out_, static_cast<int64_t>(step.y) - at_.second);
+          } else {
+            Command('L');
+            Point(step.x, step.y);
+          }
+          at_ = {step.x, step.y}, known_ = true;
           break;
         case PathStep::kClose:
           Command('Z');
+          at_ = start_;
           break;
         case PathStep::kArc:
           ArcSteps(step);
+          known_ = false;
           break;
         case PathStep::kBox:
           // Corners of squares, not their middles.
@@ -138,6 +152,7 @@ class PathWriter {
           Command('h');
           AppendInt(out_, -static_cast<int64_t>(step.a));
           Command('Z');
+          known_ = false;
           break;
       }
     }
@@ -195,6 +210,9 @@ class PathWriter {
   }
 
   std::string& out_;
+  // The current point, device units, when it is a point of the steps.
+  std::pair<int, int> at_, start_;
+  bool known_ = false;
   bool open_ = false;
   size_t data_start_ = 0;
 };
@@ -280,7 +298,7 @@ std::string CairoSink::Svg(const PlotPage& page, const PlotRgb& back) const {
         AppendReal(out, stretch, 6);
         out += " 1)\" textLength=\"";
         AppendReal(out, static_cast<double>(piece.glyphs) * cell / stretch);
-        out += "\" lengthAdjust=\"spacingAndGlyphs\">";
+        out += "\">";
         AppendXmlText(out, run.utf8.data() + piece.byte, piece.bytes);
         out += "</text>\n";
       }
