@@ -153,34 +153,38 @@ unsigned long PlotFont::Glyph(unsigned code) {
   return glyph;
 }
 
-std::string PlotTextUtf8(const char* text) {
-  std::string out;
+namespace {
+
+// Calls `shown(code)` for each character of a text as it is drawn.
+template <typename Shown>
+void ForEachCharacter(const char* text, Shown shown) {
   const auto* s = reinterpret_cast<const unsigned char*>(text);
   const size_t length = std::strlen(text);
   for (size_t i = 0; i < length;) {
-    const unsigned char c = s[i];
-    if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
+    unsigned code = s[i];
+    size_t n = 1;
+    if (code >= 0x80) {
+      // A byte that starts no UTF-8 sequence is a Latin-1 character.
+      if (const size_t bytes = Utf8Sequence(s + i, length - i, &code)) n = bytes;
     }
-    if (c < 0x80) {
-      out += ' ';
-      ++i;
-      continue;
-    }
-    unsigned code = 0;
-    if (const size_t n = Utf8Sequence(s + i, length - i, &code)) {
-      // C1 controls are no characters to show.
-      AppendUtf8(out, code < 0xA0 ? 0x20 : code);
-      out.append(n - 1, ' ');
-      i += n;
-      continue;
-    }
-    AppendUtf8(out, 0xFFFD);
-    ++i;
+    // Controls (C0, DEL, C1) are no characters to show.
+    shown(code < 0x20 || (code >= 0x7F && code < 0xA0) ? 0x20u : code);
+    i += n;
   }
+}
+
+}  // namespace
+
+std::string PlotTextUtf8(const char* text) {
+  std::string out;
+  ForEachCharacter(text, [&out](unsigned code) { AppendUtf8(out, code); });
   return out;
+}
+
+size_t PlotTextCells(const char* text) {
+  size_t cells = 0;
+  ForEachCharacter(text, [&cells](unsigned) { ++cells; });
+  return cells;
 }
 
 CairoSink::CairoSink(const LayerTableStruct& layers, PlotColourMode mode, PlotFont& font)
@@ -285,7 +289,7 @@ void CairoSink::SetTextStyle(int direction, int size, int hjustify, int vjustify
 int CairoSink::TextWidth(const char* text) {
   // A width beyond any coordinate is held at a bound that sums with a
   // coordinate without overflow.
-  const int64_t width = static_cast<int64_t>(std::strlen(text)) * kFontCell * size_;
+  const int64_t width = static_cast<int64_t>(PlotTextCells(text)) * kFontCell * size_;
   return static_cast<int>(std::min<int64_t>(width, std::numeric_limits<int>::max() / 4));
 }
 
@@ -300,7 +304,8 @@ int CairoSink::PinTextGap(int drawing_units) {
 void CairoSink::Text(const char* text) {
   if (*text == '\0') return;
   const bool vertical = direction_ == kTextVertical;
-  const int64_t along = static_cast<int64_t>(std::strlen(text)) * kFontCell * size_, across = kFontCell * size_;
+  const std::string shown = PlotTextUtf8(text);
+  const int64_t along = static_cast<int64_t>(PlotTextCells(text)) * kFontCell * size_, across = kFontCell * size_;
   // The cell box as the screen places it: justified in x and y whatever
   // the direction, the box turned for vertical text.
   const int64_t w = vertical ? across : along, h = vertical ? along : across;
@@ -309,7 +314,6 @@ void CairoSink::Text(const char* text) {
   if (hjust_ == kJustRight) left = x_ - w + 1;
   if (vjust_ == kJustVCenter) top = y_ - h / 2;
   if (vjust_ == kJustBottom) top = y_ - h + 1;
-  const std::string shown = PlotTextUtf8(text);
   TextRun& run = Run(size_, vertical);
   const int64_t cell = kFontCell * size_;
   const double baseline = kCapitalRows * size_;
@@ -317,6 +321,7 @@ void CairoSink::Text(const char* text) {
   // from the bottom for vertical text.
   const int64_t x0 = left, y0 = vertical ? top + h : top;
   const auto* s = reinterpret_cast<const unsigned char*>(shown.data());
+  const TextRun::Piece first{run.glyphs.size(), 0, run.utf8.size(), 0};
   int64_t cells = 0;
   for (size_t i = 0; i < shown.size(); ++cells) {
     unsigned code = s[i];
@@ -336,6 +341,8 @@ void CairoSink::Text(const char* text) {
     }
     i += bytes;
   }
+  if (run.glyphs.size() > first.glyph)
+    run.pieces.push_back({first.glyph, run.glyphs.size() - first.glyph, first.byte, run.utf8.size() - first.byte});
 }
 
 void CairoSink::DeviceLine(int x1, int y1, int x2, int y2) {
@@ -361,15 +368,45 @@ void ArcRadians(int start, int end, double* from, double* to) {
   while (*to < *from) *to += 2 * M_PI;
 }
 
-void AddPath(cairo_t* cr, const PathStep* begin, const PathStep* end) {
+// Device units onto whole pixels.  At a scale of a fraction of pixels a
+// unit, a one-unit line would cover one pixel here and two there, or blur
+// over both; instead every one-unit line is `width` whole pixels (the
+// scale rounded, at least one) wide, its edges on pixel edges, and box
+// corners fall on pixel edges too.  At whole scales and offsets this is
+// the plain mapping.
+struct PixelSnap {
+  double scale = 1, x0 = 0, y0 = 0;
+  double width = 1;
+  explicit PixelSnap(cairo_t* cr) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    scale = m.xx, x0 = m.x0, y0 = m.y0;
+    width = std::max(1.0, std::round(scale));
+  }
+  // The middle of a one-unit line through the device square at v.
+  double Middle(int v, double offset) const {
+    return std::round(v * scale + offset + (scale - width) / 2) + width / 2;
+  }
+  double X(int v) const { return Middle(v, x0); }
+  double Y(int v) const { return Middle(v, y0); }
+  // A square's edge.
+  double EdgeX(int v) const { return std::round(v * scale + x0); }
+  double EdgeY(int v) const { return std::round(v * scale + y0); }
+};
+
+// Adds the steps to the path: in device units, or, with `snap`, in pixels
+// (the context's matrix then the identity).
+void AddPath(cairo_t* cr, const PathStep* begin, const PathStep* end, const PixelSnap* snap = nullptr) {
+  auto x = [snap](int v) { return snap ? snap->X(v) : Mid(v); };
+  auto y = [snap](int v) { return snap ? snap->Y(v) : Mid(v); };
   for (const PathStep* at = begin; at != end; ++at) {
     const PathStep& step = *at;
     switch (step.kind) {
       case PathStep::kMove:
-        cairo_move_to(cr, Mid(step.x), Mid(step.y));
+        cairo_move_to(cr, x(step.x), y(step.y));
         break;
       case PathStep::kLine:
-        cairo_line_to(cr, Mid(step.x), Mid(step.y));
+        cairo_line_to(cr, x(step.x), y(step.y));
         break;
       case PathStep::kClose:
         cairo_close_path(cr);
@@ -378,11 +415,16 @@ void AddPath(cairo_t* cr, const PathStep* begin, const PathStep* end) {
         double from = 0, to = 0;
         ArcRadians(step.b, step.c, &from, &to);
         cairo_new_sub_path(cr);
-        cairo_arc(cr, Mid(step.x), Mid(step.y), step.a, from, to);
+        cairo_arc(cr, x(step.x), y(step.y), snap ? step.a * snap->scale : step.a, from, to);
         break;
       }
       case PathStep::kBox:
-        cairo_rectangle(cr, step.x, step.y, step.a, step.b);
+        if (snap) {
+          const double left = snap->EdgeX(step.x), top = snap->EdgeY(step.y);
+          cairo_rectangle(cr, left, top, snap->EdgeX(step.x + step.a) - left, snap->EdgeY(step.y + step.b) - top);
+        } else {
+          cairo_rectangle(cr, step.x, step.y, step.a, step.b);
+        }
         break;
     }
   }
@@ -458,13 +500,13 @@ bool Rectilinear(const std::vector<PathStep>& steps, size_t first, size_t end) {
 // Strokes outlines on pixels.  Cairo strokes a path of only rows and
 // columns as boxes, fast; it scan-converts any other path whole, at a cost
 // growing with the edges that cross each row, so those go in small groups.
-void StrokeOnPixels(cairo_t* cr, const std::vector<PathStep>& steps) {
+void StrokeOnPixels(cairo_t* cr, const std::vector<PathStep>& steps, const PixelSnap& snap) {
   constexpr int kGroup = 32;  // subpaths of slanting lines and arcs stroked together
   std::vector<PathStep> slanting;
   for (size_t first = 0; first < steps.size();) {
     const size_t end = SubpathEnd(steps, first);
     if (Rectilinear(steps, first, end)) {
-      AddPath(cr, steps.data() + first, steps.data() + end);
+      AddPath(cr, steps.data() + first, steps.data() + end, &snap);
     } else {
       slanting.insert(slanting.end(), steps.begin() + first, steps.begin() + end);
     }
@@ -474,7 +516,7 @@ void StrokeOnPixels(cairo_t* cr, const std::vector<PathStep>& steps) {
   for (size_t first = 0; first < slanting.size();) {
     size_t end = first;
     for (int n = 0; n < kGroup && end < slanting.size(); ++n) end = SubpathEnd(slanting, end);
-    AddPath(cr, slanting.data() + first, slanting.data() + end);
+    AddPath(cr, slanting.data() + first, slanting.data() + end, &snap);
     cairo_stroke(cr);
     first = end;
   }
@@ -526,6 +568,18 @@ void CairoSink::Paint(cairo_t* cr, bool crisp, bool raster) const {
   cairo_font_options_destroy(options);
   cairo_set_font_face(cr, font_.face());
   cairo_new_path(cr);
+  // On pixels, lines and areas go in snapped pixel coordinates, texts in
+  // device units.
+  cairo_matrix_t device;
+  cairo_get_matrix(cr, &device);
+  const PixelSnap snap(cr);
+  const PixelSnap* pixels = raster ? &snap : nullptr;
+  auto on_pixels = [&] {
+    if (!raster) return;
+    cairo_identity_matrix(cr);
+    cairo_set_line_width(cr, snap.width);
+  };
+  on_pixels();
   for (const Ink& ink : inks_) {
     if (ink.outlines.empty()) continue;
     cairo_set_source_rgb(cr, ink.rgb.red, ink.rgb.green, ink.rgb.blue);
@@ -534,21 +588,23 @@ void CairoSink::Paint(cairo_t* cr, bool crisp, bool raster) const {
       cairo_stroke(cr);
       continue;
     }
-    StrokeOnPixels(cr, ink.outlines);
+    StrokeOnPixels(cr, ink.outlines, snap);
   }
   // Areas over the lines: junction dots stay whole where a wire meets a bus.
   for (const Ink& ink : inks_) {
     if (ink.areas.empty()) continue;
     cairo_set_source_rgb(cr, ink.rgb.red, ink.rgb.green, ink.rgb.blue);
-    AddPath(cr, ink.areas.data(), ink.areas.data() + ink.areas.size());
+    AddPath(cr, ink.areas.data(), ink.areas.data() + ink.areas.size(), pixels);
     cairo_fill(cr);
   }
   for (const Ink& ink : inks_) {
     cairo_set_source_rgb(cr, ink.rgb.red, ink.rgb.green, ink.rgb.blue);
     if (!ink.overbars.empty()) {
-      AddPath(cr, ink.overbars.data(), ink.overbars.data() + ink.overbars.size());
+      on_pixels();
+      AddPath(cr, ink.overbars.data(), ink.overbars.data() + ink.overbars.size(), pixels);
       cairo_stroke(cr);
     }
+    cairo_set_matrix(cr, &device);
     for (const TextRun& run : ink.texts) {
       if (run.glyphs.empty()) continue;
       const cairo_matrix_t matrix = font_.Matrix(run.size, run.vertical);

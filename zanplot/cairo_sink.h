@@ -83,11 +83,13 @@ class PlotFont {
   std::unordered_map<unsigned, unsigned long> other_;
 };
 
-// The text as Cairo takes it (UTF-8), one character cell per byte as the
-// screen draws it: a valid UTF-8 sequence is one character followed by a
-// space for each further byte, a control character is a space, and any
-// other byte that is not UTF-8 is U+FFFD.
+// The text as Cairo takes it (UTF-8), one character cell per character: a
+// valid UTF-8 sequence is one character, a byte that starts none is the
+// Latin-1 character of that value, and a control character (C0 or C1) is a
+// space.
 std::string PlotTextUtf8(const char* text);
+// The character cells of a text as PlotTextUtf8 shows it.
+size_t PlotTextCells(const char* text);
 
 class CairoSink : public DrawingSink {
  public:
@@ -104,7 +106,7 @@ class CairoSink : public DrawingSink {
   void Arc(int x, int y, int start, int end, int radius) override;
   void SetTextStyle(int direction, int size, int hjustify, int vjustify) override;
   void Text(const char* text) override;
-  // Eight units per character times the size, as on the screen.
+  // Eight units per character (PlotTextCells) times the size.
   int TextWidth(const char* text) override;
   // Eight units times the size.
   int TextHeight(const char* text) override;
@@ -124,6 +126,11 @@ class CairoSink : public DrawingSink {
   // the background colour).  `raster`: `cr` paints pixels (paths are
   // grouped as suits the rasteriser, not the writers of vectors).
   void Paint(cairo_t* cr, bool crisp, bool raster) const;
+  // The gathered drawing as an SVG document of its own (svg_writer.cpp):
+  // lines and areas as paths grouped by colour, no path longer than a
+  // bounded number of characters; each text a <text> element of its
+  // characters, stretched over its cells, that a viewer finds and selects.
+  std::string Svg(const PlotPage& page, const PlotRgb& back) const;
 
   static constexpr int kFontCell = 8;
 
@@ -144,6 +151,12 @@ class CairoSink : public DrawingSink {
     std::vector<cairo_glyph_t> glyphs;
     std::string utf8;
     std::vector<cairo_text_cluster_t> clusters;
+    // Each text's glyphs and characters in the run (those drawn).
+    struct Piece {
+      size_t glyph = 0, glyphs = 0;
+      size_t byte = 0, bytes = 0;
+    };
+    std::vector<Piece> pieces;
   };
   struct Ink {
     PlotRgb rgb;

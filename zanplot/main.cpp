@@ -2,7 +2,6 @@
 // drawing's layer colours or in black on white, cropped to the drawing or
 // laid out on paper.  Messages go to standard error.
 #include <cairo-pdf.h>
-#include <cairo-svg.h>
 #include <cairo.h>
 
 #include <cerrno>
@@ -16,6 +15,7 @@
 #include "schematic/atomic_file.h"
 #include "schematic/config.h"
 #include "schematic/drawing.h"
+#include "schematic/file_search.h"
 #include "schematic/layers.h"
 #include "schematic/library.h"
 #include "schematic/output_program.h"
@@ -26,7 +26,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: zanplot [-T svg|pdf|png] [-o File] [-m] [-w] [-p A4|A3|LETTER] [-s Scale] [-z] [--] "
+    "Usage: zanplot [-T svg|pdf|png] [-o File] [-m] [-w] [-e] [-p A4|A3|LETTER] [-s Scale] [-z] [--] "
     "ZandelFile.ZDL\n";
 constexpr const char* kBanner =
     "Zanplot - Zandel drawing to SVG, PDF or PNG picture, version 2.4\n"
@@ -36,10 +36,17 @@ constexpr int kDefaultEditorBack = 4;
 // Largest -s: 64 pixels per 16 drawing units.
 constexpr double kMaxScale = 64;
 
+// Values of zanplot.cfg's Colours option.
+enum ConfigColours : int16_t {
+  kConfigEditorColours = 0,  // the layer colours on the editor's background
+  kConfigOnWhite = 1,        // the layer colours on white, light ones darkened
+  kConfigBlackOnWhite = 2,   // black on white
+};
+
 struct Arguments {
   std::optional<PlotFormat> format;  // -T
   std::string output;                // -o; empty: standard output
-  PlotColourMode colours = PlotColourMode::kLayers;
+  std::optional<PlotColourMode> colours;  // -m, -w, -e; none: the configuration's
   PlotPaper paper = PlotPaper::kNone;
   double scale = kPlotDefaultScale;
   std::string drawing;
@@ -60,7 +67,7 @@ std::optional<double> ParseScale(const char* text) {
 Arguments ParseArguments(int argc, char** argv) {
   Arguments args;
   bool options_ended = false;  // after "--" every argument names a file
-  bool mono = false, white = false;
+  bool mono = false, white = false, editor = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (OutputTakeDrawingArgument(arg, kUsage, &options_ended, &args.drawing)) continue;
@@ -71,6 +78,10 @@ Arguments ParseArguments(int argc, char** argv) {
     }
     if (arg == "-w") {
       white = true;
+      continue;
+    }
+    if (arg == "-e") {
+      editor = true;
       continue;
     }
     if (arg == "-T" || arg == "-o" || arg == "-p" || arg == "-s") {
@@ -95,8 +106,15 @@ Arguments ParseArguments(int argc, char** argv) {
     UsageFatal("Unknown option \"" + arg + "\".");
   }
   if (args.drawing.empty()) UsageFatal("No ZDL file specified.");
-  // Black on white is white's look as well.
-  args.colours = mono ? PlotColourMode::kMono : white ? PlotColourMode::kWhite : PlotColourMode::kLayers;
+  // Black on white is white's look as well, and white paper wins over the
+  // editor's background.
+  if (mono) {
+    args.colours = PlotColourMode::kMono;
+  } else if (white) {
+    args.colours = PlotColourMode::kWhite;
+  } else if (editor) {
+    args.colours = PlotColourMode::kLayers;
+  }
   if (!args.format) {
     if (args.output.empty()) {
       args.format = PlotFormat::kSvg;
@@ -149,8 +167,10 @@ void GatherPicture(const ZanplotDrawing& drawing, CairoSink& sink) {
 
 // The picture in its format, whole.
 std::string RenderPicture(const CairoSink& sink, const Arguments& args, const PlotPage& page, int editor_back) {
-  std::string bytes;
   const PlotFormat format = *args.format;
+  const PlotRgb back = PlotBackground(*args.colours, editor_back);
+  if (format == PlotFormat::kSvg) return sink.Svg(page, back);
+  std::string bytes;
   cairo_surface_t* surface = nullptr;
   switch (format) {
     case PlotFormat::kPng:
@@ -160,7 +180,6 @@ std::string RenderPicture(const CairoSink& sink, const Arguments& args, const Pl
       surface = cairo_pdf_surface_create_for_stream(AppendToString, &bytes, page.width, page.height);
       break;
     case PlotFormat::kSvg:
-      surface = cairo_svg_surface_create_for_stream(AppendToString, &bytes, page.width, page.height);
       break;
   }
   CheckCairo(cairo_surface_status(surface), "make the picture");
@@ -169,13 +188,12 @@ std::string RenderPicture(const CairoSink& sink, const Arguments& args, const Pl
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Zanplot");
   }
   cairo_t* cr = cairo_create(surface);
-  const PlotRgb back = PlotBackground(args.colours, editor_back);
   cairo_set_source_rgb(cr, back.red, back.green, back.blue);
   cairo_paint(cr);
   cairo_translate(cr, page.offset_x, page.offset_y);
   cairo_scale(cr, page.scale, page.scale);
   // Black on white stays black and white in a PNG: no shades at the edges.
-  sink.Paint(cr, format == PlotFormat::kPng && args.colours == PlotColourMode::kMono, format == PlotFormat::kPng);
+  sink.Paint(cr, format == PlotFormat::kPng && *args.colours == PlotColourMode::kMono, format == PlotFormat::kPng);
   CheckCairo(cairo_status(cr), "draw the picture");
   cairo_destroy(cr);
   if (format == PlotFormat::kPng) {
@@ -203,10 +221,24 @@ extern "C" const char* __lsan_default_options() { return "print_suppressions=0";
 int main(int argc, char** argv) {
   OutputStart();
   std::string library_list;
-  ConfigOptionStruct options[] = {{"Libraries", &library_list, CONFIG_STRING}};
-  ConfigReadFile("zanplot", options, 1);
+  // A zanplot.cfg that does not name Colours keeps the editor's colours;
+  // without one the picture is on white paper, and no warning is given:
+  // the file is optional.
+  int16_t config_colours = kConfigEditorColours;
+  ConfigOptionStruct options[] = {{"Libraries", &library_list, CONFIG_STRING},
+                                  {"Colours", &config_colours, CONFIG_INTEGER, kConfigEditorColours,
+                                   kConfigBlackOnWhite}};
+  if (SearchProgramFile(ConfigFileName("zanplot"))) {
+    ConfigReadFile("zanplot", options, 2);
+  } else {
+    config_colours = kConfigOnWhite;
+  }
   const int editor_back = ReadEditorBack();
-  const Arguments args = ParseArguments(argc, argv);
+  Arguments args = ParseArguments(argc, argv);
+  if (!args.colours)
+    args.colours = config_colours == kConfigBlackOnWhite ? PlotColourMode::kMono
+                   : config_colours == kConfigOnWhite    ? PlotColourMode::kWhite
+                                                         : PlotColourMode::kLayers;
 
   std::string opened;
   std::FILE* file = OutputOpenDrawing(args.drawing, kUsage, &opened);
@@ -221,7 +253,7 @@ int main(int argc, char** argv) {
     CheckCairo(font.status(), "load the texts' font");
     OutputFatal("No monospace font found for the texts");
   }
-  CairoSink sink(drawing.layers, args.colours, font);
+  CairoSink sink(drawing.layers, *args.colours, font);
   GatherPicture(drawing, sink);
   const PlotExtent extent = sink.Extent();
   if (extent.empty) std::fputs("ZANDEL: Note: the drawing draws nothing; the picture is blank.\n", stderr);

@@ -265,7 +265,7 @@ class ZanplotEditorTest : public HeadlessScreenTest {
   // Compares zanplot's picture of `plotted` with the editor's of `shown`
   // (both in the current directory); "" when they agree, else what differs.
   std::string Differences(const std::string& plotted, const std::string& shown) {
-    const ProgramRun run = RunProgramIn(fs::current_path(), ZANPLOT_BIN, {"-o", "plot.png", plotted});
+    const ProgramRun run = RunProgramIn(fs::current_path(), ZANPLOT_BIN, {"-e", "-o", "plot.png", plotted});
     if (run.status != 0) return "zanplot failed: " + run.err;
     RgbImage png;
     std::string error;

@@ -23,6 +23,9 @@ namespace fs = std::filesystem;
 struct Rgb {
   int r, g, b;
   bool operator==(const Rgb&) const = default;
+  friend std::ostream& operator<<(std::ostream& out, const Rgb& c) {
+    return out << "rgb(" << c.r << ", " << c.g << ", " << c.b << ")";
+  }
 };
 
 // Colours of the fixture's layers, as the screen's palette shows them.
@@ -119,6 +122,8 @@ class ZanplotRun : public testing::Test {
     dir_ = ::mkdtemp(pattern);
     // The editor's background, red, so that it tells from black and white.
     Write("Zandel.cfg", "ActvBackColor 2\n");
+    // A configuration that names no colours keeps the editor's.
+    Write("zanplot.cfg", "; no options\n");
   }
   void TearDown() override { fs::remove_all(dir_); }
   void Write(const std::string& name, const std::string& text) {
@@ -190,6 +195,33 @@ TEST_F(ZanplotRun, ExamplesReadBackByIndependentTools) {
     // a CSS pixel, for each pixel), less a pixel of rounding.
     EXPECT_NEAR(svg.png.width, own.png.width, 1);
     EXPECT_NEAR(svg.png.height, own.png.height, 1);
+    // The SVG's pixels agree with the PNG's within a pixel: of the pixels
+    // of one picture in a colour of the palette (not the shades at edges),
+    // those with no pixel of nearly that colour within a pixel in the other
+    // picture are under one percent (the glyphs' edges, which the two
+    // rasterisers shade differently).
+    auto unmatched = [](const Image& a, const Image& b) {
+      auto d = [](Rgb p, Rgb q) { return std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b); };
+      auto solid = [](Rgb p) {
+        auto level = [](int c) { return c == 0 || c == 85 || c == 170 || c == 255; };
+        return level(p.r) && level(p.g) && level(p.b);
+      };
+      int ink = 0, alone = 0;
+      const int w = std::min(a.png.width, b.png.width), h = std::min(a.png.height, b.png.height);
+      for (int y = 1; y + 1 < h; ++y)
+        for (int x = 1; x + 1 < w; ++x) {
+          const Rgb p = a.At(x, y);
+          if (p == kRed || !solid(p)) continue;
+          ++ink;
+          bool found = false;
+          for (int dy = -1; dy <= 1 && !found; ++dy)
+            for (int dx = -1; dx <= 1 && !found; ++dx) found = d(b.At(x + dx, y + dy), p) <= 120;
+          alone += !found;
+        }
+      return ink == 0 ? 1.0 : static_cast<double>(alone) / ink;
+    };
+    EXPECT_LT(unmatched(own, svg), 0.01);
+    EXPECT_LT(unmatched(svg, own), 0.01);
     // The background is the editor's, and the drawing's white shows on it.
     EXPECT_EQ(own.At(0, 0), kRed);
     EXPECT_GT(own.Count(kWhite), 100);
@@ -320,6 +352,53 @@ TEST_F(ZanplotRun, ColourModesAndScale) {
   EXPECT_EQ(twice.At(2 * PixelOf(500), 2 * PixelOf(0) + 2), kRed);
 }
 
+// The colours without a zanplot.cfg (white paper, no warning), with one
+// that names none (the editor's, as before), with its Colours option, and
+// the options that override it.
+TEST_F(ZanplotRun, ColoursFromTheConfigurationAndOptions) {
+  const std::string examples_config = ReadProgramOutput(fs::path(EXAMPLES_DIR) / "zanplot.cfg");
+  ASSERT_FALSE(examples_config.empty());
+  struct Case {
+    const char* config;  // nullptr: no zanplot.cfg
+    std::vector<std::string> options;
+    Rgb back, frame;  // the frame is on the yellow Wire layer
+  };
+  const Case cases[] = {
+      {nullptr, {}, kWhite, kBrown},
+      {nullptr, {"-e"}, kRed, kYellow},
+      {nullptr, {"-m"}, kWhite, kBlack},
+      {examples_config.c_str(), {}, kRed, kYellow},
+      {"Colours 0\n", {}, kRed, kYellow},
+      {"Colours 1\n", {}, kWhite, kBrown},
+      {"Colours 2\n", {}, kWhite, kBlack},
+      {"Colours 2\n", {"-w"}, kWhite, kBrown},
+      {"Colours 2\n", {"-e"}, kRed, kYellow},
+      {"Colours 0\n", {"-e", "-m"}, kWhite, kBlack},
+  };
+  for (const Case& c : cases) {
+    std::string shown = c.config ? c.config : "no zanplot.cfg ";
+    for (const std::string& o : c.options) shown += o + " ";
+    SCOPED_TRACE(shown);
+    fs::remove(dir_ / "zanplot.cfg");
+    if (c.config) Write("zanplot.cfg", c.config);
+    Write("fix.lib", kLibrary);
+    Write("fix.ZDL", kFixture);
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"-o", "fix.png", "fix.ZDL"});
+    const ProgramRun run = Zanplot(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const Image image = Png("fix.png");
+    EXPECT_EQ(image.At(0, 0), c.back);
+    EXPECT_EQ(image.At(PixelOf(500), PixelOf(0)), c.frame);
+  }
+  // A Colours value out of range is the configuration's error.
+  Write("zanplot.cfg", "; colours\nColours 3\n");
+  const ProgramRun bad = Zanplot({"-o", "fix.png", "fix.ZDL"});
+  EXPECT_EQ(bad.status, 99);
+  EXPECT_EQ(bad.err, "Config. file error [" + (dir_ / "zanplot.cfg").string() + " line 2]: Integer from 0 to 2 expected.\n");
+}
+
 // Characters special in XML and bytes that are not UTF-8 keep the SVG
 // well-formed and the PDF readable.
 TEST_F(ZanplotRun, SpecialCharactersInTexts) {
@@ -335,6 +414,157 @@ TEST_F(ZanplotRun, SpecialCharactersInTexts) {
   const std::string found = ReadProgramOutput(dir_ / "odd.txt");
   EXPECT_NE(found.find("a<b & \"c\" 'd' ]]>"), std::string::npos) << found;
   EXPECT_NE(found.find("\xc3\xa9"), std::string::npos) << found;
+}
+
+// A text of multi-byte UTF-8 characters takes one cell a character, in
+// every format, and the PDF's text reads back whole; a byte that starts no
+// UTF-8 sequence is its Latin-1 character.  Each text is centred on its
+// point and begins and ends with an M, whose ink reaches near the edges of
+// its cell, so the ink's extent tells the number of cells.
+TEST_F(ZanplotRun, MultiByteCharactersTakeOneCellEach) {
+  for (const char* tool : {PDFTOTEXT_BIN, PDFTOPPM_BIN, RSVG_BIN})
+    if (!Missing(tool).empty()) GTEST_SKIP() << Missing(tool);
+  struct Row {
+    const char* text;   // as written in the drawing
+    const char* shown;  // as the PDF's text reads back
+    int cells;
+    int y;  // device units: the text's middle
+  };
+  const Row rows[] = {
+      {"M10\xc2\xb5" "FM", "M10\xc2\xb5" "FM", 6, 100},              // 10µF
+      {"M25\xc2\xb0" "CM", "M25\xc2\xb0" "CM", 6, 200},              // 25°C
+      {"M\xe2\x82\xac\xe2\x84\xa6M", "M\xe2\x82\xac\xe2\x84\xa6M", 4, 300},  // €Ω: three bytes each
+      {"M\xb5\xe9M", "M\xc2\xb5\xc3\xa9M", 4, 400},                // Latin-1 µé
+  };
+  std::string records = kFrame;
+  for (const Row& row : rows) records += "T 10 2000 " + std::to_string(4 * row.y) + " 0\n" + row.text + "\n";
+  Write("utf8.ZDL", Drawing("", records));
+  for (const char* ext : {"png", "svg", "pdf"}) {
+    const ProgramRun run = Zanplot({"-o", std::string("utf8.") + ext, "utf8"});
+    ASSERT_EQ(run.status, 0) << ext << ": " << run.err;
+  }
+  ASSERT_EQ(Run(RSVG_BIN, {"-o", "utf8-svg.png", "utf8.svg"}).status, 0);
+  ASSERT_EQ(Run(PDFTOPPM_BIN, {"-r", "96", "-png", "-singlefile", "utf8.pdf", "utf8-pdf"}).status, 0);
+  const ProgramRun text = Run(PDFTOTEXT_BIN, {"utf8.pdf", "-"});
+  ASSERT_EQ(text.status, 0) << text.err;
+  for (const Row& row : rows) EXPECT_NE(text.out.find(row.shown), std::string::npos) << row.shown << " in\n" << text.out;
+  for (const char* picture : {"utf8.png", "utf8-svg.png", "utf8-pdf.png"}) {
+    SCOPED_TRACE(picture);
+    const Image image = Png(picture);
+    ASSERT_GT(image.png.width, PixelOf(600));
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.shown);
+      int x1 = image.png.width, x2 = -1;
+      for (int y = PixelOf(row.y - 6); y <= PixelOf(row.y + 6); ++y)
+        for (int x = PixelOf(400); x <= PixelOf(600); ++x)
+          if (image.Near(x, y, kLightCyan, kRed)) x1 = std::min(x1, x), x2 = std::max(x2, x);
+      // The cells run from 500 - 4 * cells to 500 + 4 * cells - 1.
+      EXPECT_NEAR(x1, PixelOf(500 - 4 * row.cells), 2);
+      EXPECT_NEAR(x2, PixelOf(500 + 4 * row.cells - 1), 2);
+    }
+  }
+}
+
+// At scales of a fraction of pixels a unit (-s 3, 5, 6, 7, paper pages)
+// every one-unit line is the same whole number of pixels wide, without
+// shaded edges: twenty upright lines and twenty level ones, 13 device units
+// apart so that they fall at every fraction of a pixel, crossed by a row
+// and a column; each crossing is a run of ink of one width, nothing but ink
+// and background.
+TEST_F(ZanplotRun, LinesOfOneWidthKeepOnePixelWidth) {
+  std::string records;
+  for (int i = 0; i < 20; ++i) {
+    const std::string x = std::to_string(52 * i), y = std::to_string(1000 + 52 * i);
+    records += "P L 0 2\n\t" + x + " 0\n\t" + x + " 800\n";
+    records += "P L 0 2\n\t1200 " + y + "\n\t2000 " + y + "\n";
+  }
+  Write("lines.ZDL", Drawing("", records));
+  const std::vector<std::string> option_sets[] = {{"-s", "3"}, {"-s", "5"},      {"-s", "6"},      {"-s", "7"},
+                                                  {"-p", "A4"}, {"-p", "A3", "-m"}, {"-s", "5", "-m"}};
+  for (const std::vector<std::string>& options : option_sets) {
+    std::string shown;
+    for (const std::string& o : options) shown += o + " ";
+    SCOPED_TRACE(shown);
+    std::vector<std::string> args = options;
+    args.insert(args.end(), {"-o", "lines.png", "lines"});
+    const ProgramRun run = Zanplot(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Image image = Png("lines.png");
+    const Rgb back = image.At(0, 0), ink = options.back() == "-m" ? kBlack : kYellow;
+    int x1 = image.png.width, y1 = image.png.height, x2 = -1, y2 = -1;
+    for (int y = 0; y < image.png.height; ++y)
+      for (int x = 0; x < image.png.width; ++x)
+        if (!(image.At(x, y) == back)) x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x), y2 = std::max(y2, y);
+    ASSERT_GT(x2, x1);
+    // The upright lines fill the first half of the width, the top two
+    // fifths of the height; the level ones the rest.
+    struct Cut {
+      bool across;  // along a row
+      int at;
+    };
+    for (const Cut cut : {Cut{true, y1 + (y2 - y1) / 5}, Cut{false, x1 + (x2 - x1) * 4 / 5}}) {
+      std::vector<int> runs;
+      int length = 0;
+      const int end = cut.across ? image.png.width : image.png.height;
+      for (int i = 0; i <= end; ++i) {
+        const Rgb p = i == end ? back : cut.across ? image.At(i, cut.at) : image.At(cut.at, i);
+        if (p == back) {
+          if (length > 0) runs.push_back(length);
+          length = 0;
+          continue;
+        }
+        EXPECT_EQ(p, ink) << (cut.across ? "column " : "row ") << i;
+        ++length;
+      }
+      ASSERT_EQ(runs.size(), 20u) << (cut.across ? "across" : "down");
+      for (const int r : runs) EXPECT_EQ(r, runs[0]) << (cut.across ? "across" : "down");
+    }
+  }
+}
+
+// The SVG's texts are <text> elements of their characters, XML-escaped,
+// that a search finds; the lines of a colour are split into paths of
+// bounded length, so that a parser without its huge-input option and
+// librsvg read a drawing of many wires.
+TEST_F(ZanplotRun, SvgTextsAreTextAndPathsAreBounded) {
+  for (const char* tool : {RSVG_BIN, XMLLINT_BIN})
+    if (!Missing(tool).empty()) GTEST_SKIP() << Missing(tool);
+  Write("fix.lib", kLibrary);
+  std::string records = kFrame + "T 10 400 1600 0\n10\xc2\xb5" "F\nT 10 400 2000 1\na<b & \"c\" \xb0\n";
+  // 20,000 wires of one colour, in a grid of 100 by 200.
+  for (int i = 0; i < 20000; ++i) {
+    const int x = 5000 + (i % 100) * 40, y = (i / 100) * 40;
+    records += "P L 0 2\n\t" + std::to_string(x) + " " + std::to_string(y) + "\n\t" + std::to_string(x + 20) + " " +
+               std::to_string(y) + "\n";
+  }
+  Write("many.ZDL", Drawing("fix", records + LibItem("INV", 2800, 2000)));
+  const ProgramRun run = Zanplot({"-o", "many.svg", "many"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string svg = ReadProgramOutput(dir_ / "many.svg");
+  for (const char* text : {">U1</text>", ">10\xc2\xb5" "F</text>", ">a&lt;b &amp; &quot;c&quot; \xc2\xb0</text>"})
+    EXPECT_NE(svg.find(text), std::string::npos) << text;
+  // No path's data longer than the bound and one subpath more.
+  size_t longest = 0, paths = 0;
+  for (size_t at = svg.find(" d=\""); at != std::string::npos; at = svg.find(" d=\"", at + 1)) {
+    longest = std::max(longest, svg.find('"', at + 4) - (at + 4));
+    ++paths;
+  }
+  EXPECT_GT(paths, 20u);
+  EXPECT_LT(longest, 17000u);
+  const ProgramRun lint = Run(XMLLINT_BIN, {"--noout", "many.svg"});
+  EXPECT_EQ(lint.status, 0) << lint.err;
+  const ProgramRun rsvg = Run(RSVG_BIN, {"-o", "many-svg.png", "many.svg"});
+  ASSERT_EQ(rsvg.status, 0) << rsvg.err;
+  // The wires show in rsvg's picture as in the PNG: the grid's first and
+  // last wire.
+  ASSERT_EQ(Zanplot({"-o", "many.png", "many"}).status, 0);
+  const Image own = Png("many.png"), drawn = Png("many-svg.png");
+  ASSERT_NEAR(drawn.png.width, own.png.width, 1);
+  ASSERT_NEAR(drawn.png.height, own.png.height, 1);
+  for (const auto& [x, y] : {std::pair{1250 + 2, 0}, std::pair{1250 + 99 * 10 + 2, 199 * 10}}) {
+    EXPECT_EQ(own.At(PixelOf(x), PixelOf(y)), kYellow);
+    EXPECT_TRUE(drawn.Near(PixelOf(x), PixelOf(y), kYellow, kRed));
+  }
 }
 
 // Paper pages: landscape for a wide drawing, portrait for a tall one.
@@ -504,7 +734,7 @@ TEST_F(ZanplotRun, BadInputStatuses) {
       {{"nofile"}, 70, "ZANDEL: Failed to open ZDL file"},
       {{"-o", "kept.svg", "nopart"}, 70, "ZANDEL: Failed to find part \"NOSUCH\" in library"},
       {{"-o", "kept.svg", "nolib"}, 1, "ZANDEL: "},
-      {{"-z"}, 255, "Usage: zanplot"},
+      {{"-z"}, 255, "Usage: zanplot [-T svg|pdf|png] [-o File] [-m] [-w] [-e] [-p A4|A3|LETTER] [-s Scale] [-z] [--] "},
   };
   for (const Case& c : cases) {
     const ProgramRun run = Zanplot(c.args);
@@ -519,8 +749,8 @@ TEST_F(ZanplotRun, BadInputStatuses) {
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(dir_)) left.push_back(entry.path().filename());
   std::sort(left.begin(), left.end());
-  const std::vector<std::string> expected = {".stderr", ".stdout", "Zandel.cfg", "fix.ZDL",
-                                             "fix.lib",  "kept.svg", "nolib.ZDL", "nopart.ZDL"};
+  const std::vector<std::string> expected = {".stderr",   ".stdout",   "Zandel.cfg", "fix.ZDL",    "fix.lib",
+                                             "kept.svg", "nolib.ZDL", "nopart.ZDL", "zanplot.cfg"};
   EXPECT_EQ(left, expected);
 }
 
