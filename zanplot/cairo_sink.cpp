@@ -193,10 +193,12 @@ CairoSink::CairoSink(const LayerTableStruct& layers, PlotColourMode mode, PlotFo
 CairoSink::~CairoSink() = default;
 
 CairoSink::Ink& CairoSink::Current() {
-  int& index = ink_of_[colour_];
+  int& index = ink_of_[static_cast<size_t>(colour_)];
   if (index == 0) {
     inks_.emplace_back();
-    inks_.back().rgb = mode_ == PlotColourMode::kMono ? PlotRgb{} : PlotColourNumber(colour_);
+    inks_.back().rgb = colour_ >= 16                     ? overrides_[static_cast<size_t>(colour_ - 16)]
+                       : mode_ == PlotColourMode::kMono ? PlotRgb{}
+                                                        : PlotColourNumber(colour_);
     index = static_cast<int>(inks_.size());
   }
   return inks_[index - 1];
@@ -218,8 +220,28 @@ void CairoSink::UseLayer(int layer, bool /*shown*/) {
     colour = WrapColour(layer == kAutoBoxColourLayer ? kAutoBoxColour : LayerDrawColour(layers_, layer));
     if (mode_ == PlotColourMode::kWhite) colour = PlotColourOnWhite(colour);
   }
+  if (override_ >= 0) colour = 16 + override_;
   if (colour != colour_) at_current_ = false;
   colour_ = colour;
+}
+
+void CairoSink::SetOverride(const PlotRgb& rgb) {
+  size_t i = 0;
+  while (i < overrides_.size() && !(overrides_[i].red == rgb.red && overrides_[i].green == rgb.green &&
+                                    overrides_[i].blue == rgb.blue))
+    ++i;
+  if (i == overrides_.size()) {
+    overrides_.push_back(rgb);
+    ink_of_.push_back(0);
+  }
+  override_ = static_cast<int>(i);
+  at_current_ = false;
+  colour_ = 16 + override_;
+}
+
+void CairoSink::ClearOverride() {
+  override_ = -1;
+  at_current_ = false;
 }
 
 void CairoSink::MoveTo(int x, int y) {

@@ -118,6 +118,12 @@ class CairoSink : public DrawingSink {
   // 10 or 11 drawing units; the picture looks as the editor shows it.
   int PinTextGap(int drawing_units) override;
 
+  // Draws what follows in `rgb` whatever the layers' colours (a picture of
+  // changes colours each object by what happened to it), until
+  // ClearOverride; the layers' modes still decide what is shown.
+  void SetOverride(const PlotRgb& rgb);
+  void ClearOverride();
+
   // What the gathered drawing covers, device units: the lines with their
   // width and ends, the areas, the texts' inked glyphs.
   PlotExtent Extent() const;
@@ -173,8 +179,12 @@ class CairoSink : public DrawingSink {
   PlotColourMode mode_;
   PlotFont& font_;
   std::vector<Ink> inks_;          // in the order first drawn in
-  std::array<int, 16> ink_of_{};   // colour number -> index in inks_ + 1; 0: none yet
-  int colour_ = 0;                 // colour number of the layer in use
+  // Colour number -> index in inks_ + 1; 0: none yet.  Numbers from 16 on
+  // are the override colours, in the order first set.
+  std::vector<int> ink_of_ = std::vector<int>(16);
+  std::vector<PlotRgb> overrides_;  // colour of number 16 + i
+  int override_ = -1;               // index in overrides_ of the colour in force; -1: the layers'
+  int colour_ = 0;                  // colour number of the layer in use
   int x_ = 0, y_ = 0;              // current point, device units
   bool at_current_ = false;        // the outline path's current point is (x_, y_)
   int direction_ = kTextHorizontal;

@@ -22,6 +22,7 @@
 #include "schematic/render.h"
 #include "zanplot/cairo_sink.h"
 #include "zanplot/layout.h"
+#include "zanplot/picture_diff.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ struct Arguments {
   PlotPaper paper = PlotPaper::kNone;
   double scale = kPlotDefaultScale;
   std::string drawing;
+  std::string diff_old;  // --diff: the old drawing; `drawing` is the new one
 };
 
 [[noreturn]] void UsageFatal(const std::string& message) { OutputUsageFatal(kUsage, message); }
@@ -70,6 +72,11 @@ Arguments ParseArguments(int argc, char** argv) {
   bool mono = false, white = false, editor = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (!options_ended && arg == "--diff") {
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') UsageFatal("Option --diff needs the old drawing.");
+      args.diff_old = argv[++i];
+      continue;
+    }
     if (OutputTakeDrawingArgument(arg, kUsage, &options_ended, &args.drawing)) continue;
     if (arg == "-z") OutputUsageAndBanner(kUsage, kBanner);
     if (arg == "-m") {
@@ -165,6 +172,54 @@ void GatherPicture(const ZanplotDrawing& drawing, CairoSink& sink) {
   DrawStructList(context, drawing.objects);
 }
 
+// The colours of a picture of changes.
+constexpr PlotRgb kUnchangedInk{0.6, 0.6, 0.6};
+constexpr PlotRgb kRemovedInk{0.85, 0, 0};
+constexpr PlotRgb kAddedInk{0, 0.6, 0};
+
+// The changes from `old` to `now` gathered through the shared rendering,
+// each object in the colour of what happened to it, and the legend (or "no
+// changes") above the top left corner.
+void GatherDiffPicture(const ZanplotDrawing& old, const ZanplotDrawing& now, CairoSink& sink) {
+  const auto missing = [](const std::string& message) { OutputFatal(message); };
+  const RenderContext old_context{sink, old.layers, old.libraries, missing};
+  const RenderContext new_context{sink, now.layers, now.libraries, missing};
+  const PictureDiff diff = DiffPictures(old.objects, now.objects);
+  for (const PictureDiffItem& item : diff.items) {
+    switch (item.change) {
+      case PictureChange::kUnchanged:
+        sink.SetOverride(kUnchangedInk);
+        DrawStruct(new_context, *item.object);
+        break;
+      case PictureChange::kRemoved:
+        sink.SetOverride(kRemovedInk);
+        DrawStruct(old_context, *item.object);
+        break;
+      case PictureChange::kAdded:
+        sink.SetOverride(kAddedInk);
+        DrawStruct(new_context, *item.object);
+        break;
+    }
+  }
+  const PlotExtent extent = sink.Extent();
+  // Drawing units: four a device unit; each line of the legend 48 high.
+  const int left = extent.empty ? 0 : static_cast<int>(std::floor(extent.x1)) * 4;
+  int bottom = extent.empty ? 0 : static_cast<int>(std::floor(extent.y1)) * 4 - 24;
+  const auto line = [&](const PlotRgb& ink, const char* text) {
+    sink.SetOverride(ink);
+    DrawStyledText(sink, left, bottom, text, kTextHorizontal, 1, kJustLeft, kJustBottom);
+    bottom -= 48;
+  };
+  if (diff.removed == 0 && diff.added == 0) {
+    line(kUnchangedInk, "no changes");
+  } else {
+    line(kAddedInk, "added");
+    line(kRemovedInk, "removed");
+    line(kUnchangedInk, "unchanged");
+  }
+  sink.ClearOverride();
+}
+
 // The picture in its format, whole.
 std::string RenderPicture(const CairoSink& sink, const Arguments& args, const PlotPage& page, int editor_back) {
   const PlotFormat format = *args.format;
@@ -247,6 +302,13 @@ int main(int argc, char** argv) {
 
   ZanplotDrawing drawing;
   OutputReadDrawing(file, opened, library_list, &drawing.objects, &drawing.layers, drawing.libraries);
+  ZanplotDrawing old_drawing;
+  if (!args.diff_old.empty()) {
+    std::string old_opened;
+    std::FILE* old_file = OutputOpenDrawing(args.diff_old, kUsage, &old_opened);
+    OutputReadDrawing(old_file, old_opened, library_list, &old_drawing.objects, &old_drawing.layers,
+                      old_drawing.libraries);
+  }
 
   PlotFont font;
   if (!font.Load()) {
@@ -254,7 +316,11 @@ int main(int argc, char** argv) {
     OutputFatal("No monospace font found for the texts");
   }
   CairoSink sink(drawing.layers, *args.colours, font);
-  GatherPicture(drawing, sink);
+  if (args.diff_old.empty()) {
+    GatherPicture(drawing, sink);
+  } else {
+    GatherDiffPicture(old_drawing, drawing, sink);
+  }
   const PlotExtent extent = sink.Extent();
   if (extent.empty) std::fputs("ZANDEL: Note: the drawing draws nothing; the picture is blank.\n", stderr);
   const PlotPage page = PlotLayout(extent, *args.format, args.paper, args.scale);

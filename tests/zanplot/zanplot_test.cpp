@@ -755,3 +755,85 @@ TEST_F(ZanplotRun, BadInputStatuses) {
 }
 
 }  // namespace
+
+// The picture of the changes between two drawings, read back from a PNG on
+// white: unchanged objects grey, removed ones red, added ones green, a
+// moved part red at its old place and green at its new, the legend above
+// the drawing.
+TEST_F(ZanplotRun, DiffPictureColoursEachChange) {
+  constexpr Rgb kGrey{153, 153, 153}, kRemoved{217, 0, 0}, kAdded{0, 153, 0};
+  const std::string wire = "P L 0 2\n\t400 200\n\t400 600\n";  // device x 100, y 50..150
+  const std::string text = "T 10 2000 400 0\nHELLO\n";        // around device (500, 100)
+  const std::string base = kFrame + wire + text;
+  // Which of the picture's colours a pixel is (antialiased edges count).
+  const auto nearest = [&](Rgb p, const std::vector<Rgb>& inks) {
+    auto d = [](Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); };
+    Rgb best = kWhite;
+    for (const Rgb& ink : inks)
+      if (d(p, ink) < d(p, best)) best = ink;
+    return best;
+  };
+  const auto ink_of = [&](Rgb p) { return nearest(p, {kGrey, kRemoved, kAdded}); };
+  const auto near_around = [&](const Image& image, int x0, int y0, Rgb ink) {
+    for (int y = y0 - 4; y <= y0 + 4; ++y)
+      for (int x = x0 - 4; x <= x0 + 4; ++x)
+        if (ink_of(image.At(x, y)) == ink) return true;
+    return false;
+  };
+  struct Case {
+    const char* name;
+    std::string old_records, new_records;
+    std::vector<std::pair<int, int>> removed, added;  // device points near which the colour shows
+    bool no_changes;
+  };
+  const std::vector<Case> cases = {
+      {"nothing changed", base + LibItem("INV", 2800, 2000), base + LibItem("INV", 2800, 2000), {}, {}, true},
+      {"a wire added", base, base + "P L 0 2\n\t1200 200\n\t1200 600\n", {}, {{300, 100}}, false},
+      {"a part moved", base + LibItem("INV", 2800, 2000), base + LibItem("INV", 2000, 2000), {{696, 500}},
+       {{496, 500}}, false},
+      {"a text removed", base, kFrame + wire, {{500, 100}}, {}, false},
+  };
+  Write("fix.lib", kLibrary);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write("old.ZDL", Drawing("fix", c.old_records));
+    Write("new.ZDL", Drawing("fix", c.new_records));
+    const ProgramRun run = Zanplot({"-w", "--diff", "old.ZDL", "-o", "diff.png", "new.ZDL"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Image image = Png("diff.png");
+    // The frame's top left corner: the first row mostly grey.
+    int corner_x = -1, corner_y = -1;
+    for (int y = 0; y < image.png.height && corner_y < 0; ++y) {
+      int grey = 0, first = -1;
+      for (int x = 0; x < image.png.width; ++x)
+        if (image.At(x, y) == kGrey) grey++, first = first < 0 ? x : first;
+      if (grey > 900) corner_x = first, corner_y = y;
+    }
+    ASSERT_GE(corner_y, 0);
+    // The unchanged wire stays grey in every case.
+    EXPECT_TRUE(image.At(corner_x + 100, corner_y + 100) == kGrey);
+    int red = 0, green = 0, legend_red = 0, legend_green = 0;
+    for (int y = 0; y < image.png.height; ++y)
+      for (int x = 0; x < image.png.width; ++x) {
+        const Rgb p = image.At(x, y);
+        const bool r = ink_of(p) == kRemoved, g = ink_of(p) == kAdded;
+        (y < corner_y - 2 ? legend_red : red) += r;
+        (y < corner_y - 2 ? legend_green : green) += g;
+      }
+    EXPECT_EQ(red > 0, !c.removed.empty());
+    EXPECT_EQ(green > 0, !c.added.empty());
+    // The legend names the colours, or says that nothing changed.
+    EXPECT_EQ(legend_red > 0, !c.no_changes);
+    EXPECT_EQ(legend_green > 0, !c.no_changes);
+    for (const auto& [x, y] : c.removed)
+      EXPECT_TRUE(near_around(image, corner_x + x, corner_y + y, kRemoved)) << x << "," << y;
+    for (const auto& [x, y] : c.added)
+      EXPECT_TRUE(near_around(image, corner_x + x, corner_y + y, kAdded)) << x << "," << y;
+    const ProgramRun svg = Zanplot({"-w", "--diff", "old.ZDL", "-o", "diff.svg", "new.ZDL"});
+    ASSERT_EQ(svg.status, 0) << svg.err;
+    std::ifstream in(dir_ / "diff.svg");
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.find(">no changes</text>") != std::string::npos, c.no_changes);
+    EXPECT_EQ(bytes.find(">removed</text>") != std::string::npos, !c.no_changes);
+  }
+}
