@@ -10,6 +10,7 @@
 #include "schematic/drawing_file.h"
 #include "schematic/file_search.h"
 #include "schematic/part_binding.h"
+#include "schematic/same_file.h"
 #include "schematic/standard_streams.h"
 
 namespace {
@@ -104,6 +105,13 @@ bool OutputTakeDrawingArgument(const std::string& arg, const char* usage, bool* 
   if (arg != "--") return false;
   *options_ended = true;
   return true;
+}
+
+void OutputRefuseDrawingAsProduct(const std::string& drawing, const std::string& output, std::FILE* file,
+                                  const char* what) {
+  if (!NamesSameFile(drawing, output)) return;
+  if (file != nullptr) std::fclose(file);
+  OutputFatal("\"" + output + "\" is the drawing itself; " + what + " goes to another file");
 }
 
 void OutputOpenProduct(AtomicFile& output, const std::string& path, std::FILE* drawing) {

@@ -62,6 +62,13 @@ bool OutputTakeDrawingArgument(const std::string& arg, const char* usage, bool* 
 // regular file" alone.
 std::FILE* OutputOpenDrawing(const std::string& name, const char* usage, std::string* opened = nullptr);
 
+// The product (`what`: "the net list", "the picture") goes to another file:
+// when `output` names the drawing `drawing` (however it is spelled: another
+// path, a link), closes `file` (when given) and ends through the fatal path
+// with "\"OUTPUT\" is the drawing itself; WHAT goes to another file".
+void OutputRefuseDrawingAsProduct(const std::string& drawing, const std::string& output, std::FILE* file,
+                                  const char* what);
+
 // Opens `path`, the file named for the program's product, through `output`
 // (a FIFO is waited on, as a shell's redirection waits); when it cannot be
 // opened, closes `drawing` and ends with "Failed to open file PATH".  From

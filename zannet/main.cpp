@@ -21,7 +21,6 @@
 #include "schematic/netlist.h"
 #include "schematic/netlist_formats.h"
 #include "schematic/output_program.h"
-#include "schematic/same_file.h"
 
 namespace {
 
@@ -209,14 +208,6 @@ std::string DrawingFileText(const ZannetDrawing& drawing, const std::vector<std:
   return text;
 }
 
-// The product (`what`) goes to another file: the drawing read is never
-// written over, however its name is spelled.
-void RefuseSameFile(const std::string& drawing, const std::string& output, std::FILE* file, const char* what) {
-  if (!NamesSameFile(drawing, output)) return;
-  std::fclose(file);
-  OutputFatal("\"" + output + "\" is the drawing itself; " + what + " goes to another file");
-}
-
 // The file name git passes for a side that has no file.
 constexpr const char* kNoDrawing = "/dev/null";
 
@@ -262,7 +253,7 @@ int main(int argc, char** argv) {
   std::string opened;
   std::FILE* file = OutputOpenDrawing(args.drawing, kUsage, &opened);
   if (!args.output.empty())
-    RefuseSameFile(opened, args.output, file, args.annotate ? "the annotated drawing" : "the net list");
+    OutputRefuseDrawingAsProduct(opened, args.output, file, args.annotate ? "the annotated drawing" : "the net list");
   AtomicFile output;
   if (!args.output.empty()) OutputOpenProduct(output, args.output, file);
 

@@ -27,8 +27,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: zanplot [-T svg|pdf|png] [-o File] [-m] [-w] [-e] [-p A4|A3|LETTER] [-s Scale] [-z] [--] "
-    "ZandelFile.ZDL\n";
+    "Usage: zanplot [-T svg|pdf|png] [-o File] [-m] [-w] [-e] [-p A4|A3|LETTER] [-s Scale] [--diff Old.ZDL] [-z] "
+    "[--] ZandelFile.ZDL\n";
 constexpr const char* kBanner =
     "Zanplot - Zandel drawing to SVG, PDF or PNG picture, version 2.4\n"
     "Built " __DATE__ "\n";
@@ -297,6 +297,16 @@ int main(int argc, char** argv) {
 
   std::string opened;
   std::FILE* file = OutputOpenDrawing(args.drawing, kUsage, &opened);
+  if (!args.output.empty()) {
+    // Neither drawing is ever written over by the picture.
+    OutputRefuseDrawingAsProduct(opened, args.output, file, "the picture");
+    if (!args.diff_old.empty()) {
+      std::string old_opened;
+      std::FILE* old_file = OutputOpenDrawing(args.diff_old, kUsage, &old_opened);
+      std::fclose(old_file);
+      OutputRefuseDrawingAsProduct(old_opened, args.output, file, "the picture");
+    }
+  }
   AtomicFile output;
   if (!args.output.empty()) OutputOpenProduct(output, args.output, file);
 

@@ -734,7 +734,11 @@ TEST_F(ZanplotRun, BadInputStatuses) {
       {{"nofile"}, 70, "ZANDEL: Failed to open ZDL file"},
       {{"-o", "kept.svg", "nopart"}, 70, "ZANDEL: Failed to find part \"NOSUCH\" in library"},
       {{"-o", "kept.svg", "nolib"}, 1, "ZANDEL: "},
-      {{"-z"}, 255, "Usage: zanplot [-T svg|pdf|png] [-o File] [-m] [-w] [-e] [-p A4|A3|LETTER] [-s Scale] [-z] [--] "},
+      {{"-T", "svg", "-o", "./fix.ZDL", "fix"}, 70, "\"./fix.ZDL\" is the drawing itself; the picture goes to another file"},
+      {{"-T", "svg", "--diff", "fix", "-o", "fix.ZDL", "nopart"}, 70, "\"fix.ZDL\" is the drawing itself"},
+      {{"-z"}, 255,
+       "Usage: zanplot [-T svg|pdf|png] [-o File] [-m] [-w] [-e] [-p A4|A3|LETTER] [-s Scale] [--diff Old.ZDL] [-z] "
+       "[--] ZandelFile.ZDL\n"},
   };
   for (const Case& c : cases) {
     const ProgramRun run = Zanplot(c.args);
@@ -745,6 +749,7 @@ TEST_F(ZanplotRun, BadInputStatuses) {
     EXPECT_TRUE(run.out.empty()) << shown;
   }
   EXPECT_EQ(ReadProgramOutput(dir_ / "kept.svg"), "old");
+  EXPECT_EQ(ReadProgramOutput(dir_ / "fix.ZDL").rfind("Zandel ZANDEL PROGRAM", 0), 0u) << "the drawing was written over";
   EXPECT_FALSE(fs::exists(dir_ / "fix.jpg"));
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(dir_)) left.push_back(entry.path().filename());
