@@ -297,15 +297,12 @@ int main(int argc, char** argv) {
 
   std::string opened;
   std::FILE* file = OutputOpenDrawing(args.drawing, kUsage, &opened);
+  std::string old_opened;
+  std::FILE* old_file = args.diff_old.empty() ? nullptr : OutputOpenDrawing(args.diff_old, kUsage, &old_opened);
   if (!args.output.empty()) {
     // Neither drawing is ever written over by the picture.
+    if (old_file != nullptr) OutputRefuseDrawingAsProduct(old_opened, args.output, old_file, "the picture");
     OutputRefuseDrawingAsProduct(opened, args.output, file, "the picture");
-    if (!args.diff_old.empty()) {
-      std::string old_opened;
-      std::FILE* old_file = OutputOpenDrawing(args.diff_old, kUsage, &old_opened);
-      std::fclose(old_file);
-      OutputRefuseDrawingAsProduct(old_opened, args.output, file, "the picture");
-    }
   }
   AtomicFile output;
   if (!args.output.empty()) OutputOpenProduct(output, args.output, file);
@@ -313,12 +310,9 @@ int main(int argc, char** argv) {
   ZanplotDrawing drawing;
   OutputReadDrawing(file, opened, library_list, &drawing.objects, &drawing.layers, drawing.libraries);
   ZanplotDrawing old_drawing;
-  if (!args.diff_old.empty()) {
-    std::string old_opened;
-    std::FILE* old_file = OutputOpenDrawing(args.diff_old, kUsage, &old_opened);
+  if (old_file != nullptr)
     OutputReadDrawing(old_file, old_opened, library_list, &old_drawing.objects, &old_drawing.layers,
                       old_drawing.libraries);
-  }
 
   PlotFont font;
   if (!font.Load()) {

@@ -37,13 +37,7 @@ void LoadTypedLibrary(LibraryList& libraries) {
   std::string text = bench::kLibrary;
   const std::string def = "DEF R R 2 0 1 0\n";
   text.insert(text.find(def) + def.size(), "#PIN 1 1 output\n#PIN 2 2 input\n");
-  std::FILE* file = fmemopen(text.data(), text.size(), "r");
-  LibraryReadResult result = ReadLibraryFile(file, [](const std::string& m) { std::fprintf(stderr, "%s\n", m.c_str()); });
-  std::fclose(file);
-  auto* library = new LibraryStruct;
-  library->name = "bench";
-  library->index = std::move(result.tree);
-  libraries.head = library;
+  bench::LoadLibrary(libraries, text);
 }
 
 void Run(const LibraryList& libraries, const char* title) {

@@ -14,8 +14,9 @@ const char kLibrary[] =
     "ZANDEL-LIB Version 1\n"
     "DEF R R 2 0 1 0\nPINS\n~\n~\nENDPINS\nDRAW\nS 2 -2 -5 2 5\nL 12 0 5 0 9\nL 12 0 -5 0 -9\nENDDRAW\nENDDEF\n";
 
-inline void LoadLibrary(LibraryList& libraries) {
-  std::FILE* file = fmemopen(const_cast<char*>(kLibrary), sizeof kLibrary - 1, "r");
+// Loads `text` (the benchmark's library unless given) as the library "bench".
+inline void LoadLibrary(LibraryList& libraries, std::string text = kLibrary) {
+  std::FILE* file = fmemopen(text.data(), text.size(), "r");
   LibraryReadResult result = ReadLibraryFile(file, [](const std::string& m) { std::fprintf(stderr, "%s\n", m.c_str()); });
   std::fclose(file);
   auto* library = new LibraryStruct;

@@ -10,6 +10,7 @@
 
 #include "tests/common/run_program.h"
 #include "tests/common/temp_dir.h"
+#include "tests/zannet/zannet_run.h"
 
 namespace {
 
@@ -66,12 +67,6 @@ std::string Pair(const std::string& a, const std::string& an, const std::string&
                  int x = 0) {
   return Part(a, an, x) + Part(b, bn, x + 200) + Line({{x, -144}, {x, -208}, {x + 200, -208}, {x + 200, -144}}) +
          Line({{x, 144}, {x, 208}, {x + 200, 208}, {x + 200, 144}});
-}
-
-ProgramRun Zannet(const std::vector<std::string>& args) {
-  ProgramRunOptions options;
-  options.env = std::vector<std::string>{"PATH=/usr/bin:/bin"};
-  return RunProgramIn(fs::current_path(), ZANNET_BIN, args, options);
 }
 
 // The JSON form read back by python3's json module, one line per finding:
@@ -159,10 +154,10 @@ TEST(ZannetErc, OneDrawingPerMistakeFoundAtItsPinInTextAndJson) {
   };
   for (const Row& row : rows) {
     WriteFile("t.ZDL", kHead + row.records);
-    ProgramRun run = Zannet({"--check", "t.ZDL"});
+    ProgramRun run = RunZannet({"--check", "t.ZDL"});
     EXPECT_EQ(run.out, row.text) << row.what;
     EXPECT_EQ(run.status, row.status) << row.what << "\n" << run.err;
-    run = Zannet({"--check", "--format", "json", "t.ZDL"});
+    run = RunZannet({"--check", "--format", "json", "t.ZDL"});
     EXPECT_EQ(run.status, row.status) << row.what << "\n" << run.err;
     EXPECT_EQ(JsonSummary(run.out), row.json) << row.what << "\n" << run.out;
   }
@@ -208,10 +203,10 @@ TEST(ZannetErc, SoundConstructionsAreQuiet) {
   };
   for (const Row& row : rows) {
     WriteFile("t.ZDL", kHead + row.records);
-    ProgramRun run = Zannet({"--check", "t.ZDL"});
+    ProgramRun run = RunZannet({"--check", "t.ZDL"});
     EXPECT_EQ(run.out, row.text) << row.what;
     EXPECT_EQ(run.status, row.status) << row.what << "\n" << run.err;
-    run = Zannet({"--check", "--format", "json", "t.ZDL"});
+    run = RunZannet({"--check", "--format", "json", "t.ZDL"});
     EXPECT_EQ(run.out, "{\"file\": \"t.ZDL\", \"findings\": [], \"errors\": 0, \"warnings\": 0}\n") << row.what;
   }
 }
@@ -252,16 +247,16 @@ TEST(ZannetErc, NoConnectMarksFromTheFile) {
   };
   for (const Row& row : rows) {
     WriteFile("t.ZDL", kHead + row.records);
-    ProgramRun run = Zannet({"--check", "t.ZDL"});
+    ProgramRun run = RunZannet({"--check", "t.ZDL"});
     EXPECT_EQ(run.out, row.text) << row.what;
     EXPECT_EQ(run.status, row.status) << row.what << "\n" << run.err;
-    run = Zannet({"--check", "--format", "json", "t.ZDL"});
+    run = RunZannet({"--check", "--format", "json", "t.ZDL"});
     EXPECT_EQ(run.status, row.status) << row.what << "\n" << run.err;
     EXPECT_EQ(JsonSummary(run.out), row.json) << row.what << "\n" << run.out;
   }
   // --strict fails the check on the warning of a marked wired pin.
   WriteFile("t.ZDL", kHead + pair + Mark(0, 144) + Mark(200, 144) + Mark(0, -144));
-  EXPECT_EQ(Zannet({"--check", "--strict", "t.ZDL"}).status, 3);
+  EXPECT_EQ(RunZannet({"--check", "--strict", "t.ZDL"}).status, 3);
 }
 
 // A library with damaged "#PIN" lines loads: each line is told on standard
@@ -289,16 +284,16 @@ TEST(ZannetErc, DamagedPinLinesWarnAndTheOutputGoesOn) {
         std::vector<std::string>{"t.ZDL"}, std::vector<std::string>{"-f", "kicad", "t.ZDL"},
         std::vector<std::string>{"-f", "spice", "t.ZDL"}}) {
     WriteFile("erc.lib", sound);
-    const ProgramRun expected = Zannet(args);
+    const ProgramRun expected = RunZannet(args);
     WriteFile("erc.lib", damaged);
-    const ProgramRun run = Zannet(args);
+    const ProgramRun run = RunZannet(args);
     EXPECT_EQ(run.err, warnings + expected.err) << args[0];
     EXPECT_EQ(run.out, expected.out) << args[0];
     EXPECT_EQ(run.status, expected.status) << args[0];
     EXPECT_FALSE(expected.out.empty()) << args[0];
   }
   WriteFile("erc.lib", damaged);
-  const ProgramRun run = Zannet({"--check", "t.ZDL"});
+  const ProgramRun run = RunZannet({"--check", "t.ZDL"});
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.out, "t.ZDL:0:144: error: PINOPEN: pin 2 of R1 is not connected\n"
                      "t.ZDL:200:144: error: PINOPEN: pin 2 of R2 is not connected\n");
@@ -346,7 +341,7 @@ TEST(ZannetErc, SeveritiesStatusesAndSettings) {
   };
   for (const auto& c : cases) {
     WriteFile("Zandel.cfg", c.config ? c.config : "; the defaults\n");
-    const ProgramRun run = Zannet(c.args);
+    const ProgramRun run = RunZannet(c.args);
     EXPECT_EQ(run.out, c.out) << c.args[c.args.size() - 1] << " " << (c.config ? c.config : "");
     EXPECT_EQ(run.status, c.status) << run.err;
   }
@@ -354,17 +349,17 @@ TEST(ZannetErc, SeveritiesStatusesAndSettings) {
   // The pin conflict table of Zandel.cfg: two outputs allowed.
   WriteFile("d.ZDL", kHead + Pair("OUT", "U1", "OUT", "U2"));
   WriteFile("Zandel.cfg", "PinConflicts \"output:output=ok\"\n");
-  ProgramRun run = Zannet({"--check", "d.ZDL"});
+  ProgramRun run = RunZannet({"--check", "d.ZDL"});
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.status, 0);
   WriteFile("Zandel.cfg", "PinConflicts \"output:output=warning\"\n");
-  run = Zannet({"--check", "d.ZDL"});
+  run = RunZannet({"--check", "d.ZDL"});
   EXPECT_EQ(run.out, "d.ZDL:200:-144: warning: DRIVERS: net driven by output pin 1 of U1 and by output pin 1 of U2\n");
   EXPECT_EQ(run.status, 0);
 
   // Bad settings and options.
   WriteFile("Zandel.cfg", "CheckSeverity \"DANGLE=loud\"\n");
-  run = Zannet({"--check", "d.ZDL"});
+  run = RunZannet({"--check", "d.ZDL"});
   EXPECT_EQ(run.status, 70);
   EXPECT_EQ(run.err, "ZANDEL: CheckSeverity of Zandel.cfg: \"DANGLE=loud\" is not CODE=error, CODE=warning or "
                      "CODE=off with a code of the check\n");
@@ -373,13 +368,13 @@ TEST(ZannetErc, SeveritiesStatusesAndSettings) {
                                                std::vector<std::string>{"--format", "json", "d.ZDL"},
                                                std::vector<std::string>{"--check", "--severity", "loud", "d.ZDL"},
                                                std::vector<std::string>{"--check", "--format", "xml", "d.ZDL"}}) {
-    run = Zannet(args);
+    run = RunZannet(args);
     EXPECT_EQ(run.status, 70) << args[0];
     EXPECT_EQ(run.out, "");
   }
-  run = Zannet({"--format", "json", "d.ZDL"});
+  run = RunZannet({"--format", "json", "d.ZDL"});
   EXPECT_NE(run.err.find("Option --format needs --check."), std::string::npos) << run.err;
-  run = Zannet({"--check", "--severity", "loud", "d.ZDL"});
+  run = RunZannet({"--check", "--severity", "loud", "d.ZDL"});
   EXPECT_NE(run.err.find("Unknown severity \"loud\"."), std::string::npos) << run.err;
 }
 
