@@ -1,0 +1,41 @@
+// Runs ngspice in batch mode on a deck, as a child process, in a private
+// temporary directory that is removed when the run object goes away.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+namespace sim {
+
+class SimulationRun {
+ public:
+  SimulationRun() = default;
+  ~SimulationRun();  // stops a child still running, removes the directory
+  SimulationRun(const SimulationRun&) = delete;
+  SimulationRun& operator=(const SimulationRun&) = delete;
+
+  // Writes DECK into a fresh private directory and starts
+  // "ngspice -b -r <dir>/result.raw <dir>/deck.cir" with the log in
+  // <dir>/ngspice.log. False with *error set when it cannot start (a missing
+  // ngspice says how to install it).
+  bool Start(const std::string& deck, std::string* error);
+
+  enum class State { NotStarted, Running, Finished, Failed, Stopped };
+  // Non-blocking: looks whether the child has ended.
+  State Poll();
+  // Stops the child (and its process group) and waits for it.
+  void Stop();
+
+  const std::string& RawPath() const { return raw_path_; }
+  std::string Log() const;              // the whole log so far
+  std::string FirstErrorLine() const;   // "" when the log holds no error
+  double Seconds() const;               // since Start
+
+ private:
+  pid_t pid_ = -1;
+  State state_ = State::NotStarted;
+  std::string dir_, raw_path_, log_path_;
+  double started_ = 0;
+};
+
+}  // namespace sim
