@@ -233,6 +233,16 @@ class Reader {
     RawVector vector;
     vector.name = fields[1];
     vector.type = fields[2];
+    // Parameters after the type: "dims=1" marks a single value that a
+    // control block made (a measurement), written beside the waveforms.
+    for (std::string_view rest = line.substr(start); !rest.empty();) {
+      const std::size_t at = rest.find_first_not_of(" \t");
+      if (at == std::string_view::npos) break;
+      rest.remove_prefix(at);
+      const std::size_t end = std::min(rest.find_first_of(" \t"), rest.size());
+      if (rest.substr(0, end) == "dims=1") vector.single_value = true;
+      rest.remove_prefix(end);
+    }
     plot->vectors.push_back(std::move(vector));
     return true;
   }

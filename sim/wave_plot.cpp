@@ -382,7 +382,9 @@ WaveView MakeWaveView(const RawPlot& plot, const std::vector<std::string>& vecto
   }
   std::vector<const RawVector*> shown;
   if (vectors.empty()) {
-    for (std::size_t i = 1; i < plot.vectors.size(); ++i) shown.push_back(&plot.vectors[i]);
+    // A measurement's single value is no waveform; named, it is shown.
+    for (std::size_t i = 1; i < plot.vectors.size(); ++i)
+      if (!plot.vectors[i].single_value || plot.points <= 1) shown.push_back(&plot.vectors[i]);
   } else {
     for (const std::string& n : vectors)
       if (const RawVector* v = FindRawVector(plot, n)) shown.push_back(v);

@@ -302,4 +302,15 @@ TEST(WavePlot, ViewsOfEachKindOfPlot) {
   EXPECT_EQ(sim::MakeWaveView(FixturePlot("divider_binary.raw", "DC"), {}).kind, sim::WaveKind::DcSweep);
 }
 
+// A control block's measure is no waveform: left out of the default view,
+// shown when asked for by name.
+TEST(WavePlot, MeasurementsOnlyWhenNamed) {
+  const sim::RawPlot ac = FixturePlot("control_ascii.raw", "AC");
+  std::vector<std::string> names;
+  for (const sim::WaveTrace& t : sim::MakeWaveView(ac, {}).traces) names.push_back(t.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"db(v(in))", "ph(v(in))", "db(v(out))", "ph(v(out))", "db(i(v1))",
+                                             "ph(i(v1))"}));
+  EXPECT_EQ(sim::MakeWaveView(ac, {"f3db"}).traces.size(), 2u);
+}
+
 }  // namespace
