@@ -176,6 +176,16 @@ TEST(Zanwave, DrawingWithAControlBlockShowsItsAcResponse) {
   for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{".stderr", ".stdout", "ctl.ZDL", "ctl.pdf", "sim.lib"}));
+  // A block that runs no analysis: no results, and that is said.
+  std::string idle = LowPass("159.155n", ".control");
+  y = 976;
+  for (const char* line : {"echo nothing to run", "quit", ".endc"}) idle += Text(10, 3000, y += 12, line);
+  std::ofstream(dir.path() + "/idle.ZDL") << idle;
+  const ProgramRun none = Zanwave(dir, {"-o", "idle.pdf", "idle.ZDL"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.err.find("\nZANDEL: ngspice failed: it wrote no results (no analysis ran)\n"), std::string::npos)
+      << none.err;
+  EXPECT_FALSE(fs::exists(dir.path() + "/idle.pdf"));
   // -p chooses the operating point the block made first.
   const ProgramRun op = Zanwave(dir, {"-o", "op.pdf", "-p", "op", "ctl.ZDL"});
   ASSERT_EQ(op.status, 0) << op.err;
