@@ -6,11 +6,13 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <thread>
 
 #include "sim/ngspice_run.h"
 #include "sim/raw_file.h"
+#include "tests/common/temp_dir.h"
 
 namespace {
 
@@ -110,6 +112,42 @@ TEST(NgspiceAccuracy, LowPassCornerAndTimeConstantWithinOnePercent) {
     // Settled at the end: within 1% of the step's height.
     EXPECT_NEAR(v->re.back(), 1.0, 0.01);
   }
+}
+
+// The deck that the editor writes for the example simulation of the demo
+// (examples/simulation.script): its analyses run in a control block that
+// ends with quit. Through the runner and the reader the divider's midpoint
+// is 10 V x 3k / (1k + 3k) = 7.5 V, OUT falls 3 dB at 1 kHz, and the
+// block's measurement of that frequency is in the AC plot.
+TEST(NgspiceAccuracy, TheDemoExampleDeck) {
+  const std::string deck =
+      "* sim.ZDL\nC1 OUT 0 159.155n\nR1 IN MID 1k\nR2 MID 0 3k\nR3 IN OUT 1k\nV1 IN 0 DC 10 AC 1\n.control\nop\n"
+      "print v(mid)\nac dec 100 10 100k\nmeas ac f3db when vm(out)=0.70710678\nwrdata ac.dat vdb(out)\n"
+      "quit\n.endc\n.end\n";
+  TempDir dir;  // ngspice writes the block's ac.dat where it runs
+  for (bool ascii : {false, true}) {
+    SCOPED_TRACE(ascii ? "ASCII" : "binary");
+    const sim::RawFile raw = Simulate(deck, ascii);
+    const sim::RawPlot* op = sim::FindRawPlot(raw, "Operating Point");
+    ASSERT_NE(op, nullptr);
+    const sim::RawVector* mid = sim::FindRawVector(*op, "v(mid)");
+    ASSERT_NE(mid, nullptr);
+    ASSERT_EQ(mid->re.size(), 1u);
+    EXPECT_NEAR(mid->re[0], 7.5, 1e-9);
+    const sim::RawPlot* ac = sim::FindRawPlot(raw, "AC Analysis");
+    ASSERT_NE(ac, nullptr);
+    const sim::RawVector* out = sim::FindRawVector(*ac, "v(out)");
+    ASSERT_NE(out, nullptr);
+    std::vector<double> gain_db;
+    for (std::size_t i = 0; i < out->re.size(); ++i)
+      gain_db.push_back(20 * std::log10(std::hypot(out->re[i], out->im[i])));
+    EXPECT_NEAR(Crossing(ac->vectors[0].re, gain_db, -10 * std::log10(2.0), true), kCorner, 0.01 * kCorner);
+    const sim::RawVector* f3db = sim::FindRawVector(*ac, "f3db");
+    ASSERT_NE(f3db, nullptr);
+    EXPECT_TRUE(f3db->single_value);
+    EXPECT_NEAR(f3db->re[0], kCorner, 0.01 * kCorner);
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir.path() + "/ac.dat"));
 }
 
 }  // namespace
