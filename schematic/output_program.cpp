@@ -163,6 +163,8 @@ void OutputReadDrawing(std::FILE* file, const std::string& path, const std::stri
   if (!warning.empty()) std::fprintf(stderr, "ZANDEL: Warning: %s\n", warning.c_str());
   for (const std::string& field_warning : FieldLineWarnings(result, path))
     std::fprintf(stderr, "ZANDEL: Warning: %s\n", field_warning.c_str());
+  const std::string sheet_warning = HierarchyLineWarning(result, path);
+  if (!sheet_warning.empty()) std::fprintf(stderr, "ZANDEL: Warning: %s\n", sheet_warning.c_str());
   if (result.status != DrawingReadStatus::kOk) OutputFatal(OutputReadMessage(result));
   BindLibItems(*objects, libraries);
 }
