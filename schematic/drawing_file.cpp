@@ -372,6 +372,7 @@ DrawingReadResult ReadDrawingBody(LineReader& lines, DrawGenericStruct** objects
   // line; a text's scope comes right after its record.
   DrawSheetStruct* sheet_owner = nullptr;
   DrawTextStruct* text_owner = nullptr;
+  int text_line = 0;  // the first line of text_owner's record
   std::string sheet_scope;
   auto bad_hierarchy_line = [&] {
     if (result.bad_hierarchy_line == 0) result.bad_hierarchy_line = lines.line_number();
@@ -429,6 +430,7 @@ DrawingReadResult ReadDrawingBody(LineReader& lines, DrawGenericStruct** objects
       }
       *tail = sheet_owner;
       tail = &sheet_owner->next;
+      result.design_lines.emplace_back(sheet_owner, lines.line_number());
       continue;
     }
     if (line[0] == kSheetPinLetter || line[0] == kSheetScopeLetter || line[0] == kSheetRefLetter) {
@@ -446,6 +448,8 @@ DrawingReadResult ReadDrawingBody(LineReader& lines, DrawGenericStruct** objects
     if (line[0] == kNameScopeLetter) {
       if (text_owner == nullptr || !ParseNameScopeLine(line.substr(1), &text_owner->name_scope))
         bad_hierarchy_line();
+      else
+        result.design_lines.emplace_back(text_owner, text_line);
       text_owner = nullptr;
       continue;
     }
@@ -467,7 +471,10 @@ DrawingReadResult ReadDrawingBody(LineReader& lines, DrawGenericStruct** objects
     *tail = object;
     tail = &object->next;
     if (object->kind == kKindLibItem) field_owner = static_cast<DrawLibItemStruct*>(object);
-    if (object->kind == kKindText) text_owner = static_cast<DrawTextStruct*>(object);
+    if (object->kind == kKindText) {
+      text_owner = static_cast<DrawTextStruct*>(object);
+      text_line = lines.line_number() - 1;
+    }
   }
   if (lines.too_long()) return line_too_long();
   return result;

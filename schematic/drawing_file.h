@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "schematic/drawing.h"
@@ -56,6 +57,9 @@ struct DrawingReadResult {
   // how many there were.
   int bad_hierarchy_line = 0;
   int bad_hierarchy_count = 0;
+  // The first line of each sheet and of each text with a name scope, in
+  // file order, so that what is said about them can name their line.
+  std::vector<std::pair<const DrawGenericStruct*, int>> design_lines;
 };
 
 // Damaged field lines named one by one in the warnings; the others are

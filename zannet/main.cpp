@@ -13,6 +13,8 @@
 #include "schematic/circuit_diff.h"
 #include "schematic/atomic_file.h"
 #include "schematic/config.h"
+#include "schematic/design.h"
+#include "schematic/design_netlist.h"
 #include "schematic/drawing_check.h"
 #include "schematic/drawing.h"
 #include "schematic/drawing_file.h"
@@ -21,12 +23,13 @@
 #include "schematic/netlist.h"
 #include "schematic/netlist_formats.h"
 #include "schematic/output_program.h"
+#include "schematic/part_binding.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "Usage: zannet [-g SnapStep] [-o OutFile] [-f zandel|spice|kicad|bom] [--check [--severity error|warning|all] "
-    "[--strict] [--format text|json]] [--annotate|--annotate-all] [-z] [--] ZandelFile.ZDL | "
+    "[--strict] [--format text|json]] [--annotate|--annotate-all] [--flat] [-z] [--] ZandelFile.ZDL | "
     "--diff Old.ZDL New.ZDL\n";
 constexpr const char* kBanner =
     "Zannet - Zandel drawing to net list, version 2.4\n"
@@ -64,6 +67,7 @@ struct Arguments {
   bool diff = false;          // --diff OLD NEW
   std::string old_drawing;    // --diff's OLD; `drawing` is NEW
   std::string other_option;   // the first option that makes a product, refused with --diff
+  bool flat = false;          // --flat: a design's SPICE deck without subcircuits
 };
 
 [[noreturn]] void UsageFatal(const std::string& message) { OutputUsageFatal(kUsage, message); }
@@ -118,6 +122,10 @@ Arguments ParseArguments(int argc, char** argv) {
       if (args.check_option.empty()) args.check_option = arg;
       continue;
     }
+    if (arg == "--flat") {
+      args.flat = true;
+      continue;
+    }
     if (arg == "--strict") {
       args.strict = true;
       if (args.check_option.empty()) args.check_option = arg;
@@ -147,6 +155,7 @@ Arguments ParseArguments(int argc, char** argv) {
   if (args.diff && !args.other_option.empty()) UsageFatal("Option " + args.other_option + " does not go with --diff.");
   if (args.diff && (args.check || args.annotate || args.format_given || !args.output.empty() || !args.check_option.empty()))
     UsageFatal("Option --diff takes no other option than -g.");
+  if (args.flat && args.format != NetListFormat::kSpice) UsageFatal("Option --flat needs -f spice.");
   if (!args.check_option.empty() && !args.check) UsageFatal("Option " + args.check_option + " needs --check.");
   if (args.annotate && args.output.empty()) UsageFatal("Option --annotate needs -o OutFile.ZDL.");
   // The annotated drawing is a drawing file, in no other format.
@@ -228,6 +237,30 @@ CircuitStruct DiffSide(const std::string& name, const EditorSettings& settings, 
   return BuildCircuit(drawing.objects, drawing.libraries, snap);
 }
 
+// The design whose top is the drawing read: each child read once, its
+// libraries loaded as the top's are.  Every problem goes to standard error;
+// an error ends the run (with --check the findings say it instead).
+DesignStruct LoadZannetDesign(const std::string& opened, ZannetDrawing& drawing, const DrawingReadResult& top_read,
+                              bool report_errors_only) {
+  DesignStruct design = LoadDesign(opened, drawing.objects, top_read.design_lines,
+                                   [&drawing](std::FILE* file, const std::string& path, DrawGenericStruct** objects,
+                                              LayerTableStruct* layers) {
+                                     LibraryDrawingDirectory beside(path);
+                                     const LibraryHooks hooks = OutputLibraryHooks();
+                                     DrawingReadResult result =
+                                         ReadDrawing(file, objects, layers, [&](std::string_view names) {
+                                           LoadLibraryList(drawing.libraries, names, hooks);
+                                         });
+                                     BindLibItems(*objects, drawing.libraries);
+                                     return result;
+                                   });
+  if (report_errors_only) return design;
+  for (const DesignProblemStruct& problem : design.problems)
+    std::fprintf(stderr, "ZANDEL: %s%s\n", problem.error ? "" : "Warning: ", problem.message.c_str());
+  if (design.HasErrors()) OutputFatal("Design \"" + opened + "\" has errors; nothing was written");
+  return design;
+}
+
 int RunDiff(const Arguments& args, const EditorSettings& settings, int snap) {
   ZannetDrawing old_drawing, new_drawing;
   const CircuitStruct old_circuit = DiffSide(args.old_drawing, settings, snap, old_drawing);
@@ -259,8 +292,9 @@ int main(int argc, char** argv) {
 
   ZannetDrawing drawing;
   std::string drawing_libraries;
+  DrawingReadResult top_read;
   OutputReadDrawing(file, opened, settings.libraries, &drawing.objects, &drawing.layers, drawing.libraries,
-                    &drawing_libraries);
+                    &drawing_libraries, nullptr, &top_read);
 
   // --annotate: the drawing with its parts numbered is the product.
   std::string text;
@@ -298,8 +332,13 @@ int main(int argc, char** argv) {
       OutputFatal("Failed to find part \"" + chip_name + "\" in library");
     };
     // A deck or bill of materials that lacks something is still written; the status says so.
-    const NetListProduct product =
-        BuildNetListAs(args.format, drawing.objects, drawing.libraries, snap, opened, net_hooks);
+    NetListProduct product;
+    if (args.format == NetListFormat::kZandel) {
+      product = BuildNetListAs(args.format, drawing.objects, drawing.libraries, snap, opened, net_hooks);
+    } else {
+      const DesignStruct design = LoadZannetDesign(opened, drawing, top_read, false);
+      product = BuildDesignNetList(args.format, design, drawing.libraries, snap, opened, args.flat, net_hooks);
+    }
     for (const std::string& warning : product.warnings)
       std::fprintf(stderr, "ZANDEL: Warning: %s\n", warning.c_str());
     text = product.text;
