@@ -263,6 +263,11 @@ NetListProduct WriteSpiceSubcircuits(const DesignStruct& design, const LibraryLi
   // global name as it is (made global), a port by its name, else the net's.
   std::set<std::string> globals;
   std::vector<std::vector<std::string>> node_of_group(drawings);
+  // A subcircuit's terminal of each port, and (terminal, node) of each
+  // port whose net has another name already (another port, a global name,
+  // ground): a terminal cannot be named twice, so a source of 0 V joins it.
+  std::vector<std::map<std::string, std::string>> terminal(drawings);
+  std::vector<std::vector<std::pair<std::string, std::string>>> shorts(drawings);
   for (size_t d = 0; d < drawings; ++d) {
     if (!nets[d]) continue;
     const DrawingNets& n = *nets[d];
@@ -284,9 +289,20 @@ NetListProduct WriteSpiceSubcircuits(const DesignStruct& design, const LibraryLi
       for (int k = 2; !taken.insert(Lower(name)).second; ++k) name = wanted + "_" + std::to_string(k);
       return name;
     };
-    for (const auto& [port, g] : n.port_nets) {
-      std::string& name = names[group(g)];
-      if (name.empty()) name = unique(SpiceNodeWord(port));
+    for (const std::string& port : n.port_names) {
+      auto found = n.port_nets.find(port);
+      if (found == n.port_nets.end()) {
+        terminal[d][port] = unique("NC_" + SpiceNodeWord(port));
+        continue;
+      }
+      std::string& name = names[group(found->second)];
+      if (name.empty()) {
+        name = unique(SpiceNodeWord(port));
+        terminal[d][port] = name;
+      } else {
+        terminal[d][port] = unique(SpiceNodeWord(port));
+        shorts[d].emplace_back(terminal[d][port], name);
+      }
     }
     for (size_t cn = 0; cn < n.circuit.nets.size(); ++cn) {
       std::string& name = names[group(n.graph_net_of_circuit_net[cn])];
@@ -328,6 +344,7 @@ NetListProduct WriteSpiceSubcircuits(const DesignStruct& design, const LibraryLi
       }
       into.text += line + " " + subckt[child] + "\n";
     }
+    for (const auto& [port, node] : shorts[d]) into.text += "Vport_" + port + " " + node + " " + port + " 0\n";
   };
   std::string heading = title;
   for (char& c : heading)
@@ -345,11 +362,7 @@ NetListProduct WriteSpiceSubcircuits(const DesignStruct& design, const LibraryLi
     lists.push_back(design.drawings[d]->objects);
     const DrawingNets& n = *nets[d];
     std::string head = ".subckt " + subckt[d];
-    for (const std::string& port : n.port_names) {
-      auto found = n.port_nets.find(port);
-      head += ' ';
-      head += found != n.port_nets.end() ? node_of_group[d][found->second] : "NC_" + SpiceNodeWord(port);
-    }
+    for (const std::string& port : n.port_names) head += " " + terminal[d][port];
     product.text += head + "\n";
     block(d, product);
     product.text += ".ends " + subckt[d] + "\n";
