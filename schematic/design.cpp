@@ -52,11 +52,11 @@ class Loader {
   Loader(DesignStruct& design, const DesignReadHook& read) : design_(design), read_(read ? read : ReadPlain) {}
 
   void Problem(DesignProblemKind kind, bool error, const DesignDrawingStruct& drawing, int line,
-               const std::string& what) {
+               const std::string& what, const DrawGenericStruct* object = nullptr) {
     std::string message = "\"" + drawing.name + "\"";
     if (line > 0) message += " line " + std::to_string(line);
     message += ": " + what;
-    design_.problems.push_back(DesignProblemStruct{kind, error, drawing.name, line, message});
+    design_.problems.push_back(DesignProblemStruct{kind, error, drawing.name, line, message, &drawing, object});
   }
 
   // Indexes a drawing's sheets and lines, and reports its repeated
@@ -71,7 +71,7 @@ class Loader {
         const auto* sheet = static_cast<const DrawSheetStruct*>(o);
         if (!instances.insert(sheet->instance).second) {
           Problem(DesignProblemKind::kRepeatedInstance, true, drawing, drawing.Line(sheet),
-                  "a second sheet named \"" + sheet->instance + "\"; it is not entered");
+                  "a second sheet named \"" + sheet->instance + "\"; it is not entered", sheet);
           continue;
         }
         drawing.sheets.push_back(sheet);
@@ -86,7 +86,7 @@ class Loader {
     for (const DrawTextStruct* port : DrawingPorts(drawing.objects)) {
       if (!ports.emplace(port->text, port).second)
         Problem(DesignProblemKind::kRepeatedPort, false, drawing, drawing.Line(port),
-                "port \"" + port->text + "\" is there twice");
+                "port \"" + port->text + "\" is there twice", port);
     }
   }
 
@@ -98,32 +98,33 @@ class Loader {
     const std::string& file = sheet.file;
     const std::string at = "sheet \"" + sheet.instance + "\" file \"" + file + "\"";
     if (file[0] == '/') {
-      Problem(DesignProblemKind::kBadSheetPath, true, owner, line, at + " is an absolute name; it is not followed");
+      Problem(DesignProblemKind::kBadSheetPath, true, owner, line, at + " is an absolute name; it is not followed",
+              &sheet);
       return -1;
     }
     if (HasDotDot(file)) {
-      Problem(DesignProblemKind::kBadSheetPath, true, owner, line, at + " holds \"..\"; it is not followed");
+      Problem(DesignProblemKind::kBadSheetPath, true, owner, line, at + " holds \"..\"; it is not followed", &sheet);
       return -1;
     }
     const std::string path = FolderOf(owner.path) + file;
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) {
       Problem(DesignProblemKind::kChildMissing, true, owner, line,
-              at + " cannot be found: " + std::strerror(errno));
+              at + " cannot be found: " + std::strerror(errno), &sheet);
       return -1;
     }
     const std::string canonical = Canonical(path);
     if (canonical.empty() || !Inside(canonical, top_folder_)) {
       Problem(DesignProblemKind::kBadSheetPath, true, owner, line,
-              at + " leads out of the design's folder; it is not followed");
+              at + " leads out of the design's folder; it is not followed", &sheet);
       return -1;
     }
     if (S_ISDIR(st.st_mode)) {
-      Problem(DesignProblemKind::kChildNotRegular, true, owner, line, at + " is a folder");
+      Problem(DesignProblemKind::kChildNotRegular, true, owner, line, at + " is a folder", &sheet);
       return -1;
     }
     if (!S_ISREG(st.st_mode)) {
-      Problem(DesignProblemKind::kChildNotRegular, true, owner, line, at + " is not a regular file");
+      Problem(DesignProblemKind::kChildNotRegular, true, owner, line, at + " is not a regular file", &sheet);
       return -1;
     }
     for (size_t d = 0; d < design_.drawings.size(); ++d)
@@ -131,7 +132,8 @@ class Loader {
     if (failed_.count(canonical)) return -1;
     std::FILE* f = std::fopen(path.c_str(), "r");
     if (f == nullptr) {
-      Problem(DesignProblemKind::kChildUnreadable, true, owner, line, at + " cannot be read: " + std::strerror(errno));
+      Problem(DesignProblemKind::kChildUnreadable, true, owner, line, at + " cannot be read: " + std::strerror(errno),
+              &sheet);
       failed_.insert(canonical);
       return -1;
     }
@@ -143,7 +145,7 @@ class Loader {
     std::fclose(f);
     if (result.status == DrawingReadStatus::kNotZandel || result.status == DrawingReadStatus::kCannotOpen ||
         result.status == DrawingReadStatus::kNotRegularFile) {
-      Problem(DesignProblemKind::kChildUnreadable, true, owner, line, at + " is no drawing file");
+      Problem(DesignProblemKind::kChildUnreadable, true, owner, line, at + " is no drawing file", &sheet);
       failed_.insert(canonical);
       return -1;
     }
@@ -186,19 +188,21 @@ class Loader {
       if (recursive) {
         Problem(DesignProblemKind::kRecursion, true, owner, owner.Line(&sheet),
                 "sheet \"" + sheet.instance + "\" uses \"" + design_.drawings[child]->name +
-                    "\", which contains it; it is not entered");
+                    "\", which contains it; it is not entered",
+                &sheet);
         continue;
       }
       const int depth = design_.instances[parent_index].depth + 1;
       if (depth > kDesignDepthMax) {
         Problem(DesignProblemKind::kTooDeep, true, owner, owner.Line(&sheet),
                 "sheet \"" + sheet.instance + "\" is more than " + std::to_string(kDesignDepthMax) +
-                    " levels deep; it is not entered");
+                    " levels deep; it is not entered",
+                &sheet);
         continue;
       }
       if (design_.instances.size() >= static_cast<size_t>(kDesignInstancesMax)) {
         Problem(DesignProblemKind::kTooManyInstances, true, owner, owner.Line(&sheet),
-                "the design has more than " + std::to_string(kDesignInstancesMax) + " instances; it is refused");
+                "the design has more than " + std::to_string(kDesignInstancesMax) + " instances; it is refused", &sheet);
         design_.refused = true;
         break;
       }

@@ -78,6 +78,8 @@ struct DesignProblemStruct {
   std::string drawing;   // the drawing's name
   int line = 0;          // its line, 0 when none applies
   std::string message;   // the whole message, drawing and line included
+  const DesignDrawingStruct* in = nullptr;    // the drawing
+  const DrawGenericStruct* object = nullptr;  // the sheet or text it is about, or null
 };
 
 struct DesignStruct {

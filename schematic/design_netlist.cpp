@@ -35,23 +35,17 @@ std::string Lower(std::string text) {
   return text;
 }
 
+}  // namespace
+
 bool IsGlobalNaming(const CircuitNamingStruct& naming) {
   if (!naming.by_text) return true;  // supply and ground symbols
   return static_cast<const DrawTextStruct*>(naming.object)->name_scope == kNameGlobal;
 }
 
-// The nets of one distinct drawing, found once for all its instances.
-struct DrawingNets {
-  NetGraphStruct graph;
-  CircuitStruct circuit;
-  std::vector<int> graph_net_of_circuit_net;  // a net of the graph for each net of the circuit
-  // The graph net under each pin of each sheet, -1 where no wire is.
-  std::unordered_map<const DrawSheetStruct*, std::vector<int>> sheet_pin_nets;
-  std::map<std::string, int> port_nets;  // each port name's graph net (the first port of a name)
-  std::vector<std::string> port_names;   // in natural order
-};
+namespace {
 
-// The graph net of a wire under `p`, or -1.
+}  // namespace
+
 int NetAt(const NetGraphStruct& graph, PlacedPoint p, int snap) {
   for (size_t l = 0; l < graph.polylines.size(); ++l) {
     const auto& points = graph.polylines[l]->points;
@@ -63,6 +57,8 @@ int NetAt(const NetGraphStruct& graph, PlacedPoint p, int snap) {
   }
   return -1;
 }
+
+namespace {
 
 void FindDrawingNets(DrawingNets& nets, const DesignDrawingStruct& drawing, const LibraryList& libraries, int snap,
                      const NetListHooks& hooks) {
@@ -90,6 +86,8 @@ void FindDrawingNets(DrawingNets& nets, const DesignDrawingStruct& drawing, cons
   nets.port_names.erase(std::unique(nets.port_names.begin(), nets.port_names.end()), nets.port_names.end());
 }
 
+}  // namespace
+
 std::vector<std::unique_ptr<DrawingNets>> FindDesignNets(const DesignStruct& design, const LibraryList& libraries,
                                                          int snap, const NetListHooks& hooks) {
   std::vector<std::unique_ptr<DrawingNets>> nets(design.drawings.size());
@@ -101,8 +99,6 @@ std::vector<std::unique_ptr<DrawingNets>> FindDesignNets(const DesignStruct& des
   }
   return nets;
 }
-
-}  // namespace
 
 DesignCircuitStruct BuildDesignCircuit(const DesignStruct& design, const LibraryList& libraries, int snap,
                                        const NetListHooks& hooks) {

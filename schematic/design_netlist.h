@@ -11,12 +11,40 @@
 // "/IN" for one of the top).
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "schematic/circuit.h"
 #include "schematic/design.h"
+#include "schematic/netlist.h"
 #include "schematic/netlist_formats.h"
+
+// The nets of one distinct drawing of a design, found once for all its
+// instances.
+struct DrawingNets {
+  NetGraphStruct graph;
+  CircuitStruct circuit;
+  std::vector<int> graph_net_of_circuit_net;  // a net of the graph for each net of the circuit
+  // The graph net under each pin of each sheet, -1 where no wire is.
+  std::unordered_map<const DrawSheetStruct*, std::vector<int>> sheet_pin_nets;
+  std::map<std::string, int> port_nets;  // each port name's graph net (the first port of a name)
+  std::vector<std::string> port_names;   // in natural order, each once
+};
+
+// The nets of every drawing that an instance uses (null for the others),
+// by the design's drawing index.
+std::vector<std::unique_ptr<DrawingNets>> FindDesignNets(const DesignStruct& design, const LibraryList& libraries,
+                                                         int snap, const NetListHooks& hooks = {});
+
+// The graph net of a wire under `p` (less than `snap` off it), or -1.
+int NetAt(const NetGraphStruct& graph, PlacedPoint p, int snap);
+
+// True for a name that joins across the design: a global net name, or a
+// supply or ground symbol's.
+bool IsGlobalNaming(const CircuitNamingStruct& naming);
 
 struct DesignCircuitStruct {
   CircuitStruct circuit;           // parts of every instance, nets of the whole design
