@@ -6,15 +6,16 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 struct KicadNets {
   std::map<std::string, std::set<std::string>> nets;  // name -> nodes
+  std::vector<std::set<std::string>> by_code;         // every net's nodes, in code order
   std::map<std::string, std::string> sheet_of;        // reference -> sheet path
-  // The nets as sets of nodes, without their names.
-  std::set<std::set<std::string>> Connectivity() const {
-    std::set<std::set<std::string>> out;
-    for (const auto& [name, nodes] : nets) out.insert(nodes);
-    return out;
+  // The nets as sets of nodes, without their names (two nets of one name
+  // stay two).
+  std::multiset<std::set<std::string>> Connectivity() const {
+    return std::multiset<std::set<std::string>>(by_code.begin(), by_code.end());
   }
 };
 
@@ -37,9 +38,13 @@ inline KicadNets ReadKicadNets(const std::string& text) {
     if (l.find("(net (code ") != std::string::npos) {
       net = KicadQuoted(l, "(name ");
       out.nets[net];
+      out.by_code.emplace_back();
     }
-    if (l.find("(node (ref ") != std::string::npos)
-      out.nets[net].insert(KicadQuoted(l, "(node (ref ") + "." + KicadQuoted(l, "(pin "));
+    if (l.find("(node (ref ") != std::string::npos) {
+      const std::string node = KicadQuoted(l, "(node (ref ") + "." + KicadQuoted(l, "(pin ");
+      out.nets[net].insert(node);
+      out.by_code.back().insert(node);
+    }
   }
   return out;
 }
