@@ -59,6 +59,12 @@ class Loader {
     design_.problems.push_back(DesignProblemStruct{kind, error, drawing.name, line, message, &drawing, object});
   }
 
+  // A warning that names its drawing and line itself.
+  void Warn(const DesignDrawingStruct& drawing, int line, const std::string& message) {
+    design_.problems.push_back(
+        DesignProblemStruct{DesignProblemKind::kChildDamaged, false, drawing.name, line, message, &drawing, nullptr});
+  }
+
   // Indexes a drawing's sheets and lines, and reports its repeated
   // instance names, ports and part identities.
   void Index(DesignDrawingStruct& drawing, const std::vector<std::pair<const DrawGenericStruct*, int>>& lines) {
@@ -151,9 +157,12 @@ class Loader {
     }
     if (result.status != DrawingReadStatus::kOk)
       Problem(DesignProblemKind::kChildDamaged, true, *child, result.line, OutputReadMessage(result));
+    // The warnings a drawing read alone gets, of each child too.
+    const std::string layer_warning = LayerSectionWarning(result, child->name);
+    if (!layer_warning.empty()) Warn(*child, result.unended_layer_section, layer_warning);
+    for (const std::string& field_warning : FieldLineWarnings(result, child->name)) Warn(*child, 0, field_warning);
     const std::string sheet_warning = HierarchyLineWarning(result, child->name);
-    if (!sheet_warning.empty())
-      Problem(DesignProblemKind::kChildDamaged, false, *child, result.bad_hierarchy_line, sheet_warning);
+    if (!sheet_warning.empty()) Warn(*child, result.bad_hierarchy_line, sheet_warning);
     Index(*child, result.design_lines);
     design_.drawings.push_back(std::move(child));
     return static_cast<int>(design_.drawings.size() - 1);

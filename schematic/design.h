@@ -61,7 +61,7 @@ enum class DesignProblemKind {
   kChildMissing,    // no file of that name
   kChildNotRegular,  // a folder, a FIFO, a device
   kChildUnreadable,  // cannot be opened, or not a drawing file
-  kChildDamaged,    // a record error; what was before it is used
+  kChildDamaged,    // a record error (what was before it is used), or a warning of its read
   kBadSheetPath,    // absolute, with "..", or out of the design's folder
   kRecursion,       // the drawing contains itself
   kTooDeep,         // more than kDesignDepthMax levels

@@ -150,6 +150,25 @@ TEST(DesignLoad, RepeatsAreWarnedOrRefused) {
   EXPECT_FALSE(d.design.problems[2].error);
 }
 
+// What a child's read warns about is said, and the child is used.
+TEST(DesignLoad, ChildWarningsAreKeptAsWarnings) {
+  TempDir dir;
+  WriteFile("child.ZDL", "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:\nZANLAYER 0 0\nC 0 1 1\nF 1 2 0 0 X y\ns P 1 2\n");
+  WriteFile("broken.ZDL", kHead + "C 0 1 1\nC 0 x\n");
+  WriteFile("top.ZDL", kHead + Sheet("a", "child.ZDL") + Sheet("b", "broken.ZDL"));
+  LoadedDesign d("top.ZDL");
+  EXPECT_EQ(d.Messages(), (std::vector<std::string>{
+                              "Layer section at line 3 of \"child.ZDL\" has no end line; the records after it are kept",
+                              "Field line 5 of \"child.ZDL\" is damaged or has no part; it was left out",
+                              "Sheet line 6 of \"child.ZDL\" is damaged or out of place; it was left out",
+                              "\"broken.ZDL\" line 6: Zandel file connection struct error at line 6, aborted",
+                          }));
+  std::vector<bool> errors;
+  for (const DesignProblemStruct& p : d.design.problems) errors.push_back(p.error);
+  EXPECT_EQ(errors, (std::vector<bool>{false, false, false, true}));
+  EXPECT_EQ(d.design.instances.size(), 3u);
+}
+
 // A design that would grow beyond its limits is refused or cut where it
 // goes too far, never followed to exhaustion.
 TEST(DesignLoad, TooManyInstancesAndTooManyLevels) {
