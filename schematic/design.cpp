@@ -72,7 +72,7 @@ class Loader {
     std::set<std::string> instances;
     std::map<std::string, const DrawTextStruct*> ports;
     std::set<uint32_t> ids;
-    for (const DrawGenericStruct* o = drawing.objects; o; o = o->next) {
+    for (DrawGenericStruct* o = drawing.objects; o; o = o->next) {
       if (o->kind == kKindSheet) {
         const auto* sheet = static_cast<const DrawSheetStruct*>(o);
         if (!instances.insert(sheet->instance).second) {
@@ -82,11 +82,15 @@ class Loader {
         }
         drawing.sheets.push_back(sheet);
       } else if (o->kind == kKindLibItem) {
-        const auto* item = static_cast<const DrawLibItemStruct*>(o);
-        if (item->id != 0 && !ids.insert(item->id).second)
+        auto* item = static_cast<DrawLibItemStruct*>(o);
+        if (item->id != 0 && !ids.insert(item->id).second) {
+          // A copy of a part that kept its identity: it is the first's no
+          // more, and has none until it is given one.
           Problem(DesignProblemKind::kRepeatedId, false, drawing, 0,
                   "part identity " + std::to_string(item->id) + " is on two parts (" + item->part_name +
                       "); the second keeps its own reference");
+          item->id = 0;
+        }
       }
     }
     for (const DrawTextStruct* port : DrawingPorts(drawing.objects)) {

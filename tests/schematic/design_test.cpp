@@ -148,6 +148,13 @@ TEST(DesignLoad, RepeatsAreWarnedOrRefused) {
   EXPECT_TRUE(d.design.problems[0].error);
   EXPECT_FALSE(d.design.problems[1].error);
   EXPECT_FALSE(d.design.problems[2].error);
+  // The second part of identity 4 has none now: a sheet's reference for 4
+  // is the first part's alone.
+  const DrawGenericStruct* o = d.design.drawings[1]->objects;
+  std::vector<uint32_t> ids;
+  for (; o; o = o->next)
+    if (o->kind == kKindLibItem) ids.push_back(static_cast<const DrawLibItemStruct*>(o)->id);
+  EXPECT_EQ(ids, (std::vector<uint32_t>{4, 0}));
 }
 
 // What a child's read warns about is said, and the child is used.
@@ -187,7 +194,7 @@ TEST(DesignLoad, TooManyInstancesAndTooManyLevels) {
     EXPECT_NE(d.design.problems[0].message.find("more than 10000 instances; it is refused"), std::string::npos);
     EXPECT_EQ(d.design.drawings.size(), 3u);
   }
-  // 99 sheets of 100 leaves and the top: 9,999 instances are a design.
+  // 99 sheets of 100 leaves each, and the top: 10,000 instances are a design.
   top = kHead;
   for (int i = 0; i < 99; ++i) top += Sheet("m" + std::to_string(i), "mid.ZDL");
   WriteFile("top.ZDL", top);
