@@ -35,6 +35,10 @@ constexpr CodeRow kCodes[] = {
     {CheckCode::kPinConflict, "PINTYPES", E},  {CheckCode::kNoDriver, "NODRIVER", E},
     {CheckCode::kPowerUndriven, "PWRIN", E},   {CheckCode::kNameOff, "NAMEOFF", E},
     {CheckCode::kSingleLabel, "ONELABEL", W},
+    {CheckCode::kSheetPinNoPort, "SHEETPIN", E}, {CheckCode::kPortNoPin, "PORTPIN", W},
+    {CheckCode::kSheetFile, "SHEETFILE", E},   {CheckCode::kSheetLoop, "SHEETLOOP", E},
+    {CheckCode::kGlobalPort, "GLOBALPORT", E}, {CheckCode::kSheetName, "SHEETNAME", E},
+    {CheckCode::kPortTwice, "PORTTWICE", W},
 };
 static_assert(sizeof kCodes / sizeof kCodes[0] == kCheckCodeCount, "a row for every code");
 
@@ -185,6 +189,11 @@ std::string FormatFinding(const std::string& file, const CheckFindingStruct& fin
 }
 
 std::string FindingsJson(const std::string& file, const std::vector<CheckFindingStruct>& findings) {
+  return FindingsJson(file, findings, {});
+}
+
+std::string FindingsJson(const std::string& file, const std::vector<CheckFindingStruct>& findings,
+                         const std::vector<std::string>& files) {
   int errors = 0, warnings = 0;
   std::string out = "{\"file\": " + JsonText(file) + ", \"findings\": [";
   for (size_t i = 0; i < findings.size(); ++i) {
@@ -192,7 +201,7 @@ std::string FindingsJson(const std::string& file, const std::vector<CheckFinding
     errors += f.severity == E;
     warnings += f.severity == W;
     out += i == 0 ? "\n  " : ",\n  ";
-    out += "{\"file\": " + JsonText(file) + ", \"x\": " + std::to_string(f.x) + ", \"y\": " + std::to_string(f.y) +
+    out += "{\"file\": " + JsonText(i < files.size() ? files[i] : file) + ", \"x\": " + std::to_string(f.x) + ", \"y\": " + std::to_string(f.y) +
            ", \"code\": " + JsonText(CheckCodeText(f.code)) + ", \"severity\": " +
            JsonText(CheckSeverityText(f.severity)) + ", \"message\": " + JsonText(f.message) + ", \"parts\": [";
     std::vector<std::string> parts;

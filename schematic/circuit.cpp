@@ -25,8 +25,11 @@ bool IsSupplyChip(const std::string& chip_name) {
 
 // The reference of an item: its part name without the " (n)" that a unit
 // of a multi-unit chip may carry.
-std::string ReferenceOf(const DrawLibItemStruct& item) {
-  const std::string& name = item.part_name;
+std::string ReferenceOf(const DrawLibItemStruct& item) { return PartReference(item.part_name); }
+
+}  // namespace
+
+std::string PartReference(const std::string& name) {
   if (name.size() >= 4 && name.back() == ')') {
     const size_t open = name.rfind(" (");
     if (open != std::string::npos && open + 3 < name.size() &&
@@ -36,6 +39,8 @@ std::string ReferenceOf(const DrawLibItemStruct& item) {
   }
   return name;
 }
+
+namespace {
 
 std::string LibraryOf(const LibraryList& libraries, const LibraryEntryStruct* entry) {
   if (entry == nullptr) return "";
@@ -359,5 +364,7 @@ CircuitStruct BuildCircuit(const NetGraphStruct& graph, const DrawGenericStruct*
                     net.nodes.end());
   }
   circuit.part_of_item = std::move(part_of_item);
+  circuit.net_group.resize(net_count);
+  for (int n = 0; n < net_count; ++n) circuit.net_group[n] = groups.Find(n);
   return circuit;
 }

@@ -65,6 +65,9 @@ struct CircuitPartStruct {
   // Every pin of every item, each once (by definition and number), sorted
   // by definition, then number.
   std::vector<CircuitPinStruct> pins;
+  // The instance of a design it is in, as KiCad's sheet paths name it
+  // ("/ch1/"); empty for a part of a drawing without sheets ("/").
+  std::string sheet_path;
 };
 
 // One name given to a net, by a NetNam text or by a supply or ground symbol.
@@ -86,7 +89,14 @@ struct CircuitStruct {
   std::vector<CircuitNamingStruct> namings;  // every name given, in drawing order
   std::vector<int> part_of_item;  // the part (index into parts) of each item of the net graph
   std::vector<int> net_of_pin;    // the net (index into nets) of each pin of the net graph; -1 none
+  // Of each net of the net graph, the first net of those that pins and
+  // names join it to: equal numbers are one net, with pins or without.
+  std::vector<int> net_group;
 };
+
+// The reference in a part name: the name without the " (n)" that a unit
+// of a multi-unit chip may carry.
+std::string PartReference(const std::string& part_name);
 
 // True for the chip names of ground symbols (GND, GNDA, GNDD, EARTH).
 bool IsGroundChip(const std::string& chip_name);

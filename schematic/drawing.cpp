@@ -21,6 +21,7 @@ DrawGenericStruct* CopyStruct(const DrawGenericStruct& object) {
     case kKindLibItem: return CopyOf<DrawLibItemStruct>(object);
     case kKindBoxRef: return CopyOf<DrawBoxRefStruct>(object);
     case kKindNoConnect: return CopyOf<DrawNoConnectStruct>(object);
+    case kKindSheet: return CopyOf<DrawSheetStruct>(object);
     default: return nullptr;
   }
 }
@@ -35,6 +36,7 @@ bool SameStruct(const DrawGenericStruct& a, const DrawGenericStruct& b) {
     case kKindLibItem: return static_cast<const DrawLibItemStruct&>(a) == static_cast<const DrawLibItemStruct&>(b);
     case kKindNoConnect:
       return static_cast<const DrawNoConnectStruct&>(a) == static_cast<const DrawNoConnectStruct&>(b);
+    case kKindSheet: return static_cast<const DrawSheetStruct&>(a) == static_cast<const DrawSheetStruct&>(b);
     default: return false;
   }
 }

@@ -23,6 +23,16 @@ enum DrawKind : int16_t {
   kKindLibItem = 3,
   kKindBoxRef = 4,
   kKindNoConnect = 5,  // a no-connect mark on a pin end (a line older readers skip)
+  kKindSheet = 7,      // a sheet: an instance of another drawing (lines older readers skip)
+};
+
+// What a net name text (NetNam layer) is besides a name of its net: a
+// port of its drawing, joined to the pin of that name on every sheet that
+// uses the drawing, or a global name, joined across the whole design.
+enum NetNameScope : uint8_t {
+  kNameLocal = 0,
+  kNamePort = 1,
+  kNameGlobal = 2,
 };
 
 // The standard layers; 13 and above (up to 43) are user layers.
@@ -93,6 +103,7 @@ struct DrawTextStruct : DrawGenericStruct {
   int16_t size = 1;         // character size multiplier, 1 normal
   int16_t orientation = 0;  // 0 horizontal, 1 vertical
   std::string text;
+  uint8_t name_scope = kNameLocal;  // a NetNameScope; kept for texts of any layer
   bool operator==(const DrawTextStruct&) const = default;
 };
 
@@ -138,7 +149,41 @@ struct DrawLibItemStruct : DrawGenericStruct {
   // Read without a binding while a second loaded library also had its
   // chip name: that library (the check and the net lists warn); else empty.
   std::string library_rival;
+  // Its identity among the parts of its drawing (an "I" line), by which the
+  // sheets that use the drawing keep a reference of their own for it; 0 none.
+  uint32_t id = 0;
   bool operator==(const DrawLibItemStruct&) const = default;
+};
+
+// A pin of a sheet, on its box's edge: where the parent's wire meets the
+// child's port of the same name.  Kept when the port is gone, so that the
+// pin can be flagged instead of silently lost.
+struct DrawSheetPinStruct {
+  std::string name;
+  int16_t x = 0, y = 0;
+  bool operator==(const DrawSheetPinStruct&) const = default;
+};
+
+// The reference one instance gives to a part of a drawing below it: the
+// part with identity `id` in the instance at `path` below the sheet ("" the
+// sheet's own child; "amp/out" an instance two levels down).
+struct DrawSheetRefStruct {
+  std::string path;
+  uint32_t id = 0;
+  std::string reference;  // a whole part name, unit suffix included
+  bool operator==(const DrawSheetRefStruct&) const = default;
+};
+
+// Kind 7: a sheet, an instance of another drawing (the child) shown as a
+// box with the instance's name and the child's file name.
+struct DrawSheetStruct : DrawGenericStruct {
+  DrawSheetStruct() : DrawGenericStruct(kKindSheet) {}
+  int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // the box's corners
+  std::string instance;                   // unique among the drawing's sheets
+  std::string file;                       // the child, relative to this drawing's folder
+  std::vector<DrawSheetPinStruct> pins;
+  std::vector<DrawSheetRefStruct> references;
+  bool operator==(const DrawSheetStruct&) const = default;
 };
 
 // Kind 4: an entry of the editor's selection lists (a box); it does not own

@@ -49,8 +49,16 @@ enum class CheckCode : int {
   kPowerUndriven,  // a part's power input on a net with no power output and no power flag
   kNameOff,        // a net name text a few steps from a wire but not on it: it names nothing
   kSingleLabel,    // a net whose only connection is its net name: no other net carries the name
+  // Designs of many drawings (design_check.h):
+  kSheetPinNoPort,  // a sheet pin whose child drawing has no port of its name
+  kPortNoPin,       // a port of a child drawing that a sheet using it has no pin for
+  kSheetFile,       // a sheet whose file cannot be followed or read
+  kSheetLoop,       // a sheet that contains itself, or a design too deep or too large
+  kGlobalPort,      // a global name used as a port name
+  kSheetName,       // two sheets of one drawing with one instance name
+  kPortTwice,       // one port name on two port texts of one drawing
 };
-constexpr int kCheckCodeCount = static_cast<int>(CheckCode::kSingleLabel) + 1;
+constexpr int kCheckCodeCount = static_cast<int>(CheckCode::kPortTwice) + 1;
 
 // How much a finding matters.  kOff: the settings turn its code off; such
 // findings are kept only to be shown on request, and never make a check fail.
@@ -84,7 +92,8 @@ bool ParsePinConflicts(const std::string& text, CheckSettingsStruct& settings, s
 // The code as printed: DANGLE, TEE, PINMID, CROSS, DOTLONE, DOTOFF,
 // PINNEAR, ONEPIN, OPEN, DUPNAME, NONUM, NOPART, NETNAMES, NAMESPLIT,
 // TWOLIBS, PINTOUCH, PINOPEN, NCJOINED, DRIVERS, OUTPWR, PINTYPES,
-// NODRIVER, PWRIN, NAMEOFF, ONELABEL.
+// NODRIVER, PWRIN, NAMEOFF, ONELABEL, SHEETPIN, PORTPIN, SHEETFILE,
+// SHEETLOOP, GLOBALPORT, SHEETNAME, PORTTWICE.
 const char* CheckCodeText(CheckCode code);
 // The code of a printed code text; false for another text.
 bool CheckCodeFromText(const std::string& text, CheckCode* code);
@@ -124,3 +133,7 @@ std::string FormatFinding(const std::string& file, const CheckFindingStruct& fin
 // The findings as one JSON document (docs/check.md gives the schema),
 // ending in a line end.
 std::string FindingsJson(const std::string& file, const std::vector<CheckFindingStruct>& findings);
+// The same with the file of each finding (a design's drawings); `file`
+// names the whole.
+std::string FindingsJson(const std::string& file, const std::vector<CheckFindingStruct>& findings,
+                         const std::vector<std::string>& files);

@@ -11,6 +11,7 @@
 
 #include "schematic/fields.h"
 #include "schematic/line_reader.h"
+#include "schematic/sheet_lines.h"
 #include "schematic/text_format.h"
 
 namespace {
@@ -289,6 +290,15 @@ std::string FieldLineWarning(const DrawingReadResult& result, const std::string&
          "\" is damaged or has no part; it was left out";
 }
 
+std::string HierarchyLineWarning(const DrawingReadResult& result, const std::string& file_name) {
+  if (result.bad_hierarchy_count == 0) return "";
+  std::string text = "Sheet line " + std::to_string(result.bad_hierarchy_line) + " of \"" + file_name +
+                     "\" is damaged or out of place; it was left out";
+  if (result.bad_hierarchy_count > 1)
+    text += " (and " + std::to_string(result.bad_hierarchy_count - 1) + " more)";
+  return text;
+}
+
 std::vector<std::string> FieldLineWarnings(const DrawingReadResult& result, const std::string& file_name) {
   std::vector<std::string> warnings;
   for (int line : result.bad_field_lines) {
@@ -358,6 +368,16 @@ DrawingReadResult ReadDrawingBody(LineReader& lines, DrawGenericStruct** objects
   while (*tail != nullptr) tail = &(*tail)->next;
   // Field and binding lines belong to the lib item record right before them.
   DrawLibItemStruct* field_owner = nullptr;
+  // The lines of a design: a sheet's pins and references follow its S
+  // line; a text's scope comes right after its record.
+  DrawSheetStruct* sheet_owner = nullptr;
+  DrawTextStruct* text_owner = nullptr;
+  int text_line = 0;  // the first line of text_owner's record
+  std::string sheet_scope;
+  auto bad_hierarchy_line = [&] {
+    if (result.bad_hierarchy_line == 0) result.bad_hierarchy_line = lines.line_number();
+    ++result.bad_hierarchy_count;
+  };
   std::unordered_set<std::string> owner_names;  // the owner's field names, once it has many
   while (lines.Next(&line)) {
     if (line.empty()) continue;
@@ -399,9 +419,45 @@ DrawingReadResult ReadDrawingBody(LineReader& lines, DrawGenericStruct** objects
       }
       continue;
     }
+    if (line[0] == kSheetLetter) {
+      field_owner = nullptr;
+      text_owner = nullptr;
+      sheet_owner = ParseSheetLine(line.substr(1));
+      sheet_scope.clear();
+      if (sheet_owner == nullptr) {
+        bad_hierarchy_line();
+        continue;
+      }
+      *tail = sheet_owner;
+      tail = &sheet_owner->next;
+      result.design_lines.emplace_back(sheet_owner, lines.line_number());
+      continue;
+    }
+    if (line[0] == kSheetPinLetter || line[0] == kSheetScopeLetter || line[0] == kSheetRefLetter) {
+      if (sheet_owner == nullptr || !ParseSheetDetailLine(line, *sheet_owner, &sheet_scope)) bad_hierarchy_line();
+      continue;
+    }
+    if (line[0] == kItemIdLetter) {
+      uint32_t id = 0;
+      if (field_owner != nullptr && field_owner->id == 0 && ParseItemIdLine(line.substr(1), &id))
+        field_owner->id = id;
+      else
+        bad_hierarchy_line();
+      continue;
+    }
+    if (line[0] == kNameScopeLetter) {
+      if (text_owner == nullptr || !ParseNameScopeLine(line.substr(1), &text_owner->name_scope))
+        bad_hierarchy_line();
+      else
+        result.design_lines.emplace_back(text_owner, text_line);
+      text_owner = nullptr;
+      continue;
+    }
     const RecordKind* kind = FindRecordKind(line[0]);
     if (kind == nullptr) continue;
     field_owner = nullptr;
+    sheet_owner = nullptr;
+    text_owner = nullptr;
     if (!owner_names.empty()) owner_names.clear();  // clearing an empty set still wipes its buckets
     int bad_line = 0;
     DrawGenericStruct* object = kind->parse(line.substr(1), lines, &bad_line);
@@ -415,6 +471,10 @@ DrawingReadResult ReadDrawingBody(LineReader& lines, DrawGenericStruct** objects
     *tail = object;
     tail = &object->next;
     if (object->kind == kKindLibItem) field_owner = static_cast<DrawLibItemStruct*>(object);
+    if (object->kind == kKindText) {
+      text_owner = static_cast<DrawTextStruct*>(object);
+      text_line = lines.line_number() - 1;
+    }
   }
   if (lines.too_long()) return line_too_long();
   return result;
@@ -482,12 +542,22 @@ size_t RecordRoom(const DrawGenericStruct& object) {
     case kKindPolyline:
       return kRecordLineRoom * (1 + static_cast<const DrawPolylineStruct&>(object).points.size());
     case kKindText:
-      return kRecordLineRoom + static_cast<const DrawTextStruct&>(object).text.size() + 1;
+      // The record and its scope line ("M global").
+      return 2 * kRecordLineRoom + static_cast<const DrawTextStruct&>(object).text.size() + 1;
     case kKindLibItem: {
       const auto& l = static_cast<const DrawLibItemStruct&>(object);
       size_t room = 3 * kRecordLineRoom + l.chip_name.size() + l.part_name.size() + 2 * kNoName.size() +
-                    2 * kHiddenName.size() + 3 + l.library.size();
+                    2 * kHiddenName.size() + 3 + l.library.size() + kRecordLineRoom;
       for (const LibItemFieldStruct& f : l.fields) room += FieldLineRoom(f);
+      return room;
+    }
+    case kKindSheet: {
+      // Every name written with escapes takes at most three times its length.
+      const auto& sheet = static_cast<const DrawSheetStruct&>(object);
+      size_t room = kRecordLineRoom + sheet.instance.size() + 3 * sheet.file.size();
+      for (const DrawSheetPinStruct& pin : sheet.pins) room += kRecordLineRoom + 3 * pin.name.size();
+      for (const DrawSheetRefStruct& ref : sheet.references)
+        room += 2 * kRecordLineRoom + 3 * ref.path.size() + ref.reference.size() + kNoName.size();
       return room;
     }
     default:
@@ -562,6 +632,11 @@ void PutRecord(TextCursor& out, const DrawGenericStruct& object) {
       std::string_view text = t.text;
       out.Text(text.substr(0, text.find_first_of("\r\n")));
       out.Char('\n');
+      if (t.name_scope != kNameLocal) {
+        std::string scope;
+        AppendNameScopeLine(scope, t.name_scope);
+        out.Text(scope);
+      }
       break;
     }
     case kKindLibItem: {
@@ -586,6 +661,13 @@ void PutRecord(TextCursor& out, const DrawGenericStruct& object) {
         out.Text(l.library);
         out.Char('\n');
       }
+      if (l.id != 0) {
+        // "I %u\n": the part's identity in its drawing.
+        out.Char(kItemIdLetter);
+        out.Char(' ');
+        out.Int(l.id);
+        out.Char('\n');
+      }
       if (!l.fields.empty()) {
         std::string lines;
         for (const LibItemFieldStruct& f : l.fields) AppendFieldLine(lines, f);
@@ -598,6 +680,12 @@ void PutRecord(TextCursor& out, const DrawGenericStruct& object) {
       // "N %-4d %-4d\n"
       out.Char(kNoConnectLetter);
       PutNumbers(out, {n.x, n.y}, 4, ' ');
+      break;
+    }
+    case kKindSheet: {
+      std::string lines;
+      AppendSheetLines(lines, static_cast<const DrawSheetStruct&>(object));
+      out.Text(lines);
       break;
     }
     default:

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "schematic/drawing.h"
@@ -51,6 +52,14 @@ struct DrawingReadResult {
   // The first kFieldLinesListed such lines, and how many there were.
   std::vector<int> bad_field_lines;
   int bad_field_count = 0;
+  // The first line of a design (sheet, sheet pin, reference, part identity,
+  // name scope) that was malformed or out of place and left out, or 0, and
+  // how many there were.
+  int bad_hierarchy_line = 0;
+  int bad_hierarchy_count = 0;
+  // The first line of each sheet and of each text with a name scope, in
+  // file order, so that what is said about them can name their line.
+  std::vector<std::pair<const DrawGenericStruct*, int>> design_lines;
 };
 
 // Damaged field lines named one by one in the warnings; the others are
@@ -82,6 +91,11 @@ std::string LayerSectionWarning(const DrawingReadResult& result, const std::stri
 // \"%s\" is damaged or has no part; it was left out".  Empty when there
 // was none.
 std::string FieldLineWarning(const DrawingReadResult& result, const std::string& file_name);
+
+// The warning about the lines of a design that were left out: "Sheet line
+// %d of \"%s\" is damaged or out of place; it was left out", with " (and %d
+// more)" when there were others.  Empty when there was none.
+std::string HierarchyLineWarning(const DrawingReadResult& result, const std::string& file_name);
 
 // The warnings about every field line that was left out: FieldLineWarning
 // for each of the first kFieldLinesListed, then, when there were more, "%d

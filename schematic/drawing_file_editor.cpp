@@ -164,6 +164,8 @@ bool ReadDrawingFile(DrawingWindowStruct& drawing, const DrawingFileQueries& que
   std::string warning = LayerSectionWarning(result, name);
   if (!warning.empty()) Inform(queries, warning);
   for (const std::string& field_warning : FieldLineWarnings(result, name)) Inform(queries, field_warning);
+  const std::string sheet_warning = HierarchyLineWarning(result, name);
+  if (!sheet_warning.empty()) Inform(queries, sheet_warning);
   if (result.status == DrawingReadStatus::kRecordError || result.status == DrawingReadStatus::kLineTooLong)
     Inform(queries, EditorReadMessage(result, name));
   return true;

@@ -235,12 +235,38 @@ std::vector<SpiceNode> ElementNodes(const CircuitPartStruct& part, const std::ve
 
 NetListProduct WriteSpiceNetList(const CircuitStruct& circuit, const DrawGenericStruct* objects,
                                  const std::string& title) {
-  NetListProduct product;
-  std::string& out = product.text;
-  // The first line of a deck is its title, whatever it says.
-  out += "* " + OneLine(title) + "\n";
+  return WriteSpiceNetList(circuit, std::vector<const DrawGenericStruct*>{objects}, title);
+}
+
+std::vector<std::string> SpiceNodeNames(const CircuitStruct& circuit) {
   const SpiceNodes nodes(circuit);
-  std::vector<std::pair<std::string, std::string>> models;  // (reference, model) of the parts that need one
+  std::vector<std::string> names;
+  for (size_t n = 0; n < circuit.nets.size(); ++n) names.push_back(nodes.Of(static_cast<int>(n)));
+  return names;
+}
+
+std::string SpiceNodeWord(const std::string& name) {
+  std::string word = SpiceWord(name);
+  return word.empty() ? "_" : word;
+}
+
+NetListProduct WriteSpiceNetList(const CircuitStruct& circuit, const std::vector<const DrawGenericStruct*>& drawings,
+                                 const std::string& title) {
+  NetListProduct product;
+  // The first line of a deck is its title, whatever it says.
+  product.text += "* " + OneLine(title) + "\n";
+  SpiceModelsNeeded models;
+  AppendSpiceElements(circuit, SpiceNodeNames(circuit), product, models);
+  const std::string directives = SpiceDirectives(drawings, product);
+  CheckSpiceModels(models, directives, product);
+  product.text += directives;
+  product.text += ".end\n";
+  return product;
+}
+
+void AppendSpiceElements(const CircuitStruct& circuit, const std::vector<std::string>& node_names,
+                         NetListProduct& product, SpiceModelsNeeded& models) {
+  std::string& out = product.text;
   for (int index : PartsByReference(circuit)) {
     const CircuitPartStruct& part = circuit.parts[index];
     if (part.reference.empty()) {
@@ -311,7 +337,7 @@ NetListProduct WriteSpiceNetList(const CircuitStruct& circuit, const DrawGeneric
     std::string line = name;
     for (const SpiceNode& node : element_nodes) {
       line += ' ';
-      line += node.net >= 0 ? nodes.Of(node.net) : "NC_" + name + "_" + SpiceWord(node.pin);
+      line += node.net >= 0 ? node_names[node.net] : "NC_" + name + "_" + SpiceWord(node.pin);
     }
 
     const std::string model = Trimmed(OneLine(FieldValue(*part.item, kSpiceModelField)));
@@ -331,21 +357,27 @@ NetListProduct WriteSpiceNetList(const CircuitStruct& circuit, const DrawGeneric
     if (std::string("DQMJX").find(letter) != std::string::npos && value != "?")
       models.emplace_back(part.reference, model.empty() ? value.substr(0, value.find(' ')) : model);
   }
+}
 
-  // Directives first gathered, so that models can be looked for in them.
+std::string SpiceDirectives(const std::vector<const DrawGenericStruct*>& drawings, NetListProduct& product) {
   std::string directives;
   bool in_control = false;
   std::string subckt;  // the subcircuit being defined: its lines are taken whole
   // The notes are read as the sheet shows them, top to bottom, then left to
   // right: the editor links new objects first, so the list order of a
   // drawing made in it is no order a user sees.
+  // Each drawing's notes after those of the one before.
   std::vector<const DrawTextStruct*> notes;
-  for (const DrawGenericStruct* o = objects; o; o = o->next)
-    if (o->kind == kKindText && static_cast<const DrawTextStruct*>(o)->layer == kLayerNotes)
-      notes.push_back(static_cast<const DrawTextStruct*>(o));
-  std::stable_sort(notes.begin(), notes.end(), [](const DrawTextStruct* a, const DrawTextStruct* b) {
-    return std::tie(a->y, a->x) < std::tie(b->y, b->x);
-  });
+  for (const DrawGenericStruct* objects : drawings) {
+    const size_t first = notes.size();
+    for (const DrawGenericStruct* o = objects; o; o = o->next)
+      if (o->kind == kKindText && static_cast<const DrawTextStruct*>(o)->layer == kLayerNotes)
+        notes.push_back(static_cast<const DrawTextStruct*>(o));
+    std::stable_sort(notes.begin() + static_cast<long>(first), notes.end(),
+                     [](const DrawTextStruct* a, const DrawTextStruct* b) {
+                       return std::tie(a->y, a->x) < std::tie(b->y, b->x);
+                     });
+  }
   for (const DrawTextStruct* note : notes) {
     const DrawTextStruct& text = *note;
     const std::string line = Trimmed(OneLine(text.text));
@@ -376,15 +408,16 @@ NetListProduct WriteSpiceNetList(const CircuitStruct& circuit, const DrawGeneric
     product.warnings.push_back("Notes: \"" + subckt + "\" has no .ends; one was added");
   }
   if (in_control) directives += ".endc\n";
+  return directives;
+}
+
+void CheckSpiceModels(const SpiceModelsNeeded& models, const std::string& directives, NetListProduct& product) {
   for (const auto& [reference, model] : models) {
     if (HasModel(directives, model)) continue;
     product.incomplete = true;
     product.warnings.push_back("Part \"" + OneLine(reference) + "\" needs the model \"" + model +
                                "\": no .model, .subckt, .include or .lib in the drawing's notes");
   }
-  out += directives;
-  out += ".end\n";
-  return product;
 }
 
 namespace {
@@ -489,7 +522,16 @@ NetListProduct WriteKicadNetList(const CircuitStruct& circuit, const std::string
     if (others) out += ")";
     out += "\n      (libsource (lib " + Quoted(part.library) + ") (part " + Quoted(item.chip_name) +
            ") (description " + Quoted(FieldValue(item, kFieldDescription)) + "))";
-    out += "\n      (sheetpath (names \"/\") (tstamps \"/\"))";
+    if (part.sheet_path.empty()) {
+      out += "\n      (sheetpath (names \"/\") (tstamps \"/\"))";
+    } else {
+      // Each instance of the path by a stamp made from its path.
+      std::string stamps = "/";
+      for (size_t end = part.sheet_path.find('/', 1); end != std::string::npos;
+           end = part.sheet_path.find('/', end + 1))
+        stamps += Stamp(part.sheet_path.substr(0, end)) + "/";
+      out += "\n      (sheetpath (names " + Quoted(part.sheet_path) + ") (tstamps " + Quoted(stamps) + "))";
+    }
     out += "\n      (tstamps " + Quoted(Stamp(part.reference)) + "))";
   }
   out += ")\n  (nets";

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "schematic/circuit.h"
@@ -58,6 +59,24 @@ constexpr const char* kSimEnableField = "Sim.Enable";
 // shows them, top to bottom and left to right, then ".end".
 NetListProduct WriteSpiceNetList(const CircuitStruct& circuit, const DrawGenericStruct* objects,
                                  const std::string& title);
+// The same with the notes of several drawings, each drawing's after the
+// one's before it (a design's drawings, the top first).
+NetListProduct WriteSpiceNetList(const CircuitStruct& circuit, const std::vector<const DrawGenericStruct*>& drawings,
+                                 const std::string& title);
+
+// The parts of a deck that need a model: (reference, model name).
+using SpiceModelsNeeded = std::vector<std::pair<std::string, std::string>>;
+// The pieces of a deck, for decks made of several circuits: the node name
+// of each net of a circuit (ground 0, others of letters, digits and "_",
+// unique without regard to case); a name as a node's word; the element
+// lines of a circuit with the given node name of each net; the directives
+// of the drawings' notes; the warnings about models that none defines.
+std::vector<std::string> SpiceNodeNames(const CircuitStruct& circuit);
+std::string SpiceNodeWord(const std::string& name);
+void AppendSpiceElements(const CircuitStruct& circuit, const std::vector<std::string>& node_names,
+                         NetListProduct& product, SpiceModelsNeeded& models);
+std::string SpiceDirectives(const std::vector<const DrawGenericStruct*>& drawings, NetListProduct& product);
+void CheckSpiceModels(const SpiceModelsNeeded& models, const std::string& directives, NetListProduct& product);
 
 // KiCad's S-expression net list, version "E".
 NetListProduct WriteKicadNetList(const CircuitStruct& circuit, const std::string& source);

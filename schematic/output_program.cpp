@@ -150,7 +150,8 @@ std::FILE* OutputOpenDrawing(const std::string& name, const char* usage, std::st
 
 void OutputReadDrawing(std::FILE* file, const std::string& path, const std::string& library_list,
                        DrawGenericStruct** objects, LayerTableStruct* layers, LibraryList& libraries,
-                       std::string* drawing_libraries, const LibraryHooks* library_hooks) {
+                       std::string* drawing_libraries, const LibraryHooks* library_hooks,
+                       DrawingReadResult* read_result) {
   LibraryDrawingDirectory beside(path);
   const LibraryHooks hooks = library_hooks ? *library_hooks : OutputLibraryHooks();
   if (!library_list.empty()) LoadLibraryList(libraries, library_list, hooks);
@@ -163,8 +164,11 @@ void OutputReadDrawing(std::FILE* file, const std::string& path, const std::stri
   if (!warning.empty()) std::fprintf(stderr, "ZANDEL: Warning: %s\n", warning.c_str());
   for (const std::string& field_warning : FieldLineWarnings(result, path))
     std::fprintf(stderr, "ZANDEL: Warning: %s\n", field_warning.c_str());
+  const std::string sheet_warning = HierarchyLineWarning(result, path);
+  if (!sheet_warning.empty()) std::fprintf(stderr, "ZANDEL: Warning: %s\n", sheet_warning.c_str());
   if (result.status != DrawingReadStatus::kOk) OutputFatal(OutputReadMessage(result));
   BindLibItems(*objects, libraries);
+  if (read_result != nullptr) *read_result = std::move(result);
 }
 
 void OutputStart() {

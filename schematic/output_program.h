@@ -12,6 +12,7 @@
 
 #include "schematic/atomic_file.h"
 #include "schematic/drawing.h"
+#include "schematic/drawing_file.h"
 #include "schematic/layers.h"
 #include "schematic/library.h"
 
@@ -84,9 +85,11 @@ void OutputOpenProduct(AtomicFile& output, const std::string& path, std::FILE* d
 // fatal.  Closes `file`.  `drawing_libraries`, when given, receives the
 // text of the drawing's "LIBS:" line after "LIBS:".  The libraries are
 // loaded with `library_hooks` when given, else with OutputLibraryHooks().
+// `read_result`, when given, receives what the read came to.
 void OutputReadDrawing(std::FILE* file, const std::string& path, const std::string& library_list,
                        DrawGenericStruct** objects, LayerTableStruct* layers, LibraryList& libraries,
-                       std::string* drawing_libraries = nullptr, const LibraryHooks* library_hooks = nullptr);
+                       std::string* drawing_libraries = nullptr, const LibraryHooks* library_hooks = nullptr,
+                       DrawingReadResult* read_result = nullptr);
 
 // Sets the process up as every output program starts: descriptors 0, 1
 // and 2 open, a failed allocation handled, and a write beyond the file size

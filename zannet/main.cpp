@@ -13,6 +13,10 @@
 #include "schematic/circuit_diff.h"
 #include "schematic/atomic_file.h"
 #include "schematic/config.h"
+#include "schematic/design.h"
+#include "schematic/design_annotate.h"
+#include "schematic/design_check.h"
+#include "schematic/design_netlist.h"
 #include "schematic/drawing_check.h"
 #include "schematic/drawing.h"
 #include "schematic/drawing_file.h"
@@ -21,12 +25,13 @@
 #include "schematic/netlist.h"
 #include "schematic/netlist_formats.h"
 #include "schematic/output_program.h"
+#include "schematic/part_binding.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "Usage: zannet [-g SnapStep] [-o OutFile] [-f zandel|spice|kicad|bom] [--check [--severity error|warning|all] "
-    "[--strict] [--format text|json]] [--annotate|--annotate-all] [-z] [--] ZandelFile.ZDL | "
+    "[--strict] [--format text|json]] [--annotate|--annotate-all|--identify] [--flat] [-z] [--] ZandelFile.ZDL | "
     "--diff Old.ZDL New.ZDL\n";
 constexpr const char* kBanner =
     "Zannet - Zandel drawing to net list, version 2.4\n"
@@ -64,6 +69,8 @@ struct Arguments {
   bool diff = false;          // --diff OLD NEW
   std::string old_drawing;    // --diff's OLD; `drawing` is NEW
   std::string other_option;   // the first option that makes a product, refused with --diff
+  bool flat = false;          // --flat: a design's SPICE deck without subcircuits
+  bool identify = false;      // --identify: the drawing with an identity for each part
 };
 
 [[noreturn]] void UsageFatal(const std::string& message) { OutputUsageFatal(kUsage, message); }
@@ -118,13 +125,21 @@ Arguments ParseArguments(int argc, char** argv) {
       if (args.check_option.empty()) args.check_option = arg;
       continue;
     }
+    if (arg == "--flat") {
+      args.flat = true;
+      continue;
+    }
     if (arg == "--strict") {
       args.strict = true;
       if (args.check_option.empty()) args.check_option = arg;
       continue;
     }
-    if (arg == "--check" || arg == "--annotate" || arg == "--annotate-all") {
+    if (arg == "--check" || arg == "--annotate" || arg == "--annotate-all" || arg == "--identify") {
       if (arg == "--check") args.check = true;
+      else if (arg == "--identify") {
+        args.identify = true;
+        args.annotate_option = arg;
+      }
       else {
         args.annotate = arg == "--annotate" ? AnnotateScope::kNeeded : AnnotateScope::kAll;
         args.annotate_option = arg;
@@ -147,7 +162,13 @@ Arguments ParseArguments(int argc, char** argv) {
   if (args.diff && !args.other_option.empty()) UsageFatal("Option " + args.other_option + " does not go with --diff.");
   if (args.diff && (args.check || args.annotate || args.format_given || !args.output.empty() || !args.check_option.empty()))
     UsageFatal("Option --diff takes no other option than -g.");
+  if (args.flat && args.format != NetListFormat::kSpice) UsageFatal("Option --flat needs -f spice.");
   if (!args.check_option.empty() && !args.check) UsageFatal("Option " + args.check_option + " needs --check.");
+  if (args.annotate && args.identify) UsageFatal("Option --identify does not go with " + args.annotate_option + ".");
+  if (args.identify) {
+    if (args.output.empty()) UsageFatal("Option --identify needs -o OutFile.ZDL.");
+    if (args.format_given) UsageFatal("Option -f does not go with --identify.");
+  }
   if (args.annotate && args.output.empty()) UsageFatal("Option --annotate needs -o OutFile.ZDL.");
   // The annotated drawing is a drawing file, in no other format.
   if (args.annotate && args.format_given) UsageFatal("Option -f does not go with " + args.annotate_option + ".");
@@ -228,6 +249,39 @@ CircuitStruct DiffSide(const std::string& name, const EditorSettings& settings, 
   return BuildCircuit(drawing.objects, drawing.libraries, snap);
 }
 
+// The design whose top is the drawing read: each child read once, its
+// libraries loaded as the top's are.  Every problem goes to standard error;
+// an error ends the run (with --check the findings say it instead).
+DesignStruct LoadZannetDesign(const std::string& opened, ZannetDrawing& drawing, const DrawingReadResult& top_read) {
+  DesignStruct design = LoadDesign(opened, drawing.objects, top_read.design_lines,
+                                   [&drawing](std::FILE* file, const std::string& path, DrawGenericStruct** objects,
+                                              LayerTableStruct* layers) {
+                                     LibraryDrawingDirectory beside(path);
+                                     const LibraryHooks hooks = OutputLibraryHooks();
+                                     DrawingReadResult result =
+                                         ReadDrawing(file, objects, layers, [&](std::string_view names) {
+                                           LoadLibraryList(drawing.libraries, names, hooks);
+                                         });
+                                     BindLibItems(*objects, drawing.libraries);
+                                     return result;
+                                   });
+  return design;
+}
+
+// Before a product of the design is made: its problems on standard error,
+// and the end of the run when one is an error.
+void RefuseFaultyDesign(const std::string& opened, const DesignStruct& design) {
+  for (const DesignProblemStruct& problem : design.problems)
+    std::fprintf(stderr, "ZANDEL: %s%s\n", problem.error ? "" : "Warning: ", problem.message.c_str());
+  if (design.HasErrors()) OutputFatal("Design \"" + opened + "\" has errors; nothing was written");
+}
+
+bool HasSheet(const DrawGenericStruct* objects) {
+  for (; objects; objects = objects->next)
+    if (objects->kind == kKindSheet) return true;
+  return false;
+}
+
 int RunDiff(const Arguments& args, const EditorSettings& settings, int snap) {
   ZannetDrawing old_drawing, new_drawing;
   const CircuitStruct old_circuit = DiffSide(args.old_drawing, settings, snap, old_drawing);
@@ -253,35 +307,67 @@ int main(int argc, char** argv) {
   std::string opened;
   std::FILE* file = OutputOpenDrawing(args.drawing, kUsage, &opened);
   if (!args.output.empty())
-    OutputRefuseDrawingAsProduct(opened, args.output, file, args.annotate ? "the annotated drawing" : "the net list");
+    OutputRefuseDrawingAsProduct(opened, args.output, file,
+                                 args.annotate ? "the annotated drawing"
+                                 : args.identify ? "the drawing with identities" : "the net list");
   AtomicFile output;
   if (!args.output.empty()) OutputOpenProduct(output, args.output, file);
 
   ZannetDrawing drawing;
   std::string drawing_libraries;
+  DrawingReadResult top_read;
   OutputReadDrawing(file, opened, settings.libraries, &drawing.objects, &drawing.layers, drawing.libraries,
-                    &drawing_libraries);
+                    &drawing_libraries, nullptr, &top_read);
+
+  // A drawing with sheets is the top of a design, which the net lists for
+  // other programs, the check and the annotation take whole.
+  std::optional<DesignStruct> design;
+  if (HasSheet(drawing.objects) && (args.check || args.annotate || args.format != NetListFormat::kZandel))
+    design = LoadZannetDesign(opened, drawing, top_read);
 
   // --annotate: the drawing with its parts numbered is the product.
   std::string text;
   if (args.annotate) {
-    const AnnotateResult annotated = AnnotateParts(drawing.objects, drawing.libraries, *args.annotate);
+    if (design) RefuseFaultyDesign(opened, *design);
+    const AnnotateResult annotated = design ? AnnotateDesign(*design, drawing.libraries, *args.annotate)
+                                            : AnnotateParts(drawing.objects, drawing.libraries, *args.annotate);
     if (!annotated.done) OutputFatal(annotated.error);
+    text = DrawingFileText(drawing, LibraryListNames(drawing_libraries, false));
+  }
+  if (args.identify) {
+    AssignPartIds(drawing.objects);
     text = DrawingFileText(drawing, LibraryListNames(drawing_libraries, false));
   }
 
   // --check: the findings on standard output, before anything is written.
   int status = 0;
   if (args.check) {
-    std::vector<CheckFindingStruct> findings =
-        CheckDrawing(drawing.objects, drawing.libraries, snap, &settings.check);
-    std::erase_if(findings, [&](const CheckFindingStruct& f) {
-      return args.all_shown ? false : f.severity < args.shown;
-    });
+    std::vector<CheckFindingStruct> findings;
+    std::vector<std::string> files;
+    if (design) {
+      for (DesignFindingStruct& f : CheckDesign(*design, drawing.libraries, snap, &settings.check)) {
+        files.push_back(f.file);
+        findings.push_back(std::move(f.finding));
+      }
+    } else {
+      findings = CheckDrawing(drawing.objects, drawing.libraries, snap, &settings.check);
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < findings.size(); ++i) {
+      if (!args.all_shown && findings[i].severity < args.shown) continue;
+      if (kept != i) {
+        if (i < files.size()) files[kept] = std::move(files[i]);
+        findings[kept] = std::move(findings[i]);
+      }
+      ++kept;
+    }
+    findings.resize(kept);
+    if (files.size() > kept) files.resize(kept);
     std::string lines;
-    if (args.json) lines = FindingsJson(opened, findings);
-    for (const CheckFindingStruct& finding : findings) {
-      if (!args.json) lines += FormatFinding(opened, finding) + "\n";
+    if (args.json) lines = FindingsJson(opened, findings, files);
+    for (size_t i = 0; i < findings.size(); ++i) {
+      const CheckFindingStruct& finding = findings[i];
+      if (!args.json) lines += FormatFinding(i < files.size() ? files[i] : opened, finding) + "\n";
       // Only errors fail the check, and with --strict warnings too.
       if (finding.severity == CheckSeverity::kError || (args.strict && finding.severity == CheckSeverity::kWarning))
         status = kFindingsExit;
@@ -291,15 +377,22 @@ int main(int argc, char** argv) {
 
   // Otherwise the product is the net list, unless the run only checks
   // (--check without -o).
-  if (!args.annotate) {
+  if (!args.annotate && !args.identify) {
     if (args.check && args.output.empty()) return status;
     NetListHooks net_hooks;
     net_hooks.missing_part = [](const std::string& chip_name) {
       OutputFatal("Failed to find part \"" + chip_name + "\" in library");
     };
     // A deck or bill of materials that lacks something is still written; the status says so.
-    const NetListProduct product =
-        BuildNetListAs(args.format, drawing.objects, drawing.libraries, snap, opened, net_hooks);
+    NetListProduct product;
+    if (args.format == NetListFormat::kZandel) {
+      product = BuildNetListAs(args.format, drawing.objects, drawing.libraries, snap, opened, net_hooks);
+    } else if (design) {
+      RefuseFaultyDesign(opened, *design);
+      product = BuildDesignNetList(args.format, *design, drawing.libraries, snap, opened, args.flat, net_hooks);
+    } else {
+      product = BuildNetListAs(args.format, drawing.objects, drawing.libraries, snap, opened, net_hooks);
+    }
     for (const std::string& warning : product.warnings)
       std::fprintf(stderr, "ZANDEL: Warning: %s\n", warning.c_str());
     text = product.text;
