@@ -97,10 +97,17 @@ class SpiceNodes {
     }
   }
   const std::string& Of(int net) const { return names_[net]; }
+  const std::vector<std::string>& All() const { return names_; }
 
  private:
   std::vector<std::string> names_;
 };
+
+}  // namespace
+
+std::vector<std::string> SpiceNodeNames(const CircuitStruct& circuit) { return SpiceNodes(circuit).All(); }
+
+namespace {
 
 // The element letter of a reference, or 0 when it has none; U becomes X.
 char SpiceLetter(const std::string& reference) {

@@ -59,6 +59,10 @@ constexpr const char* kSimEnableField = "Sim.Enable";
 NetListProduct WriteSpiceNetList(const CircuitStruct& circuit, const DrawGenericStruct* objects,
                                  const std::string& title);
 
+// The node name the SPICE deck gives each net of `circuit` (index as
+// CircuitStruct::nets): letters, digits and "_", "0" for a ground.
+std::vector<std::string> SpiceNodeNames(const CircuitStruct& circuit);
+
 // KiCad's S-expression net list, version "E".
 NetListProduct WriteKicadNetList(const CircuitStruct& circuit, const std::string& source);
 
