@@ -29,13 +29,29 @@ class SimulationRun {
   const std::string& RawPath() const { return raw_path_; }
   std::string Log() const;              // the whole log so far
   std::string FirstErrorLine() const;   // "" when the log holds no error
-  double Seconds() const;               // since Start
+  double Seconds() const;               // since Start, up to the end of the run
+
+  // The private directory ("" before Start); removed by the destructor.
+  const std::string& Directory() const { return dir_; }
+  // The child's process id while it runs, else -1.
+  pid_t ChildPid() const { return pid_; }
+  // ngspice's exit status once it has ended by itself; -1 otherwise.
+  int ExitStatus() const { return exit_status_; }
+  // Asks ngspice for an ASCII raw file instead of the binary one; before Start.
+  void SetAsciiRaw(bool ascii) { ascii_raw_ = ascii; }
+  // The program looked for in $PATH (tests give one of their own); before Start.
+  void SetProgram(const std::string& name) { program_ = name; }
 
  private:
+  void Reap(bool stopped);
+
   pid_t pid_ = -1;
   State state_ = State::NotStarted;
   std::string dir_, raw_path_, log_path_;
-  double started_ = 0;
+  double started_ = 0, finished_ = 0;
+  int exit_status_ = -1;
+  bool ascii_raw_ = false;
+  std::string program_ = "ngspice";
 };
 
 }  // namespace sim

@@ -19,7 +19,8 @@ class WaveCanvas {
   virtual ~WaveCanvas() = default;
   virtual void Line(int x1, int y1, int x2, int y2, WaveColour c) = 0;
   virtual void FillRect(int x1, int y1, int x2, int y2, WaveColour c) = 0;
-  // Text in the 8x8 cell font's metrics: each character advances 8 pixels.
+  // Text in the 8x8 cell font's metrics: each character advances 8 pixels;
+  // (x, y) is the top left corner of the first cell.
   virtual void Text(int x, int y, const std::string& text, WaveColour c) = 0;
 };
 
@@ -29,11 +30,15 @@ struct WaveTrace {
   std::string name;          // "v(out)"
   std::vector<double> y;     // one per scale point (magnitude in dB or phase for AC)
   bool visible = true;
+  std::string unit;          // "V", "A", "dB", "deg"; "" when unknown
+  int pane = 0;              // 0: the upper (or only) pane; 1: the lower one (AC phase)
+  int colour = -1;           // index into WaveTraceColour; -1: the trace's own position
 };
 
 struct WaveView {
   WaveKind kind = WaveKind::Other;
   std::string x_name;        // "time", "frequency"
+  std::string x_unit;        // "s", "Hz", "V"
   std::vector<double> x;
   bool log_x = false;
   double x_min = 0, x_max = 0;   // shown range (zoom/pan); equal: the whole data
@@ -43,14 +48,30 @@ struct WaveView {
   std::string caption;       // e.g. "stale: the drawing changed since this run"
 };
 
-// Builds a view of PLOT showing VECTORS (all non-scale vectors when empty).
-// AC plots give magnitude in dB and phase in degrees as separate traces.
+// Builds a view of PLOT showing VECTORS (all non-scale vectors when empty;
+// names that the plot lacks are left out, see WaveMissingVectors). A
+// complex (AC) plot gives each vector two traces of one colour: its
+// magnitude in dB ("db(v(out))") in the upper pane and its phase in degrees
+// ("ph(v(out))") in the lower, on a logarithmic frequency axis.
 WaveView MakeWaveView(const RawPlot& plot, const std::vector<std::string>& vectors);
+// The names of VECTORS that PLOT does not hold.
+std::vector<std::string> WaveMissingVectors(const RawPlot& plot, const std::vector<std::string>& vectors);
+
+// The colour of trace colour index I (the legend's and the trace's).
+WaveColour WaveTraceColour(int i);
+// The trace's value at X, interpolated between the points around it; false
+// outside the data or where a point beside X is not finite.
+bool WaveValueAt(const WaveView& view, std::size_t trace, double x, double* y);
+// Tick positions from LO to HI at a 1-2-5 step giving at most MAX_TICKS.
+std::vector<double> WaveTicks(double lo, double hi, int max_ticks);
 
 // Draws VIEW into the rectangle (x1,y1)-(x2,y2) of CANVAS.
 void DrawWaveView(const WaveView& view, WaveCanvas& canvas, int x1, int y1, int x2, int y2);
 
 // "1k", "10m", "100u", "2.5Meg"-style engineering text of V with unit UNIT ("s", "Hz", "V").
 std::string EngineeringText(double v, const std::string& unit);
+// The same with DIGITS significant digits (tick labels need more when the
+// step is small beside the value).
+std::string EngineeringText(double v, const std::string& unit, int digits);
 
 }  // namespace sim
