@@ -330,8 +330,10 @@ DrawingWindowStruct* ResultDrawing() {
   return const_cast<DrawingWindowStruct*>(s.drawing);
 }
 
+// Redraws every window, bottom up, so that the drawing's labels change
+// without painting over the windows above it.
 void RefreshDrawingOf(const DrawingWindowStruct* d) {
-  if (d && d->window >= 0 && WindowExists(d->window)) WindowRedraw(WindowFind(d->window));
+  if (d && d->window >= 0 && WindowExists(d->window)) WindowRedrawAll();
 }
 
 }  // namespace
@@ -435,13 +437,14 @@ CommandResult Simulate() {
   }
   s.raw = std::move(raw);
   TakeResults(*drawing);
+  if (!s.op.empty()) RefreshDrawingOf(drawing);
   if (s.wave_plot >= 0) {
     OpenWaveWindow();
+    WindowRedraw(WindowFind(s.wave_window));
   } else if (WaveWindowShown()) {
     CloseWaveWindow();
   }
   if (!s.op.empty()) {
-    RefreshDrawingOf(drawing);
     EditorInform(OpSummary());
   } else if (s.wave_plot < 0) {
     EditorInform("ngspice gave no results to show");
