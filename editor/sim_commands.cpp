@@ -507,7 +507,10 @@ CommandResult ProbeNet() {
   EditorStatusRemove();
   if (code != EventSelect || e.current != drawing) return {};
   const PickScopeStruct scope = CurrentPickScope();
-  const DrawGenericStruct* picked = FindNearestStruct(&x, &y, false, scope, nullptr);
+  int px = x, py = y;
+  const DrawGenericStruct* picked = FindNearestStruct(&px, &py, false, scope, nullptr);
+  // A part's body is no line near the point: its box takes it.
+  if (!picked) picked = FindNearestStruct(&x, &y, true, scope, nullptr);
   std::string probe;
   if (picked && picked->kind == kKindPolyline) {
     probe = NetProbeName(drawing->objects, e.libraries, ZandelOptions().SnapDistance, picked);
