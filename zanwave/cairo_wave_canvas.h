@@ -1,0 +1,28 @@
+// The waveform canvas on Cairo, with the suite's text font: what zanwave
+// draws its pictures with.
+#pragma once
+
+#include <cairo.h>
+
+#include <string>
+
+#include "sim/wave_plot.h"
+#include "zanplot/cairo_sink.h"
+
+class CairoWaveCanvas : public sim::WaveCanvas {
+ public:
+  // Draws on CR (not owned) with FONT, loaded.
+  CairoWaveCanvas(cairo_t* cr, PlotFont& font);
+  ~CairoWaveCanvas() override;
+  CairoWaveCanvas(const CairoWaveCanvas&) = delete;
+  CairoWaveCanvas& operator=(const CairoWaveCanvas&) = delete;
+
+  void Line(int x1, int y1, int x2, int y2, sim::WaveColour c) override;
+  void FillRect(int x1, int y1, int x2, int y2, sim::WaveColour c) override;
+  void Text(int x, int y, const std::string& text, sim::WaveColour c) override;
+
+ private:
+  cairo_t* cr_;
+  PlotFont& font_;
+  cairo_scaled_font_t* scaled_ = nullptr;
+};
