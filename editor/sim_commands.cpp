@@ -186,6 +186,11 @@ void WaveRedraw(int id) {
   ViewportPop();
 }
 
+// Where the plot lies in the waveform window `w`, in its own pixels.
+sim::WavePlotRect WavePlotOf(const WindowStruct& w) {
+  return sim::WavePlotRectOf(State().view, 0, 0, w.Width, w.Height);
+}
+
 WindowRect WaveWindowArea() {
   const WindowRect& a = Editor().drawing_area;
   return MakeWindowRect(a.X1 + a.Width / 8, a.Y1 + a.Height / 2, a.X2 - a.Width / 16, a.Y2 - 4);
@@ -390,6 +395,50 @@ std::string NetProbeName(const DrawGenericStruct* objects, const LibraryList& li
   return {};
 }
 
+std::string PartProbeName(const DrawGenericStruct* objects, const LibraryList& libraries, int snap,
+                          const DrawGenericStruct* picked, std::string* refusal) {
+  const NetGraphStruct graph = FindNets(objects, libraries, snap);
+  const CircuitStruct circuit = BuildCircuit(graph, objects, libraries, snap);
+  const auto& item = static_cast<const DrawLibItemStruct&>(*picked);
+  // The part of the item, or of its reference (a unit other than the first
+  // is an item of a part that starts elsewhere).
+  const std::string reference = item.part_name.substr(0, item.part_name.find(" ("));
+  const CircuitPartStruct* part = nullptr;
+  for (const CircuitPartStruct& p : circuit.parts)
+    if (p.item == &item) part = &p;
+  for (const CircuitPartStruct& p : circuit.parts)
+    if (!part && !p.power && !reference.empty() && p.reference == reference) part = &p;
+  const std::string name = part ? SpiceElementName(*part) : std::string();
+  const std::string shown = item.part_name.empty() || item.part_name == "_NONAME_" ? "this part" : item.part_name;
+  if (!part || part->power || name.empty()) {
+    *refusal = "No current to probe: " + shown + " is no element of the SPICE deck";
+    return {};
+  }
+  if (part->pin_nets.size() != 2) {
+    *refusal = "No current to probe: " + shown + " has " + std::to_string(part->pin_nets.size()) +
+               " pins; probe the wires at its pins";
+    return {};
+  }
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+  if (letter != 'V') {
+    *refusal = "The current of " + name + ": put a 0 V source in series and probe that source";
+    return {};
+  }
+  return "i(" + Lower(name) + ")";
+}
+
+const DrawGenericStruct* PartAnchoredAt(const DrawGenericStruct* objects, int x, int y, int snap) {
+  const DrawGenericStruct* best = nullptr;
+  long best_distance = static_cast<long>(snap) * snap;
+  for (const DrawGenericStruct* o = objects; o; o = o->next) {
+    if (o->kind != kKindLibItem) continue;
+    const auto& item = static_cast<const DrawLibItemStruct&>(*o);
+    const long dx = item.x - x, dy = item.y - y, d = dx * dx + dy * dy;
+    if (d < best_distance) best = o, best_distance = d;
+  }
+  return best;
+}
+
 CommandResult Simulate() {
   EditorStateStruct& e = Editor();
   DrawingWindowStruct* drawing = e.current;
@@ -507,10 +556,10 @@ CommandResult ProbeNet() {
   EditorStatusRemove();
   if (code != EventSelect || e.current != drawing) return {};
   const PickScopeStruct scope = CurrentPickScope();
-  int px = x, py = y;
-  const DrawGenericStruct* picked = FindNearestStruct(&px, &py, false, scope, nullptr);
-  // A part's body is no line near the point: its box takes it.
-  if (!picked) picked = FindNearestStruct(&x, &y, true, scope, nullptr);
+  // As the Modify commands pick: a wire near the point, or a part near one
+  // of its pin ends or corners; failing that, a part whose anchor is there.
+  const DrawGenericStruct* picked = FindNearestStruct(&x, &y, false, scope, nullptr);
+  if (!picked) picked = PartAnchoredAt(drawing->objects, x, y, scope.snap);
   std::string probe;
   if (picked && picked->kind == kKindPolyline) {
     probe = NetProbeName(drawing->objects, e.libraries, ZandelOptions().SnapDistance, picked);
@@ -519,16 +568,14 @@ CommandResult ProbeNet() {
       return {};
     }
   } else if (picked && picked->kind == kKindLibItem) {
-    const auto& item = static_cast<const DrawLibItemStruct&>(*picked);
-    const char letter = item.part_name.empty() ? 0 : static_cast<char>(std::toupper(static_cast<unsigned char>(item.part_name[0])));
-    if (letter != 'V') {
-      EditorInform("The current of " + (item.part_name.empty() ? std::string("this part") : item.part_name) +
-                   ": put a 0 V source in series and probe that source");
+    std::string refusal;
+    probe = PartProbeName(drawing->objects, e.libraries, ZandelOptions().SnapDistance, picked, &refusal);
+    if (probe.empty()) {
+      EditorInform(refusal);
       return {};
     }
-    probe = "i(" + Lower(item.part_name) + ")";
   } else {
-    EditorInform("Nothing to probe there: pick a wire or a voltage source");
+    EditorInform("Nothing to probe there: pick a wire or a two-pin part");
     return {};
   }
   std::vector<std::string>& probes = drawing->probes;
@@ -604,15 +651,13 @@ void SimMainLoopEvent(int code, bool by_key, int old_x, int old_y) {
     return;
   }
   if (CursorX < w->X1 || CursorX > w->X2 || CursorY < w->Y1 || CursorY > w->Y2 || !WindowIsOnTop(w)) return;
-  if (s.view.x.empty() || w->Width <= 0) return;
-  double lo = s.view.x_min, hi = s.view.x_max;
-  if (lo == hi) lo = s.view.x.front(), hi = s.view.x.back();
-  const double f = static_cast<double>(CursorX - w->X1) / w->Width;
+  if (s.view.x.empty()) return;
+  // The pointer's column of the plot itself, so that the cursor line is
+  // drawn under the pointer and reads what the axis says there.
+  const sim::WavePlotRect plot = WavePlotOf(*w);
+  if (!plot.valid) return;
   s.view.has_cursor = true;
-  if (s.view.log_x && lo > 0 && hi > 0)
-    s.view.cursor_x = std::exp(std::log(lo) + f * (std::log(hi) - std::log(lo)));
-  else
-    s.view.cursor_x = lo + f * (hi - lo);
+  s.view.cursor_x = sim::WaveXAtColumn(plot, CursorX - w->X1);
   WindowRedraw(w);
 }
 
@@ -631,11 +676,18 @@ void SimWheel(const WheelTurnStruct& turn, int window) {
   double lo = to(s.view.x_min), hi = to(s.view.x_max);
   if (s.view.x_min == s.view.x_max) lo = all_lo, hi = all_hi;
   const double span = hi - lo;
+  const sim::WavePlotRect plot = WavePlotOf(*w);
   if (turn.Shift & (ShiftFlagLeftShift | ShiftFlagRightShift)) {
+    // A pan keeps the span: at an end of the data it stops there.
     const double d = -turn.Steps * span * kWheelPanShare;
     lo += d, hi += d;
+    if (lo < all_lo) hi += all_lo - lo, lo = all_lo;
+    if (hi > all_hi) lo -= hi - all_hi, hi = all_hi;
   } else {
-    const double f = w->Width > 0 ? std::clamp(static_cast<double>(turn.X - w->X1) / w->Width, 0.0, 1.0) : 0.5;
+    // The x under the pointer stays where it is.
+    const int width = plot.x2 - plot.x1;
+    const double f =
+        plot.valid && width > 0 ? std::clamp(static_cast<double>(turn.X - w->X1 - plot.x1) / width, 0.0, 1.0) : 0.5;
     const double at = lo + f * span;
     const double scale = std::pow(kWheelZoomFactor, turn.Steps);
     lo = at - (at - lo) * scale, hi = at + (hi - at) * scale;
@@ -644,5 +696,9 @@ void SimWheel(const WheelTurnStruct& turn, int window) {
   if (!(hi > lo)) return;
   s.view.x_min = from(lo), s.view.x_max = from(hi);
   if (lo <= all_lo && hi >= all_hi) s.view.x_min = s.view.x_max = 0;
+  if (s.view.has_cursor) {
+    const sim::WavePlotRect now = WavePlotOf(*w);
+    if (now.valid) s.view.cursor_x = sim::WaveXAtColumn(now, turn.X - w->X1);
+  }
   WindowRedraw(w);
 }

@@ -54,6 +54,15 @@ std::vector<OpLabel> OpPointLabels(const DrawGenericStruct* objects, const Libra
 std::string NetProbeName(const DrawGenericStruct* objects, const LibraryList& libraries, int snap,
                          const DrawGenericStruct* picked);
 
+// The vector that holds the current of part `picked` ("i(v1)"), or empty
+// with the reason in *refusal: only a voltage source's current is in the
+// results (another two-pin part needs a 0 V source in series).
+std::string PartProbeName(const DrawGenericStruct* objects, const LibraryList& libraries, int snap,
+                          const DrawGenericStruct* picked, std::string* refusal);
+// The part whose anchor lies nearest to (x, y), closer than the snap step;
+// null when none.
+const DrawGenericStruct* PartAnchoredAt(const DrawGenericStruct* objects, int x, int y, int snap);
+
 // Draws the operating point's labels over drawing window `d` (its redraw
 // calls it, with the window's view installed).
 void SimDrawOverlay(const DrawingWindowStruct& d);

@@ -62,6 +62,9 @@ NetListProduct WriteSpiceNetList(const CircuitStruct& circuit, const DrawGeneric
 // The node name the SPICE deck gives each net of `circuit` (index as
 // CircuitStruct::nets): letters, digits and "_", "0" for a ground.
 std::vector<std::string> SpiceNodeNames(const CircuitStruct& circuit);
+// The name of the part's element in the SPICE deck ("V1", "MQ1"), or empty
+// when the part has none (no reference, a supply or ground, no letter).
+std::string SpiceElementName(const CircuitPartStruct& part);
 
 // KiCad's S-expression net list, version "E".
 NetListProduct WriteKicadNetList(const CircuitStruct& circuit, const std::string& source);
