@@ -1,7 +1,9 @@
 // Simulate in the real editor with the real ngspice: the divider's
 // operating point against ngspice's own printed values, labels that never
-// reach the saved file, a probe that adds a trace and is saved, a run that
-// never ends stopped without leaving a child, a second Simulate refused.
+// reach the saved file, a probe that adds a trace and is saved, results
+// marked stale by an edit and fresh again after its undo, a run that never
+// ends stopped without leaving a child, a second Simulate refused; and what
+// ProbeNet makes of each thing it may pick.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -26,10 +28,14 @@ const char* const kProbeKey = "key 281\n";     // Alt-P
 const char* const kOpPointKey = "key 280\n";   // Alt-O
 const char* const kSaveKey = "key F2\n";
 
+// A part with the box its placement gives it (half its square's side).
 std::string Part(const std::string& chip, const std::string& reference, int x, int y,
                  const std::vector<std::string>& fields) {
+  const int half = chip == "GND" ? 48 : chip == "C" ? 96 : 144;
   std::string record = "L " + chip + " " + (reference.empty() ? "_NONAME_" : reference) + " H H 0 0 0 0\n\t1 " +
-                       std::to_string(x) + " " + std::to_string(y) + " 0 0 0 0\n\t1 0 0 -1\nB sim\n";
+                       std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(x - half) + " " +
+                       std::to_string(y - half) + " " + std::to_string(x + half) + " " + std::to_string(y + half) +
+                       "\n\t1 0 0 -1\nB sim\n";
   for (const std::string& f : fields) record += "F " + std::to_string(x) + " " + std::to_string(y) + " 0 0 " + f + "\n";
   return record;
 }
@@ -194,6 +200,78 @@ TEST(SimulateE2e, ARunThatNeverEndsIsStoppedAndASecondIsRefused) {
   EXPECT_EQ(TraceLines(run, "query "), std::vector<std::string>{TraceQuery("Simulation stopped", "Continue")});
   EXPECT_EQ(ProcessesMentioning(fs::current_path().string()), 0);
   EXPECT_EQ(LeftDirectories(), 0);
+}
+
+// The screen pixel of a drawing point after "key Space" (4 units a pixel).
+std::string At(int x, int y) { return std::to_string(377 + (x - 2200) / 4) + " " + std::to_string(158 + (y - 928) / 4); }
+
+// Whether two snapshots agree inside the waveform window (the lower part of
+// the drawing area; the pointer is kept out of it).
+bool SameWaveWindow(const RgbImage& a, const RgbImage& b) {
+  if (a.width != b.width || a.height != b.height) return false;
+  for (int y = 250; y < 450; ++y)
+    for (int x = 100; x < 590; ++x)
+      if (PixelAt(a, x, y) != PixelAt(b, x, y)) return false;
+  return true;
+}
+
+TEST(SimulateE2e, AnEditMarksTheResultsStaleAndItsUndoFreshAgain) {
+  if (!HaveNgspice()) GTEST_SKIP() << "ngspice is not installed";
+  TempDir dir;
+  Prepare(Circuit({".tran 10u 2m"}, "W OUT\n"));
+  // Ctrl-D deletes the R3-C1 wire (above the waveform window), Ctrl-Z
+  // brings it back; a probe changes no result and leaves them fresh.
+  const std::string script = std::string("key Space\n") + kSimulateKey + "move 630 120\nsnapshot fresh.png\n" +
+                             "key 04\nclick " + At(2400, 1248) + "\nclick " + At(2400, 1248) +
+                             "\nmove 630 120\nsnapshot stale.png\nkey 26\nmove 630 120\nsnapshot undone.png\n" +
+                             kProbeKey + "click " + At(2200, 928) + "\nmove 630 120\nsnapshot probed.png\n";
+  const ZandelRun run = RunSim(script);
+  ASSERT_EQ(run.status, 3) << run.errors;
+  EXPECT_EQ(TraceLines(run, "query "), std::vector<std::string>{}) << run.trace.size();
+  const RgbImage fresh = LoadSnapshot("fresh.png"), stale = LoadSnapshot("stale.png");
+  EXPECT_FALSE(SameWaveWindow(fresh, stale)) << "no stale caption after the edit";
+  EXPECT_TRUE(SameWaveWindow(fresh, LoadSnapshot("undone.png"))) << "still stale after the undo";
+  // The stale caption is a row of text above the legend: the fresh
+  // window's first row (the legend) moved down by it.
+  const RgbImage probed = LoadSnapshot("probed.png");
+  EXPECT_FALSE(SameWaveWindow(fresh, probed));
+  EXPECT_FALSE(SameWaveWindow(stale, probed));
+}
+
+TEST(SimulateE2e, ProbeNetOnEachKindOfThing) {
+  const struct {
+    const char* what;
+    int x, y;              // the drawing point clicked
+    const char* message;   // what the editor says
+    const char* probe;     // the W line saved; null: none
+  } cases[] = {
+      {"V1's anchor", 1600, 1200, "Probe i(v1) added: Simulate shows it", "i(v1)"},
+      {"V1 a little off its anchor", 1604, 1196, "Probe i(v1) added: Simulate shows it", "i(v1)"},
+      {"R1's anchor", 2000, 1072, "The current of R1: put a 0 V source in series and probe that source", nullptr},
+      {"a corner of R1's body", 2032, 992, "The current of R1: put a 0 V source in series and probe that source", nullptr},
+      {"C1's anchor", 2400, 1376, "The current of C1: put a 0 V source in series and probe that source", nullptr},
+      {"a ground symbol", 1600, 1440, "No current to probe: this part is no element of the SPICE deck", nullptr},
+      {"the MID wire", 2000, 1248, "Probe MID added: Simulate shows it", "MID"},
+      {"a ground wire", 2000, 1600, "This is ground: 0 V", nullptr},
+      {"nothing", 2800, 1600, "Nothing to probe there: pick a wire or a two-pin part", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    Prepare(Circuit({".op"}));
+    const ZandelRun run = RunSim(std::string("key Space\n") + kProbeKey + "click " + At(c.x, c.y) + "\nkey c\n" +
+                                 kSaveKey + "key y\n");
+    ASSERT_EQ(run.status, 3) << run.errors;
+    const std::vector<std::string> said = TraceLines(run, "query ");
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said[0], TraceQuery(c.message, "Continue"));
+    const std::string saved = ReadFile("sim.ZDL");
+    if (c.probe) {
+      EXPECT_NE(saved.find(std::string("\nW ") + c.probe + "\n"), std::string::npos) << saved;
+    } else {
+      EXPECT_EQ(saved.find("\nW "), std::string::npos) << saved;
+    }
+  }
 }
 
 }  // namespace
