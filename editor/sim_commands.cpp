@@ -23,6 +23,7 @@
 #include "kelp/text_window.h"
 #include "kelp/windows.h"
 #include "platform/clock.h"
+#include "platform/ega_palette.h"
 #include "platform/input_devices.h"
 #include "schematic/circuit.h"
 #include "schematic/drawing_file.h"
@@ -137,32 +138,71 @@ struct Rgb {
 };
 constexpr Rgb kLogicalRgb[kLogicalColors] = {{255, 255, 255}, {0, 0, 0},     {255, 0, 0},   {0, 200, 0},
                                              {0, 0, 255},     {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
+// The shades drawn with: 0 bright, 1 three quarters, 2 half (shade 3 is
+// black on small devices).
+constexpr int kWaveShades = 3;
 
-// The logical colour nearest to an RGB colour.
-int NearestColour(sim::WaveColour c) {
+struct ToolkitColour {
+  int colour = 0, shade = 0;
+};
+
+// The logical colour and shade nearest to an RGB colour: greys are the
+// white's shades, so that the grid and the cursor stay apart from the ink.
+ToolkitColour NearestColour(sim::WaveColour c) {
+  ToolkitColour best;
+  long best_distance = -1;
+  for (int k = 0; k < kLogicalColors; ++k)
+    for (int shade = 0; shade < kWaveShades; ++shade) {
+      const int part = 4 - shade;
+      const long dr = c.r - kLogicalRgb[k].r * part / 4, dg = c.g - kLogicalRgb[k].g * part / 4,
+                 db = c.b - kLogicalRgb[k].b * part / 4;
+      const long d = dr * dr + dg * dg + db * db;
+      if (best_distance < 0 || d < best_distance) best = {k, shade}, best_distance = d;
+    }
+  return best;
+}
+
+// The device colour (of the sixteen every device of 16 or more colours
+// has) for an RGB colour.  Greys go by lightness, so that the grid (light),
+// the cursor (dark) and the ink (black) stay three colours apart and the
+// faintest grid is left out on the background.
+int DeviceColour(sim::WaveColour c) {
+  if (c.r == c.g && c.g == c.b) return c.r >= 230 ? 15 : c.r >= 150 ? 7 : c.r >= 60 ? 8 : 0;
   int best = 0;
   long best_distance = -1;
-  for (int k = 0; k < kLogicalColors; ++k) {
-    const long dr = c.r - kLogicalRgb[k].r, dg = c.g - kLogicalRgb[k].g, db = c.b - kLogicalRgb[k].b;
+  for (int k = 0; k < 16; ++k) {
+    const long dr = c.r - kEgaColours[k].red * 255 / 63, dg = c.g - kEgaColours[k].green * 255 / 63,
+               db = c.b - kEgaColours[k].blue * 255 / 63;
     const long d = dr * dr + dg * dg + db * db;
     if (best_distance < 0 || d < best_distance) best = k, best_distance = d;
   }
   return best;
 }
 
+void ColourSet(sim::WaveColour c) {
+  if (GraphDevice().ColorCount >= 16) {
+    const int colour = DeviceColour(c);
+    SetColor(colour);
+    bgi::setfillstyle(bgi::SOLID_FILL, colour);
+    return;
+  }
+  const ToolkitColour t = NearestColour(c);
+  ColorSet(t.colour, t.shade);
+}
+
 // The plotting rules drawn with the toolkit, in viewport pixels.
 class ToolkitWaveCanvas : public sim::WaveCanvas {
  public:
   void Line(int x1, int y1, int x2, int y2, sim::WaveColour c) override {
-    ColorSet(NearestColour(c), 0);
+    ColourSet(c);
     bgi::line(x1, y1, x2, y2);
   }
   void FillRect(int x1, int y1, int x2, int y2, sim::WaveColour c) override {
-    ColorSet(NearestColour(c), 0);
+    ColourSet(c);
     bgi::bar(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
   }
   void Text(int x, int y, const std::string& text, sim::WaveColour c) override {
-    ColorSet(NearestColour(c), 0);
+    ColourSet(c);
     bgi::outtextxy(x, y, text.c_str());
   }
 };
@@ -193,7 +233,7 @@ sim::WavePlotRect WavePlotOf(const WindowStruct& w) {
 
 WindowRect WaveWindowArea() {
   const WindowRect& a = Editor().drawing_area;
-  return MakeWindowRect(a.X1 + a.Width / 8, a.Y1 + a.Height / 2, a.X2 - a.Width / 16, a.Y2 - 4);
+  return MakeWindowRect(a.X1 + a.Width / 8, a.Y1 + a.Height * 2 / 5, a.X2 - a.Width / 16, a.Y2 - 4);
 }
 
 void OpenWaveWindow() {
