@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -42,8 +43,11 @@ constexpr const char* kWaveTitle = "Waveforms";
 constexpr const char* kLogTitle = "Simulation log";
 constexpr const char* kStaleCaption = "stale: the drawing changed since this run";
 constexpr int kLogColumns = 100;
-// Milliseconds between two looks at a running simulation.
+// Milliseconds between two looks at a running simulation: often at first,
+// so that a short run's results show as soon as it ends, then less often.
 constexpr unsigned kPollMs = 50;
+constexpr unsigned kFirstPollMs = 5;
+constexpr double kFirstPollSeconds = 1.0;
 // Pixels between a label and the wire point it belongs to.
 constexpr int kLabelOffset = 4;
 // Share of the x range one wheel notch zooms by, and pans by with Shift.
@@ -87,6 +91,15 @@ struct SimState {
 SimState& State() {
   static SimState state;
   return state;
+}
+
+SimulateTimings& Timings() {
+  static SimulateTimings timings;
+  return timings;
+}
+
+double MillisSince(const std::chrono::steady_clock::time_point& from) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
 }
 
 bool DrawingOpen(const DrawingWindowStruct* d) {
@@ -325,10 +338,11 @@ bool WaitForRun(sim::SimulationRun& run) {
         CursorY = static_cast<int16_t>(b);
       }
     }
+    const unsigned wait = seconds < kFirstPollSeconds ? kFirstPollMs : kPollMs;
     if (ClockIsVirtual())
-      usleep(kPollMs * 1000);
+      usleep(wait * 1000);
     else
-      ClockWait(kPollMs);
+      ClockWait(wait);
   }
   return true;
 }
@@ -382,6 +396,8 @@ void RefreshDrawingOf(const DrawingWindowStruct* d) {
 }
 
 }  // namespace
+
+const SimulateTimings& LastSimulateTimings() { return Timings(); }
 
 std::string OpValueText(double value, const char* unit) {
   if (std::fabs(value) < 1e-15) value = 0;
@@ -491,17 +507,26 @@ CommandResult Simulate() {
     EditorInform("A simulation is running: wait for it or stop it with Esc");
     return {};
   }
+  SimulateTimings& timings = Timings();
+  timings = SimulateTimings{};
+  auto mark = std::chrono::steady_clock::now();
   const NetListProduct deck = BuildNetListAs(NetListFormat::kSpice, drawing->objects, e.libraries,
                                              ZandelOptions().SnapDistance, drawing->file_name);
+  timings.deck_ms = MillisSince(mark);
+  mark = std::chrono::steady_clock::now();
   auto run = std::make_unique<sim::SimulationRun>();
   std::string error;
   if (!run->Start(deck.text, &error)) {
     EditorInform(error);
     return {};
   }
+  timings.start_ms = MillisSince(mark);
+  mark = std::chrono::steady_clock::now();
   s.running = true;
   const bool finished = WaitForRun(*run);
   s.running = false;
+  timings.run_ms = MillisSince(mark);
+  mark = std::chrono::steady_clock::now();
   EditorStatusRemove();
   s.log = run->Log();
   const sim::SimulationRun::State state = run->Poll();
@@ -533,6 +558,8 @@ CommandResult Simulate() {
   } else if (WaveWindowShown()) {
     CloseWaveWindow();
   }
+  timings.results_ms = MillisSince(mark);
+  timings.complete = true;
   if (!s.op.empty()) {
     EditorInform(OpSummary());
   } else if (s.wave_plot < 0) {

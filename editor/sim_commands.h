@@ -34,6 +34,16 @@ CommandResult ProbeNet();
 // parts' currents, none, in turn.
 CommandResult ShowOpPoint();
 
+// The phases of the last Simulate, in milliseconds of the clock: the
+// editor's own (the deck, starting ngspice, reading the results up to the
+// first plot or the labels) and the run, from the start until the editor
+// saw it end.  `complete`: the results were shown.
+struct SimulateTimings {
+  double deck_ms = 0, start_ms = 0, run_ms = 0, results_ms = 0;
+  bool complete = false;
+};
+const SimulateTimings& LastSimulateTimings();
+
 // A value as a label shows it: six significant digits and the unit ("7.5V").
 std::string OpValueText(double value, const char* unit);
 
