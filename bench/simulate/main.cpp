@@ -5,6 +5,7 @@
 // Figures: the fastest and the median of several runs, in milliseconds.
 //   simulate_bench EXAMPLES_DIR [RUNS]
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,14 +44,17 @@ Figures Of(std::vector<double> ms) {
 // milliseconds from the start until it was reaped; negative when it failed.
 double NgspiceAloneMs(const std::string& deck_path, const std::string& raw_path) {
   const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) dup2(null, 1), dup2(null, 2);
-    execlp("ngspice", "ngspice", "-b", "-r", raw_path.c_str(), deck_path.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  // Spawned as the editor spawns it (no fork of this whole process).
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::string args[] = {"ngspice", "-b", "-r", raw_path, deck_path};
+  char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), args[4].data(), nullptr};
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, "ngspice", &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
   int status = 0;
   if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
