@@ -54,5 +54,11 @@ fi
 echo "== zanprint: each output kind on 100,000 generated objects"
 "$bin/bench_zanprint"
 
+echo "== simulation: ngspice raw files of 1,000,000 points read, binary (under 0.2 s) and ASCII"
+"$bin/bench_raw_read" 1000000
+
+echo "== simulation: a waveform view of 10 traces of 100,000 points drawn, decimated per pixel column (under 30 ms)"
+"$bin/bench_wave_draw" 100000
+
 echo "== zanimport: Debian's KiCad symbols converted; editor start-up; loading the converted set; pattern searches"
 "$bin/bench_zanimport"

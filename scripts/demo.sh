@@ -127,7 +127,8 @@ printf 'key Space\nkey c\nkey c\nkey 302\nmove 320 240\nsnapshot ../out/check-li
 # The simulated example: examples/simulation.script draws a divider and an
 # RC low-pass in out/simulation/ and writes its SPICE deck; ngspice runs it
 # in batch mode; the operating point and the -3 dB frequency are printed
-# beside the values worked out by hand, and gnuplot draws the AC response.
+# beside the values worked out by hand, and zanwave simulates the drawing
+# itself and draws the AC response at OUT.
 echo "zandel examples/simulation.script headless -> out/simulation/sim.ZDL, sim.cir"
 rm -rf out/simulation && mkdir -p out/simulation && cp examples/sim.lib out/simulation/
 (
@@ -146,21 +147,10 @@ rm -rf out/simulation && mkdir -p out/simulation && cp examples/sim.lib out/simu
       printf "  low-pass -3 dB:  f = %.1f Hz   by hand: 1 / (2 pi x 1k x 159.155n) = %.1f Hz\n", f,
              1 / (2 * 3.14159265358979 * 1000 * 159.155e-9)
     }'
-    if command -v gnuplot >/dev/null 2>&1; then
-      echo "gnuplot ac.dat -> out/simulation/ac-response.png"
-      gnuplot <<'PLOT'
-set terminal pngcairo size 800,500
-set output 'ac-response.png'
-set title 'RC low-pass (R3 1k, C1 159.155n): AC response at OUT'
-set logscale x
-set xlabel 'frequency (Hz)'
-set ylabel 'gain (dB)'
-set grid
-set arrow from 1000, graph 0 to 1000, graph 1 nohead dashtype 2
-set label '-3 dB at 1 kHz' at 1100, -3 left offset 0, 1
-plot 'ac.dat' using 1:2 with lines linewidth 2 title 'vdb(out)', -3 with lines dashtype 3 title ''
-PLOT
-    fi
+    echo "zanwave -p AC -v v(out) sim.ZDL -> out/simulation/ac-response.png, .svg"
+    for format in png svg; do
+      "../../$bin/zanwave" -o ac-response.$format -p AC -v 'v(out)' sim.ZDL 2>> zanwave.log
+    done
   else
     echo "  ngspice is not installed (scripts/install-deps.sh): the deck is not run"
   fi

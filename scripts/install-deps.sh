@@ -15,7 +15,7 @@ packages=(
   poppler-utils librsvg2-bin         # independent PDF and SVG readers and renderers for zanplot's tests
   libxml2-utils                      # an XML parser (xmllint) that checks zanplot's SVG
   groff-base man-db                  # the manual pages: format checks (groff -ww, man --warnings) and man itself
-  ngspice gnuplot-nox                # runs zannet's SPICE decks in the tests and the demo, and plots the demo's AC response
+  ngspice                            # runs zannet's SPICE decks and zanwave's simulations in the tests and the demo
   kicad-symbols                      # KiCad's symbol libraries, converted by the build into part libraries
 )
 

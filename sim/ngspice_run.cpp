@@ -10,12 +10,14 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -80,7 +82,95 @@ bool IsErrorLine(const std::string& line) {
          text.find("simulation(s) aborted") != std::string_view::npos;
 }
 
+// The first word of LINE in lower case ("" for a blank line).
+std::string FirstWord(std::string_view line) {
+  const std::size_t start = line.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos) return "";
+  const std::size_t end = line.find_first_of(" \t\r\n", start);
+  std::string word(line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+  for (char& c : word) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return word;
+}
+
+std::vector<std::string_view> DeckLines(const std::string& deck) {
+  std::vector<std::string_view> lines;
+  std::string_view rest(deck);
+  while (!rest.empty()) {
+    const std::size_t newline = rest.find('\n');
+    lines.push_back(rest.substr(0, newline == std::string_view::npos ? rest.size() : newline + 1));
+    rest.remove_prefix(lines.back().size());
+  }
+  return lines;
+}
+
+// ngspice control-language lines that walk the plots from the oldest (the
+// one after "const", which holds only constants) to the newest, writing
+// each with all its vectors; "setplot next" on the newest leaves the
+// current plot as it is, which ends the walk. The path is quoted in single
+// quotes so that ngspice takes it as one word without expanding it.
+std::string RawWriteLines(const std::string& raw_path) {
+  return "set appendwrite\n"
+         "setplot const\n"
+         "while 1\n"
+         "set zs_raw_plot_was = $curplot\n"
+         "setplot next\n"
+         "strcmp zs_raw_plot_same $curplot $zs_raw_plot_was\n"
+         "if $zs_raw_plot_same = 0\n"
+         "break\n"
+         "end\n"
+         "write '" + raw_path + "' all\n"
+         "end\n";
+}
+
 }  // namespace
+
+bool DeckHasControlBlock(const std::string& deck) {
+  const std::vector<std::string_view> lines = DeckLines(deck);
+  // The first line is the deck's title whatever it holds.
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::string word = FirstWord(lines[i]);
+    if (word == ".end") return false;
+    if (word == ".control") return true;
+  }
+  return false;
+}
+
+std::string DeckWritingRaw(const std::string& deck, const std::string& raw_path) {
+  if (!DeckHasControlBlock(deck)) return deck;
+  const std::vector<std::string_view> lines = DeckLines(deck);
+  // Where the lines go: before each quit or exit inside a control block and
+  // before the block's end that is reached last (the last ".endc", or the
+  // ".end" or end of deck when a block is left open).
+  std::vector<bool> before(lines.size() + 1, false);
+  bool in_control = false;
+  std::size_t last_end = lines.size();
+  std::size_t i = 1;
+  for (; i < lines.size(); ++i) {
+    const std::string word = FirstWord(lines[i]);
+    if (!in_control && word == ".end") break;
+    if (word == ".control") {
+      in_control = true;
+    } else if (in_control && word == ".endc") {
+      in_control = false;
+      last_end = i;
+    } else if (in_control && (word == "quit" || word == "exit")) {
+      before[i] = true;
+    }
+  }
+  if (in_control) last_end = i;
+  before[last_end] = true;
+  const std::string writes = RawWriteLines(raw_path);
+  std::string out;
+  for (std::size_t k = 0; k <= lines.size(); ++k) {
+    if (before[k]) {
+      // A last line without its newline must not run into the added ones.
+      if (!out.empty() && out.back() != '\n') out += '\n';
+      out += writes;
+    }
+    if (k < lines.size()) out += lines[k];
+  }
+  return out;
+}
 
 SimulationRun::~SimulationRun() {
   Stop();
@@ -102,7 +192,11 @@ bool SimulationRun::Start(const std::string& deck, std::string* error) {
   }
   if (dir_.empty()) {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zansim-XXXXXX";
+    std::string base = tmp && *tmp ? tmp : "/tmp";
+    // The raw file's path is written into a control block in single quotes,
+    // where a quote or a line end of the path would end it early.
+    if (base.find_first_of("'\n\r") != std::string::npos) base = "/tmp";
+    std::string pattern = base + "/zansim-XXXXXX";
     if (!::mkdtemp(pattern.data())) {
       if (error) *error = "cannot make a temporary directory in " + pattern.substr(0, pattern.rfind('/')) + ": " +
                           std::strerror(errno);
@@ -118,7 +212,9 @@ bool SimulationRun::Start(const std::string& deck, std::string* error) {
   const std::string deck_path = dir_ + "/deck.cir";
   raw_path_ = dir_ + "/result.raw";
   log_path_ = dir_ + "/ngspice.log";
-  if (!WriteFile(deck_path, deck)) {
+  const bool control = DeckHasControlBlock(deck);
+  control_block_ = control;
+  if (!WriteFile(deck_path, control ? DeckWritingRaw(deck, raw_path_) : deck)) {
     if (error) *error = "cannot write the deck " + deck_path + ": " + std::strerror(errno);
     return false;
   }
@@ -140,7 +236,10 @@ bool SimulationRun::Start(const std::string& deck, std::string* error) {
   posix_spawnattr_setsigdefault(&attr, &all);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
+  // With a control block the added lines write the raw file, and they
+  // alone: with -r a "run" in the block would write into it as well.
   std::vector<std::string> args = {ngspice, "-b", "-r", raw_path_, deck_path};
+  if (control) args = {ngspice, "-b", deck_path};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -184,7 +283,11 @@ void SimulationRun::Reap(bool stopped) {
   } else {
     std::error_code ignored;
     const bool have_raw = std::filesystem::is_regular_file(raw_path_, ignored);
-    state_ = exit_status_ == 0 && have_raw ? State::Finished : State::Failed;
+    // After a control block that does not quit, ngspice in batch mode looks
+    // for analyses of its own to run, finds none and ends with status 1:
+    // there the raw file and a log without errors tell the run's outcome.
+    const bool ended_well = exit_status_ == 0 || (control_block_ && FirstErrorLine().empty());
+    state_ = ended_well && have_raw ? State::Finished : State::Failed;
   }
 }
 

@@ -7,6 +7,15 @@
 
 namespace sim {
 
+// Whether DECK holds a ".control" line (any case) before its ".end".
+bool DeckHasControlBlock(const std::string& deck);
+// DECK with lines that make ngspice write every plot of the run (each
+// analysis the control block ran, oldest first) into RAW_PATH, put before
+// each "quit" or "exit" of its control blocks and before the last ".endc";
+// exactly one of those places is reached in a run. The user's own lines are
+// kept as they are. DECK unchanged when it has no control block.
+std::string DeckWritingRaw(const std::string& deck, const std::string& raw_path);
+
 class SimulationRun {
  public:
   SimulationRun() = default;
@@ -16,8 +25,10 @@ class SimulationRun {
 
   // Writes DECK into a fresh private directory and starts
   // "ngspice -b -r <dir>/result.raw <dir>/deck.cir" with the log in
-  // <dir>/ngspice.log. False with *error set when it cannot start (a missing
-  // ngspice says how to install it).
+  // <dir>/ngspice.log. A deck with a .control block is written as
+  // DeckWritingRaw gives it and run without -r (ngspice writes no raw file
+  // for such a deck by itself). False with *error set when it cannot start
+  // (a missing ngspice says how to install it).
   bool Start(const std::string& deck, std::string* error);
 
   enum class State { NotStarted, Running, Finished, Failed, Stopped };
@@ -51,6 +62,7 @@ class SimulationRun {
   double started_ = 0, finished_ = 0;
   int exit_status_ = -1;
   bool ascii_raw_ = false;
+  bool control_block_ = false;  // the deck runs a control block
   std::string program_ = "ngspice";
 };
 

@@ -6,7 +6,9 @@
 // "re,im"). Plots follow each other in one file.
 #include "sim/raw_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -16,7 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -80,6 +82,9 @@ double LoadDouble(const char* p) {
   }
   return std::bit_cast<double>(bits);
 }
+
+bool ReadRawView(std::string_view bytes, const std::string& name, RawFile* out, std::string* error,
+                 const RawReadLimits& limits);
 
 class Reader {
  public:
@@ -233,6 +238,16 @@ class Reader {
     RawVector vector;
     vector.name = fields[1];
     vector.type = fields[2];
+    // Parameters after the type: "dims=1" marks a single value that a
+    // control block made (a measurement), written beside the waveforms.
+    for (std::string_view rest = line.substr(start); !rest.empty();) {
+      const std::size_t at = rest.find_first_not_of(" \t");
+      if (at == std::string_view::npos) break;
+      rest.remove_prefix(at);
+      const std::size_t end = std::min(rest.find_first_of(" \t"), rest.size());
+      if (rest.substr(0, end) == "dims=1") vector.single_value = true;
+      rest.remove_prefix(end);
+    }
     plot->vectors.push_back(std::move(vector));
     return true;
   }
@@ -246,17 +261,28 @@ class Reader {
     const std::size_t available = (bytes_.size() - pos_) / row;
     const bool open_ended = plot->declared_points == 0;
     const std::size_t rows = open_ended ? available : std::min(available, plot->declared_points);
+    // Sized once, then filled row by row through plain pointers: the rows
+    // are interleaved, the vectors are not.
+    std::vector<double*> re, im;
     for (RawVector& v : plot->vectors) {
-      v.re.reserve(rows);
-      if (plot->complex) v.im.reserve(rows);
-    }
-    const char* p = bytes_.data() + pos_;
-    for (std::size_t r = 0; r < rows; ++r) {
-      for (RawVector& v : plot->vectors) {
-        v.re.push_back(LoadDouble(p));
-        if (plot->complex) v.im.push_back(LoadDouble(p + 8));
-        p += per_value;
+      v.re.resize(rows);
+      re.push_back(v.re.data());
+      if (plot->complex) {
+        v.im.resize(rows);
+        im.push_back(v.im.data());
       }
+    }
+    const std::size_t count = plot->vectors.size();
+    const char* p = bytes_.data() + pos_;
+    if (plot->complex) {
+      for (std::size_t r = 0; r < rows; ++r)
+        for (std::size_t k = 0; k < count; ++k, p += 16) {
+          re[k][r] = LoadDouble(p);
+          im[k][r] = LoadDouble(p + 8);
+        }
+    } else {
+      for (std::size_t r = 0; r < rows; ++r)
+        for (std::size_t k = 0; k < count; ++k, p += 8) re[k][r] = LoadDouble(p);
     }
     pos_ += rows * row;
     plot->points = rows;
@@ -380,6 +406,13 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 
 bool ReadRawBytes(const std::string& bytes, const std::string& name, RawFile* out, std::string* error,
                   const RawReadLimits& limits) {
+  return ReadRawView(bytes, name, out, error, limits);
+}
+
+namespace {
+
+bool ReadRawView(std::string_view bytes, const std::string& name, RawFile* out, std::string* error,
+                 const RawReadLimits& limits) {
   *out = RawFile{};
   if (bytes.size() > limits.max_bytes) {
     if (error)
@@ -391,30 +424,42 @@ bool ReadRawBytes(const std::string& bytes, const std::string& name, RawFile* ou
   return reader.Read(error);
 }
 
+}  // namespace
+
 bool ReadRawFile(const std::string& path, RawFile* out, std::string* error, const RawReadLimits& limits) {
   *out = RawFile{};
-  std::ifstream in(path, std::ios::binary);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st {};
-  if (!in || ::stat(path.c_str(), &st) != 0) {
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
     if (error) *error = path + ": cannot open: " + std::strerror(errno);
+    if (fd >= 0) ::close(fd);
     return false;
   }
   if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
     if (error) *error = path + ": not a regular file";
     return false;
   }
   if (static_cast<std::uint64_t>(st.st_size) > limits.max_bytes) {
+    ::close(fd);
     if (error)
       *error = path + ": " + std::to_string(st.st_size) + " bytes: larger than this reader takes (" +
                std::to_string(limits.max_bytes) + ")";
     return false;
   }
-  std::string bytes;
-  bytes.resize(static_cast<std::size_t>(st.st_size));
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  // A file that shrank while read holds what was read.
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  return ReadRawBytes(bytes, path, out, error, limits);
+  // Read into a buffer that is not cleared first: a large file is read at
+  // the speed of the copy alone.
+  const std::size_t size = static_cast<std::size_t>(st.st_size);
+  std::unique_ptr<char[]> bytes(new char[size > 0 ? size : 1]);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(fd, bytes.get() + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // a file that shrank while read holds what was read
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  return ReadRawView(std::string_view(bytes.get(), done), path, out, error, limits);
 }
 
 const RawPlot* FindRawPlot(const RawFile& file, const std::string& prefix) {

@@ -14,6 +14,9 @@ struct RawVector {
   std::vector<double> re;
   std::vector<double> im;  // empty for a real plot
   std::size_t non_finite = 0;  // points whose value (either part) is NaN or infinite
+  // Declared "dims=1": one value (a measurement a control block made) that
+  // ngspice writes as a column of the plot, the value first, zeros after.
+  bool single_value = false;
 };
 
 struct RawPlot {

@@ -98,13 +98,50 @@ Axis XAxis(const WaveView& view) {
   return axis;
 }
 
+// The points of the view that the shown x range needs: with x rising (a
+// time, a frequency) those inside it and one beyond each edge, found by
+// bisection, so that a zoomed view costs the points it shows; else all.
+// Each point's position along the x axis, computed once for every trace:
+// NaN where x is not finite, or not above 0 on a log axis.
+struct ShownPoints {
+  std::size_t begin = 0, end = 0;
+  std::vector<double> fx;  // fx[i - begin]
+};
+
+ShownPoints FindShownPoints(const WaveView& view, const Axis& x) {
+  ShownPoints shown;
+  const std::vector<double>& xs = view.x;
+  shown.end = xs.size();
+  bool rising = true;
+  for (std::size_t i = 1; i < xs.size() && rising; ++i) rising = xs[i - 1] < xs[i];  // NaN breaks it too
+  if (rising && !xs.empty()) {
+    const std::size_t first = std::size_t(std::lower_bound(xs.begin(), xs.end(), x.lo) - xs.begin());
+    const std::size_t past = std::size_t(std::upper_bound(xs.begin(), xs.end(), x.hi) - xs.begin());
+    shown.begin = first > 0 ? first - 1 : 0;
+    shown.end = std::min(xs.size(), past + 1);
+  }
+  shown.fx.resize(shown.end - shown.begin);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  if (x.log) {
+    const double l0 = std::log10(x.lo), span = std::log10(x.hi) - l0;
+    for (std::size_t i = shown.begin; i < shown.end; ++i)
+      shown.fx[i - shown.begin] = std::isfinite(xs[i]) && xs[i] > 0 ? (std::log10(xs[i]) - l0) / span : nan;
+  } else {
+    const double span = x.hi - x.lo;
+    for (std::size_t i = shown.begin; i < shown.end; ++i)
+      shown.fx[i - shown.begin] = std::isfinite(xs[i]) ? (xs[i] - x.lo) / span : nan;
+  }
+  return shown;
+}
+
 // The y range of PANE over the shown x range, widened to whole ticks.
-Axis YAxis(const WaveView& view, const Axis& x, int pane, int max_ticks, std::vector<double>* ticks) {
+Axis YAxis(const WaveView& view, const Axis& x, const ShownPoints& shown, int pane, int max_ticks,
+           std::vector<double>* ticks) {
   double lo = std::numeric_limits<double>::infinity(), hi = -lo;
   for (const WaveTrace& trace : view.traces) {
     if (!trace.visible || trace.pane != pane) continue;
-    const std::size_t n = std::min(trace.y.size(), view.x.size());
-    for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t n = std::min({trace.y.size(), view.x.size(), shown.end});
+    for (std::size_t i = shown.begin; i < n; ++i) {
       const double xv = view.x[i], yv = trace.y[i];
       if (!std::isfinite(xv) || !std::isfinite(yv) || xv < x.lo || xv > x.hi) continue;
       lo = std::min(lo, yv);
@@ -156,49 +193,63 @@ class TraceDrawer {
   // Per pixel column the lowest and highest y met in it, drawn as one
   // vertical line, joined to the columns beside: a one-sample peak keeps
   // its column. A point that is not finite breaks the trace.
-  void Draw(const std::vector<double>& xs, const std::vector<double>& ys) {
-    const std::size_t n = std::min(xs.size(), ys.size());
+  void Draw(const ShownPoints& shown, const std::vector<double>& ys) {
+    const std::size_t n = std::min(shown.end, ys.size());
+    const std::size_t begin = shown.begin;
+    const double* fxs = shown.fx.data();
     const int width = area_.x2 - area_.x1;
     bool have_column = false, have_previous = false;
-    int column = 0, top = 0, bottom = 0, first_y = 0, last_y = 0, prev_column = 0, prev_last = 0;
+    int column = 0, prev_column = 0, prev_last = 0;
+    // The column's values are kept as fractions and made pixels when it is
+    // drawn: the pixel row falls as the fraction rises, so the highest
+    // fraction is the top pixel. Points stay in the column while their x
+    // rounds to it, which needs no rounding per point.
+    double column_from = 0, column_to = 0;  // x * width that round to column
+    double high = 0, low = 0, first = 0, last = 0;
+    auto pixel_y = [&](double fy) {
+      return std::clamp(ToPixel(area_.y2 - fy * (area_.y2 - area_.y1)), area_.y1, area_.y2);
+    };
     auto flush = [&]() {
       if (!have_column) return;
       const bool joined = have_previous;
-      if (joined) canvas_.Line(area_.x1 + prev_column, prev_last, area_.x1 + column, first_y, colour_);
+      const int top = pixel_y(high), bottom = pixel_y(low), last_y = pixel_y(last);
+      if (joined) canvas_.Line(area_.x1 + prev_column, prev_last, area_.x1 + column, pixel_y(first), colour_);
       if (top != bottom || !joined) canvas_.Line(area_.x1 + column, top, area_.x1 + column, bottom, colour_);
       prev_column = column;
       prev_last = last_y;
       have_previous = true;
       have_column = false;
     };
+    constexpr double kEndless = std::numeric_limits<double>::infinity();
     auto add = [&](double fx, double fy) {
-      const int c = std::clamp(ToPixel(fx * width), 0, width);
-      const int py = std::clamp(ToPixel(area_.y2 - fy * (area_.y2 - area_.y1)), area_.y1, area_.y2);
-      if (have_column && c != column) flush();
+      const double px = fx * width;
+      if (have_column && !(px >= column_from && px < column_to)) flush();
       if (!have_column) {
         have_column = true;
-        column = c;
-        top = bottom = first_y = py;
+        column = std::clamp(ToPixel(px), 0, width);
+        // Rounding takes halves away from zero: column c holds c - 0.5 up
+        // to just below c + 0.5; the clamped ends take the rest.
+        column_from = column == 0 ? -kEndless : column - 0.5;
+        column_to = column == width ? kEndless : column + 0.5;
+        high = low = first = fy;
       }
-      top = std::min(top, py);
-      bottom = std::max(bottom, py);
-      last_y = py;
+      high = std::max(high, fy);
+      low = std::min(low, fy);
+      last = fy;
     };
-    auto finite = [&](std::size_t i) {
-      return std::isfinite(xs[i]) && std::isfinite(ys[i]) && (!x_.log || xs[i] > 0);
-    };
-    for (std::size_t i = 0; i < n; ++i) {
+    auto finite = [&](std::size_t i) { return !std::isnan(fxs[i - begin]) && std::isfinite(ys[i]); };
+    for (std::size_t i = begin; i < n; ++i) {
       if (!finite(i)) {
         flush();
         have_previous = false;
         continue;
       }
-      const double fx = x_.Fraction(xs[i]);
+      const double fx = fxs[i - begin];
       if (fx < 0 || fx > 1) {
         // A point beyond the edge draws the part of its segment inside.
-        const std::size_t j = fx < 0 ? i + 1 : i - (i > 0);
+        const std::size_t j = fx < 0 ? i + 1 : i - (i > begin);
         if (j < n && j != i && finite(j)) {
-          const double gx = x_.Fraction(xs[j]);
+          const double gx = fxs[j - begin];
           const double edge = fx < 0 ? 0.0 : 1.0;
           if ((fx < 0 && gx >= 0) || (fx > 1 && gx <= 1)) {
             const double t = (edge - fx) / (gx - fx);
@@ -227,7 +278,8 @@ class TraceDrawer {
 void DrawPane(const WaveView& view, WaveCanvas& canvas, const Rect& area, const Axis& x, int pane) {
   const int height = area.y2 - area.y1;
   std::vector<double> yticks;
-  const Axis y = YAxis(view, x, pane, std::max(2, height / (kRow * 3)), &yticks);
+  const ShownPoints shown = FindShownPoints(view, x);
+  const Axis y = YAxis(view, x, shown, pane, std::max(2, height / (kRow * 3)), &yticks);
   canvas.FillRect(area.x1, area.y1, area.x2, area.y2, kBackground);
   // Grid and y labels.
   const double ystep = yticks.size() >= 2 ? yticks[1] - yticks[0] : 0;
@@ -258,7 +310,7 @@ void DrawPane(const WaveView& view, WaveCanvas& canvas, const Rect& area, const 
   for (std::size_t t = 0; t < view.traces.size(); ++t) {
     const WaveTrace& trace = view.traces[t];
     if (!trace.visible || trace.pane != pane) continue;
-    TraceDrawer(canvas, area, x, y, WaveTraceColour(TraceColourIndex(view, t))).Draw(view.x, trace.y);
+    TraceDrawer(canvas, area, x, y, WaveTraceColour(TraceColourIndex(view, t))).Draw(shown, trace.y);
   }
   canvas.Line(area.x1, area.y1, area.x2, area.y1, kInk);
   canvas.Line(area.x1, area.y2, area.x2, area.y2, kInk);
@@ -382,7 +434,9 @@ WaveView MakeWaveView(const RawPlot& plot, const std::vector<std::string>& vecto
   }
   std::vector<const RawVector*> shown;
   if (vectors.empty()) {
-    for (std::size_t i = 1; i < plot.vectors.size(); ++i) shown.push_back(&plot.vectors[i]);
+    // A measurement's single value is no waveform; named, it is shown.
+    for (std::size_t i = 1; i < plot.vectors.size(); ++i)
+      if (!plot.vectors[i].single_value || plot.points <= 1) shown.push_back(&plot.vectors[i]);
   } else {
     for (const std::string& n : vectors)
       if (const RawVector* v = FindRawVector(plot, n)) shown.push_back(v);

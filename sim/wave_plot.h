@@ -48,7 +48,8 @@ struct WaveView {
   std::string caption;       // e.g. "stale: the drawing changed since this run"
 };
 
-// Builds a view of PLOT showing VECTORS (all non-scale vectors when empty;
+// Builds a view of PLOT showing VECTORS (all non-scale vectors when empty,
+// but for single values in a plot of several points;
 // names that the plot lacks are left out, see WaveMissingVectors). A
 // complex (AC) plot gives each vector two traces of one colour: its
 // magnitude in dB ("db(v(out))") in the upper pane and its phase in degrees

@@ -1,5 +1,7 @@
 #include "zanwave/cairo_wave_canvas.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -18,18 +20,44 @@ CairoWaveCanvas::CairoWaveCanvas(cairo_t* cr, PlotFont& font) : cr_(cr), font_(f
 }
 
 CairoWaveCanvas::~CairoWaveCanvas() {
+  Flush();
   if (scaled_) cairo_scaled_font_destroy(scaled_);
 }
 
-// Pixel centres: a line of width 1 through them covers whole pixels.
+// Lines along a row or a column (a trace's columns, the grid, the frame)
+// are whole pixels: such lines in a row of one colour are gathered as
+// rectangles into one path and filled together, which Cairo does far
+// faster than a stroke each. Slanted lines are stroked at once.
+void CairoWaveCanvas::Flush() {
+  if (!pending_) return;
+  cairo_fill(cr_);
+  pending_ = false;
+}
+
+void CairoWaveCanvas::UseColour(sim::WaveColour c) {
+  if (pending_ && (c.r != pending_colour_.r || c.g != pending_colour_.g || c.b != pending_colour_.b)) Flush();
+  if (!pending_) SetColour(cr_, c);
+  pending_colour_ = c;
+}
+
+// Pixel centres: a line of width 1 through them, with square ends, covers
+// whole pixels, from the first point's to the last's.
 void CairoWaveCanvas::Line(int x1, int y1, int x2, int y2, sim::WaveColour c) {
-  SetColour(cr_, c);
+  UseColour(c);
+  if (x1 == x2 || y1 == y2) {
+    cairo_rectangle(cr_, std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1) + 1, std::abs(y2 - y1) + 1);
+    pending_ = true;
+    return;
+  }
+  // The path of gathered rectangles must not take the line into it.
+  Flush();
   cairo_move_to(cr_, x1 + 0.5, y1 + 0.5);
   cairo_line_to(cr_, x2 + 0.5, y2 + 0.5);
   cairo_stroke(cr_);
 }
 
 void CairoWaveCanvas::FillRect(int x1, int y1, int x2, int y2, sim::WaveColour c) {
+  Flush();
   SetColour(cr_, c);
   cairo_rectangle(cr_, x1, y1, x2 - x1 + 1, y2 - y1 + 1);
   cairo_fill(cr_);
@@ -56,6 +84,7 @@ void CairoWaveCanvas::Text(int x, int y, const std::string& text, sim::WaveColou
     i += length;
   }
   if (glyphs.empty()) return;
+  Flush();
   SetColour(cr_, c);
   cairo_set_scaled_font(cr_, scaled_);
   cairo_show_glyphs(cr_, glyphs.data(), static_cast<int>(glyphs.size()));

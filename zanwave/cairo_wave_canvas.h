@@ -11,7 +11,8 @@
 
 class CairoWaveCanvas : public sim::WaveCanvas {
  public:
-  // Draws on CR (not owned) with FONT, loaded.
+  // Draws on CR (not owned) with FONT, loaded. Lines may wait to be drawn
+  // until the canvas goes or draws something else.
   CairoWaveCanvas(cairo_t* cr, PlotFont& font);
   ~CairoWaveCanvas() override;
   CairoWaveCanvas(const CairoWaveCanvas&) = delete;
@@ -22,7 +23,12 @@ class CairoWaveCanvas : public sim::WaveCanvas {
   void Text(int x, int y, const std::string& text, sim::WaveColour c) override;
 
  private:
+  void Flush();                     // fills the lines gathered
+  void UseColour(sim::WaveColour c);  // flushes the lines of another colour
+
   cairo_t* cr_;
+  bool pending_ = false;
+  sim::WaveColour pending_colour_{0, 0, 0};
   PlotFont& font_;
   cairo_scaled_font_t* scaled_ = nullptr;
 };

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,9 +120,16 @@ std::string Simulate(const std::string& deck, const std::string& opened) {
   }
   if (tty && shown > 0) std::fputc('\n', stderr);
   if (run.Poll() != sim::SimulationRun::State::Finished) {
-    const std::string first = run.FirstErrorLine();
-    std::fprintf(stderr, "ZANDEL: ngspice failed: %s\n",
-                 first.empty() ? ("it ended with status " + std::to_string(run.ExitStatus())).c_str() : first.c_str());
+    std::string first = run.FirstErrorLine();
+    if (first.empty()) {
+      // No error named: a deck that ran no analysis (a control block of
+      // other commands) leaves no raw file, whatever ngspice's status.
+      std::error_code ignored;
+      first = std::filesystem::exists(run.RawPath(), ignored)
+                  ? "it ended with status " + std::to_string(run.ExitStatus())
+                  : std::string("it wrote no results (no analysis ran)");
+    }
+    std::fprintf(stderr, "ZANDEL: ngspice failed: %s\n", first.c_str());
     OutputExit(kSimulationFailedExit);
   }
   std::fprintf(stderr, "zanwave: ngspice finished in %.2f s\n", run.Seconds());

@@ -53,11 +53,17 @@ TEST(RawFile, ReadsEveryPlotOfBothFormats) {
   const std::vector<PlotShape> divider = {
       {"DC transfer characteristic", false, 11, {"v(v-sweep)", "v(in)", "v(mid)", "i(v1)"}},
   };
+  // Written by a control block's "write": the measure f3db is a column.
+  const std::vector<PlotShape> control = {
+      {"Operating Point", false, 1, {"v(in)", "v(out)", "i(v1)"}},
+      {"AC Analysis", true, 9, {"frequency", "f3db", "v(in)", "v(out)", "i(v1)"}},
+  };
   const struct {
     const char* file;
     const std::vector<PlotShape>* plots;
-  } cases[] = {{"rc_binary.raw", &rc}, {"rc_ascii.raw", &rc}, {"divider_binary.raw", &divider},
-               {"divider_ascii.raw", &divider}};
+  } cases[] = {{"rc_binary.raw", &rc},           {"rc_ascii.raw", &rc},
+               {"divider_binary.raw", &divider}, {"divider_ascii.raw", &divider},
+               {"control_binary.raw", &control}, {"control_ascii.raw", &control}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     const RawFile file = MustRead(Fixture(c.file));
@@ -80,6 +86,34 @@ TEST(RawFile, ReadsEveryPlotOfBothFormats) {
       }
     }
   }
+}
+
+// A measurement that a control block wrote beside the waveforms is marked
+// as a single value: its value first (the low-pass's corner, 1/(2 pi 1k
+// 159.155n) = 1000.0 Hz), zeros after; nothing else is.
+TEST(RawFile, MeasurementsAreSingleValues) {
+  for (const char* name : {"control_binary.raw", "control_ascii.raw"}) {
+    SCOPED_TRACE(name);
+    const RawFile file = MustRead(Fixture(name));
+    const RawPlot* ac = sim::FindRawPlot(file, "AC");
+    ASSERT_NE(ac, nullptr);
+    for (const sim::RawVector& v : ac->vectors) EXPECT_EQ(v.single_value, v.name == "f3db") << v.name;
+    const sim::RawVector* f3db = sim::FindRawVector(*ac, "f3db");
+    ASSERT_NE(f3db, nullptr);
+    EXPECT_NEAR(f3db->re[0], 1000.0, 0.01);
+    EXPECT_EQ(f3db->re[1], 0.0);
+  }
+  // A "dims=1" among other parameters, and one that only looks like it.
+  const std::string head = "Title: t\nPlotname: AC Analysis\nFlags: complex\nNo. Variables: 3\nNo. Points: 1\n"
+                           "Variables:\n\t0\tfrequency\tfrequency grid=3\n\t1\tm\tnotype grid=2 dims=1\n"
+                           "\t2\tn\tnotype dims=12\nValues:\n 0\t1,0\n\t2,0\n\t3,0\n";
+  RawFile file;
+  std::string error;
+  ASSERT_TRUE(sim::ReadRawBytes(head, "h.raw", &file, &error)) << error;
+  ASSERT_EQ(file.plots.size(), 1u);
+  EXPECT_FALSE(file.plots[0].vectors[0].single_value);
+  EXPECT_TRUE(file.plots[0].vectors[1].single_value);
+  EXPECT_FALSE(file.plots[0].vectors[2].single_value);
 }
 
 // The ASCII file prints 16 significant digits: the two formats agree to

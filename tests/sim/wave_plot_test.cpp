@@ -229,6 +229,50 @@ TEST(WavePlot, YScalesToTheShownXRange) {
   EXPECT_FALSE(hidden.HasText("1Meg"));
 }
 
+// With x rising, only the points the shown range needs are looked at; the
+// picture must be the one that a look at every point gives. A view whose x
+// does not rise is drawn from every point: the same data with one more
+// point far outside the range (where it is never drawn and never scales)
+// draws that way, and must draw the same.
+TEST(WavePlot, ZoomedViewOfRisingXDrawsAsEveryPointDoes) {
+  const struct {
+    bool log;
+    double lo, hi;
+  } cases[] = {
+      {false, 5.005, 7.003},  // edges between points
+      {false, 5.0, 7.0},      // edges on points
+      {false, -3.0, 2.0},     // from before the data
+      {false, 18.0, 40.0},    // to beyond it
+      {false, 7.001, 7.009},  // inside one step
+      {true, 12.3, 4567.0},
+      {true, 0.5, 20.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.lo) + ".." + std::to_string(c.hi) + (c.log ? " log" : ""));
+    sim::WaveView view;
+    view.x_name = "x";
+    view.log_x = c.log;
+    sim::WaveTrace a{"a", {}, true, "V", 0, -1}, b{"b", {}, true, "V", 0, -1};
+    for (int i = 0; i < 2000; ++i) {
+      const double x = c.log ? std::pow(10.0, i / 400.0) : i * 0.01;
+      view.x.push_back(x);
+      a.y.push_back(std::sin(i * 0.05) + (i == 600 ? 3 : 0));
+      b.y.push_back(i == 650 ? NAN : std::cos(i * 0.011));
+    }
+    view.traces = {a, b};
+    view.x_min = c.lo;
+    view.x_max = c.hi;
+    sim::WaveView every = view;
+    every.x.push_back(c.log ? 1e-9 : -1e9);
+    for (sim::WaveTrace& trace : every.traces) trace.y.push_back(1e9);
+    RecordingCanvas shown, whole;
+    sim::DrawWaveView(view, shown, 0, 0, 640, 400);
+    sim::DrawWaveView(every, whole, 0, 0, 640, 400);
+    EXPECT_EQ(shown.Dump(), whole.Dump());
+    EXPECT_FALSE(whole.HasText("1G"));
+  }
+}
+
 std::string Golden(const std::string& name) { return std::string(SIM_GOLDEN) + "/" + name; }
 
 void CheckGolden(const std::string& name, const std::string& got) {
@@ -300,6 +344,17 @@ TEST(WavePlot, ViewsOfEachKindOfPlot) {
   EXPECT_EQ(sim::WaveMissingVectors(FixturePlot("rc_binary.raw", "Transient"), {"V(OUT)", "v(gone)"}),
             std::vector<std::string>{"v(gone)"});
   EXPECT_EQ(sim::MakeWaveView(FixturePlot("divider_binary.raw", "DC"), {}).kind, sim::WaveKind::DcSweep);
+}
+
+// A control block's measure is no waveform: left out of the default view,
+// shown when asked for by name.
+TEST(WavePlot, MeasurementsOnlyWhenNamed) {
+  const sim::RawPlot ac = FixturePlot("control_ascii.raw", "AC");
+  std::vector<std::string> names;
+  for (const sim::WaveTrace& t : sim::MakeWaveView(ac, {}).traces) names.push_back(t.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"db(v(in))", "ph(v(in))", "db(v(out))", "ph(v(out))", "db(i(v1))",
+                                             "ph(i(v1))"}));
+  EXPECT_EQ(sim::MakeWaveView(ac, {"f3db"}).traces.size(), 2u);
 }
 
 }  // namespace

@@ -151,4 +151,46 @@ TEST(Zanwave, SimulatesADrawingWithNgspice) {
   EXPECT_FALSE(fs::exists(dir.path() + "/bad.png"));
 }
 
+// Notes with a control block, as the example simulation has them: ngspice
+// writes no raw file of its own for such a deck, yet the picture shows the
+// AC response that the block asked for (its texts read back by pdftotext).
+TEST(Zanwave, DrawingWithAControlBlockShowsItsAcResponse) {
+  if (std::string(PDFTOTEXT_BIN).find("NOTFOUND") != std::string::npos || !*PDFTOTEXT_BIN)
+    GTEST_SKIP() << "pdftotext is not installed";
+  TempDir dir;
+  fs::copy_file(std::string(EXAMPLES_DIR) + "/sim.lib", dir.path() + "/sim.lib");
+  std::string drawing = LowPass("159.155n", ".control");
+  const char* block[] = {"op", "print v(out)", "ac dec 20 10 100k", "meas ac f3db when vm(out)=0.70710678",
+                         "quit", ".endc"};
+  int y = 976;
+  for (const char* line : block) drawing += Text(10, 3000, y += 12, line);
+  std::ofstream(dir.path() + "/ctl.ZDL") << drawing;
+  const ProgramRun run = Zanwave(dir, {"-o", "ctl.pdf", "-v", "v(out)", "ctl.ZDL"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const ProgramRun text = RunProgramIn(dir.path(), PDFTOTEXT_BIN, {"-layout", "ctl.pdf", "-"});
+  ASSERT_EQ(text.status, 0) << text.err;
+  for (const char* shown : {"AC Analysis", "db(v(out))", "ph(v(out))", "frequency (Hz)", "100k"})
+    EXPECT_NE(text.out.find(shown), std::string::npos) << shown << " in\n" << text.out;
+  // No file of ngspice's beside the drawing.
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".stderr", ".stdout", "ctl.ZDL", "ctl.pdf", "sim.lib"}));
+  // A block that runs no analysis: no results, and that is said.
+  std::string idle = LowPass("159.155n", ".control");
+  y = 976;
+  for (const char* line : {"echo nothing to run", "quit", ".endc"}) idle += Text(10, 3000, y += 12, line);
+  std::ofstream(dir.path() + "/idle.ZDL") << idle;
+  const ProgramRun none = Zanwave(dir, {"-o", "idle.pdf", "idle.ZDL"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.err.find("\nZANDEL: ngspice failed: it wrote no results (no analysis ran)\n"), std::string::npos)
+      << none.err;
+  EXPECT_FALSE(fs::exists(dir.path() + "/idle.pdf"));
+  // -p chooses the operating point the block made first.
+  const ProgramRun op = Zanwave(dir, {"-o", "op.pdf", "-p", "op", "ctl.ZDL"});
+  ASSERT_EQ(op.status, 0) << op.err;
+  const ProgramRun op_text = RunProgramIn(dir.path(), PDFTOTEXT_BIN, {"-layout", "op.pdf", "-"});
+  EXPECT_NE(op_text.out.find("Operating Point"), std::string::npos) << op_text.out;
+}
+
 }  // namespace
