@@ -16,6 +16,7 @@
 #include "editor/libraries.h"
 #include "editor/options.h"
 #include "editor/screen_sink.h"
+#include "editor/sim_commands.h"
 #include "kelp/cursor.h"
 #include "kelp/events.h"
 #include "kelp/graphics.h"
@@ -249,6 +250,7 @@ void DrawingRedraw(int id) {
   e.current = before;
   DrawSheetBorder(*d);
   GridDraw(*d, w->X1, w->Y1, w->X2, w->Y2);
+  SimDrawOverlay(*d);
 }
 
 void DrawingViewInstall() {

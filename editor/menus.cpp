@@ -23,6 +23,7 @@
 #include "editor/options.h"
 #include "editor/part_placement.h"
 #include "editor/screen_sink.h"
+#include "editor/sim_commands.h"
 #include "editor/status_commands.h"
 #include "editor/undo.h"
 #include "editor/view_commands.h"
@@ -76,7 +77,8 @@ std::vector<MenuRow>& MenuTable() {
         {"SaveNetList", SaveNetList}, {"CloseZDLFile", CloseZDLFile}, {"ClearAll", ClearAll},
         {"Directory", Directory}, {"ChangeDir", ChangeDir}, {"ShellToDos", ShellToDos},
         {"ExitZandel", ExitZandel}, {"SaveNetListAs", SaveNetListAs},
-        {"CheckDrawing", CheckDrawingCommand}},
+        {"CheckDrawing", CheckDrawingCommand}, {"Simulate", Simulate}, {"SimulationLog", SimulationLog},
+        {"WaveWindow", WaveWindow}},
        Guard::kNone, ViewportKind::kScreen, false, ResultUse::kNone, false},
       {"Window", 21,
        {{"PopWindow", PopWindow}, {"PushWindow", PushWindow}, {"MoveWindow", MoveWindow},
@@ -85,7 +87,8 @@ std::vector<MenuRow>& MenuTable() {
         {"PanWindowRight", PanWindowRight}, {"PanWindowUp", PanWindowUp}, {"PanWindowDown", PanWindowDown}},
        Guard::kAnyWindow, ViewportKind::kScreen, false, ResultUse::kNone, true},
       {"Display", 16,
-       {{"ZoomOut", ZoomOut}, {"ZoomIn", ZoomIn}, {"ZoomReset", ZoomReset}, {"RedrawAll", RedrawAll}},
+       {{"ZoomOut", ZoomOut}, {"ZoomIn", ZoomIn}, {"ZoomReset", ZoomReset}, {"RedrawAll", RedrawAll},
+        {"ShowOpPoint", ShowOpPoint}},
        Guard::kCurrentDrawing, ViewportKind::kScreen, false, ResultUse::kNone, true},
       {"Libs", 20,
        {{"LoadLibrary", LoadLibrary}, {"LoadLibByName", LoadLibByName}, {"FreeLibrary", FreeLibrary},
@@ -94,7 +97,8 @@ std::vector<MenuRow>& MenuTable() {
       {"Draw", 18,
        {{"DrawLine", DrawLine}, {"DrawWire", DrawWire}, {"DrawBus", DrawBus}, {"DrawConnect", DrawConnect},
         {"DrawText", DrawText}, {"DrawLibItem", DrawLibItemCommand}, {"ChangeLayer", ChangeLayer},
-        {"TglOneColor", TglOneColor}, {"SetOneColor", SetOneColor}, {"DrawNoConnect", DrawNoConnect}},
+        {"TglOneColor", TglOneColor}, {"SetOneColor", SetOneColor}, {"DrawNoConnect", DrawNoConnect},
+        {"ProbeNet", ProbeNet}},
        Guard::kCurrentDrawing, ViewportKind::kDrawingWindow, false, ResultUse::kLinkObject, false},
       {"Modify", 19,
        {{"ModifyMove", ModifyMove}, {"ModifyCopy", ModifyCopy}, {"EditLibItem", EditLibItem}, {"ModifyDelete", ModifyDelete},

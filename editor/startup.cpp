@@ -12,6 +12,7 @@
 #include "editor/libraries.h"
 #include "editor/menus.h"
 #include "editor/options.h"
+#include "editor/sim_commands.h"
 #include "editor/wheel_view.h"
 #include "kelp/cursor.h"
 #include "kelp/events.h"
@@ -82,7 +83,7 @@ void CreateRootWindow(const ZandelOptionsStruct& o) {
   e.root_window = WindowCreate(nullptr, fw, rect, o.RootFrameColor, o.RootBackColor, &arrow, bar, RootPainter);
   WindowSetZoom(e.root_window, kZoomNew);
   WindowOpen(e.root_window, true, false);
-  WheelSetHandler(DrawingWheel);
+  WheelSetHandler(SimWheel);
 
   const int space = WindowScrollBarSpace();
   e.drawing_area =
@@ -113,7 +114,11 @@ void EditorMainLoop() {
   for (;;) {
     ViewportSet(0, 0, ScreenMaxX, ScreenMaxY);
     int a = 0, b = 0;
-    if (EventGet(&a, &b) == EventThird) SameAgain();
+    const unsigned keys = KeyTranslateCount();
+    const int old_x = CursorX, old_y = CursorY;
+    const int code = EventGet(&a, &b);
+    if (code == EventThird) SameAgain();
+    SimMainLoopEvent(code, keys != KeyTranslateCount(), old_x, old_y);
   }
 }
 

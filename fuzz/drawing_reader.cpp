@@ -1,12 +1,16 @@
 // Fuzz target of the drawing file reader.  Besides surviving any input, a
-// drawing read and written once must write back identically after being
-// read again: the writer produces only what the reader takes back.
+// drawing read and written once (with its probe lines) must write back
+// identically after being read again: the writer produces only what the
+// reader takes back.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "schematic/drawing_file.h"
+#include "schematic/line_reader.h"
 
 namespace {
 
@@ -16,14 +20,26 @@ std::string ReadAndWrite(const uint8_t* data, size_t size, DrawingReadStatus* st
   DrawGenericStruct* objects = nullptr;
   LayerTableStruct layers = CreateLayerTable();
   std::string libraries;
-  *status = ReadDrawing(in, &objects, &layers, [&](std::string_view l) { libraries = std::string(l); }).status;
+  // As the editor reads: the probe lines ("W NAME") kept and written back.
+  std::vector<std::string> probes;
+  {
+    LineReader lines(in);
+    std::string_view header;
+    if (!lines.Next(&header) || !IsDrawingHeader(header)) {
+      *status = lines.too_long() ? DrawingReadStatus::kLineTooLong : DrawingReadStatus::kNotZandel;
+    } else {
+      *status = ReadDrawingBody(lines, &objects, &layers, [&](std::string_view l) { libraries = std::string(l); },
+                                &probes)
+                    .status;
+    }
+  }
   std::fclose(in);
 
   char* text = nullptr;
   size_t length = 0;
   std::FILE* out = ::open_memstream(&text, &length);
   if (out == nullptr) std::abort();
-  if (!WriteDrawing(out, objects, layers, {"lib"})) std::abort();
+  if (!WriteDrawing(out, objects, layers, {"lib"}, probes)) std::abort();
   std::fclose(out);
   std::string written(text, length);
   std::free(text);

@@ -74,5 +74,6 @@ bool ClearDrawing(DrawingWindowStruct& drawing, const std::function<bool(const s
   if (!ask("Clear old data?")) return false;
   FreeStructList(drawing.objects);
   drawing.objects = nullptr;
+  drawing.probes.clear();
   return true;
 }

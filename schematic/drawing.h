@@ -242,6 +242,7 @@ struct DrawingWindowStruct {
   // stay on the line it is saved with while any of its parts is missing.
   std::vector<std::string> missing_libraries;
   FileStampStruct disk_stamp;               // its file as last read or saved
+  std::vector<std::string> probes;          // nets ("MID") and currents ("i(v1)") the waveform window shows
   DrawingWindowStruct* next = nullptr;      // the next (older) open drawing
 };
 

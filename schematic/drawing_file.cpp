@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <unordered_set>
@@ -36,6 +37,13 @@ constexpr char kBindingLetter = 'B';
 // mark line is skipped the same way: the mark alone is lost, never the
 // records after it.
 constexpr char kNoConnectLetter = 'N';
+// The first character of a probe line ("W NAME", after the records): a net
+// or current the waveform window shows.  No record letter either.
+constexpr char kProbeLetter = 'W';
+// Characters of a probe name kept; a longer one is no net or current name.
+constexpr size_t kProbeNameMax = 64;
+// Probes kept of one drawing: a waveform window shows a handful.
+constexpr size_t kProbesMax = 64;
 // Fields of one item up to which a duplicate name is looked for along the
 // item's list; beyond, the names read are kept in a set, so that reading
 // stays linear in the number of field lines.
@@ -345,7 +353,7 @@ DrawingVersion ParseDrawingVersion(std::string_view header) {
 }
 
 DrawingReadResult ReadDrawingBody(LineReader& lines, DrawGenericStruct** objects, LayerTableStruct* layers,
-                                  const LibraryListHook& load_libraries) {
+                                  const LibraryListHook& load_libraries, std::vector<std::string>* probes) {
   DrawingReadResult result;
   auto line_too_long = [&] {
     result.status = DrawingReadStatus::kLineTooLong;
@@ -451,6 +459,19 @@ DrawingReadResult ReadDrawingBody(LineReader& lines, DrawGenericStruct** objects
       else
         result.design_lines.emplace_back(text_owner, text_line);
       text_owner = nullptr;
+      continue;
+    }
+    if (line[0] == kProbeLetter) {
+      // One word of printable characters; anything else is skipped as a
+      // reader that knows only the records skips it.
+      std::string_view name = line.substr(1);
+      while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+      while (!name.empty() && (name.back() == ' ' || name.back() == '\r')) name.remove_suffix(1);
+      const bool word = !name.empty() && name.size() <= kProbeNameMax &&
+                        std::all_of(name.begin(), name.end(), [](char c) { return c > ' ' && c < 127; });
+      if (probes != nullptr && word && probes->size() < kProbesMax &&
+          std::find(probes->begin(), probes->end(), name) == probes->end())
+        probes->emplace_back(name);
       continue;
     }
     const RecordKind* kind = FindRecordKind(line[0]);
@@ -704,7 +725,7 @@ void AppendDrawingRecord(std::string& out, const DrawGenericStruct& object) {
 }
 
 bool WriteDrawing(std::FILE* file, const DrawGenericStruct* objects, const LayerTableStruct& layers,
-                  const std::vector<std::string>& library_names) {
+                  const std::vector<std::string>& library_names, const std::vector<std::string>& probes) {
   constexpr size_t kBufferSize = 256 * 1024;
   std::string head = kDrawingHeader;
   head += "\nLIBS:";
@@ -737,5 +758,9 @@ bool WriteDrawing(std::FILE* file, const DrawGenericStruct* objects, const Layer
     PutRecord(cursor, *o);
   }
   if (!flush()) return false;
+  for (const std::string& probe : probes) {
+    const std::string line = std::string(1, kProbeLetter) + " " + probe + "\n";
+    if (std::fwrite(line.data(), 1, line.size(), file) != line.size()) return false;
+  }
   return std::fflush(file) == 0 && !std::ferror(file);
 }

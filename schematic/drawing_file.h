@@ -121,8 +121,11 @@ DrawingVersion ParseDrawingVersion(std::string_view header);
 // records, linking them so that `*objects` lists them in file order.  A
 // record error or an overlong line stops the reading; the objects before
 // it are kept.
+// Probe lines ("W NAME": a net or a current the waveform window shows) go
+// to `probes` when it is given, and are skipped otherwise.
 DrawingReadResult ReadDrawingBody(LineReader& lines, DrawGenericStruct** objects,
-                                  LayerTableStruct* layers, const LibraryListHook& load_libraries);
+                                  LayerTableStruct* layers, const LibraryListHook& load_libraries,
+                                  std::vector<std::string>* probes = nullptr);
 
 // The output programs' read of an open file: header (its first 6
 // characters only; no version check), then ReadDrawingBody.  `*layers`
@@ -142,7 +145,7 @@ void AppendDrawingRecord(std::string& out, const DrawGenericStruct& object);
 // ",", the layer section and every object in list order.  False when a
 // write failed.
 bool WriteDrawing(std::FILE* file, const DrawGenericStruct* objects, const LayerTableStruct& layers,
-                  const std::vector<std::string>& library_names);
+                  const std::vector<std::string>& library_names, const std::vector<std::string>& probes = {});
 
 // A name as the lib item record stores it: "_NONAME_" when absent, blanks
 // and control characters as "~".

@@ -64,7 +64,7 @@ bool DrawingText(const DrawingWindowStruct& drawing, const std::vector<std::stri
   size_t length = 0;
   std::FILE* out = ::open_memstream(&buffer, &length);
   if (out == nullptr) return false;
-  const bool ok = WriteDrawing(out, drawing.objects, drawing.layers, library_names);
+  const bool ok = WriteDrawing(out, drawing.objects, drawing.layers, library_names, drawing.probes);
   const bool closed = std::fclose(out) == 0;
   if (ok && closed) text->assign(buffer, length);
   std::free(buffer);
@@ -156,7 +156,7 @@ bool ReadDrawingFile(DrawingWindowStruct& drawing, const DrawingFileQueries& que
   }
   // The drawing's libraries are also looked for beside it.
   LibraryDrawingDirectory beside(name);
-  DrawingReadResult result = ReadDrawingBody(*lines, &drawing.objects, &drawing.layers, hooks.load_libraries);
+  DrawingReadResult result = ReadDrawingBody(*lines, &drawing.objects, &drawing.layers, hooks.load_libraries, &drawing.probes);
   if (result.status == DrawingReadStatus::kNotZandel) {
     InformRead(queries, DrawingReadStatus::kNotZandel, name);
     return false;

@@ -97,10 +97,17 @@ class SpiceNodes {
     }
   }
   const std::string& Of(int net) const { return names_[net]; }
+  const std::vector<std::string>& All() const { return names_; }
 
  private:
   std::vector<std::string> names_;
 };
+
+}  // namespace
+
+std::vector<std::string> SpiceNodeNames(const CircuitStruct& circuit) { return SpiceNodes(circuit).All(); }
+
+namespace {
 
 // The element letter of a reference, or 0 when it has none; U becomes X.
 char SpiceLetter(const std::string& reference) {
@@ -110,6 +117,23 @@ char SpiceLetter(const std::string& reference) {
   static const std::string kLetters = "RCLDQMJVIEFGHKX";
   return kLetters.find(c) != std::string::npos ? c : 0;
 }
+
+}  // namespace
+
+std::string SpiceElementName(const CircuitPartStruct& part) {
+  if (part.reference.empty() || part.power) return {};
+  const char given = part.entry != nullptr ? part.entry->spice.element : 0;
+  const char letter = given != 0 ? static_cast<char>(std::toupper(static_cast<unsigned char>(given)))
+                                 : SpiceLetter(part.reference);
+  if (letter == 0) return {};
+  // An element's name begins with its letter: a MOSFET Q1 is MQ1.
+  std::string name;
+  if (std::toupper(static_cast<unsigned char>(part.reference[0])) != letter) name = letter;
+  for (char c : part.reference) name += IsWordChar(c) ? c : '_';
+  return name;
+}
+
+namespace {
 
 // The numbers of nodes an element takes: a bit for each count (bit n: n
 // nodes); 0 for elements that take any number (subcircuits, and letters
@@ -298,17 +322,12 @@ void AppendSpiceElements(const CircuitStruct& circuit, const std::vector<std::st
       product.incomplete = true;
       continue;
     }
-    const char given = part.entry != nullptr ? part.entry->spice.element : 0;
-    const char letter = given != 0 ? static_cast<char>(std::toupper(static_cast<unsigned char>(given)))
-                                   : SpiceLetter(part.reference);
-    if (letter == 0) {
+    const std::string name = SpiceElementName(part);
+    if (name.empty()) {
       out += "* " + reference + " (" + chip + ") has no SPICE element, left out\n";
       continue;
     }
-    // An element's name begins with its letter: a MOSFET Q1 is MQ1.
-    std::string name;
-    if (std::toupper(static_cast<unsigned char>(part.reference[0])) != letter) name = letter;
-    for (char c : part.reference) name += IsWordChar(c) ? c : '_';
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
 
     // Node order: the item's own sequence, else its definition's, else by
     // pin number.

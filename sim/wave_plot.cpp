@@ -559,3 +559,51 @@ void DrawWaveView(const WaveView& view, WaveCanvas& canvas, int x1, int y1, int 
 }
 
 }  // namespace sim
+
+namespace sim {
+
+WavePlotRect WavePlotRectOf(const WaveView& view, int x1, int y1, int x2, int y2) {
+  if (x2 < x1) std::swap(x1, x2);
+  if (y2 < y1) std::swap(y1, y2);
+  WavePlotRect rect;
+  // The legend's rows as DrawWaveView lays them out.
+  const int left = x1 + kCell * (kYLabelChars + 1), right = x2 - kCell * 2;
+  int row_y = y1 + 4;
+  if (!view.caption.empty()) row_y += kRow;
+  int pen = left;
+  bool row_used = false;
+  for (std::size_t t = 0; t < view.traces.size(); ++t) {
+    const WaveTrace& trace = view.traces[t];
+    std::string entry = trace.name;
+    double value = 0;
+    if (view.has_cursor && trace.visible && WaveValueAt(view, t, view.cursor_x, &value))
+      entry += " = " + EngineeringText(value, trace.unit == "dB" || trace.unit == "deg" ? " " + trace.unit : trace.unit);
+    if (!trace.visible) entry += " (off)";
+    const int width = int(entry.size() + 2) * kCell;
+    if (row_used && pen + width > right) {
+      pen = left;
+      row_y += kRow;
+    }
+    pen += width;
+    row_used = true;
+  }
+  if (row_used) row_y += kRow;
+  const int top = row_y + kRow, bottom = y2 - 2 * kRow - 6;
+  const Axis x = XAxis(view);
+  rect.x_lo = x.lo;
+  rect.x_hi = x.hi;
+  rect.log_x = x.log;
+  rect.x1 = left, rect.y1 = top, rect.x2 = right, rect.y2 = bottom;
+  rect.valid = !(bottom - top < 2 * kRow || right - left < 4 * kCell);
+  return rect;
+}
+
+double WaveXAtColumn(const WavePlotRect& rect, int px) {
+  const int width = rect.x2 - rect.x1;
+  const double f = width > 0 ? std::clamp(double(px - rect.x1) / width, 0.0, 1.0) : 0.0;
+  if (rect.log_x && rect.x_lo > 0 && rect.x_hi > 0)
+    return std::pow(10.0, std::log10(rect.x_lo) + f * (std::log10(rect.x_hi) - std::log10(rect.x_lo)));
+  return rect.x_lo + f * (rect.x_hi - rect.x_lo);
+}
+
+}  // namespace sim

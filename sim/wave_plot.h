@@ -76,3 +76,22 @@ std::string EngineeringText(double v, const std::string& unit);
 std::string EngineeringText(double v, const std::string& unit, int digits);
 
 }  // namespace sim
+
+namespace sim {
+
+// Where DrawWaveView puts the plot of a view drawn into a rectangle: the
+// panes' frame, from the top of the upper pane to the bottom of the lowest
+// (the panes share x1..x2), and the x range drawn across it.  Pointer
+// positions map to x through it, so that a cursor drawn at the pointer
+// reads the value the axis gives there.
+struct WavePlotRect {
+  bool valid = false;  // false: the rectangle leaves no room for a plot
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  double x_lo = 0, x_hi = 1;
+  bool log_x = false;
+};
+WavePlotRect WavePlotRectOf(const WaveView& view, int x1, int y1, int x2, int y2);
+// The x value under pixel column PX of RECT (clamped to the plot's columns).
+double WaveXAtColumn(const WavePlotRect& rect, int px);
+
+}  // namespace sim

@@ -492,4 +492,77 @@ TEST(FieldScannerTest, IntegersAsPercentD) {
   }
 }
 
+// Probe lines ("W NAME"): one word of printable characters each, kept once
+// in file order wherever they stand; the records around them read as
+// without them, and a reader that does not ask for probes skips them.
+TEST(DrawingProbes, ReadWrittenAndSkipped) {
+  const std::string wire = "P L  0 2\n\t0    0   \n\t100  0   \n";
+  const struct {
+    const char* what;
+    std::string lines;
+    std::vector<std::string> probes;
+  } cases[] = {
+      {"two", "W OUT\nW i(v1)\n", {"OUT", "i(v1)"}},
+      {"blanks and a carriage return", "W   MID  \r\n", {"MID"}},
+      {"twice", "W OUT\nW OUT\n", {"OUT"}},
+      {"no name", "W\nW   \n", {}},
+      {"two words", "W two words\n", {}},
+      {"a control character", "W a\x01" "b\n", {}},
+      {"too long", "W " + std::string(65, 'n') + "\n", {}},
+      {"the longest", "W " + std::string(64, 'n') + "\n", {std::string(64, 'n')}},
+      {"before a record", "W IN\n" + wire, {"IN"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = kHead + wire + c.lines;
+    MemoryFile file(text);
+    LineReader lines(file.get());
+    std::string_view header;
+    ASSERT_TRUE(lines.Next(&header));
+    DrawGenericStruct* objects = nullptr;
+    LayerTableStruct layers = CreateLayerTable();
+    std::vector<std::string> probes;
+    const DrawingReadResult result = ReadDrawingBody(lines, &objects, &layers, [](std::string_view) {}, &probes);
+    EXPECT_EQ(result.status, DrawingReadStatus::kOk);
+    EXPECT_EQ(probes, c.probes);
+    size_t count = 0;
+    for (const DrawGenericStruct* o = objects; o; o = o->next) ++count;
+    EXPECT_EQ(count, text.find("W IN\n") != std::string::npos ? 2u : 1u);
+    // Written after the records, one a line.
+    std::string expected;
+    for (const std::string& p : c.probes) expected += "W " + p + "\n";
+    {
+      TempDir dir;
+      std::FILE* f = std::fopen("out.zdl", "w");
+      ASSERT_NE(f, nullptr);
+      EXPECT_TRUE(WriteDrawing(f, objects, layers, {}, probes));
+      std::fclose(f);
+      const std::string written = ReadFile("out.zdl");
+      ASSERT_GE(written.size(), expected.size());
+      EXPECT_EQ(written.substr(written.size() - expected.size()), expected);
+      EXPECT_EQ(written.find("\nW ") == std::string::npos, c.probes.empty());
+    }
+    FreeStructList(objects);
+    // A reader that does not ask for the probes reads the same records.
+    ReadOutcome plain;
+    ReadText(text, &plain);
+    EXPECT_EQ(plain.result.status, DrawingReadStatus::kOk);
+    EXPECT_EQ(plain.objects.size(), count);
+  }
+  // A drawing keeps at most 64 probes.
+  std::string many = kHead;
+  for (int i = 0; i < 70; ++i) many += "W n" + std::to_string(i) + "\n";
+  MemoryFile file(many);
+  LineReader lines(file.get());
+  std::string_view header;
+  ASSERT_TRUE(lines.Next(&header));
+  DrawGenericStruct* objects = nullptr;
+  LayerTableStruct layers = CreateLayerTable();
+  std::vector<std::string> probes;
+  ReadDrawingBody(lines, &objects, &layers, [](std::string_view) {}, &probes);
+  ASSERT_EQ(probes.size(), 64u);
+  EXPECT_EQ(probes.back(), "n63");
+  FreeStructList(objects);
+}
+
 }  // namespace
