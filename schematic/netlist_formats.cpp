@@ -97,15 +97,12 @@ class SpiceNodes {
     }
   }
   const std::string& Of(int net) const { return names_[net]; }
-  const std::vector<std::string>& All() const { return names_; }
 
  private:
   std::vector<std::string> names_;
 };
 
 }  // namespace
-
-std::vector<std::string> SpiceNodeNames(const CircuitStruct& circuit) { return SpiceNodes(circuit).All(); }
 
 namespace {
 

@@ -78,9 +78,6 @@ void AppendSpiceElements(const CircuitStruct& circuit, const std::vector<std::st
 std::string SpiceDirectives(const std::vector<const DrawGenericStruct*>& drawings, NetListProduct& product);
 void CheckSpiceModels(const SpiceModelsNeeded& models, const std::string& directives, NetListProduct& product);
 
-// The node name the SPICE deck gives each net of `circuit` (index as
-// CircuitStruct::nets): letters, digits and "_", "0" for a ground.
-std::vector<std::string> SpiceNodeNames(const CircuitStruct& circuit);
 // The name of the part's element in the SPICE deck ("V1", "MQ1"), or empty
 // when the part has none (no reference, a supply or ground, no letter).
 std::string SpiceElementName(const CircuitPartStruct& part);
