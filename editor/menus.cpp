@@ -14,6 +14,7 @@
 #include "editor/drag_command.h"
 #include "editor/draw_commands.h"
 #include "editor/drawing_window.h"
+#include "editor/edit_part.h"
 #include "editor/editor_state.h"
 #include "editor/editor_ui.h"
 #include "editor/file_commands.h"
@@ -100,7 +101,7 @@ std::vector<MenuRow>& MenuTable() {
        {{"ModifyMove", ModifyMove}, {"ModifyCopy", ModifyCopy}, {"EditLibItem", EditLibItem}, {"ModifyDelete", ModifyDelete},
         {"ModifyUnDel", ModifyUnDel}, {"ModifyCut", ModifyCut}, {"ModifyPaste", ModifyPaste}, {"ModifyDrop", ModifyDrop},
         {"Undo", Undo}, {"Redo", Redo}, {"ModifyDrag", ModifyDrag},
-        {"AnnotateParts", AnnotatePartsCommand}},
+        {"AnnotateParts", AnnotatePartsCommand}, {"EditPart", EditPart}},
        Guard::kCurrentDrawing, ViewportKind::kDrawingWindow, false, ResultUse::kMarkChanged, false},
       {"Status", 20,
        {{"Help", Help}, {"GetMemoryFree", GetMemoryFree}, {"GetZoomFactor", GetZoomFactor},
@@ -364,7 +365,12 @@ void MenuCommand(int menu, int argument) {
   }
   // The mark follows every change as it is made, not only the refreshes.
   DrawingModifiedMarksFollow();
-  if (put_away) CursorPop();
+  // "CursorStays": the cursor's shape comes back, its place stays where
+  // the user left it.
+  if (put_away && in_window && ZandelOptions().CursorStays)
+    CursorPopKeepPlace();
+  else if (put_away)
+    CursorPop();
 }
 
 const MenuBarHandler* MenuCommandHandlers() {

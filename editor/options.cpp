@@ -69,6 +69,11 @@ std::array<ConfigOptionStruct, kZandelAddedOptionCount> ZandelAddedOptionTable(Z
       ConfigOptionStruct{"GridColor", &o.GridColor, CONFIG_INTEGER},
       ConfigOptionStruct{"CheckSeverity", &o.CheckSeverity, CONFIG_STRING},
       ConfigOptionStruct{"PinConflicts", &o.PinConflicts, CONFIG_STRING},
+      ConfigOptionStruct{"DoubleClickEdit", &o.DoubleClickEdit, CONFIG_BOOLEAN},
+      ConfigOptionStruct{"AskValue", &o.AskValue, CONFIG_BOOLEAN},
+      ConfigOptionStruct{"PickByBody", &o.PickByBody, CONFIG_BOOLEAN},
+      ConfigOptionStruct{"CursorStays", &o.CursorStays, CONFIG_BOOLEAN},
+      ConfigOptionStruct{"ListFromFirst", &o.ListFromFirst, CONFIG_BOOLEAN},
   }};
 }
 

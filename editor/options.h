@@ -53,6 +53,17 @@ struct ZandelOptionsStruct {
   int16_t GridColor = 6;
   // The drawing check's severities ("CODE=error|warning|off ...") and pin
   // conflict table ("TYPE:TYPE=error|warning|ok ..."); empty: the defaults.
+  // The gestures of other schematic editors, each off (the designed
+  // behaviour) unless the file turns it on, as the shipped one does: a
+  // double click on a part opens EditPart; placing a part whose library
+  // gives no Value asks for one; a click inside a part's body picks it;
+  // ending a Draw or Modify command leaves the cursor where it is; lists
+  // open with their first entry lit, whatever lies under the cursor.
+  int16_t DoubleClickEdit = 0;
+  int16_t AskValue = 0;
+  int16_t PickByBody = 0;
+  int16_t CursorStays = 0;
+  int16_t ListFromFirst = 0;
   std::string CheckSeverity;
   std::string PinConflicts;
   std::string BGIDriverPath;
@@ -70,7 +81,7 @@ ZandelOptionsStruct& ZandelOptions();
 std::array<ConfigOptionStruct, kZandelOptionCount> ZandelOptionTable(ZandelOptionsStruct& options);
 
 // Options this editor adds to the designed 47, read from the same file.
-constexpr int kZandelAddedOptionCount = 4;
+constexpr int kZandelAddedOptionCount = 9;
 std::array<ConfigOptionStruct, kZandelAddedOptionCount> ZandelAddedOptionTable(ZandelOptionsStruct& options);
 // Both tables, the designed one first: what Zandel.cfg is read with.
 std::vector<ConfigOptionStruct> ZandelConfigTable(ZandelOptionsStruct& options);

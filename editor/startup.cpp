@@ -7,6 +7,7 @@
 #include "editor/bindings.h"
 #include "editor/drawing_window.h"
 #include "editor/editor_alloc.h"
+#include "editor/edit_part.h"
 #include "editor/editor_state.h"
 #include "editor/file_commands.h"
 #include "editor/libraries.h"
@@ -20,6 +21,7 @@
 #include "kelp/keyboard.h"
 #include "kelp/menus.h"
 #include "kelp/mouse.h"
+#include "kelp/queries.h"
 #include "kelp/wheel.h"
 #include "kelp/windows.h"
 #include "platform/input_source.h"
@@ -68,6 +70,8 @@ void HandDeviceSettings(const ZandelOptionsStruct& o) {
   KeyboardSetAT(o.ATKeyboard != 0);
   ColorSetAllow256(o.Allow256Colors != 0);
   SaveBackSetAsync(o.AllowAsyncEvents != 0);
+  if (o.DoubleClickEdit) EventSetDoubleClick(EditPartDoubleClick);
+  QueryListSetFromFirst(o.ListFromFirst != 0);
 }
 
 void CreateRootWindow(const ZandelOptionsStruct& o) {

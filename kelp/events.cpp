@@ -26,6 +26,7 @@ struct EventState {
   EventFilter windowFilter = nullptr;
   WheelTurnStruct turn;           // of the event returned last
   WheelServeProc wheelServe = nullptr;
+  DoubleClickProc doubleClick = nullptr;
 };
 
 EventState events;
@@ -151,6 +152,8 @@ int EventGet(int* a, int* b) {
   if (DeviceOn(InputMouse) && code >= EventSelect && code <= EventThird) {
     bgi::delay(kEventDebounceMs);
     InputFlush();
+    int x = 0, y = 0;
+    if (MouseTakeDoubleClick(&x, &y) && events.doubleClick) events.doubleClick(x, y);
   }
   return code;
 }
@@ -176,6 +179,9 @@ int EventPollButton() {
   if (DeviceOn(InputMouse) && !MouseQueueEmpty()) {
     int x = 0, y = 0, buttons = 0;
     MouseRead(&x, &y, &buttons);
+    // A press taken by a poll (the answer to a blinking pick) makes no
+    // double click later.
+    MouseTakeDoubleClick(&x, &y);
     return ButtonCode(buttons);
   }
   if (KeyWaiting()) {
@@ -212,6 +218,8 @@ const WheelTurnStruct& EventWheelTurn() { return events.turn; }
 
 void EventSetWheelServe(WheelServeProc serve) { events.wheelServe = serve; }
 
+void EventSetDoubleClick(DoubleClickProc handler) { events.doubleClick = handler; }
+
 void InputReset() {
   KeyboardReset();
   MouseReset();
@@ -224,4 +232,5 @@ void InputReset() {
   events.windowFilter = nullptr;
   events.turn = WheelTurnStruct{};
   events.wheelServe = nullptr;
+  events.doubleClick = nullptr;
 }

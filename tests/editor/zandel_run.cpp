@@ -38,7 +38,9 @@ std::string DesignedLookDirectory(const std::string& bin_dir) {
   if (!mkdtemp(name.data())) return dir;
   dir = name;
   owner = getpid();
-  std::ofstream(dir + "/Zandel.cfg") << Slurp(bin_dir + "/Zandel.cfg") << "\nShowGrid FALSE\n";
+  std::ofstream(dir + "/Zandel.cfg") << Slurp(bin_dir + "/Zandel.cfg") << "\nShowGrid FALSE\n"
+                                   << "DoubleClickEdit FALSE\nAskValue FALSE\nPickByBody FALSE\nCursorStays FALSE\n"
+                                   << "ListFromFirst FALSE\n";
   std::atexit([] {
     if (getpid() == owner) {
       std::error_code ec;
