@@ -30,10 +30,9 @@ struct MouseState {
   int thinThreshold = 0;  // events without buttons are queued only every this many
   int thinCounter = 0;
   // The last press of the left button alone (none while pressAt is -1),
-  // the buttons of the last event, and a double click not taken yet.
+  // and a double click not taken yet.
   int64_t pressAt = -1;
   int pressX = 0, pressY = 0;
-  int lastButtons = 0;
   bool doubleClick = false;
   int doubleX = 0, doubleY = 0;
 };
@@ -41,13 +40,13 @@ struct MouseState {
 
 MouseState mouse;
 
-// Counts presses of the left button alone: the second within the time and
-// place of the first makes a double click (and a third starts afresh).
-void NotePress(int buttons, int x, int y) {
-  const int pressed = buttons & ~mouse.lastButtons;
-  mouse.lastButtons = buttons;
-  if (pressed == 0) return;
-  if (buttons != 1) {
+// Counts presses of the left button alone (the driver reports presses,
+// not releases): the second within the time and place of the first makes
+// a double click, and a third starts afresh.
+void NotePress(int condition, int buttons, int x, int y) {
+  constexpr int kPresses = MouseConditionLeftPressed | MouseConditionRightPressed | MouseConditionMiddlePressed;
+  if ((condition & kPresses) == 0) return;
+  if (condition & kPresses & ~MouseConditionLeftPressed || buttons != 1) {
     mouse.pressAt = -1;
     return;
   }
@@ -78,7 +77,7 @@ void MouseDecode(MouseEventEntry entry, int* x, int* y, int* buttons) {
 void MouseEventHandler(int condition, int buttons, int x, int y) {
   const int wheel = (condition & MouseConditionWheel) ? MouseWheelOfButtons(buttons) : 0;
   buttons &= 0xFF;
-  if (wheel == 0) NotePress(std::min(buttons, kMouseBothButtons), x, y);
+  if (wheel == 0) NotePress(condition, buttons, x, y);
   ++mouse.thinCounter;
   if (buttons == 0 && wheel == 0 && mouse.thinCounter < mouse.thinThreshold) return;
   mouse.thinCounter = 0;
