@@ -28,6 +28,7 @@
 #include "editor/undo.h"
 #include "editor/view_commands.h"
 #include "kelp/cursor.h"
+#include "kelp/events.h"
 #include "kelp/graphics.h"
 #include "kelp/message.h"
 #include "kelp/windows.h"
@@ -367,10 +368,14 @@ void MenuCommand(int menu, int argument) {
   DrawingModifiedMarksFollow();
   // "CursorStays": the cursor's shape comes back, its place stays where
   // the user left it.
-  if (put_away && in_window && ZandelOptions().CursorStays)
+  // The command's own pops put it back at each step's start: the place
+  // is the last one the user pointed at.
+  if (put_away && in_window && ZandelOptions().CursorStays) {
+    EventLastPoint(&CursorX, &CursorY);
     CursorPopKeepPlace();
-  else if (put_away)
+  } else if (put_away) {
     CursorPop();
+  }
 }
 
 const MenuBarHandler* MenuCommandHandlers() {

@@ -27,6 +27,7 @@ struct EventState {
   WheelTurnStruct turn;           // of the event returned last
   WheelServeProc wheelServe = nullptr;
   DoubleClickProc doubleClick = nullptr;
+  int lastX = 0, lastY = 0;  // where the last movement or button happened
 };
 
 EventState events;
@@ -140,6 +141,7 @@ int EventGet(int* a, int* b) {
     CursorX = *a;
     CursorY = *b;
   }
+  if (code != EventKey) events.lastX = *a, events.lastY = *b;
   CursorHide();
   if (events.turn.Steps != 0 && events.wheelServe) {
     // The serving may wait for input itself (a message in a redraw): the
@@ -219,6 +221,11 @@ const WheelTurnStruct& EventWheelTurn() { return events.turn; }
 void EventSetWheelServe(WheelServeProc serve) { events.wheelServe = serve; }
 
 void EventSetDoubleClick(DoubleClickProc handler) { events.doubleClick = handler; }
+
+void EventLastPoint(int* x, int* y) {
+  *x = events.lastX;
+  *y = events.lastY;
+}
 
 void InputReset() {
   KeyboardReset();

@@ -100,6 +100,10 @@ void EventSetWheelServe(WheelServeProc serve);
 using DoubleClickProc = void (*)(int x, int y);
 void EventSetDoubleClick(DoubleClickProc handler);
 
+// Where the last movement or button that EventGet returned happened
+// (a key leaves it), screen pixels.
+void EventLastPoint(int* x, int* y);
+
 // Every input module back to its start state: devices off and forgotten,
 // queues empty, no hot keys, handlers or filter, the cursor stack at entry 0.
 void InputReset();

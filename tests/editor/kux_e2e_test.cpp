@@ -182,18 +182,20 @@ TEST(ZandelCursorStays, TheNextWireStartsWhereTheLastEnded) {
     const char* options;
     const char* second_start;
   };
-  // The second wire's first point is taken with Enter where the cursor is.
-  for (const Case& c : {Case{"CursorStays TRUE\n", "2400 1600"}, Case{"", "2000 1280"}}) {
+  // The second wire's first point is taken with Enter where the cursor is:
+  // where the first wire ended, or (without the option) the window's
+  // centre, where the command began, snapped.
+  for (const Case& c : {Case{"CursorStays TRUE\n", "2400 1600"}, Case{"", "1968 1248"}}) {
     SCOPED_TRACE(c.options);
     TempDir dir;
     const ZandelRun run = RunWith(c.options, "key F4\n" + Click(2000, 1600) + Click(2400, 1600) + kThird + "key F4\n" +
                                              kSelect + Click(2400, 2000) + kThird + kSave);
     EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+    // The newest object comes first.
     const std::vector<std::string> records = Records("fix.ZDL");
-    const auto second = std::find(records.begin(), records.end(), "P W 0 2");
-    ASSERT_NE(second, records.end());
-    ASSERT_LT(second + 2, records.end());
-    EXPECT_EQ(*(second + 1), c.second_start);
+    ASSERT_GE(records.size(), 2u);
+    EXPECT_EQ(records[0], "P L 0 2");
+    EXPECT_EQ(records[1], c.second_start);
   }
 }
 
