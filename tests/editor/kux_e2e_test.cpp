@@ -127,24 +127,36 @@ TEST(ZandelEditPart, InsideAnotherCommandItWaitsItsTurn) {
   EXPECT_TRUE(TraceLines(run, "query \"Reference\"").empty());
 }
 
-// Placing a resistor from parts.lib, whose R has no default Value.
-const std::string kPlaceR = "key F5\ntype r\nkey Enter\nkey Enter\n" + Click(2400, 800) + "key n\nkey n\n";
+// Placing a part of parts.lib at (2400, 800), its names not shown.  The
+// library gives R no Value field, but offers 10k ("#VALUE"); TP neither.
+std::string Place(const std::string& part) {
+  return "key F5\ntype " + part + "\nkey Enter\nkey Enter\n" + Click(2400, 800) + "key n\nkey n\n";
+}
+const std::string kPlaceR = Place("r");
 
-TEST(ZandelAskValue, AskedOnlyWithTheOption) {
+TEST(ZandelAskValue, AskedOnlyWithTheOptionOfferingTheLibrarysValue) {
   struct Case {
+    const char* what;
     const char* options;
+    std::string place;
     std::string answer;
     std::vector<std::string> fields;
   };
   const std::vector<Case> cases = {
-      {"AskValue TRUE\n", "type 22k\nkey Enter\n", {"F 2400 992 0 1 Value 22k"}},
-      {"AskValue TRUE\n", "key Enter\n", {}},  // no answer: no field
-      {"", "", {}},
+      {"the offered value taken with Enter", "AskValue TRUE\n", kPlaceR, "key Enter\n", {"F 2400 992 0 1 Value 10k"}},
+      {"the offered value replaced", "AskValue TRUE\n", kPlaceR, "key Backspace\nkey Backspace\nkey Backspace\ntype 22k\nkey Enter\n",
+       {"F 2400 992 0 1 Value 22k"}},
+      // As with a library's Value field, an emptied line takes what was offered.
+      {"the offered value emptied", "AskValue TRUE\n", kPlaceR,
+       "key Backspace\nkey Backspace\nkey Backspace\nkey Enter\n", {"F 2400 992 0 1 Value 10k"}},
+      {"nothing offered, no answer: no field", "AskValue TRUE\n", Place("tp"), "key Enter\n", {}},
+      {"nothing offered, an answer", "AskValue TRUE\n", Place("tp"), "type T1\nkey Enter\n", {"F 2400 912 0 1 Value T1"}},
+      {"without the option nothing is asked", "", kPlaceR, "", {}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.options);
+    SCOPED_TRACE(c.what);
     TempDir dir;
-    const ZandelRun run = RunWith(c.options, kPlaceR + c.answer + kSave);
+    const ZandelRun run = RunWith(c.options, c.place + c.answer + kSave);
     EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
     EXPECT_EQ(TraceLines(run, "query \"Value:\"").size(), c.answer.empty() ? 0u : 1u);
     EXPECT_EQ(FieldLines(), c.fields);
