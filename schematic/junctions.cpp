@@ -34,6 +34,17 @@ bool CrossedInside(const DrawGenericStruct* objects, const DrawPolylineStruct& w
   return false;
 }
 
+// The ends of one wire at `at`, as WireEndsAt counts them.
+int EndsOfWireAt(const DrawPolylineStruct& wire, DrawPoint at) {
+  const std::vector<DrawPoint>& p = wire.points;
+  int ends = 0;
+  for (size_t i = 0; i < p.size(); ++i) {
+    if (p[i] == at) ends += i == 0 || i + 1 == p.size() ? 1 : 2;
+    if (i + 1 < p.size() && InsideSegment(p[i], p[i + 1], at)) ends += 2;
+  }
+  return ends;
+}
+
 }  // namespace
 
 bool IsWire(const DrawGenericStruct& object) {
@@ -54,28 +65,24 @@ std::vector<DrawPoint> JunctionsForWire(const DrawGenericStruct* objects, const 
 
 int WireEndsAt(const DrawGenericStruct* objects, DrawPoint at) {
   int ends = 0;
-  for (const DrawGenericStruct* o = objects; o; o = o->next) {
-    if (!IsWire(*o)) continue;
-    const std::vector<DrawPoint>& p = static_cast<const DrawPolylineStruct&>(*o).points;
-    for (size_t i = 0; i < p.size(); ++i) {
-      if (p[i] == at) ends += i == 0 || i + 1 == p.size() ? 1 : 2;
-      if (i + 1 < p.size() && InsideSegment(p[i], p[i + 1], at)) ends += 2;
-    }
-  }
+  for (const DrawGenericStruct* o = objects; o; o = o->next)
+    if (IsWire(*o)) ends += EndsOfWireAt(static_cast<const DrawPolylineStruct&>(*o), at);
   return ends;
 }
 
 std::vector<DrawConnectionStruct*> DotsLeftByWire(DrawGenericStruct* objects, const DrawPolylineStruct& removed) {
   std::vector<DrawConnectionStruct*> out;
-  const std::vector<DrawPoint>& p = removed.points;
+  if (!IsWire(removed)) return out;
   for (DrawGenericStruct* o = objects; o; o = o->next) {
     if (o->kind != kKindConnection) continue;
     auto* dot = static_cast<DrawConnectionStruct*>(o);
     const DrawPoint at{dot->x, dot->y};
-    bool on = false;
-    for (size_t i = 0; i < p.size() && !on; ++i)
-      on = p[i] == at || (i + 1 < p.size() && InsideSegment(p[i], p[i + 1], at));
-    if (on && WireEndsAt(objects, at) < 3) out.push_back(dot);
+    const int own = EndsOfWireAt(removed, at);
+    if (own == 0) continue;
+    // Only a dot that the wire helped make a junction of three ends: one
+    // the user put elsewhere on it stays.
+    const int left = WireEndsAt(objects, at);
+    if (left < 3 && left + own >= 3) out.push_back(dot);
   }
   return out;
 }

@@ -22,8 +22,8 @@ std::vector<DrawPoint> JunctionsForWire(const DrawGenericStruct* objects, const 
 int WireEndsAt(const DrawGenericStruct* objects, DrawPoint at);
 
 // The dots of `objects` on `removed` (at one of its points or inside one
-// of its segments) that join fewer than three wire ends once it is gone;
-// `removed` must no longer be in the list.
+// of its segments) that joined three or more wire ends with it and join
+// fewer once it is gone; `removed` must no longer be in the list.
 std::vector<DrawConnectionStruct*> DotsLeftByWire(DrawGenericStruct* objects, const DrawPolylineStruct& removed);
 
 // True for a polyline on the Wire layer.

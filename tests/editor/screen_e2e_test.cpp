@@ -13,7 +13,8 @@
 namespace {
 
 constexpr int kScriptExhausted = 3;
-const char* const kBindings = "SaveZDLFile S 115\nDrawConnect C 99\nModifyDelete D 100\nUndo U 117\n";
+const char* const kBindings =
+    "SaveZDLFile S 115\nDrawConnect C 99\nModifyDelete D 100\nUndo U 117\nDrawWire W 119\nRedo R 114\nRedrawAll A 97\n";
 
 ZandelRun RunWith(const std::string& config, const std::string& script) {
   WriteFile("Zandel.cfg", "Mouse TRUE\nLibraries \"parts,logic\"\n" + config);
@@ -94,6 +95,67 @@ TEST(ZandelSaveWithoutAsking, OwnNameSavedAtOnceOnlyWithTheOption) {
     EXPECT_EQ(records.size(), fixture::Join({fixture::kWire, fixture::kEndDot, fixture::kText, fixture::kPart}).size())
         << c.config;
   }
+}
+
+// A vertical wire from below ending on the middle of the fixture's wire.
+std::string WireOntoTheMiddle() {
+  return std::string("key w\n") + fixture::Click(2000, 1760) + fixture::Click(2000, 1280) + fixture::Click(2000, 1280);
+}
+const std::vector<std::string> kNewWire = {"P L 0 2", "2000 1760", "2000 1280"};
+const char* const kSaveAsked = "key s\nkey y\n";
+
+bool Has(const std::vector<std::string>& records, const std::vector<std::string>& lines) {
+  return std::search(records.begin(), records.end(), lines.begin(), lines.end()) != records.end();
+}
+
+TEST(ZandelAutoJunctions, AWireEndedOnAnothersMiddleGetsItsDotOnlyWithTheOption) {
+  struct Case {
+    const char* config;
+    bool dot;
+  };
+  const Case cases[] = {{"", false}, {"AutoJunctions TRUE\n", true}, {"AutoJunctions FALSE\n", false}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    const ZandelRun run = RunWith(c.config, std::string(fixture::kWholeArea) + WireOntoTheMiddle() + kSaveAsked);
+    EXPECT_EQ(run.status, kScriptExhausted) << c.config << run.errors;
+    const std::vector<std::string> records = fixture::Records("w.ZDL");
+    EXPECT_TRUE(Has(records, kNewWire)) << c.config;
+    EXPECT_EQ(Has(records, {fixture::Dot(2000, 1280)}), c.dot) << c.config;
+    EXPECT_TRUE(Has(records, fixture::kEndDot)) << c.config;
+  }
+}
+
+const char* const kPointerAway = "move 633 470\n";
+
+TEST(ZandelAutoJunctions, OneUndoStepTakesTheWireAndItsDotAndRedoBringsBoth) {
+  TempDir dir;
+  const ZandelRun run =
+      RunWith("AutoJunctions TRUE\n", std::string(fixture::kWholeArea) + kPointerAway + "snapshot before.png\n" +
+                                           WireOntoTheMiddle() + "key u\n" + kPointerAway + "snapshot undone.png\n" +
+                                           "key a\n" + kPointerAway + "snapshot redrawn.png\nkey r\n" + kSaveAsked);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  // Undone, the screen is the loaded drawing's, with no fragment left.
+  EXPECT_TRUE(SameImage(LoadSnapshot("undone.png"), LoadSnapshot("redrawn.png")));
+  EXPECT_TRUE(SameImage(LoadSnapshot("before.png"), LoadSnapshot("undone.png")));
+  const std::vector<std::string> records = fixture::Records("w.ZDL");
+  EXPECT_TRUE(Has(records, kNewWire));
+  EXPECT_TRUE(Has(records, {fixture::Dot(2000, 1280)}));
+}
+
+TEST(ZandelAutoJunctions, DeletingTheWireTakesTheDotItLeavesAlone) {
+  TempDir dir;
+  const ZandelRun run =
+      RunWith("AutoJunctions TRUE\n", std::string(fixture::kWholeArea) + WireOntoTheMiddle() + "key d\n" +
+                                           fixture::Click(2000, 1520) + fixture::kSelect + kPointerAway +
+                                           "snapshot deleted.png\nkey a\n" + kPointerAway + "snapshot redrawn.png\n" +
+                                           kSaveAsked);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  const std::vector<std::string> records = fixture::Records("w.ZDL");
+  EXPECT_FALSE(Has(records, kNewWire));
+  EXPECT_FALSE(Has(records, {fixture::Dot(2000, 1280)}));
+  EXPECT_TRUE(Has(records, fixture::kEndDot));  // the fixture's own dot at the wire's end stays
+  EXPECT_TRUE(Has(records, fixture::kDot));
+  EXPECT_TRUE(SameImage(LoadSnapshot("deleted.png"), LoadSnapshot("redrawn.png")));
 }
 
 }  // namespace

@@ -89,6 +89,7 @@ TEST(Junctions, ADeletedWireTakesTheDotsThatNoLongerJoinThreeEnds) {
   objects.Wire({{100, 0}, {100, -200}});
   DrawConnectionStruct* kept = objects.Dot(100, 0);     // another T on the top wire, not on the stem
   objects.Dot(600, 600);                                 // far away
+  objects.Dot(200, 150);                                 // on the stem alone: never a junction, left as it is
   // The stem taken out of the list.
   DrawGenericStruct* stem = objects.head->next;
   objects.head->next = stem->next;
