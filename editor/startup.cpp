@@ -14,6 +14,7 @@
 #include "editor/menus.h"
 #include "editor/options.h"
 #include "editor/wheel_view.h"
+#include "editor/window_title.h"
 #include "kelp/cursor.h"
 #include "kelp/events.h"
 #include "kelp/graphics.h"
@@ -60,10 +61,19 @@ void ShadowedText(int x, int y, int shadow, const char* text) {
   bgi::outtextxy(x, y, text);
 }
 
+// A ScreenSize that is not understood leaves the graphics mode's screen.
+constexpr const char* kScreenSizeWarning =
+    "Warning: ScreenSize \"%s\" not understood (WIDTHxHEIGHT from 640x480 to 4096x4096, or auto): "
+    "the graphics mode's screen is kept.\n";
+
 void HandDeviceSettings(const ZandelOptionsStruct& o) {
   if (!o.SVGANameMode.empty()) GraphSetUserDriver(o.SVGANameMode.c_str());
   if (!o.BGIDriverPath.empty()) GraphSetDriverPath(o.BGIDriverPath.c_str());
   GraphSetDriver(o.GraphDriver);
+  int width = 0, height = 0;
+  if (!ParseScreenSize(o.ScreenSize, &width, &height))
+    std::fprintf(stderr, kScreenSizeWarning, o.ScreenSize.c_str());
+  GraphSetScreenSize(width, height);
   SaveBackSetPath(o.SaveBackPath.c_str());
   SaveBackSetMethod(o.SaveBackMethod);
   MouseSetSensitivity(o.MouseSensitivity);
@@ -116,6 +126,7 @@ void RootPainter(int id) {
 void EditorMainLoop() {
   for (;;) {
     ViewportSet(0, 0, ScreenMaxX, ScreenMaxY);
+    EditorWindowTitleRefresh();
     int a = 0, b = 0;
     if (EventGet(&a, &b) == EventThird) SameAgain();
   }

@@ -15,13 +15,20 @@
 
 namespace {
 
-constexpr const char* kWindowTitle = "Zandel";
 constexpr int kToneVolume = 2000;  // amplitude of the square wave, out of 32767
 constexpr int kAudioRate = 22050;
-// Pixels of the desktop's height left for the window's title bar.
-constexpr int kTitleBarAllowance = 40;
 // How long the motion event of a pointer warp may take to come back.
 constexpr Uint32 kWarpEchoMs = 250;
+
+// The desktop without its panels (the whole desktop where the system does
+// not say); the video subsystem is open.
+bool UsableDesktop(SDL_Rect* usable) {
+  if (SDL_GetDisplayUsableBounds(0, usable) == 0) return true;
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return false;
+  usable->w = mode.w, usable->h = mode.h;
+  return true;
+}
 
 class WindowDisplay : public DisplayBackend {
  public:
@@ -46,7 +53,7 @@ class WindowDisplay : public DisplayBackend {
       if (SDL_NumJoysticks() > 0) joystick_ = SDL_JoystickOpen(0);
     }
     const int factor = InitialFactor();
-    window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, fb->width * factor,
+    window_ = SDL_CreateWindow(DisplayTitle().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, fb->width * factor,
                                fb->height * factor, SDL_WINDOW_RESIZABLE);
     if (!window_) return Fail(error);
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -60,6 +67,10 @@ class WindowDisplay : public DisplayBackend {
     Pump();
     Draw();
     return true;
+  }
+
+  void SetTitle(const std::string& title) override {
+    if (window_) SDL_SetWindowTitle(window_, title.c_str());
   }
 
   void Refresh() override {
@@ -103,13 +114,9 @@ class WindowDisplay : public DisplayBackend {
   // (without its panels), a title bar's height left above it.
   int InitialFactor() const {
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
-      SDL_DisplayMode mode;
-      if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 1;
-      usable.w = mode.w, usable.h = mode.h;
-    }
+    if (!UsableDesktop(&usable)) return 1;
     const int fx = usable.w / std::max(fb_->width, 1);
-    const int fy = (usable.h - kTitleBarAllowance) / std::max(fb_->height, 1);
+    const int fy = (usable.h - kWindowTitleBarAllowance) / std::max(fb_->height, 1);
     return std::max(1, std::min(fx, fy));
   }
 
@@ -321,5 +328,17 @@ class WindowDisplay : public DisplayBackend {
 };
 
 }  // namespace
+
+bool DisplayFillingScreen(int base_w, int base_h, FillingScreen* screen) {
+  if (DisplayKindFromEnvironment() != DisplayKind::kWindow) return false;
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  SDL_Rect usable{};
+  const bool known = UsableDesktop(&usable);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (!known || usable.w <= 0 || usable.h <= 0) return false;
+  *screen = FillingScreenFor(usable.w, usable.h, base_w, base_h);
+  return true;
+}
 
 std::unique_ptr<DisplayBackend> MakeWindowDisplay() { return std::make_unique<WindowDisplay>(); }
