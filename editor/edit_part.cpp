@@ -58,8 +58,11 @@ std::vector<FormRowStruct> EditPartRows(const DrawLibItemStruct& item, const std
   rows.push_back({kReferenceRow, name, name_room, item.part_name_orient != -1 && !item.part_name.empty()});
   auto add = [&](const std::string& field_name) {
     const LibItemFieldStruct* field = FindField(item, field_name);
-    rows.push_back({field_name, field ? field->value : "", static_cast<int>(kFieldValueMax),
-                    field && field->shown ? 1 : 0});
+    // A part without a Value gets one shown, as the Value a placement asks
+    // for is: a value typed in is seen on the sheet unless the mark is
+    // turned off.  The other fields are shown only when asked for.
+    const bool shown = field ? field->shown : field_name == kFieldValue;
+    rows.push_back({field_name, field ? field->value : "", static_cast<int>(kFieldValueMax), shown ? 1 : 0});
   };
   for (const char* standard : kEditPartStandardFields) add(standard);
   for (const LibItemFieldStruct& field : item.fields)

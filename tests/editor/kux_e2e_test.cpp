@@ -63,10 +63,13 @@ struct FormCase {
 TEST(ZandelEditPart, FormRowsReachTheSavedFile) {
   const std::string part = "L R R1 V V 1290 800 1500 800";
   const std::vector<FormCase> cases = {
-      {"value typed and shown", "", kEditPart + kPinEnd + kSelect, "key Tab\ntype 4k7\n" + std::string(kShowHide) + kSelect,
+      // A part without a Value: the row starts marked shown.
+      {"value typed, shown", "", kEditPart + kPinEnd + kSelect, "key Tab\ntype 4k7\nkey Enter\n",
        {"F 1400 992 0 1 Value 4k7"}, part},
-      {"value left hidden", "", kEditPart + kPinEnd + kSelect, "key Tab\ntype 4k7\nkey Enter\n",
-       {"F 1400 800 0 0 Value 4k7"}, part},
+      {"value typed, its mark turned off", "", kEditPart + kPinEnd + kSelect,
+       "key Tab\ntype 4k7\n" + std::string(kShowHide) + kSelect, {"F 1400 800 0 0 Value 4k7"}, part},
+      {"a footprint typed stays hidden", "", kEditPart + kPinEnd + kSelect, "key Tab\nkey Tab\ntype R_0805\nkey Enter\n",
+       {"F 1400 800 0 0 Footprint R_0805"}, part},
       {"blanks, quotes, % and a Latin-1 letter kept", "", kEditPart + kPinEnd + kSelect,
        "key Tab\nkey Tab\ntype a \"b\" 5% \xc3\xa9\nkey Enter\n", {"F 1400 800 0 0 Footprint a \"b\" 5%25 \xe9"}, part},
       {"reference renamed and hidden", "", kEditPart + kPinEnd + kSelect,
@@ -75,9 +78,9 @@ TEST(ZandelEditPart, FormRowsReachTheSavedFile) {
       {"Shift-Tab goes back to the last row", "", kEditPart + kPinEnd + kSelect, "key 271\ntype DS\nkey Enter\n",
        {"F 1400 800 0 0 Datasheet DS"}, part},
       {"a double click on the body opens it", "DoubleClickEdit TRUE\n", kBody + kBody, "key Tab\ntype 1k\nkey Enter\n",
-       {"F 1400 800 0 0 Value 1k"}, part},
+       {"F 1400 992 0 1 Value 1k"}, part},
       {"a click inside the body picks the part", "PickByBody TRUE\n", kEditPart + kBody, "key Tab\ntype 2k2\nkey Enter\n",
-       {"F 1400 800 0 0 Value 2k2"}, part},
+       {"F 1400 992 0 1 Value 2k2"}, part},
   };
   for (const FormCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -102,7 +105,7 @@ TEST(ZandelEditPart, ARowFullRefusesMoreAndSaysSo) {
   const std::string typed(170, 'x');
   const ZandelRun run = RunWith("", kEditPart + kPinEnd + kSelect + "key Tab\ntype " + typed + "\nsnapshot full.png\nkey Enter\n" + kSave);
   EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
-  EXPECT_EQ(FieldLines(), std::vector<std::string>{"F 1400 800 0 0 Value " + std::string(160, 'x')});
+  EXPECT_EQ(FieldLines(), std::vector<std::string>{"F 1400 992 0 1 Value " + std::string(160, 'x')});
   // Ten refusals, one beep each.
   EXPECT_EQ(TraceLines(run, "beep 1000 100").size(), 10u);
 }
