@@ -6,6 +6,9 @@
 #include "editor/draw_pick.h"
 #include "editor/editor_state.h"
 #include "editor/layer_dialog.h"
+#include "editor/options.h"
+#include "editor/screen_sink.h"
+#include "schematic/junctions.h"
 
 namespace {
 
@@ -23,7 +26,21 @@ CommandResult EnterPolyline(int width, bool wire) {
 }  // namespace
 
 CommandResult DrawLine() { return EnterPolyline(Editor().current->layers.line_width, false); }
-CommandResult DrawWire() { return EnterPolyline(Editor().current->layers.line_width, true); }
+CommandResult DrawWire() {
+  CommandResult result = EnterPolyline(Editor().current->layers.line_width, true);
+  // The dots go in with the wire: one command, one undo step.
+  if (result.object && ZandelOptions().AutoJunctions) {
+    DrawingWindowStruct& drawing = *Editor().current;
+    for (const DrawPoint at : JunctionsForWire(drawing.objects, static_cast<DrawPolylineStruct&>(*result.object))) {
+      auto* dot = new DrawConnectionStruct;
+      dot->x = at.x, dot->y = at.y;
+      dot->next = drawing.objects;
+      drawing.objects = dot;
+      DrawStructOnScreen(drawing.layers, Editor().libraries, *dot, kScreenCopy, ScreenForeColour());
+    }
+  }
+  return result;
+}
 CommandResult DrawBus() { return EnterPolyline(kBusWidth, false); }
 
 CommandResult DrawConnect() {

@@ -90,8 +90,14 @@ void OfferToSaveAll() {
 
 }  // namespace
 
-bool EditorSaveDrawing(DrawingWindowStruct& drawing, SaveMode mode) {
+bool EditorSaveDrawing(DrawingWindowStruct& drawing, SaveMode mode, bool own_name_confirmed) {
   DrawingFileQueries queries = EditorFileQueries();
+  if (own_name_confirmed && mode == SaveMode::kOwnName && !drawing.file_name.empty()) {
+    // The question of the own name alone is answered: a file changed by
+    // another program since is still asked about.
+    queries.yes_no = [yes_no = queries.yes_no, own = "Save as \"" + drawing.file_name + "\"?"](
+                         const std::string& question) { return question == own || (yes_no && yes_no(question)); };
+  }
   // An answer that is only an extension (the offered ".ZDL" taken as it
   // stands) names no drawing: it would be saved as the hidden file ".ZDL".
   // It is taken as no answer, as an empty one is.  A name that is taken
@@ -155,7 +161,8 @@ CommandResult SaveZDLFile() {
     EditorInform(kNotModified);
     return {};
   }
-  if (EditorSaveDrawing(*drawing, SaveMode::kOwnName)) ShowSavedStatus(*drawing);
+  if (EditorSaveDrawing(*drawing, SaveMode::kOwnName, ZandelOptions().SaveWithoutAsking != 0))
+    ShowSavedStatus(*drawing);
   return {};
 }
 

@@ -34,7 +34,9 @@ CommandResult ExitZandel();
 // clears `modified` and, for a save under another name, makes the name
 // absolute and gives the window its new title.  A failed save has been
 // reported to the user and leaves `modified` set.
-bool EditorSaveDrawing(DrawingWindowStruct& drawing, SaveMode mode);
+// With `own_name_confirmed`, a save under the drawing's own name does not
+// ask "Save as ...?" first (SaveWithoutAsking).
+bool EditorSaveDrawing(DrawingWindowStruct& drawing, SaveMode mode, bool own_name_confirmed = false);
 
 // True when any open drawing differs from its file.
 bool AnyDrawingModified();

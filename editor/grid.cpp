@@ -7,7 +7,7 @@
 
 #include "editor/editor_state.h"
 #include "editor/options.h"
-#include "editor/screen_sink.h"
+#include "editor/screen_colours.h"
 #include "kelp/graphics.h"
 #include "kelp/windows.h"
 

@@ -14,6 +14,7 @@
 #include "editor/drag_command.h"
 #include "editor/draw_commands.h"
 #include "editor/drawing_window.h"
+#include "editor/edit_part.h"
 #include "editor/editor_state.h"
 #include "editor/editor_ui.h"
 #include "editor/file_commands.h"
@@ -28,6 +29,7 @@
 #include "editor/undo.h"
 #include "editor/view_commands.h"
 #include "kelp/cursor.h"
+#include "kelp/events.h"
 #include "kelp/graphics.h"
 #include "kelp/message.h"
 #include "kelp/windows.h"
@@ -104,7 +106,7 @@ std::vector<MenuRow>& MenuTable() {
        {{"ModifyMove", ModifyMove}, {"ModifyCopy", ModifyCopy}, {"EditLibItem", EditLibItem}, {"ModifyDelete", ModifyDelete},
         {"ModifyUnDel", ModifyUnDel}, {"ModifyCut", ModifyCut}, {"ModifyPaste", ModifyPaste}, {"ModifyDrop", ModifyDrop},
         {"Undo", Undo}, {"Redo", Redo}, {"ModifyDrag", ModifyDrag},
-        {"AnnotateParts", AnnotatePartsCommand}},
+        {"AnnotateParts", AnnotatePartsCommand}, {"EditPart", EditPart}},
        Guard::kCurrentDrawing, ViewportKind::kDrawingWindow, false, ResultUse::kMarkChanged, false},
       {"Status", 20,
        {{"Help", Help}, {"GetMemoryFree", GetMemoryFree}, {"GetZoomFactor", GetZoomFactor},
@@ -368,7 +370,16 @@ void MenuCommand(int menu, int argument) {
   }
   // The mark follows every change as it is made, not only the refreshes.
   DrawingModifiedMarksFollow();
-  if (put_away) CursorPop();
+  // "CursorStays": the cursor's shape comes back, its place stays where
+  // the user left it.
+  // The command's own pops put it back at each step's start: the place
+  // is the last one the user pointed at.
+  if (put_away && in_window && ZandelOptions().CursorStays) {
+    EventLastPoint(&CursorX, &CursorY);
+    CursorPopKeepPlace();
+  } else if (put_away) {
+    CursorPop();
+  }
 }
 
 const MenuBarHandler* MenuCommandHandlers() {

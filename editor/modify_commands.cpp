@@ -1,6 +1,7 @@
 #include "editor/modify_commands.h"
 
 #include <unordered_set>
+#include <vector>
 
 #include "editor/editor_state.h"
 #include "editor/editor_ui.h"
@@ -10,6 +11,7 @@
 #include "editor/undelete_stack.h"
 #include "kelp/cursor.h"
 #include "kelp/graphics.h"
+#include "schematic/junctions.h"
 
 namespace {
 
@@ -82,6 +84,21 @@ void DeleteItem(DrawingWindowStruct& drawing, DrawGenericStruct* item, const Box
   CursorPop();
 }
 
+void DeleteWireAndLoneDots(DrawingWindowStruct& drawing, DrawPolylineStruct* wire) {
+  CursorPush();
+  UnlinkItem(drawing, wire);
+  const std::vector<DrawConnectionStruct*> dots = DotsLeftByWire(drawing.objects, *wire);
+  for (DrawConnectionStruct* dot : dots) UnlinkItem(drawing, dot);
+  // One erasure for all, as a delete at the command's start.
+  ScreenErasure erasure(drawing.layers, Editor().libraries);
+  erasure.Erase(wire);
+  for (DrawConnectionStruct* dot : dots) erasure.Erase(dot);
+  erasure.RepaintAfterUnlink(drawing.objects);
+  UndeletePush(wire, BoxCornersStruct{});
+  for (DrawConnectionStruct* dot : dots) FreeStruct(dot);
+  CursorPop();
+}
+
 void LinkItem(DrawingWindowStruct& drawing, DrawGenericStruct* item) {
   DrawItem(drawing, item, ScreenForeColour());
   if (!IsBox(item)) {
@@ -135,7 +152,10 @@ CommandResult ModifyDelete() {
   DrawGenericStruct* item = PickStruct(kPickToDelete, false);
   DrawingWindowStruct* drawing = Current();
   if (!item || !drawing) return {};
-  DeleteItem(*drawing, item, CornersOf(item));
+  if (ZandelOptions().AutoJunctions && IsWire(*item))
+    DeleteWireAndLoneDots(*drawing, static_cast<DrawPolylineStruct*>(item));
+  else
+    DeleteItem(*drawing, item, CornersOf(item));
   return Changed(true, drawing);
 }
 

@@ -41,6 +41,9 @@ CommandResult ModifyDrop();
 // before it changed anything: the repaint relies on the list being as the
 // last command's end left it.
 void DeleteItem(DrawingWindowStruct& drawing, DrawGenericStruct* item, const BoxCornersStruct& corners);
+// The same for a wire (AutoJunctions): the dots on it that no longer join
+// three wire ends go with it; the wire alone goes on the undelete stack.
+void DeleteWireAndLoneDots(DrawingWindowStruct& drawing, DrawPolylineStruct* wire);
 // Draws `item` in its normal colours and links it at the head of the
 // drawing's list; a box's structs are linked one by one and its entries
 // released.

@@ -1,5 +1,6 @@
 #include "editor/options.h"
 
+#include "kelp/graphics.h"
 #include "schematic/netlist.h"
 
 ZandelOptionsStruct& ZandelOptions() {
@@ -69,6 +70,14 @@ std::array<ConfigOptionStruct, kZandelAddedOptionCount> ZandelAddedOptionTable(Z
       ConfigOptionStruct{"GridColor", &o.GridColor, CONFIG_INTEGER},
       ConfigOptionStruct{"CheckSeverity", &o.CheckSeverity, CONFIG_STRING},
       ConfigOptionStruct{"PinConflicts", &o.PinConflicts, CONFIG_STRING},
+      ConfigOptionStruct{"DoubleClickEdit", &o.DoubleClickEdit, CONFIG_BOOLEAN},
+      ConfigOptionStruct{"AskValue", &o.AskValue, CONFIG_BOOLEAN},
+      ConfigOptionStruct{"PickByBody", &o.PickByBody, CONFIG_BOOLEAN},
+      ConfigOptionStruct{"CursorStays", &o.CursorStays, CONFIG_BOOLEAN},
+      ConfigOptionStruct{"ListFromFirst", &o.ListFromFirst, CONFIG_BOOLEAN},
+      ConfigOptionStruct{"ScreenSize", &o.ScreenSize, CONFIG_STRING},
+      ConfigOptionStruct{"SaveWithoutAsking", &o.SaveWithoutAsking, CONFIG_BOOLEAN},
+      ConfigOptionStruct{"AutoJunctions", &o.AutoJunctions, CONFIG_BOOLEAN},
   }};
 }
 
@@ -84,4 +93,32 @@ StandardLayerColours ZandelLayerColours(const ZandelOptionsStruct& options) {
   StandardLayerColours colours{};
   for (int i = 0; i < kStandardLayerCount; ++i) colours.colour[i] = LayerColourFromOption(options.LayerColors[i]);
   return colours;
+}
+
+bool ParseScreenSize(const std::string& text, int* width, int* height) {
+  *width = *height = 0;
+  if (text.empty()) return true;
+  if (text == "auto") {
+    *width = *height = kScreenSizeAuto;
+    return true;
+  }
+  // Digits, an 'x', digits: nothing else, not even blanks or signs.
+  long sides[2] = {0, 0};
+  size_t at = 0;
+  for (int side = 0; side < 2; ++side) {
+    const size_t start = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < 6)
+      sides[side] = sides[side] * 10 + (text[at++] - '0');
+    if (at == start || (at < text.size() && text[at] >= '0' && text[at] <= '9')) return false;
+    if (side == 0) {
+      if (at >= text.size() || (text[at] != 'x' && text[at] != 'X')) return false;
+      ++at;
+    }
+  }
+  if (at != text.size()) return false;
+  if (sides[0] < kScreenWidthMin || sides[1] < kScreenHeightMin || sides[0] > kScreenSideMax ||
+      sides[1] > kScreenSideMax)
+    return false;
+  *width = static_cast<int>(sides[0]), *height = static_cast<int>(sides[1]);
+  return true;
 }

@@ -53,8 +53,29 @@ struct ZandelOptionsStruct {
   int16_t GridColor = 6;
   // The drawing check's severities ("CODE=error|warning|off ...") and pin
   // conflict table ("TYPE:TYPE=error|warning|ok ..."); empty: the defaults.
+  // The gestures of other schematic editors, each off (the designed
+  // behaviour) unless the file turns it on, as the shipped one does: a
+  // double click on a part opens EditPart; placing a part whose library
+  // gives no Value asks for one; a click inside a part's body picks it;
+  // ending a Draw or Modify command leaves the cursor where it is; lists
+  // open with their first entry lit, whatever lies under the cursor.
+  int16_t DoubleClickEdit = 0;
+  int16_t AskValue = 0;
+  int16_t PickByBody = 0;
+  int16_t CursorStays = 0;
+  int16_t ListFromFirst = 0;
   std::string CheckSeverity;
   std::string PinConflicts;
+  // The screen: "WIDTHxHEIGHT", "auto" (as large as the desktop) or empty
+  // (the graphics mode's own, 640x480 on VGA); see ParseScreenSize.
+  std::string ScreenSize;
+  // SaveZDLFile on a drawing that has its own file name saves it there
+  // without asking for the name.
+  int16_t SaveWithoutAsking = 0;
+  // A wire that starts or ends on another wire's middle gets a junction
+  // dot there; deleting a wire takes away the dots it leaves joining fewer
+  // than three ends.
+  int16_t AutoJunctions = 0;
   std::string BGIDriverPath;
   std::string SaveBackPath;
   std::string SVGANameMode;
@@ -70,10 +91,19 @@ ZandelOptionsStruct& ZandelOptions();
 std::array<ConfigOptionStruct, kZandelOptionCount> ZandelOptionTable(ZandelOptionsStruct& options);
 
 // Options this editor adds to the designed 47, read from the same file.
-constexpr int kZandelAddedOptionCount = 4;
+constexpr int kZandelAddedOptionCount = 12;
 std::array<ConfigOptionStruct, kZandelAddedOptionCount> ZandelAddedOptionTable(ZandelOptionsStruct& options);
 // Both tables, the designed one first: what Zandel.cfg is read with.
 std::vector<ConfigOptionStruct> ZandelConfigTable(ZandelOptionsStruct& options);
+
+// The screen size that ScreenSize asks for: false when the text is none
+// of "WIDTHxHEIGHT" (kScreenWidthMin..kScreenSideMax by
+// kScreenHeightMin..kScreenSideMax), "auto" or empty.  Empty gives 0, 0
+// (the mode's own); "auto" gives kScreenSizeAuto as the width.
+constexpr int kScreenWidthMin = 640;
+constexpr int kScreenHeightMin = 480;
+constexpr int kScreenSideMax = 4096;
+bool ParseScreenSize(const std::string& text, int* width, int* height);
 
 // The standard layers' colours from the thirteen Layer options.
 StandardLayerColours ZandelLayerColours(const ZandelOptionsStruct& options);

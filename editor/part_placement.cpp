@@ -444,12 +444,18 @@ CommandResult DrawLibItemCommand() {
   }
 
   CopyDefaultFields(*item, *entry);
-  if (FindField(*item, kFieldValue) != nullptr) {
-    const std::string offered = FieldValue(*item, kFieldValue);
-    std::string value;
+  // "AskValue": a part whose library gives no Value is asked for one too,
+  // offered the library's "#VALUE" text; an empty answer with nothing
+  // offered adds no field.
+  const bool has_value = FindField(*item, kFieldValue) != nullptr;
+  std::string value;
+  if (has_value || ZandelOptions().AskValue) {
+    const std::string offered = has_value ? FieldValue(*item, kFieldValue) : entry->offered_value;
     EditorAskStringAt(kValuePrompt, offered, static_cast<int>(kFieldValueMax), &value, SideAwayFrom(*item));
     if (!value.empty() && value.find_first_not_of(' ') == std::string::npos) return cancel();
     if (value.empty()) value = offered;
+  }
+  if (has_value || !value.empty()) {
     LibItemFieldStruct& field = SetField(*item, kFieldValue, value);
     field.shown = !field.value.empty();
     // Under the part name when it is shown, else under the part.

@@ -8,6 +8,7 @@
 #include "editor/editor_state.h"
 #include "editor/editor_ui.h"
 #include "editor/options.h"
+#include "editor/pick_body.h"
 #include "editor/screen_sink.h"
 #include "kelp/cursor.h"
 #include "kelp/events.h"
@@ -149,12 +150,21 @@ void ToggleStoredBox(const DrawLibItemStruct& item) {
 int Blink(const DrawGenericStruct& object) {
   const EditorStateStruct& e = Editor();
   const DrawLibItemStruct* missing = MissingPart(object, e.libraries);
+  // "PickByBody": the candidate is lit, never erased, while it waits, so
+  // that it never looks deleted.
+  const bool light = ZandelOptions().PickByBody != 0;
   auto draw = [&](bool erase) {
-    if (missing)
+    if (missing) {
       ToggleStoredBox(*missing);
-    else
+    } else if (light) {
+      const DrawGenericStruct* marked = MarkedStruct();
+      SetMarkedStruct(erase ? &object : marked == &object ? nullptr : marked);
+      DrawStructOnScreen(e.current->layers, e.libraries, object, kScreenCopy, ScreenForeColour());
+      SetMarkedStruct(marked);
+    } else {
       DrawStructOnScreen(e.current->layers, e.libraries, object, kScreenCopy,
                          erase ? ScreenBackColour() : ScreenForeColour());
+    }
   };
   bool erased = false;
   int answer = EventNone;
@@ -354,6 +364,12 @@ DrawGenericStruct* PickStruct(const char* prompt, bool lib_items_only) {
   if (PickPoint(&x0, &y0, &sx, &sy) != EventAbort) {
     bool offered = false;
     picked = ChooseCandidate(x0, y0, lib_items_only, &offered);
+    // "PickByBody": a point inside a part's body picks that part before a
+    // rubber box starts.
+    if (!offered && ZandelOptions().PickByBody) {
+      picked = PartBodyAt(ScreenToViewX(sx), ScreenToViewY(sy), CurrentPickScope());
+      offered = picked != nullptr;
+    }
     if (!offered) picked = RubberBoxSelect(x0, y0, sx, sy);
   }
   EditorStatusRemove();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "editor/screen_colours.h"
 #include "schematic/drawing.h"
 #include "schematic/drawing_sink.h"
 #include "schematic/layers.h"
@@ -86,10 +87,8 @@ class ScreenSink : public DrawingSink {
 void SetMarkedStruct(const DrawGenericStruct* object);
 const DrawGenericStruct* MarkedStruct();
 
-// The colour arguments of the editor: the drawing windows' background
-// (erases) and foreground (objects being placed), as device colours.
-int ScreenBackColour();
-int ScreenForeColour();
+// The colour arguments of the editor (ScreenBackColour, ScreenForeColour)
+// and the style of a drawing call in them.
 ScreenStyle ScreenStyleFor(int mode, int colour);
 
 // Draws one object of a drawing in the current window's view; a lib item

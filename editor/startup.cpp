@@ -7,6 +7,7 @@
 #include "editor/bindings.h"
 #include "editor/drawing_window.h"
 #include "editor/editor_alloc.h"
+#include "editor/edit_part.h"
 #include "editor/editor_state.h"
 #include "editor/file_commands.h"
 #include "editor/libraries.h"
@@ -14,6 +15,7 @@
 #include "editor/options.h"
 #include "editor/sim_commands.h"
 #include "editor/wheel_view.h"
+#include "editor/window_title.h"
 #include "kelp/cursor.h"
 #include "kelp/events.h"
 #include "kelp/graphics.h"
@@ -21,6 +23,7 @@
 #include "kelp/keyboard.h"
 #include "kelp/menus.h"
 #include "kelp/mouse.h"
+#include "kelp/queries.h"
 #include "kelp/wheel.h"
 #include "kelp/windows.h"
 #include "platform/input_source.h"
@@ -59,16 +62,27 @@ void ShadowedText(int x, int y, int shadow, const char* text) {
   bgi::outtextxy(x, y, text);
 }
 
+// A ScreenSize that is not understood leaves the graphics mode's screen.
+constexpr const char* kScreenSizeWarning =
+    "Warning: ScreenSize \"%s\" not understood (WIDTHxHEIGHT from 640x480 to 4096x4096, or auto): "
+    "the graphics mode's screen is kept.\n";
+
 void HandDeviceSettings(const ZandelOptionsStruct& o) {
   if (!o.SVGANameMode.empty()) GraphSetUserDriver(o.SVGANameMode.c_str());
   if (!o.BGIDriverPath.empty()) GraphSetDriverPath(o.BGIDriverPath.c_str());
   GraphSetDriver(o.GraphDriver);
+  int width = 0, height = 0;
+  if (!ParseScreenSize(o.ScreenSize, &width, &height))
+    std::fprintf(stderr, kScreenSizeWarning, o.ScreenSize.c_str());
+  GraphSetScreenSize(width, height);
   SaveBackSetPath(o.SaveBackPath.c_str());
   SaveBackSetMethod(o.SaveBackMethod);
   MouseSetSensitivity(o.MouseSensitivity);
   KeyboardSetAT(o.ATKeyboard != 0);
   ColorSetAllow256(o.Allow256Colors != 0);
   SaveBackSetAsync(o.AllowAsyncEvents != 0);
+  if (o.DoubleClickEdit) EventSetDoubleClick(EditPartDoubleClick);
+  QueryListSetFromFirst(o.ListFromFirst != 0);
 }
 
 void CreateRootWindow(const ZandelOptionsStruct& o) {
@@ -113,6 +127,7 @@ void RootPainter(int id) {
 void EditorMainLoop() {
   for (;;) {
     ViewportSet(0, 0, ScreenMaxX, ScreenMaxY);
+    EditorWindowTitleRefresh();
     int a = 0, b = 0;
     const unsigned keys = KeyTranslateCount();
     const int old_x = CursorX, old_y = CursorY;

@@ -1,10 +1,13 @@
 // Fuzz target: the toolkit's pop-ups (menu, the four queries, the line
-// editor) and text-window printing under arbitrary mouse and key input.
-// After every pop-up the state stacks must be balanced and the screen must
-// be exactly as it was before the pop-up opened.
+// editor, the form of several rows) and text-window printing under
+// arbitrary mouse and key input.  After every pop-up the state stacks must
+// be balanced and the screen must be exactly as it was before the pop-up
+// opened; a form keeps every row within what it holds, and a cancelled one
+// gives its rows back as they were.
 //
-// Input: byte 0 picks the pop-up, bytes 1-2 its size, the rest become
-// script lines, two bytes an action.
+// Input: byte 0 picks the pop-up (from 0xF0 the form), bytes 1-2 its size,
+// the rest become script lines, two bytes an action; a form takes its rows'
+// labels and texts from the input first (a byte 0 ends each, 0x01 a row).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +18,7 @@
 
 #include "kelp/cursor.h"
 #include "kelp/events.h"
+#include "kelp/form.h"
 #include "kelp/graphics.h"
 #include "kelp/image_save.h"
 #include "kelp/keyboard.h"
@@ -49,6 +53,47 @@ std::string ScriptFrom(const uint8_t* data, size_t size) {
   // Whatever is open ends on one of these: Space ends a menu or list, c a
   // message, n a question, Enter a line entry.
   return script + "key Space\nkey c\nkey n\nkey Enter\n";
+}
+
+// The form's script: besides the keys of the other pop-ups, bytes above
+// DEL, its own keys (Alt-S, Shift-Tab) and Tab.
+std::string FormScriptFrom(const uint8_t* data, size_t size) {
+  std::string script;
+  for (size_t i = 0; i + 1 < size; i += 2) {
+    const int a = data[i], b = data[i + 1];
+    const int x = b * 640 / 256, y = (a * 7 + b) % 480;
+    switch (a % 8) {
+      case 0: script += "key " + std::to_string(32 + b % 95) + "\n"; break;
+      case 1: script += std::string("key ") + kKeyNames[b % 16] + "\n"; break;
+      case 2: script += "move " + std::to_string(x) + " " + std::to_string(y) + "\n"; break;
+      case 3: script += "click " + std::to_string(x) + " " + std::to_string(y) + "\n"; break;
+      case 4: script += "key " + std::to_string(128 + b % 128) + "\n"; break;
+      case 5: script += b % 2 ? "key 287\n" : "key 271\n"; break;
+      case 6: script += "key Tab\n"; break;
+      default: script += "click " + std::to_string(x) + " " + std::to_string(y) + " right\n"; break;
+    }
+  }
+  return script + "key Esc\n";
+}
+
+// Rows from the input's first bytes: a label, 0, a text, 0, for each row
+// (a byte 1 in a text starts the next row with the same label); returns
+// how many bytes were taken.
+size_t FormRowsFrom(const uint8_t* data, size_t size, int count, std::vector<FormRowStruct>* rows) {
+  size_t i = 0;
+  auto word = [&](std::string* out) {
+    while (i < size && data[i] != 0 && data[i] != 1) out->push_back(static_cast<char>(data[i++]));
+    if (i < size) ++i;
+  };
+  for (int r = 0; r < count && i < size; ++r) {
+    FormRowStruct row;
+    word(&row.Label);
+    word(&row.Text);
+    row.MaxLength = static_cast<int>(i < size ? data[i++] : 0) - 8;  // a few below 0
+    row.Shown = r % 3 - 1;
+    rows->push_back(std::move(row));
+  }
+  return i;
 }
 
 void Check(bool ok, const char* what) {
@@ -139,11 +184,37 @@ void PrintText(const uint8_t* data, size_t size, int p, int q) {
 
 }  // namespace
 
+void RunForm(const uint8_t* data, size_t size, int p, int q) {
+  std::vector<FormRowStruct> rows;
+  const size_t taken = FormRowsFrom(data, size, p % 40, &rows);
+  const std::vector<FormRowStruct> given = rows;
+  InputScriptOpenText(FormScriptFrom(data + taken, size - taken), "fuzz");
+  CursorShape arrow;
+  arrow.Kind = CursorArrow;
+  const int where = q % 3 == 0 ? PlaceRightHalf : q % 3 == 1 ? PlaceLeftHalf : PlaceScreenCentre;
+  bool accepted = false;
+  try {
+    accepted = QueryForm(q % 5 ? "Form" : nullptr, rows, ColorBlue, ColorWhite, ColorBlack, ColorYellow, p % 9, &arrow,
+                         where);
+  } catch (const ScriptRanOut&) {
+    Check(false, "the form did not end on Esc");
+  }
+  Check(rows.size() == given.size(), "the form changed its number of rows");
+  for (size_t i = 0; i < rows.size(); ++i) {
+    Check(rows[i].Label == given[i].Label && rows[i].MaxLength == given[i].MaxLength, "a row's label or size changed");
+    const size_t room = std::max<size_t>(static_cast<size_t>(std::max(given[i].MaxLength, 0)), given[i].Text.size());
+    Check(rows[i].Text.size() <= room, "a row holds more than its size");
+    Check(given[i].Shown >= 0 ? rows[i].Shown == 0 || rows[i].Shown == 1 : rows[i].Shown == -1,
+          "a row's mark came or went");
+    if (!accepted) Check(rows[i].Text == given[i].Text && rows[i].Shown == given[i].Shown, "a cancelled form kept a change");
+  }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
   Open();
   const int kind = data[0], p = data[1], q = data[2];
-  if (kind % 6 == 5) {
+  if (kind < 0xF0 && kind % 6 == 5) {
     PrintText(data + 3, size - 3, p, q);
   } else {
     // Every input starts alike: buttons up, no key pushed back, the cursor centred.
@@ -153,11 +224,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CursorX = ScreenMaxX / 2;
     CursorY = ScreenMaxY / 2;
     const std::vector<uint8_t> before = GraphScreen()->pixels;
-    InputScriptOpenText(ScriptFrom(data + 3, size - 3), "fuzz");
-    try {
-      RunPopUp(kind, p, q);
-    } catch (const ScriptRanOut&) {
-      Check(false, "the pop-up did not end on Space, c, n and Enter");
+    if (kind >= 0xF0) {
+      RunForm(data + 3, size - 3, p, q);
+    } else {
+      InputScriptOpenText(ScriptFrom(data + 3, size - 3), "fuzz");
+      try {
+        RunPopUp(kind, p, q);
+      } catch (const ScriptRanOut&) {
+        Check(false, "the pop-up did not end on Space, c, n and Enter");
+      }
     }
     // The rest of the script (a release, the keys left over) is dropped.
     InputScriptClose();

@@ -170,6 +170,15 @@ void CursorPop() {
   if (c.WasVisible) CursorShow(CursorX, CursorY);
 }
 
+void CursorPopKeepPlace() {
+  const int x = CursorX, y = CursorY;
+  if (cursor.depth == 0) KelpFatal("Cursor stack underflow");
+  --cursor.depth;
+  CursorX = x;
+  CursorY = y;
+  if (Current().WasVisible) CursorShow(CursorX, CursorY);
+}
+
 bool CursorIsVisible() { return cursor.visible; }
 int CursorDepth() { return cursor.depth; }
 

@@ -42,6 +42,9 @@ extern int CursorY;
 
 void CursorPush();
 void CursorPop();
+// CursorPop that brings the shape back but leaves CursorX and CursorY
+// where they are now.
+void CursorPopKeepPlace();
 // Copies the shape words and DrawProc into the current entry when the kind is
 // 0..6; a null record or another kind changes nothing.  Set it while hidden.
 void CursorSetShape(const CursorShape* shape);

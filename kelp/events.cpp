@@ -26,6 +26,8 @@ struct EventState {
   EventFilter windowFilter = nullptr;
   WheelTurnStruct turn;           // of the event returned last
   WheelServeProc wheelServe = nullptr;
+  DoubleClickProc doubleClick = nullptr;
+  int lastX = 0, lastY = 0;  // where the last movement or button happened
 };
 
 EventState events;
@@ -139,6 +141,7 @@ int EventGet(int* a, int* b) {
     CursorX = *a;
     CursorY = *b;
   }
+  if (code != EventKey) events.lastX = *a, events.lastY = *b;
   CursorHide();
   if (events.turn.Steps != 0 && events.wheelServe) {
     // The serving may wait for input itself (a message in a redraw): the
@@ -151,6 +154,8 @@ int EventGet(int* a, int* b) {
   if (DeviceOn(InputMouse) && code >= EventSelect && code <= EventThird) {
     bgi::delay(kEventDebounceMs);
     InputFlush();
+    int x = 0, y = 0;
+    if (MouseTakeDoubleClick(&x, &y) && events.doubleClick) events.doubleClick(x, y);
   }
   return code;
 }
@@ -176,6 +181,9 @@ int EventPollButton() {
   if (DeviceOn(InputMouse) && !MouseQueueEmpty()) {
     int x = 0, y = 0, buttons = 0;
     MouseRead(&x, &y, &buttons);
+    // A press taken by a poll (the answer to a blinking pick) makes no
+    // double click later.
+    MouseTakeDoubleClick(&x, &y);
     return ButtonCode(buttons);
   }
   if (KeyWaiting()) {
@@ -212,6 +220,13 @@ const WheelTurnStruct& EventWheelTurn() { return events.turn; }
 
 void EventSetWheelServe(WheelServeProc serve) { events.wheelServe = serve; }
 
+void EventSetDoubleClick(DoubleClickProc handler) { events.doubleClick = handler; }
+
+void EventLastPoint(int* x, int* y) {
+  *x = events.lastX;
+  *y = events.lastY;
+}
+
 void InputReset() {
   KeyboardReset();
   MouseReset();
@@ -224,4 +239,5 @@ void InputReset() {
   events.windowFilter = nullptr;
   events.turn = WheelTurnStruct{};
   events.wheelServe = nullptr;
+  events.doubleClick = nullptr;
 }

@@ -94,6 +94,16 @@ const WheelTurnStruct& EventWheelTurn();
 using WheelServeProc = void (*)(const WheelTurnStruct& turn);
 void EventSetWheelServe(WheelServeProc serve);
 
+// What EventGet calls after a button's event when the mouse made a double
+// click with it (or in the debounce after it), with the place of the
+// second press; null: double clicks are plain clicks.
+using DoubleClickProc = void (*)(int x, int y);
+void EventSetDoubleClick(DoubleClickProc handler);
+
+// Where the last movement or button that EventGet returned happened
+// (a key leaves it), screen pixels.
+void EventLastPoint(int* x, int* y);
+
 // Every input module back to its start state: devices off and forgotten,
 // queues empty, no hot keys, handlers or filter, the cursor stack at entry 0.
 void InputReset();

@@ -2,6 +2,7 @@
 // and its fatal exit.
 #include "kelp/graphics.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "kelp/graphics_internal.h"
 #include "kelp/memory.h"
 #include "kelp/mouse.h"
+#include "platform/display.h"
 #include "platform/dos_services.h"
 #include "platform/trace.h"
 
@@ -35,6 +37,10 @@ LifecycleState& Lifecycle() {
 
 // The detect routine of the user driver: it always wants the configured mode.
 int DetectUserDriver() { return GraphDevice().UserDriverMode; }
+
+// The screen that a screen filling the desktop is scaled as: the VGA screen.
+constexpr int kAutoBaseWidth = 640;
+constexpr int kAutoBaseHeight = 480;
 
 // The mode handed to initgraph for each supported driver.
 struct DriverModeRow {
@@ -82,6 +88,11 @@ void GraphSetDriverPath(const char* text) {
   std::snprintf(g.DriverPath, sizeof g.DriverPath, "%s", text);
 }
 
+void GraphSetScreenSize(int width, int height) {
+  GraphDeviceStruct& g = GraphDevice();
+  g.ScreenWidthChoice = width, g.ScreenHeightChoice = height;
+}
+
 void GraphSetDriver(int driver) { GraphDevice().GraphDriverChoice = driver; }
 
 void ColorSetAllow256(bool allow) { GraphDevice().Allow256Colors = allow; }
@@ -113,6 +124,17 @@ void GraphInit() {
       if (row.driver == driver) mode = row.mode, supported = true;
     if (!supported) KelpFatal("Requested graphic device is not supported");
   }
+  int screen_w = g.ScreenWidthChoice, screen_h = g.ScreenHeightChoice;
+  g.ScreenFactor = 1;
+  if (screen_w == kScreenSizeAuto) {
+    FillingScreen filling;
+    screen_w = screen_h = 0;
+    if (DisplayFillingScreen(kAutoBaseWidth, kAutoBaseHeight, &filling)) {
+      screen_w = filling.width, screen_h = filling.height;
+      g.ScreenFactor = filling.factor;
+    }
+  }
+  bgi::setscreensize(screen_w, screen_h);
   bgi::initgraph(&driver, &mode, g.DriverPath);
   if (bgi::graphresult() != bgi::grOk) KelpFatal("Graphics System Error: can not intialize.");
   g.GraphMode = mode;
@@ -135,7 +157,8 @@ void GraphInit() {
   ScreenReset();
   bgi::settextstyle(bgi::DEFAULT_FONT, bgi::HORIZ_DIR, 1);
   // Our mouse reports screen pixels, so the Hercules screen needs no video-mode trick.
-  MouseSetRange(user_driver ? kMouseRangeUserDriver : kMouseRangeBgi);
+  // A screen larger than the range keeps its far pixels within reach.
+  MouseSetRange(std::max({user_driver ? kMouseRangeUserDriver : kMouseRangeBgi, ScreenMaxX + 1, ScreenMaxY + 1}));
   g.GraphIsOpen = true;
   g.SavedStdout = StdoutRedirectToNull();
 }

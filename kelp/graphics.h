@@ -36,7 +36,14 @@ struct GraphDeviceStruct {
   int TextFont = 0;           // font the editor passes to ViewSetTextStyle
   int TextSizeBase = 1;       // added by the editor to its text sizes
   bool TextAlwaysShown = false;  // draw view-unit text even when too small
+  // The screen asked for by GraphSetScreenSize: 0 the mode's, kScreenSizeAuto
+  // one that fills the desktop, else its width and height.
+  int ScreenWidthChoice = 0, ScreenHeightChoice = 0;
+  int ScreenFactor = 1;  // the window's whole scale factor of a screen that fills the desktop
 };
+
+// GraphSetScreenSize's width for a screen that fills the desktop.
+constexpr int kScreenSizeAuto = -1;
 
 // The device state; the editor reads it and sets TextAlwaysShown.
 GraphDeviceStruct& GraphDevice();
@@ -52,6 +59,11 @@ void GraphSetUserDriver(const char* text);
 void GraphSetDriverPath(const char* text);
 // "GraphDriver": 0 detect, a BGI driver number, 999 the user driver.
 void GraphSetDriver(int driver);
+// The screen of the next GraphInit: width x height pixels in the driver's
+// colours; 0, 0 the mode's own size; kScreenSizeAuto the largest that fills
+// the usable desktop in a window at the whole factor that a 640x480 screen
+// would be shown at (the mode's own size when headless).
+void GraphSetScreenSize(int width, int height);
 // "Allow256Colors".
 void ColorSetAllow256(bool allow);
 

@@ -1,9 +1,12 @@
 // Mouse set-up, the event handler and its queue.
 #include "kelp/mouse.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "kelp/events.h"
+#include "platform/clock.h"
 #include "platform/input_devices.h"
 
 namespace {
@@ -26,9 +29,37 @@ struct MouseState {
   bool initialized = false;
   int thinThreshold = 0;  // events without buttons are queued only every this many
   int thinCounter = 0;
+  // The last press of the left button alone (none while pressAt is -1),
+  // and a double click not taken yet.
+  int64_t pressAt = -1;
+  int pressX = 0, pressY = 0;
+  bool doubleClick = false;
+  int doubleX = 0, doubleY = 0;
 };
 
+
 MouseState mouse;
+
+// Counts presses of the left button alone (the driver reports presses,
+// not releases): the second within the time and place of the first makes
+// a double click, and a third starts afresh.
+void NotePress(int condition, int buttons, int x, int y) {
+  constexpr int kPresses = MouseConditionLeftPressed | MouseConditionRightPressed | MouseConditionMiddlePressed;
+  if ((condition & kPresses) == 0) return;
+  if (condition & kPresses & ~MouseConditionLeftPressed || buttons != 1) {
+    mouse.pressAt = -1;
+    return;
+  }
+  const int64_t now = static_cast<int64_t>(ClockMillis());
+  if (mouse.pressAt >= 0 && now - mouse.pressAt <= kDoubleClickMs && std::abs(x - mouse.pressX) <= kDoubleClickSlack &&
+      std::abs(y - mouse.pressY) <= kDoubleClickSlack) {
+    mouse.doubleClick = true;
+    mouse.doubleX = x, mouse.doubleY = y;
+    mouse.pressAt = -1;
+    return;
+  }
+  mouse.pressAt = now, mouse.pressX = x, mouse.pressY = y;
+}
 
 }  // namespace
 
@@ -46,6 +77,7 @@ void MouseDecode(MouseEventEntry entry, int* x, int* y, int* buttons) {
 void MouseEventHandler(int condition, int buttons, int x, int y) {
   const int wheel = (condition & MouseConditionWheel) ? MouseWheelOfButtons(buttons) : 0;
   buttons &= 0xFF;
+  if (wheel == 0) NotePress(condition, buttons, x, y);
   ++mouse.thinCounter;
   if (buttons == 0 && wheel == 0 && mouse.thinCounter < mouse.thinThreshold) return;
   mouse.thinCounter = 0;
@@ -110,6 +142,13 @@ bool MouseIsInitialized() { return mouse.initialized; }
 bool MouseQueueEmpty() { return mouse.readIndex == mouse.writeIndex && !mouse.full; }
 bool MouseQueueFull() { return mouse.full; }
 bool MouseQueueOverflow() { return mouse.overflow; }
+
+bool MouseTakeDoubleClick(int* x, int* y) {
+  if (!mouse.doubleClick) return false;
+  mouse.doubleClick = false;
+  *x = mouse.doubleX, *y = mouse.doubleY;
+  return true;
+}
 
 void MouseReset() {
   MouseClose();

@@ -57,5 +57,13 @@ void MouseDecode(MouseEventEntry entry, int* x, int* y, int* buttons);
 // The driver's event handler (condition, buttons, x, y).
 void MouseEventHandler(int condition, int buttons, int x, int y);
 
+// A double click: two presses of the left button alone within this many
+// milliseconds, the second at most this many pixels from the first.
+constexpr int kDoubleClickMs = 400;
+constexpr int kDoubleClickSlack = 2;
+// True once after the handler saw a double click, with the second press's
+// place; emptying the queue does not forget it.
+bool MouseTakeDoubleClick(int* x, int* y);
+
 // Back to the start state: not initialised, no range, queue empty.
 void MouseReset();

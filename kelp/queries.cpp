@@ -28,6 +28,7 @@ struct QueryFrame {
 };
 
 std::vector<QueryFrame> queries;
+bool listFromFirst = false;  // QueryListSetFromFirst
 
 // Box sizes: a box is as wide as its text plus a margin, and at least the minimum.
 struct BoxSize {
@@ -288,6 +289,8 @@ void QueryBoxClose(const CursorShape*) {
 
 int QueryDepth() { return static_cast<int>(queries.size()); }
 
+void QueryListSetFromFirst(bool on) { listFromFirst = on; }
+
 void QueryContinue(const char* text, int frame, int back, int fore, int xorColor, int frameWidth,
                    const CursorShape* cursor, int where) {
   const TextLayout layout = LayOutText(text, frameWidth, kContinueBox);
@@ -403,8 +406,10 @@ int QueryList(const char* title, const void* items, int stride, int count, int r
     ScrollBarDraw(box.x1 - kScrollBarWidth, box.y1, box.x1 - 1, box.y2, start, thumb, true, fore);
   };
   thumbDraw(0);
-  CursorX = (box.x1 + box.x2) / 2;
-  CursorY = (box.y1 + box.y2) / 2;
+  if (!listFromFirst) {
+    CursorX = (box.x1 + box.x2) / 2;
+    CursorY = (box.y1 + box.y2) / 2;
+  }
   const int letterHeight = LetterHeight();
   auto highlight = [&](int r) {
     if (r < 0) return;
@@ -415,8 +420,52 @@ int QueryList(const char* title, const void* items, int stride, int count, int r
   int event = EventMoved, a = CursorX, b = CursorY;
   int fromX = CursorX, fromY = CursorY;  // the cursor before the event
   bool byKey = false;                    // the event is a key's move
+  bool fromKeyboard = false;             // the event came from a key
+  if (listFromFirst && count > 0) {
+    highlight(0);
+    lit = 0;
+    event = EventNone;
+  }
   while (result == -2) {
-    if (event == EventMoved) {
+    if (listFromFirst && event == EventMoved && EventWheelTurn().Steps == 0) {
+      // The lit row follows the mouse over the rows and the keys, and
+      // stays lit when the cursor leaves the list.
+      int row = lit;
+      if (byKey) {
+        CursorX = fromX;
+        CursorY = fromY;
+        const int key = KeyLast();
+        int target = v.first + std::max(lit, 0);
+        if (key == KeyUp || key == '8') target -= 1;
+        if (key == KeyDown || key == '2') target += 1;
+        if (key == KeyPgUp) target -= v.rows;
+        if (key == KeyPgDn) target += v.rows;
+        if (key == KeyHome) target = 0;
+        if (key == KeyEnd) target = v.count - 1;
+        target = std::clamp(target, 0, std::max(v.count - 1, 0));
+        int first = v.first;
+        if (target < first) first = target;
+        if (target >= first + v.rows) first = target - v.rows + 1;
+        if (first != v.first) {
+          highlight(lit);
+          lit = -1;
+          v.first = first;
+          ListDraw(v);
+          thumbDraw(static_cast<double>(v.first) / count);
+        }
+        row = target - v.first;
+      } else if (const int under = ListRowAt(v, CursorX, CursorY); under >= 0) {
+        row = under;
+      }
+      if (row != lit) {
+        highlight(lit);
+        highlight(row);
+        lit = row;
+      }
+    } else if (listFromFirst && event == EventSelect && !fromKeyboard && ListRowAt(v, a, b) >= 0) {
+      result = v.first + ListRowAt(v, a, b);
+    } else if (event == EventNone) {
+    } else if (event == EventMoved) {
       int next = byKey ? ScrolledFirst(v, KeyLast(), lit, ListRowAt(v, CursorX, CursorY)) : -1;
       // The wheel over the box or its bar scrolls by rows.
       const WheelTurnStruct& turn = EventWheelTurn();
@@ -458,7 +507,8 @@ int QueryList(const char* title, const void* items, int stride, int count, int r
       fromY = CursorY;
       const unsigned keys = KeyTranslateCount();
       event = EventGet(&a, &b);
-      byKey = event == EventMoved && KeyTranslateCount() != keys;
+      fromKeyboard = KeyTranslateCount() != keys;
+      byKey = event == EventMoved && fromKeyboard;
     }
   }
   QueryBoxClose(cursor);

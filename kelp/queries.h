@@ -32,6 +32,11 @@ char* QueryString(const char* prompt, char* buffer, int maxLength, int frame, in
 // The index of the chosen item, or -1.  Items as for menus (MenuItemText).
 int QueryList(const char* title, const void* items, int stride, int count, int rows, int frame, int back, int fore,
               int xorColor, int frameWidth, const CursorShape* cursor, int where);
+// Lists open with their first item lit, the cursor left where it was;
+// only a movement of the mouse over the list (or Up, Down and the page
+// keys) moves the highlight, and Enter chooses the lit item.  Off: the
+// cursor goes to the list's middle and lights what lies under it.
+void QueryListSetFromFirst(bool on);
 // Shows the text, calls the routine, closes.
 void MessageBoxRun(const char* text, void (*routine)(), int frameColor, int backColor, int textColor, int frameWidth,
                    const CursorShape* cursor, int where);

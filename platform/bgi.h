@@ -108,6 +108,13 @@ const char* grapherrormsg(int code);
 // negative number to decline.  Returns the new driver number, or grError.
 int installuserdriver(const char* name, int (*detect)());
 
+// Our addition: the screen of the next initgraph is width x height pixels
+// instead of its mode's (the driver's colours kept); 0, 0, or a size
+// outside kScreenSizeMin..kScreenSizeMax on either side: the mode's.
+constexpr int kScreenSizeMin = 200;
+constexpr int kScreenSizeMax = 4096;
+void setscreensize(int width, int height);
+
 int getmaxx();
 int getmaxy();
 int getmaxcolor();

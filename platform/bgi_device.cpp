@@ -160,6 +160,11 @@ void initgraph(int* driver, int* mode, const char* /*path: our drivers are built
     d.result = error;
     return;
   }
+  if (d.screen_width > 0 && d.screen_height > 0) {
+    // A screen of the size asked for has square pixels, as a modern monitor does.
+    width = d.screen_width, height = d.screen_height;
+    square = true;
+  }
   d.fb = Framebuffer(width, height);
   d.driver = *driver;
   d.mode = *mode;
@@ -222,6 +227,14 @@ int installuserdriver(const char* name, int (*detect)()) {
   if (d.user_drivers.size() >= kMaxUserDrivers) return d.result = grError;
   d.user_drivers.push_back({key, detect});
   return kFirstUserDriver + static_cast<int>(d.user_drivers.size() - 1);
+}
+
+void setscreensize(int width, int height) {
+  DeviceState& d = Device();
+  const bool valid = width >= kScreenSizeMin && height >= kScreenSizeMin && width <= kScreenSizeMax &&
+                     height <= kScreenSizeMax;
+  d.screen_width = valid ? width : 0;
+  d.screen_height = valid ? height : 0;
 }
 
 int getmaxx() { return Device().open ? Device().fb.width - 1 : 0; }

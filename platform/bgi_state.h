@@ -31,6 +31,7 @@ struct DeviceState {
   int result = grOk;
   bool limited = false;  // drawing also kept within `limit` (absolute pixels)
   ClipRect limit;
+  int screen_width = 0, screen_height = 0;  // setscreensize: the next screen; 0: the mode's
   std::vector<UserDriverSlot> user_drivers;  // driver number = kFirstUserDriver + index
 };
 

@@ -1,6 +1,7 @@
 // Choosing the display backend, and the headless screen.
 #include "platform/display.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -64,6 +65,28 @@ void DisplayStop() { Current().reset(); }
 bool DisplayPollEvent(InputEvent* event) {
   DisplayBackend* d = DisplayCurrent();
   return d && d->PollEvent(event);
+}
+
+std::string& TitleKept() {
+  static std::string title = "Zandel";
+  return title;
+}
+
+const std::string& DisplayTitle() { return TitleKept(); }
+
+void DisplaySetTitle(const std::string& title) {
+  TitleKept() = title;
+  if (DisplayBackend* d = DisplayCurrent()) d->SetTitle(title);
+}
+
+FillingScreen FillingScreenFor(int usable_w, int usable_h, int base_w, int base_h) {
+  FillingScreen s;
+  usable_h -= kWindowTitleBarAllowance;
+  base_w = std::max(base_w, 1), base_h = std::max(base_h, 1);
+  s.factor = std::max(1, std::min(usable_w / base_w, usable_h / base_h));
+  s.width = std::max(base_w, usable_w / s.factor);
+  s.height = std::max(base_h, usable_h / s.factor);
+  return s;
 }
 
 void DisplayRefresh() {

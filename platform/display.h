@@ -14,6 +14,9 @@
 #include "platform/framebuffer.h"
 #include "platform/input_event.h"
 
+// Pixels of the desktop's height left for a window's title bar.
+constexpr int kWindowTitleBarAllowance = 40;
+
 enum class DisplayKind { kNone, kWindow, kHeadless };
 
 // The backend the environment asks for.
@@ -35,6 +38,8 @@ class DisplayBackend {
   // is over the window; the movement this causes is not reported as the
   // user's.  Nothing where there is no pointer (headless).
   virtual void WarpPointer(int /*x*/, int /*y*/) {}
+  // The window's title; nothing where there is no window.
+  virtual void SetTitle(const std::string& /*title*/) {}
 };
 
 std::unique_ptr<DisplayBackend> MakeWindowDisplay();
@@ -45,6 +50,22 @@ DisplayBackend* DisplayCurrent();
 // Opens the backend of `kind` for `fb`; false with a message on failure.
 bool DisplayStart(DisplayKind kind, const Framebuffer* fb, std::string* error);
 void DisplayStop();
+
+// The screen that fills a usable desktop of usable_w x usable_h pixels (a
+// window's title bar left above it) at the largest whole factor at which a
+// base_w x base_h screen still fits, so that the screen's font is as large
+// as it was at that screen's size: *factor and the screen's size.
+struct FillingScreen {
+  int width = 0, height = 0, factor = 1;
+};
+FillingScreen FillingScreenFor(int usable_w, int usable_h, int base_w, int base_h);
+// The same for the desktop the window backend would open on; false when
+// the environment asks for no window (headless) or the desktop is unknown.
+bool DisplayFillingScreen(int base_w, int base_h, FillingScreen* screen);
+// Sets the window's title, kept for a window opened later ("Zandel" until
+// set); nothing shows it when headless.
+void DisplaySetTitle(const std::string& title);
+const std::string& DisplayTitle();
 
 // Convenience for the input layer: redraw if needed and take one event.
 bool DisplayPollEvent(InputEvent* event);

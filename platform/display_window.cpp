@@ -11,17 +11,23 @@
 
 #include "platform/display.h"
 #include "platform/input_devices.h"
+#include "platform/pointer_belief.h"
 #include "platform/window_keys.h"
 
 namespace {
 
-constexpr const char* kWindowTitle = "Zandel";
 constexpr int kToneVolume = 2000;  // amplitude of the square wave, out of 32767
 constexpr int kAudioRate = 22050;
-// Pixels of the desktop's height left for the window's title bar.
-constexpr int kTitleBarAllowance = 40;
-// How long the motion event of a pointer warp may take to come back.
-constexpr Uint32 kWarpEchoMs = 250;
+
+// The desktop without its panels (the whole desktop where the system does
+// not say); the video subsystem is open.
+bool UsableDesktop(SDL_Rect* usable) {
+  if (SDL_GetDisplayUsableBounds(0, usable) == 0) return true;
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return false;
+  usable->w = mode.w, usable->h = mode.h;
+  return true;
+}
 
 class WindowDisplay : public DisplayBackend {
  public:
@@ -46,7 +52,7 @@ class WindowDisplay : public DisplayBackend {
       if (SDL_NumJoysticks() > 0) joystick_ = SDL_JoystickOpen(0);
     }
     const int factor = InitialFactor();
-    window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, fb->width * factor,
+    window_ = SDL_CreateWindow(DisplayTitle().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, fb->width * factor,
                                fb->height * factor, SDL_WINDOW_RESIZABLE);
     if (!window_) return Fail(error);
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -60,6 +66,10 @@ class WindowDisplay : public DisplayBackend {
     Pump();
     Draw();
     return true;
+  }
+
+  void SetTitle(const std::string& title) override {
+    if (window_) SDL_SetWindowTitle(window_, title.c_str());
   }
 
   void Refresh() override {
@@ -103,13 +113,9 @@ class WindowDisplay : public DisplayBackend {
   // (without its panels), a title bar's height left above it.
   int InitialFactor() const {
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
-      SDL_DisplayMode mode;
-      if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 1;
-      usable.w = mode.w, usable.h = mode.h;
-    }
+    if (!UsableDesktop(&usable)) return 1;
     const int fx = usable.w / std::max(fb_->width, 1);
-    const int fy = (usable.h - kTitleBarAllowance) / std::max(fb_->height, 1);
+    const int fy = (usable.h - kWindowTitleBarAllowance) / std::max(fb_->height, 1);
     return std::max(1, std::min(fx, fy));
   }
 
@@ -156,14 +162,19 @@ class WindowDisplay : public DisplayBackend {
         case SDL_WINDOWEVENT: stale_ = true; break;
         case SDL_QUIT: Push({InputEvent::Kind::kQuit}); break;
         case SDL_MOUSEMOTION:
-          if (!CausedByWarp(e.motion.x, e.motion.y, e.motion.timestamp))
+          if (pointer_.Motion(ClampX(e.motion.x), ClampY(e.motion.y), e.motion.timestamp))
             PushPointer(InputEvent::Kind::kPointerMove, e.motion.x, e.motion.y, 0);
           break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
           const int button = e.button.button == SDL_BUTTON_RIGHT ? 1 : e.button.button == SDL_BUTTON_MIDDLE ? 2 : 0;
-          PushPointer(e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::kButtonDown : InputEvent::Kind::kButtonUp,
-                      e.button.x, e.button.y, button);
+          const bool press = e.type == SDL_MOUSEBUTTONDOWN;
+          // A press where the program did not hear the pointer go acts
+          // where the pointer is, not where the program last put it.
+          if (pointer_.Button(ClampX(e.button.x), ClampY(e.button.y), press))
+            PushPointer(InputEvent::Kind::kPointerMove, e.button.x, e.button.y, 0);
+          PushPointer(press ? InputEvent::Kind::kButtonDown : InputEvent::Kind::kButtonUp, e.button.x, e.button.y,
+                      button);
           break;
         }
         case SDL_MOUSEWHEEL: PushWheel(e.wheel); break;
@@ -195,13 +206,16 @@ class WindowDisplay : public DisplayBackend {
     Push(e);
   }
 
+  int ClampX(int x) const { return std::clamp(x, 0, fb_->width - 1); }
+  int ClampY(int y) const { return std::clamp(y, 0, fb_->height - 1); }
+
   void PushPointer(InputEvent::Kind kind, int x, int y, int button) {
     InputEvent e;
     e.kind = kind;
-    e.x = std::clamp(x, 0, fb_->width - 1);
-    e.y = std::clamp(y, 0, fb_->height - 1);
+    e.x = ClampX(x);
+    e.y = ClampY(y);
     e.button = button;
-    pointer_x_ = e.x, pointer_y_ = e.y;
+    pointer_.Reported(e.x, e.y);
     Push(e);
   }
 
@@ -212,7 +226,7 @@ class WindowDisplay : public DisplayBackend {
     if (steps == 0) return;
     InputEvent e;
     e.kind = InputEvent::Kind::kWheel;
-    e.x = pointer_x_, e.y = pointer_y_;
+    e.x = pointer_.x(), e.y = pointer_.y();
     e.steps = steps;
     const SDL_Keymod mod = SDL_GetModState();
     e.shift = ((mod & KMOD_RSHIFT) ? ShiftFlagRightShift : 0) | ((mod & KMOD_LSHIFT) ? ShiftFlagLeftShift : 0) |
@@ -224,7 +238,7 @@ class WindowDisplay : public DisplayBackend {
     // Already there (the user moved it there), or not over the window: a
     // warp would only snap the pointer to a pixel's centre, or take it from
     // another window.
-    if ((x == pointer_x_ && y == pointer_y_) || !window_ || SDL_GetMouseFocus() != window_) return;
+    if (!pointer_.WarpMoves(x, y) || !window_ || SDL_GetMouseFocus() != window_) return;
     SDL_Rect viewport{};
     float scale_x = 1, scale_y = 1;
     SDL_RenderGetViewport(renderer_, &viewport);
@@ -233,22 +247,7 @@ class WindowDisplay : public DisplayBackend {
     // window system reports back as that pixel.
     SDL_WarpMouseInWindow(window_, static_cast<int>((viewport.x + x + 0.5f) * scale_x),
                           static_cast<int>((viewport.y + y + 0.5f) * scale_y));
-    warps_.push_back({x, y, SDL_GetTicks()});
-    pointer_x_ = x, pointer_y_ = y;
-  }
-
-  // The movement a warp causes arrives as an ordinary motion event to the
-  // warp's pixel; one that comes too late, or never, is forgotten after a
-  // while.
-  bool CausedByWarp(int x, int y, Uint32 when) {
-    while (!warps_.empty() && when - warps_.front().when > kWarpEchoMs) warps_.pop_front();
-    for (auto it = warps_.begin(); it != warps_.end(); ++it) {
-      if (it->x == x && it->y == y) {
-        warps_.erase(warps_.begin(), it + 1);
-        return true;
-      }
-    }
-    return false;
+    pointer_.Warped(x, y, SDL_GetTicks());
   }
 
   void Push(const InputEvent& e) { queue_.push_back(e); }
@@ -311,15 +310,21 @@ class WindowDisplay : public DisplayBackend {
   bool stale_ = true;
   bool text_is_combination_ = false;  // the last key pressed had its own code
   std::deque<InputEvent> queue_;
-  // The pointer's framebuffer pixel as last reported or warped to.
-  int pointer_x_ = -1, pointer_y_ = -1;
-  struct Warp {
-    int x, y;
-    Uint32 when;
-  };
-  std::deque<Warp> warps_;  // warps whose motion has not come back yet
+  PointerBelief pointer_;  // the pointer's pixel as last reported or warped to
 };
 
 }  // namespace
+
+bool DisplayFillingScreen(int base_w, int base_h, FillingScreen* screen) {
+  if (DisplayKindFromEnvironment() != DisplayKind::kWindow) return false;
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  SDL_Rect usable{};
+  const bool known = UsableDesktop(&usable);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (!known || usable.w <= 0 || usable.h <= 0) return false;
+  *screen = FillingScreenFor(usable.w, usable.h, base_w, base_h);
+  return true;
+}
 
 std::unique_ptr<DisplayBackend> MakeWindowDisplay() { return std::make_unique<WindowDisplay>(); }

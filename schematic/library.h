@@ -121,6 +121,10 @@ struct LibraryEntryStruct {
   // several definitions (items of these with one reference are one part);
   // empty: the definition is a whole part.  Upper case, as part names.
   std::string unit_of;
+  // "#VALUE TEXT": the Value the placement's "Value:" prompt offers when it
+  // asks for one only because the editor's AskValue option is on; unlike a
+  // "#FIELD Value" line it adds no field by itself.  Empty: none given.
+  std::string offered_value;
 };
 
 // The n-th pin name (from 1) of `entry`, or empty when there is none.

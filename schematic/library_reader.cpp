@@ -320,7 +320,7 @@ class LibraryParser {
   }
 
   // As NextSignificant, taking the extension lines on the way ("#FIELD",
-  // "#PIN", "#SPICE", "#UNITOF") into `entry`; other comments are skipped
+  // "#PIN", "#SPICE", "#UNITOF", "#VALUE") into `entry`; other comments are skipped
   // as ever.  A damaged extension line is skipped too (a damaged "#PIN"
   // line with a warning): the part then loads as a reader that knows none
   // of these lines loads it.
@@ -338,6 +338,8 @@ class LibraryParser {
         ReadSpiceLine(rest, entry);
       } else if (ExtensionWord(line, "#UNITOF", rest)) {
         ReadUnitOfLine(rest, entry);
+      } else if (ExtensionWord(line, "#VALUE", rest)) {
+        ReadValueLine(rest, entry);
       }
     }
     return false;
@@ -425,6 +427,16 @@ class LibraryParser {
     if (words.size() != 1 || words[0].size() > kPartNameMax) return;
     entry.unit_of.assign(words[0]);
     for (char& c : entry.unit_of) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+
+  // "#VALUE TEXT": the rest of the line without its outer blanks.  A line
+  // with no text, or with more than a Value holds, is left out.
+  static void ReadValueLine(std::string_view rest, LibraryEntryStruct& entry) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (!rest.empty() && blank(rest.front())) rest.remove_prefix(1);
+    while (!rest.empty() && blank(rest.back())) rest.remove_suffix(1);
+    if (rest.empty() || rest.size() > kFieldValueMax) return;
+    entry.offered_value.assign(rest);
   }
 
   // A definition read completely, with its name as the sort key: the name's

@@ -17,6 +17,9 @@ echo "== editor: nearest struct, rubber box of the whole sheet, delete and undel
 echo "== editor: undo and redo of one step, memory of 100 steps, drag per cursor movement, repaint after a delete"
 "$bin/undo_drag_bench" examples 100000
 
+echo "== editor: the part form (EditPart) opened, drawn, Esc and closed, with 4, 12 and 60 rows"
+"$bin/edit_form_bench" 200
+
 echo "== editor: entering a wire, dots and texts, per picked point, in an empty drawing and among 100,000 objects"
 "$bin/draw_entry_bench" examples 100000 200
 

@@ -188,7 +188,7 @@ TEST(BindingLabels, EveryEntryPaddedToItsMenuWidth) {
   MenuEntriesReset();
   const char* const titles[kMenuCount] = {"File", "Window", "Display", "Libs", "Draw", "Modify", "Status"};
   const int widths[kMenuCount] = {19, 21, 16, 20, 18, 19, 20};
-  const int counts[kMenuCount] = {18, 12, 5, 6, 11, 12, 10};
+  const int counts[kMenuCount] = {18, 12, 5, 6, 11, 13, 10};
   for (int m = 0; m < kMenuCount; ++m) {
     EXPECT_STREQ(MenuTitles()[m], titles[m]);
     EXPECT_EQ(MenuEntryWidth(m), widths[m]);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor/options.h"
+#include "kelp/graphics.h"
 #include "schematic/config.h"
 
 namespace {
@@ -106,6 +107,70 @@ TEST(ZandelAddedOptions, GridOffByDefaultAndOnInTheShippedFile) {
   }
   std::fclose(shipped);
   EXPECT_EQ(o.ShowGrid, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ZandelScreenSize, ParsedOrRefused) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int width, height;
+  };
+  const Case cases[] = {
+      {"", true, 0, 0},
+      {"auto", true, kScreenSizeAuto, kScreenSizeAuto},
+      {"1280x1024", true, 1280, 1024},
+      {"800X600", true, 800, 600},
+      {"640x480", true, 640, 480},
+      {"4096x4096", true, 4096, 4096},
+      {"639x480", false, 0, 0},
+      {"640x479", false, 0, 0},
+      {"4097x1024", false, 0, 0},
+      {"1280 x 1024", false, 0, 0},
+      {" 1280x1024", false, 0, 0},
+      {"1280x1024 ", false, 0, 0},
+      {"1280x", false, 0, 0},
+      {"x1024", false, 0, 0},
+      {"-1280x1024", false, 0, 0},
+      {"1280x1024x8", false, 0, 0},
+      {"99999999999999999999x1024", false, 0, 0},
+      {"AUTO", false, 0, 0},
+      {"1280*1024", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    int w = 7, h = 7;
+    EXPECT_EQ(ParseScreenSize(c.text, &w, &h), c.ok) << c.text;
+    EXPECT_EQ(w, c.width) << c.text;
+    EXPECT_EQ(h, c.height) << c.text;
+  }
+}
+
+TEST(ZandelAddedOptions, NewBehaviourOffByDefaultAndOnInTheShippedFile) {
+  ZandelOptionsStruct o;
+  EXPECT_EQ(o.ScreenSize, "");
+  EXPECT_EQ(o.SaveWithoutAsking, 0);
+  EXPECT_EQ(o.AutoJunctions, 0);
+  const int16_t ZandelOptionsStruct::*gestures[] = {&ZandelOptionsStruct::DoubleClickEdit, &ZandelOptionsStruct::AskValue,
+                                                    &ZandelOptionsStruct::PickByBody, &ZandelOptionsStruct::CursorStays,
+                                                    &ZandelOptionsStruct::ListFromFirst};
+  for (auto option : gestures) EXPECT_EQ(o.*option, 0);
+  std::vector<ConfigOptionStruct> table = ZandelConfigTable(o);
+  std::FILE* shipped = std::fopen((std::string(EXAMPLES_DIR) + "/../editor/Zandel.cfg").c_str(), "r");
+  ASSERT_NE(shipped, nullptr);
+  char line[256];
+  while (std::fgets(line, sizeof line, shipped)) {
+    std::string text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    EXPECT_EQ(ConfigApplyLine(text.c_str(), table.data(), static_cast<int>(table.size())), kConfigOk) << text;
+  }
+  std::fclose(shipped);
+  EXPECT_EQ(o.ScreenSize, "auto");
+  EXPECT_EQ(o.SaveWithoutAsking, 1);
+  EXPECT_EQ(o.AutoJunctions, 1);
+  for (auto option : gestures) EXPECT_EQ(o.*option, 1);
 }
 
 }  // namespace

@@ -7,8 +7,11 @@
 #                          so that tests run at once never take the same),
 #                          800x600 unless WxH says otherwise;
 #   start_window ARGS...   "$zandel" ARGS... in a window (trace.txt,
-#                          errors.txt), its id in wid and its place in X, Y,
-#                          WIDTH, HEIGHT;
+#                          errors.txt; the shipped Zandel.cfg without its
+#                          ScreenSize, SaveWithoutAsking and AutoJunctions
+#                          when the test wrote none), its id
+#                          (the window whose title ends in "Zandel") in wid
+#                          and its place in X, Y, WIDTH, HEIGHT;
 #   at X Y                 the pointer to (X, Y) of the window;
 #   shoot_window FILE      a screenshot of the window, scaled back to the
 #                          editor's 640x480 screen when the window is larger;
@@ -45,9 +48,15 @@ start_xvfb() {
 }
 
 start_window() {
+  # The shipped configuration without the options that change the screen
+  # the tests' positions are of (640x480), the questions of a save and the
+  # objects a wire makes, unless the test wrote its own.
+  if [ ! -e Zandel.cfg ] && [ -e "$(dirname "$zandel")/Zandel.cfg" ]; then
+    grep -Ev '^(ScreenSize|SaveWithoutAsking|AutoJunctions) ' "$(dirname "$zandel")/Zandel.cfg" > Zandel.cfg
+  fi
   KELP_DISPLAY=window KELP_TRACE=trace.txt "$zandel" "$@" 2>errors.txt &
   zandel_pid=$!
-  wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Zandel$' | head -1)
+  wid=$(timeout 30 xdotool search --sync --onlyvisible --name 'Zandel$' | head -1)
   eval "$(xdotool getwindowgeometry --shell "$wid")"
 }
 

@@ -26,9 +26,11 @@ std::string Slurp(const std::string& path) {
 }
 
 // The shipped configuration as the tests run it: the same, but with the
-// designed screen, without the grid that the shipped file turns on, so
-// that every snapshot shows the designed look unless its test asks for
-// the grid in a configuration of its own.  A directory of this process,
+// designed screen, without the grid and the other additions that the
+// shipped file turns on (the screen's size, the save without the question,
+// the automatic junction dots), so that every session behaves and every
+// snapshot looks as designed unless its test asks for an addition in a
+// configuration of its own.  A directory of this process,
 // put before the build's on PATH, removed at exit.
 std::string DesignedLookDirectory(const std::string& bin_dir) {
   static std::string dir;
@@ -38,7 +40,14 @@ std::string DesignedLookDirectory(const std::string& bin_dir) {
   if (!mkdtemp(name.data())) return dir;
   dir = name;
   owner = getpid();
-  std::ofstream(dir + "/Zandel.cfg") << Slurp(bin_dir + "/Zandel.cfg") << "\nShowGrid FALSE\n";
+  // Readable by a session run as another user (the tests of permissions).
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                        std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                        std::filesystem::perms::others_exec);
+  std::ofstream(dir + "/Zandel.cfg") << Slurp(bin_dir + "/Zandel.cfg")
+                                     << "\nShowGrid FALSE\nScreenSize \"\"\nSaveWithoutAsking FALSE\nAutoJunctions FALSE\n"
+                                     << "DoubleClickEdit FALSE\nAskValue FALSE\nPickByBody FALSE\nCursorStays FALSE\n"
+                                     << "ListFromFirst FALSE\n";
   std::atexit([] {
     if (getpid() == owner) {
       std::error_code ec;

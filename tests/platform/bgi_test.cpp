@@ -65,6 +65,35 @@ TEST_F(Bgi, EveryDeviceOfTheTableOpensWithItsScreen) {
   }
 }
 
+TEST_F(Bgi, AScreenSizeAskedForReplacesTheModesAndKeepsItsColours) {
+  struct Case {
+    int driver, mode, width, height, maxx, maxy, maxcolor;
+  };
+  const Case cases[] = {
+      {VGA, VGAHI, 1280, 1024, 1279, 1023, 15},
+      {EGAMONO, EGAMONOHI, 800, 600, 799, 599, 1},
+      {VGA, VGAHI, 0, 0, 639, 479, 15},                        // none asked for
+      {VGA, VGAHI, kScreenSizeMax + 1, 600, 639, 479, 15},     // too wide: the mode's
+      {VGA, VGAHI, 800, kScreenSizeMin - 1, 639, 479, 15},     // too low: the mode's
+      {VGA, VGAHI, kScreenSizeMax, kScreenSizeMin, kScreenSizeMax - 1, kScreenSizeMin - 1, 15},
+  };
+  for (const Case& c : cases) {
+    setscreensize(c.width, c.height);
+    int driver = c.driver, mode = c.mode;
+    initgraph(&driver, &mode, "");
+    ASSERT_EQ(graphresult(), grOk) << c.width << "x" << c.height;
+    EXPECT_EQ(getmaxx(), c.maxx) << c.width << "x" << c.height;
+    EXPECT_EQ(getmaxy(), c.maxy) << c.width << "x" << c.height;
+    EXPECT_EQ(getmaxcolor(), c.maxcolor) << c.width << "x" << c.height;
+    // Drawing reaches the far corner of the larger screen.
+    setcolor(getmaxcolor());
+    putpixel(getmaxx(), getmaxy(), 1);
+    EXPECT_EQ(getpixel(getmaxx(), getmaxy()), 1u);
+    closegraph();
+  }
+  setscreensize(0, 0);
+}
+
 TEST_F(Bgi, DetectionPicksVgaAndUnknownDevicesFail) {
   int driver = DETECT, mode = 0;
   initgraph(&driver, &mode, "");

@@ -16,6 +16,36 @@ void SetOrUnset(const char* name, const char* value) {
     unsetenv(name);
 }
 
+TEST(FillingScreen, TheFactorOfTheVgaScreenAndTheDesktopFilled) {
+  struct Case {
+    int usable_w, usable_h, width, height, factor;
+  };
+  // A title bar's kWindowTitleBarAllowance pixels are left above the screen.
+  const Case cases[] = {
+      {1920, 1080, 960, 520, 2},
+      {1280, 1024, 640, 492, 2},
+      {1920, 1040, 960, 500, 2},   // a panel took 40 rows
+      {2560, 1440, 1280, 700, 2},
+      {3840, 2160, 960, 530, 4},
+      {1024, 768, 1024, 728, 1},
+      {800, 600, 800, 560, 1},
+      {640, 400, 640, 480, 1},     // smaller than the VGA screen: never below it
+  };
+  for (const Case& c : cases) {
+    const FillingScreen s = FillingScreenFor(c.usable_w, c.usable_h, 640, 480);
+    EXPECT_EQ(s.factor, c.factor) << c.usable_w << "x" << c.usable_h;
+    EXPECT_EQ(s.width, c.width) << c.usable_w << "x" << c.usable_h;
+    EXPECT_EQ(s.height, c.height) << c.usable_w << "x" << c.usable_h;
+  }
+}
+
+TEST(FillingScreen, NoneWithoutAWindow) {
+  setenv("KELP_DISPLAY", "headless", 1);
+  FillingScreen s;
+  EXPECT_FALSE(DisplayFillingScreen(640, 480, &s));
+  unsetenv("KELP_DISPLAY");
+}
+
 TEST(DisplayKind, ChosenByTheEnvironment) {
   struct Case {
     const char *kelp_display, *display, *wayland, *input;

@@ -1,3 +1,4 @@
+#include "schematic/fields.h"
 #include "schematic/library.h"
 #include "schematic/line_reader.h"
 
@@ -429,6 +430,75 @@ TEST(LibraryReader, ExampleLibrariesCarryTheirNodeOrders) {
   EXPECT_EQ(nand->pin_types[0], PinType::kInput);
   EXPECT_EQ(nand->pin_types[2], PinType::kOutput);
   EXPECT_EQ(nand->pin_types[13], PinType::kPowerIn);
+}
+
+// "#VALUE TEXT": the Value offered at placement, the rest of the line
+// without its outer blanks; an empty or over-long line is left out (the
+// text before it stays), the later of two good lines counts, and it adds
+// no default field.
+TEST(LibraryReader, OfferedValueLines) {
+  const struct {
+    const char* what;
+    std::string lines;
+    std::string offered;
+  } cases[] = {
+      {"none", "", ""},
+      {"a word", "#VALUE 10k\n", "10k"},
+      {"outer blanks, tab and CR trimmed, inner blanks kept", "#VALUE \t DC 5 AC 1 \r\n", "DC 5 AC 1"},
+      {"quotes, % and Latin-1 bytes kept", "#VALUE \"4k7\" 1% \xb5" "F\n", "\"4k7\" 1% \xb5" "F"},
+      {"the later line counts", "#VALUE 1k\n#VALUE 2k2\n", "2k2"},
+      {"an empty line is left out", "#VALUE 1k\n#VALUE   \n#VALUE\n", "1k"},
+      {"a text a Value cannot hold is left out", "#VALUE 1k\n#VALUE " + std::string(kFieldValueMax + 1, 'x') + "\n",
+       "1k"},
+      {"the longest a Value holds", "#VALUE " + std::string(kFieldValueMax, 'x') + "\n", std::string(kFieldValueMax, 'x')},
+      {"another word", "#VALUES 1k\n#VALUE1k\n", ""},
+      {"with the other lines", "#FIELD Footprint R_0805\n#VALUE 47\n#PIN 1 1 passive\n", "47"},
+  };
+  const std::string body = "PINS\n~\n~\nENDPINS\nDRAW\nL 12 0 5 0 9\nL 12 0 -5 0 -9\nENDDRAW\nENDDEF\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Loaded loaded = Read(kHeader + "DEF R R 2 0 0 0\n" + c.lines + body);
+    EXPECT_TRUE(loaded.reports.empty());
+    EXPECT_TRUE(loaded.warnings.empty());
+    const LibraryEntryStruct* part = Part(loaded, "R");
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->offered_value, c.offered);
+    for (const LibraryFieldStruct& f : part->default_fields) EXPECT_NE(f.name, "Value");
+    EXPECT_EQ(part->draw_list.size(), 2u);
+  }
+  // After a section it is a comment.
+  Loaded late = Read(kHeader + "DEF R R 2 0 0 0\nPINS\n#VALUE 1k\n~\n~\nENDPINS\nENDDEF\n");
+  ASSERT_NE(Part(late, "R"), nullptr);
+  EXPECT_EQ(Part(late, "R")->offered_value, "");
+}
+
+// The example libraries offer the Values a user expects of their parts,
+// and none for supplies, connectors and the like.
+TEST(LibraryReader, ExampleLibrariesOfferValues) {
+  const struct {
+    const char* library;
+    const char* part;
+    const char* offered;
+  } cases[] = {
+      {"parts", "R", "10k"},    {"parts", "C", "100n"},     {"parts", "CP", "10u"},   {"parts", "L", "10u"},
+      {"parts", "D", "1N4148"}, {"parts", "NPN", "2N3904"}, {"parts", "POT", "10k"},  {"parts", "GND", ""},
+      {"parts", "VCC", ""},     {"parts", "CONN2", ""},     {"logic", "LM358", "LM358"}, {"logic", "NE555", "NE555"},
+      {"sim", "R", ""},  // sim.lib gives its Values as fields instead
+  };
+  std::map<std::string, Loaded> libraries;
+  for (const char* name : {"parts", "sim", "logic"}) {
+    std::string text;
+    std::ifstream in(std::string(EXAMPLES_DIR) + "/" + name + ".lib", std::ios::binary);
+    std::getline(in, text, '\0');
+    libraries[name] = Read(text);
+    EXPECT_TRUE(libraries[name].reports.empty()) << name;
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.library) + ":" + c.part);
+    const LibraryEntryStruct* part = Part(libraries[c.library], c.part);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->offered_value, c.offered);
+  }
 }
 
 TEST(LibraryReader, PinTypeWordsBothWays) {

@@ -1,0 +1,236 @@
+// The gestures of other schematic editors in the real editor, headless:
+// EditPart's form (Ctrl-E and the double click), a Value asked at
+// placement, a part picked by its body, the cursor left where a command
+// ended, and lists lit from their first entry; each with its option on,
+// and with it off the designed behaviour.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "fixture_drawing.h"
+#include "tests/common/temp_dir.h"
+#include "zandel_run.h"
+
+namespace {
+
+using namespace fixture;
+
+constexpr int kScriptExhausted = 3;
+
+// Ctrl keys and function keys only: bound keys win while a text is typed.
+const char* const kBindings =
+    "EditPart ^E 5\nSaveZDLFile ^S 19\nUndo ^Z 26\nModifyDelete ^D 4\nDrawWire F4 318\nDrawLibItem F5 319\n";
+const char* const kEditPart = "key 05\n";
+const char* const kSave = "key 19\nkey y\n";
+const char* const kShowHide = "key 287\n";  // Alt-S
+
+// The fixture's resistor R1 stands upright at (1400, 800): its pins end at
+// (1400, 656) and (1400, 944), its body is the rectangle 32 units either
+// side and 80 up and down.
+const std::string kPinEnd = Click(1400, 656);
+const std::string kBody = Click(1400, 800);
+
+ZandelRun RunWith(const std::string& options, const std::string& script) {
+  WriteFile("Zandel.cfg", "Mouse TRUE\nLibraries \"parts\"\n" + options);
+  WriteFile("Zandel.BND", kBindings);
+  WriteFixture();
+  return RunZandel({"fix.ZDL"}, ZandelSetup{std::string(kWholeArea) + script});
+}
+
+// The field lines of the saved fixture.
+std::vector<std::string> FieldLines() {
+  std::vector<std::string> fields;
+  for (const std::string& line : Records("fix.ZDL"))
+    if (line.rfind("F ", 0) == 0) fields.push_back(line);
+  return fields;
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+struct FormCase {
+  const char* name;
+  std::string options;
+  std::string open;     // how the form is opened
+  std::string keys;     // typed in the form
+  std::vector<std::string> fields;  // the saved field lines
+  std::string reference;            // the saved part record's first line
+};
+
+TEST(ZandelEditPart, FormRowsReachTheSavedFile) {
+  const std::string part = "L R R1 V V 1290 800 1500 800";
+  const std::vector<FormCase> cases = {
+      // A part without a Value: the row starts marked shown.
+      {"value typed, shown", "", kEditPart + kPinEnd + kSelect, "key Tab\ntype 4k7\nkey Enter\n",
+       {"F 1400 992 0 1 Value 4k7"}, part},
+      {"value typed, its mark turned off", "", kEditPart + kPinEnd + kSelect,
+       "key Tab\ntype 4k7\n" + std::string(kShowHide) + kSelect, {"F 1400 800 0 0 Value 4k7"}, part},
+      {"a footprint typed stays hidden", "", kEditPart + kPinEnd + kSelect, "key Tab\nkey Tab\ntype R_0805\nkey Enter\n",
+       {"F 1400 800 0 0 Footprint R_0805"}, part},
+      {"blanks, quotes, % and a Latin-1 letter kept", "", kEditPart + kPinEnd + kSelect,
+       "key Tab\nkey Tab\ntype a \"b\" 5% \xc3\xa9\nkey Enter\n", {"F 1400 800 0 0 Footprint a \"b\" 5%25 \xe9"}, part},
+      {"reference renamed and hidden", "", kEditPart + kPinEnd + kSelect,
+       "key Backspace\ntype 9\n" + std::string(kShowHide) + kSelect, {}, "L R R9 V Hidden 1290 800 1500 800"},
+      {"Esc cancels everything typed", "", kEditPart + kPinEnd + kSelect, "key Tab\ntype 4k7\nkey Esc\n", {}, part},
+      {"Shift-Tab goes back to the last row", "", kEditPart + kPinEnd + kSelect, "key 271\ntype DS\nkey Enter\n",
+       {"F 1400 800 0 0 Datasheet DS"}, part},
+      {"a double click on the body opens it", "DoubleClickEdit TRUE\n", kBody + kBody, "key Tab\ntype 1k\nkey Enter\n",
+       {"F 1400 992 0 1 Value 1k"}, part},
+      {"a click inside the body picks the part", "PickByBody TRUE\n", kEditPart + kBody, "key Tab\ntype 2k2\nkey Enter\n",
+       {"F 1400 992 0 1 Value 2k2"}, part},
+  };
+  for (const FormCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const ZandelRun run = RunWith(c.options, c.open + c.keys + kSave);
+    EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+    EXPECT_EQ(FieldLines(), c.fields);
+    EXPECT_TRUE(Has(Records("fix.ZDL"), c.reference));
+  }
+}
+
+TEST(ZandelEditPart, WithoutItsOptionADoubleClickOpensNothing) {
+  TempDir dir;
+  const ZandelRun run = RunWith("", kBody + kBody + "type 1k\nkey Enter\n");
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_TRUE(TraceLines(run, "query \"Reference\"").empty());
+  EXPECT_TRUE(TraceLines(run, "query \"Part properties\"").empty());
+}
+
+TEST(ZandelEditPart, ARowFullRefusesMoreAndSaysSo) {
+  TempDir dir;
+  const std::string typed(170, 'x');
+  const ZandelRun run = RunWith("", kEditPart + kPinEnd + kSelect + "key Tab\ntype " + typed + "\nsnapshot full.png\nkey Enter\n" + kSave);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(FieldLines(), std::vector<std::string>{"F 1400 992 0 1 Value " + std::string(160, 'x')});
+  // Ten refusals, one beep each.
+  EXPECT_EQ(TraceLines(run, "beep 1000 100").size(), 10u);
+}
+
+TEST(ZandelEditPart, OneUndoTakesTheWholeFormBack) {
+  TempDir dir;
+  const ZandelRun run = RunWith("", kEditPart + kPinEnd + kSelect + "type X\nkey Tab\ntype 4k7\n" + kShowHide +
+                                    "key Tab\ntype R_0805\nkey Enter\nkey 26\n" + kSave);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_TRUE(FieldLines().empty());
+  EXPECT_TRUE(Has(Records("fix.ZDL"), "L R R1 V V 1290 800 1500 800"));
+}
+
+TEST(ZandelEditPart, InsideAnotherCommandItWaitsItsTurn) {
+  TempDir dir;
+  // Ctrl-E while a wire is being entered: refused, the wire goes on (Tab
+  // ends it).
+  const ZandelRun run = RunWith("", "key F4\n" + Click(1600, 1600) + kEditPart + Click(2000, 1600) + kThird + kSave);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "message \"Finish or abort the running command first.\"").size(), 1u);
+  EXPECT_TRUE(Has(Records("fix.ZDL"), "1600 1600"));
+  EXPECT_TRUE(TraceLines(run, "query \"Reference\"").empty());
+}
+
+// Placing a part of parts.lib at (2400, 800), its names not shown.  The
+// library gives R no Value field, but offers 10k ("#VALUE"); TP neither.
+std::string Place(const std::string& part) {
+  return "key F5\ntype " + part + "\nkey Enter\nkey Enter\n" + Click(2400, 800) + "key n\nkey n\n";
+}
+const std::string kPlaceR = Place("r");
+
+TEST(ZandelAskValue, AskedOnlyWithTheOptionOfferingTheLibrarysValue) {
+  struct Case {
+    const char* what;
+    const char* options;
+    std::string place;
+    std::string answer;
+    std::vector<std::string> fields;
+  };
+  const std::vector<Case> cases = {
+      {"the offered value taken with Enter", "AskValue TRUE\n", kPlaceR, "key Enter\n", {"F 2400 992 0 1 Value 10k"}},
+      {"the offered value replaced", "AskValue TRUE\n", kPlaceR, "key Backspace\nkey Backspace\nkey Backspace\ntype 22k\nkey Enter\n",
+       {"F 2400 992 0 1 Value 22k"}},
+      // As with a library's Value field, an emptied line takes what was offered.
+      {"the offered value emptied", "AskValue TRUE\n", kPlaceR,
+       "key Backspace\nkey Backspace\nkey Backspace\nkey Enter\n", {"F 2400 992 0 1 Value 10k"}},
+      {"nothing offered, no answer: no field", "AskValue TRUE\n", Place("tp"), "key Enter\n", {}},
+      {"nothing offered, an answer", "AskValue TRUE\n", Place("tp"), "type T1\nkey Enter\n", {"F 2400 912 0 1 Value T1"}},
+      {"without the option nothing is asked", "", kPlaceR, "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const ZandelRun run = RunWith(c.options, c.place + c.answer + kSave);
+    EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+    EXPECT_EQ(TraceLines(run, "query \"Value:\"").size(), c.answer.empty() ? 0u : 1u);
+    EXPECT_EQ(FieldLines(), c.fields);
+  }
+}
+
+TEST(ZandelPickByBody, AClickInsideThePartDeletesIt) {
+  struct Case {
+    const char* options;
+    bool deleted;
+  };
+  for (const Case& c : {Case{"PickByBody TRUE\n", true}, Case{"", false}}) {
+    SCOPED_TRACE(c.options);
+    TempDir dir;
+    // Without the option the click starts a rubber box, which the abort ends.
+    const ZandelRun run = RunWith(c.options, "key 04\n" + kBody + kAbort + kSave);
+    EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+    EXPECT_EQ(!Has(Records("fix.ZDL"), "L R R1 V V 1290 800 1500 800"), c.deleted);
+  }
+}
+
+TEST(ZandelPickByBody, ACandidateWaitsLitNotErased) {
+  TempDir dir;
+  const ZandelRun run = RunWith("PickByBody TRUE\n", "key 04\n" + kPinEnd + "snapshot waiting.png\n" + kAbort + kAbort);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  // The resistor's body edge, drawn in the highlight colour, not erased.
+  const RgbImage shot = LoadSnapshot("waiting.png");
+  const unsigned edge = PixelAt(shot, 327 + (1368 - 2000) / 4, 246 + (800 - 1280) / 4);
+  const unsigned background = PixelAt(shot, 327 + (1200 - 2000) / 4, 246 + (800 - 1280) / 4);
+  EXPECT_NE(edge, background);
+}
+
+TEST(ZandelCursorStays, TheNextWireStartsWhereTheLastEnded) {
+  struct Case {
+    const char* options;
+    const char* second_start;
+  };
+  // The second wire's first point is taken with Enter where the cursor is:
+  // where the first wire ended, or (without the option) the window's
+  // centre, where the command began, snapped.
+  for (const Case& c : {Case{"CursorStays TRUE\n", "2400 1600"}, Case{"", "1968 1248"}}) {
+    SCOPED_TRACE(c.options);
+    TempDir dir;
+    const ZandelRun run = RunWith(c.options, "key F4\n" + Click(2000, 1600) + Click(2400, 1600) + kThird + "key F4\n" +
+                                             kSelect + Click(2400, 2000) + kThird + kSave);
+    EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+    // The newest object comes first.
+    const std::vector<std::string> records = Records("fix.ZDL");
+    ASSERT_GE(records.size(), 2u);
+    EXPECT_EQ(records[0], "P L 0 2");
+    EXPECT_EQ(records[1], c.second_start);
+  }
+}
+
+TEST(ZandelListFromFirst, EnterChoosesTheFirstRowWhateverLiesUnderTheCursor) {
+  struct Case {
+    const char* options;
+    const char* chosen;
+  };
+  for (const Case& c : {Case{"ListFromFirst TRUE\n", "CONN2"}, Case{"", nullptr}}) {
+    SCOPED_TRACE(c.options);
+    TempDir dir;
+    const ZandelRun run = RunWith(c.options, "key F5\ntype CONN*\nkey Enter\nkey Enter\nkey Esc\nkey Esc\n");
+    EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+    const std::vector<std::string> lists = TraceLines(run, "list ");
+    ASSERT_FALSE(lists.empty());
+    if (c.chosen)
+      EXPECT_NE(lists.front().find(std::string("\"") + c.chosen), std::string::npos) << lists.front();
+    else
+      EXPECT_EQ(lists.front().find("\"CONN2"), std::string::npos) << lists.front();
+  }
+}
+
+}  // namespace
