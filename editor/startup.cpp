@@ -85,13 +85,32 @@ void HandDeviceSettings(const ZandelOptionsStruct& o) {
   QueryListSetFromFirst(o.ListFromFirst != 0);
 }
 
+// The root window's rectangle on the screen as it is now.
+WindowRect RootWindowRect(const ZandelOptionsStruct& o) {
+  const int fw = o.FrameWidth;
+  return MakeWindowRect(fw, TitleHeight("M", fw) + fw + 2, ScreenMaxX - fw, ScreenMaxY - fw);
+}
+
+// The drawing windows' area within the root window's rectangle.
+WindowRect DrawingAreaIn(const WindowRect& rect, const ZandelOptionsStruct& o) {
+  const int space = WindowScrollBarSpace();
+  return MakeWindowRect(rect.X1 + space, rect.Y1 + (o.WindowName ? TitleHeight("M", o.FrameWidth) + 2 : 0), rect.X2,
+                        rect.Y2 - space);
+}
+
+// A value of `from`'s span [from_lo, from_lo + from_span] at the same
+// fraction of `to`'s.
+int Scaled(int v, int from_lo, int from_span, int to_lo, int to_span) {
+  if (from_span <= 0) return to_lo;
+  return to_lo + static_cast<int>((static_cast<long>(v - from_lo) * to_span + from_span / 2) / from_span);
+}
+
 void CreateRootWindow(const ZandelOptionsStruct& o) {
   EditorStateStruct& e = Editor();
   MenuBarStruct* bar = MenuBarCreate(MenuTitles(), 0, kMenuCount, MenuCommandHandlers(), o.RootFrameColor,
                                      o.RootBackColor, o.RootForeColor, o.RootXorColor, o.FrameWidth);
   const int fw = o.FrameWidth;
-  const int title = TitleHeight("M", fw);
-  const WindowRect rect = MakeWindowRect(fw, title + fw + 2, ScreenMaxX - fw, ScreenMaxY - fw);
+  const WindowRect rect = RootWindowRect(o);
   CursorShape arrow;
   arrow.Kind = CursorArrow;
   e.root_window = WindowCreate(nullptr, fw, rect, o.RootFrameColor, o.RootBackColor, &arrow, bar, RootPainter);
@@ -99,10 +118,32 @@ void CreateRootWindow(const ZandelOptionsStruct& o) {
   WindowOpen(e.root_window, true, false);
   WheelSetHandler(SimWheel);
 
-  const int space = WindowScrollBarSpace();
-  e.drawing_area =
-      MakeWindowRect(rect.X1 + space, rect.Y1 + (o.WindowName ? title + 2 : 0), rect.X2, rect.Y2 - space);
+  e.drawing_area = DrawingAreaIn(rect, o);
   WindowSetRootArea(e.drawing_area);
+}
+
+// The screen changed its size (the window was resized): the root window
+// and the drawing area take the new screen, each drawing window keeps its
+// place and size as fractions of the drawing area (and the drawing point
+// at its centre), and everything is drawn again.
+void RelayOutForTheScreen() {
+  EditorStateStruct& e = Editor();
+  const ZandelOptionsStruct& o = ZandelOptions();
+  const WindowRect old_area = e.drawing_area;
+  WindowSetRect(e.root_window, RootWindowRect(o));
+  e.drawing_area = DrawingAreaIn(RootWindowRect(o), o);
+  WindowSetRootArea(e.drawing_area);
+  e.list_height = ScreenMaxY / 20;
+  const WindowRect& a = e.drawing_area;
+  for (DrawingWindowStruct* d = e.drawings; d; d = d->next) {
+    if (d->window < 0) continue;
+    const WindowRect r = WindowGetRect(d->window);
+    WindowSetRect(d->window, MakeWindowRect(Scaled(r.X1, old_area.X1, old_area.Width, a.X1, a.Width),
+                                            Scaled(r.Y1, old_area.Y1, old_area.Height, a.Y1, a.Height),
+                                            Scaled(r.X2, old_area.X1, old_area.Width, a.X1, a.Width),
+                                            Scaled(r.Y2, old_area.Y1, old_area.Height, a.Y1, a.Height)));
+  }
+  WindowRedrawAll();
 }
 
 }  // namespace
@@ -128,6 +169,10 @@ void EditorMainLoop() {
   for (;;) {
     ViewportSet(0, 0, ScreenMaxX, ScreenMaxY);
     EditorWindowTitleRefresh();
+    // Only here, between commands: a resize during a rubber band, a
+    // placement or a pop-up waits for it to end, the window meanwhile
+    // showing the screen as it was, scaled.
+    if (GraphApplyResize()) RelayOutForTheScreen();
     int a = 0, b = 0;
     const unsigned keys = KeyTranslateCount();
     const int old_x = CursorX, old_y = CursorY;

@@ -14,6 +14,7 @@
 #include "kelp/mouse.h"
 #include "platform/display.h"
 #include "platform/dos_services.h"
+#include "platform/input_devices.h"
 #include "platform/trace.h"
 
 int16_t ScreenMaxX = 0;
@@ -99,6 +100,26 @@ void ColorSetAllow256(bool allow) { GraphDevice().Allow256Colors = allow; }
 
 void KelpSetImageRestoreAll(void (*restore_all)()) { Lifecycle().restore_all_images = restore_all; }
 
+bool GraphApplyResize() {
+  DisplayBackend* display = DisplayCurrent();
+  int width = 0, height = 0;
+  if (!GraphDevice().GraphIsOpen || !display || !display->TakeResize(&width, &height)) return false;
+  if (!bgi::resizescreen(width, height)) return false;
+  GraphDevice().FollowedWidth = width, GraphDevice().FollowedHeight = height;
+  ScreenMaxX = static_cast<int16_t>(bgi::getmaxx());
+  ScreenMaxY = static_cast<int16_t>(bgi::getmaxy());
+  CursorX = std::min<int>(CursorX, ScreenMaxX);
+  CursorY = std::min<int>(CursorY, ScreenMaxY);
+  const int range = std::max({kMouseRangeBgi, ScreenMaxX + 1, ScreenMaxY + 1});
+  MouseSetRange(range);
+  if (MouseIsInitialized()) {
+    MouseDriverSetRangeX(0, range);
+    MouseDriverSetRangeY(0, range);
+  }
+  ScreenReset();
+  return true;
+}
+
 void GraphInit() {
   GraphDeviceStruct& g = GraphDevice();
   if (g.GraphIsOpen) return;
@@ -132,11 +153,14 @@ void GraphInit() {
     if (DisplayFillingScreen(kAutoBaseWidth, kAutoBaseHeight, &filling)) {
       screen_w = filling.width, screen_h = filling.height;
       g.ScreenFactor = filling.factor;
+      if (g.FollowedWidth > 0) screen_w = g.FollowedWidth, screen_h = g.FollowedHeight;
     }
   }
   bgi::setscreensize(screen_w, screen_h);
   bgi::initgraph(&driver, &mode, g.DriverPath);
   if (bgi::graphresult() != bgi::grOk) KelpFatal("Graphics System Error: can not intialize.");
+  // A screen that fills the desktop follows the window's size.
+  if (DisplayBackend* display = DisplayCurrent()) display->FollowWindowSize(g.ScreenWidthChoice == kScreenSizeAuto && screen_w > 0 ? g.ScreenFactor : 0);
   g.GraphMode = mode;
 
   g.ColorCount = bgi::getmaxcolor() + 1;

@@ -40,6 +40,9 @@ struct GraphDeviceStruct {
   // one that fills the desktop, else its width and height.
   int ScreenWidthChoice = 0, ScreenHeightChoice = 0;
   int ScreenFactor = 1;  // the window's whole scale factor of a screen that fills the desktop
+  // The size a screen that fills the desktop was last given by the window
+  // (0: none yet): graphics opened again (after a DOS shell) keeps it.
+  int FollowedWidth = 0, FollowedHeight = 0;
 };
 
 // GraphSetScreenSize's width for a screen that fills the desktop.
@@ -66,6 +69,13 @@ void GraphSetDriver(int driver);
 void GraphSetScreenSize(int width, int height);
 // "Allow256Colors".
 void ColorSetAllow256(bool allow);
+
+// Takes a change of the screen's size that the window asked for (a screen
+// that fills the desktop follows the window's size): the screen is resized
+// and cleared, ScreenMaxX and ScreenMaxY, the cursor and the mouse's range
+// follow.  False when none was asked for.  The caller lays its windows out
+// again and redraws them.
+bool GraphApplyResize();
 
 void GraphInit();
 void GraphClose();

@@ -114,6 +114,10 @@ int installuserdriver(const char* name, int (*detect)());
 constexpr int kScreenSizeMin = 200;
 constexpr int kScreenSizeMax = 4096;
 void setscreensize(int width, int height);
+// Our addition: the open screen becomes width x height pixels (sizes as
+// setscreensize takes them), cleared, with the drawing state reset and the
+// palette kept; false when graphics is closed or the size is refused.
+bool resizescreen(int width, int height);
 
 int getmaxx();
 int getmaxy();

@@ -237,6 +237,21 @@ void setscreensize(int width, int height) {
   d.screen_height = valid ? height : 0;
 }
 
+bool resizescreen(int width, int height) {
+  DeviceState& d = Device();
+  if (!d.open || width < kScreenSizeMin || height < kScreenSizeMin || width > kScreenSizeMax ||
+      height > kScreenSizeMax)
+    return false;
+  const auto palette = d.fb.palette;
+  const uint64_t generation = d.fb.generation;
+  d.fb = Framebuffer(width, height);
+  d.fb.palette = palette;
+  d.fb.generation = generation + 1;
+  ResetDrawingState(d);
+  if (DisplayBackend* display = DisplayCurrent()) display->ScreenResized();
+  return true;
+}
+
 int getmaxx() { return Device().open ? Device().fb.width - 1 : 0; }
 int getmaxy() { return Device().open ? Device().fb.height - 1 : 0; }
 int getmaxcolor() { return Device().open ? Device().colours - 1 : 0; }

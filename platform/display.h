@@ -40,6 +40,14 @@ class DisplayBackend {
   virtual void WarpPointer(int /*x*/, int /*y*/) {}
   // The window's title; nothing where there is no window.
   virtual void SetTitle(const std::string& /*title*/) {}
+  // With `factor` > 0, a change of the window's size asks for a screen of
+  // the window's size divided by `factor` (TakeResize gives it); 0: the
+  // screen keeps its size and is scaled into the window.
+  virtual void FollowWindowSize(int /*factor*/) {}
+  // The screen size asked for since the last call, if any.
+  virtual bool TakeResize(int* /*width*/, int* /*height*/) { return false; }
+  // The framebuffer changed its size (the same object): shown at the new one.
+  virtual void ScreenResized() {}
 };
 
 std::unique_ptr<DisplayBackend> MakeWindowDisplay();

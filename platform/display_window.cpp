@@ -18,6 +18,11 @@ namespace {
 
 constexpr int kToneVolume = 2000;  // amplitude of the square wave, out of 32767
 constexpr int kAudioRate = 22050;
+// The screens a window's size may ask for: never smaller than the VGA
+// screen the menus are laid out for at least.
+constexpr int kFollowMinWidth = 640;
+constexpr int kFollowMinHeight = 480;
+constexpr int kFollowMaxSide = 4096;
 
 // The desktop without its panels (the whole desktop where the system does
 // not say); the video subsystem is open.
@@ -70,6 +75,23 @@ class WindowDisplay : public DisplayBackend {
 
   void SetTitle(const std::string& title) override {
     if (window_) SDL_SetWindowTitle(window_, title.c_str());
+  }
+
+  void FollowWindowSize(int factor) override { follow_factor_ = std::max(factor, 0); }
+
+  bool TakeResize(int* width, int* height) override {
+    if (!resize_pending_) return false;
+    resize_pending_ = false;
+    *width = resize_w_, *height = resize_h_;
+    return true;
+  }
+
+  void ScreenResized() override {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, fb_->width,
+                                 fb_->height);
+    SDL_RenderSetLogicalSize(renderer_, fb_->width, fb_->height);
+    stale_ = true;
   }
 
   void Refresh() override {
@@ -159,7 +181,10 @@ class WindowDisplay : public DisplayBackend {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       switch (e.type) {
-        case SDL_WINDOWEVENT: stale_ = true; break;
+        case SDL_WINDOWEVENT:
+          stale_ = true;
+          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) WindowSizeChanged(e.window.data1, e.window.data2);
+          break;
         case SDL_QUIT: Push({InputEvent::Kind::kQuit}); break;
         case SDL_MOUSEMOTION:
           if (pointer_.Motion(ClampX(e.motion.x), ClampY(e.motion.y), e.motion.timestamp))
@@ -189,6 +214,23 @@ class WindowDisplay : public DisplayBackend {
         default: break;
       }
     }
+  }
+
+  // A screen of the window's new size at the factor followed; a pointer
+  // movement where the pointer is wakes the program to take it.
+  void WindowSizeChanged(int w, int h) {
+    if (follow_factor_ <= 0) return;
+    int out_w = w, out_h = h;
+    if (renderer_) SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+    const int width = std::clamp(out_w / follow_factor_, kFollowMinWidth, kFollowMaxSide);
+    const int height = std::clamp(out_h / follow_factor_, kFollowMinHeight, kFollowMaxSide);
+    if (width == fb_->width && height == fb_->height) {
+      resize_pending_ = false;
+      return;
+    }
+    resize_pending_ = true;
+    resize_w_ = width, resize_h_ = height;
+    if (pointer_.x() >= 0) PushPointer(InputEvent::Kind::kPointerMove, pointer_.x(), pointer_.y(), 0);
   }
 
   // A key with a code of its own (Alt-X, Ctrl-A, F1 ...) is that key alone:
@@ -311,6 +353,9 @@ class WindowDisplay : public DisplayBackend {
   bool text_is_combination_ = false;  // the last key pressed had its own code
   std::deque<InputEvent> queue_;
   PointerBelief pointer_;  // the pointer's pixel as last reported or warped to
+  int follow_factor_ = 0;       // FollowWindowSize
+  bool resize_pending_ = false;  // a screen of resize_w_ x resize_h_ is asked for
+  int resize_w_ = 0, resize_h_ = 0;
 };
 
 }  // namespace

@@ -13,27 +13,6 @@ bool InsideSegment(DrawPoint a, DrawPoint b, DrawPoint p) {
   return p.y == a.y && p.x > std::min(a.x, b.x) && p.x < std::max(a.x, b.x);
 }
 
-bool DotAt(const DrawGenericStruct* objects, DrawPoint p) {
-  for (const DrawGenericStruct* o = objects; o; o = o->next) {
-    if (o->kind != kKindConnection) continue;
-    const auto& dot = static_cast<const DrawConnectionStruct&>(*o);
-    if (dot.x == p.x && dot.y == p.y) return true;
-  }
-  return false;
-}
-
-// Whether a segment of another wire runs across `end`'s segment (end, next)
-// with `end` inside it.
-bool CrossedInside(const DrawGenericStruct* objects, const DrawPolylineStruct& wire, DrawPoint end, DrawPoint next) {
-  for (const DrawGenericStruct* o = objects; o; o = o->next) {
-    if (o == &wire || !IsWire(*o)) continue;
-    const std::vector<DrawPoint>& p = static_cast<const DrawPolylineStruct&>(*o).points;
-    for (size_t i = 0; i + 1 < p.size(); ++i)
-      if (Vertical(p[i], p[i + 1]) != Vertical(end, next) && InsideSegment(p[i], p[i + 1], end)) return true;
-  }
-  return false;
-}
-
 // The ends of one wire at `at`, as WireEndsAt counts them.
 int EndsOfWireAt(const DrawPolylineStruct& wire, DrawPoint at) {
   const std::vector<DrawPoint>& p = wire.points;
@@ -55,11 +34,27 @@ std::vector<DrawPoint> JunctionsForWire(const DrawGenericStruct* objects, const 
   std::vector<DrawPoint> out;
   const std::vector<DrawPoint>& p = wire.points;
   if (p.size() < 2 || wire.layer != kLayerWire) return out;
-  const DrawPoint ends[2][2] = {{p.front(), p[1]}, {p.back(), p[p.size() - 2]}};
-  for (const auto& e : ends) {
-    if (std::find(out.begin(), out.end(), e[0]) != out.end()) continue;
-    if (CrossedInside(objects, wire, e[0], e[1]) && !DotAt(objects, e[0])) out.push_back(e[0]);
+  // Both ends in one pass over the list: a large drawing is not in the
+  // processor's caches, and each object is fetched once.
+  const DrawPoint end[2] = {p.front(), p.back()};
+  const bool vertical[2] = {Vertical(p[0], p[1]), Vertical(p.back(), p[p.size() - 2])};
+  const int ends = end[0] == end[1] ? 1 : 2;
+  bool crossed[2] = {false, false}, dotted[2] = {false, false};
+  for (const DrawGenericStruct* o = objects; o; o = o->next) {
+    if (o->kind == kKindConnection) {
+      const auto& dot = static_cast<const DrawConnectionStruct&>(*o);
+      for (int e = 0; e < ends; ++e) dotted[e] |= dot.x == end[e].x && dot.y == end[e].y;
+      continue;
+    }
+    if (o == &wire || !IsWire(*o)) continue;
+    const std::vector<DrawPoint>& q = static_cast<const DrawPolylineStruct&>(*o).points;
+    for (size_t i = 0; i + 1 < q.size(); ++i) {
+      const bool v = Vertical(q[i], q[i + 1]);
+      for (int e = 0; e < ends; ++e) crossed[e] |= v != vertical[e] && InsideSegment(q[i], q[i + 1], end[e]);
+    }
   }
+  for (int e = 0; e < ends; ++e)
+    if (crossed[e] && !dotted[e]) out.push_back(end[e]);
   return out;
 }
 

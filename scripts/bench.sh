@@ -10,6 +10,12 @@ echo "== drawing file: reader and writer against plain line read/write"
 
 echo "== editor: full window redraw at zoom factors 1 and 16, and the first redraw after an edit"
 "$bin/editor_redraw_bench" examples 100000
+echo "== editor: the same at a 1280x1024 screen (ScreenSize), at zoom factors 1 and 16"
+"$bin/editor_redraw_bench" --screen 1280x1024 examples 100000 1
+"$bin/editor_redraw_bench" --screen 1280x1024 examples 100000 16
+
+echo "== editor: the automatic junction dot search per wire end among 100,000 objects"
+"$bin/junctions_bench" 100000
 
 echo "== editor: nearest struct, rubber box of the whole sheet, delete and undelete one struct"
 "$bin/modify_pick_bench" examples 100000

@@ -12,10 +12,12 @@
 #include "kelp/windows.h"
 #include "platform/dos_services.h"
 
-inline void BenchHeadlessEditor() {
+// `width` x `height`: a screen of that size instead of the driver's 1024x768.
+inline void BenchHeadlessEditor(int width = 0, int height = 0) {
   setenv("KELP_DISPLAY", "headless", 1);
   GraphSetUserDriver("ZANVGA16.2");
   GraphSetDriver(GraphDriverUser);
+  GraphSetScreenSize(width, height);
   KelpResume();
   const int saved_stdout = GraphDevice().SavedStdout;
   GraphDevice().SavedStdout = -1;

@@ -4,7 +4,9 @@
 // the clock and of processor time.  Redraws while nothing is edited (a pan,
 // a zoom) use the reach of the objects that the first one found; the first
 // redraw after an edit finds it again, and is timed apart.
-//   editor_redraw_bench EXAMPLES_DIR [OBJECTS [ZOOM [edited]]]
+//   editor_redraw_bench [--screen WIDTHxHEIGHT] EXAMPLES_DIR [OBJECTS [ZOOM [edited]]]
+// --screen times a screen of that size instead (1280x1024: the size a
+// ScreenSize line may give).
 // With ZOOM (1 or 16) only that zoom factor is timed, many times over, for
 // a profiler to watch; with "edited" only the first redraws after an edit.
 #include <unistd.h>
@@ -121,8 +123,17 @@ void ReportGrid(const char* name, DrawingWindowStruct& d, int repeats) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  int screen_w = 0, screen_h = 0;
+  if (argc > 2 && std::string(argv[1]) == "--screen") {
+    if (std::sscanf(argv[2], "%dx%d", &screen_w, &screen_h) != 2) {
+      std::fprintf(stderr, "editor_redraw_bench: --screen wants WIDTHxHEIGHT\n");
+      return 2;
+    }
+    argv += 2;
+    argc -= 2;
+  }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: editor_redraw_bench EXAMPLES_DIR [OBJECTS [ZOOM [edited]]]\n");
+    std::fprintf(stderr, "usage: editor_redraw_bench [--screen WIDTHxHEIGHT] EXAMPLES_DIR [OBJECTS [ZOOM [edited]]]\n");
     return 2;
   }
   const long count = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 100000;
@@ -136,7 +147,7 @@ int main(int argc, char** argv) {
     std::perror(argv[1]);
     return 2;
   }
-  BenchHeadlessEditor();
+  BenchHeadlessEditor(screen_w, screen_h);
   EditorLoadLibraries("parts,logic");
 
   std::FILE* file = std::fopen("circuit.ZDL", "r");

@@ -111,6 +111,34 @@ TEST(ZandelUndo, EveryKindOfCommandUndoneGivesTheSavedFileBack) {
   }
 }
 
+// After each kind of command, its undo and its redo, the screen is what a
+// full redraw of the same drawing shows: no fragment stays behind.
+TEST(ZandelRepaint, EveryKindOfCommandUndoneAndRedoneLeavesWhatARedrawShows) {
+  const char* const kCompare = "move 630 470\nsnapshot after.png\nkey v\nmove 630 470\nsnapshot redrawn.png\n";
+  std::vector<CommandCase> cases = CommandCases();
+  // Parts placed over what is drawn already: on the wire, across the text.
+  cases.push_back({"place part on the wire", "", "key f\ntype R\nkey Enter\nclick 160 207\n" + Click(2000, 1280) +
+                                                     "key n\nkey n\n"});
+  cases.push_back({"place part on the text", "", "key f\ntype R\nkey Enter\nclick 160 207\n" + Click(2000, 1000) +
+                                                     "key n\nkey n\n"});
+  // With the grid's dots too, which a repair must put back as well.
+  for (const char* config : {"", "Mouse TRUE\nLibraries \"parts,logic\"\nShowGrid TRUE\n"}) {
+    for (const CommandCase& c : cases) {
+      const std::pair<const char*, std::string> steps[] = {
+          {"done", c.before + c.command}, {"undone", c.before + c.command + kUndo},
+          {"redone", c.before + c.command + kUndo + kRedo}};
+      for (const auto& [step, script] : steps) {
+        TempDir dir;
+        if (*config) WriteFile("Zandel.cfg", config);
+        const ZandelRun run = RunOnFixture(script + kCompare);
+        ASSERT_EQ(run.status, kScriptExhausted) << c.name << " " << step << run.errors;
+        EXPECT_TRUE(SameImage(LoadSnapshot("after.png"), LoadSnapshot("redrawn.png")))
+            << c.name << " " << step << " " << config;
+      }
+    }
+  }
+}
+
 // 150 commands drawn at random (dots, wires, texts added; dots moved and
 // deleted), each of which changes the drawing, then 150 undos: the saved
 // file is the one saved before them, and every undo had a step to take.
