@@ -232,8 +232,12 @@ DrawTextStruct* PickText() {
   std::string answer;
   if (!EditorAskString(kTextQuestion, "", kTextAnswerMax, &answer)) return nullptr;
   int orientation = 0, x = -1, y = -1;
-  if (!PlaceText(answer.c_str(), &orientation, size, &x, &y, 0) || Editor().current != picking_in) return nullptr;
+  const uint8_t layer = static_cast<uint8_t>(Editor().current->layers.active_layer);
+  const bool above = ZandelOptions().NetNamesAbove && layer == kLayerNetNam;
+  if (!PlaceText(answer.c_str(), &orientation, size, &x, &y, 0, above) || Editor().current != picking_in)
+    return nullptr;
   auto* text = new DrawTextStruct;
+  text->placement = above ? kTextAbove : kTextCentred;
   text->size = static_cast<int16_t>(std::max(size, 1));
   text->orientation = static_cast<int16_t>(orientation);
   text->x = ToCoordinate(x);

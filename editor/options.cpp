@@ -78,6 +78,7 @@ std::array<ConfigOptionStruct, kZandelAddedOptionCount> ZandelAddedOptionTable(Z
       ConfigOptionStruct{"ScreenSize", &o.ScreenSize, CONFIG_STRING},
       ConfigOptionStruct{"SaveWithoutAsking", &o.SaveWithoutAsking, CONFIG_BOOLEAN},
       ConfigOptionStruct{"AutoJunctions", &o.AutoJunctions, CONFIG_BOOLEAN},
+      ConfigOptionStruct{"NetNamesAbove", &o.NetNamesAbove, CONFIG_BOOLEAN},
   }};
 }
 

@@ -76,6 +76,9 @@ struct ZandelOptionsStruct {
   // dot there; deleting a wire takes away the dots it leaves joining fewer
   // than three ends.
   int16_t AutoJunctions = 0;
+  // A new text on the net name layer is placed with its anchor on the wire
+  // and its characters above it (beside it on a vertical wire).
+  int16_t NetNamesAbove = 0;
   std::string BGIDriverPath;
   std::string SaveBackPath;
   std::string SVGANameMode;
@@ -91,7 +94,7 @@ ZandelOptionsStruct& ZandelOptions();
 std::array<ConfigOptionStruct, kZandelOptionCount> ZandelOptionTable(ZandelOptionsStruct& options);
 
 // Options this editor adds to the designed 47, read from the same file.
-constexpr int kZandelAddedOptionCount = 12;
+constexpr int kZandelAddedOptionCount = 13;
 std::array<ConfigOptionStruct, kZandelAddedOptionCount> ZandelAddedOptionTable(ZandelOptionsStruct& options);
 // Both tables, the designed one first: what Zandel.cfg is read with.
 std::vector<ConfigOptionStruct> ZandelConfigTable(ZandelOptionsStruct& options);

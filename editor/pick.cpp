@@ -46,6 +46,13 @@ TextExtentStruct TextExtentWith(const TextCellStruct& cell, const DrawTextStruct
   const long long length = static_cast<long long>(text.text.size()) * cell.width;
   int across = static_cast<int>(std::min<long long>(length, kPlacedCoordinateMax)), down = cell.height;
   if (text.orientation != kTextHorizontal) std::swap(across, down);
+  if (text.placement == kTextAbove) {
+    // As DrawTextAbove: the cells end the screen's gap from the anchor.
+    const int gap = std::max(PixelsToDrawingUnits(kTextAboveGapPixels), 1);
+    if (text.orientation == kTextVertical)
+      return TextExtentStruct{text.x - gap - across, text.y - down / 2, text.x, text.y + down / 2};
+    return TextExtentStruct{text.x - across / 2, text.y - gap - down, text.x + across / 2, text.y};
+  }
   return TextExtentStruct{text.x - across / 2, text.y - down / 2, text.x + across / 2, text.y + down / 2};
 }
 

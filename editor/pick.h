@@ -21,7 +21,8 @@ struct BoxCornersStruct {
 };
 
 // A text's extent in drawing units as the screen shows a size-1 text at
-// the current zoom, centred on its position.
+// the current zoom, centred on its position, or for a text placed above its
+// position, from there to the far edge of its cells.
 struct TextExtentStruct {
   int left = 0, top = 0, right = 0, bottom = 0;
 };

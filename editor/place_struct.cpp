@@ -246,7 +246,8 @@ int PlaceStruct(DrawGenericStruct* item, const BoxCornersStruct& corners) {
         MoveCursorToDrawing(t->x, t->y);
         int orientation = t->orientation, x = t->x, y = t->y;
         const DrawingWindowStruct* const placing_in = Editor().current;
-        placed = PlaceText(t->text.c_str(), &orientation, t->size, &x, &y, PlaceScreenCentre);
+        placed = PlaceText(t->text.c_str(), &orientation, t->size, &x, &y, PlaceScreenCentre,
+                           t->placement == kTextAbove);
         if (Editor().current != placing_in) placed = 0;  // given up, as a pick is
         if (placed) {
           t->x = static_cast<int16_t>(x), t->y = static_cast<int16_t>(y);

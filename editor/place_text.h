@@ -12,7 +12,10 @@ constexpr const char* kPlaceTextMessage = "Place \"%s\":";
 // "Horizonal?" is asked at `query_position` (the QueryYesNo placement hint; 0 the default).
 // An earlier position (x, y both >= 0) moves the cursor there first. Returns 1 when placed
 // (x, y: the snapped point, orientation 0 horizontal / 1 vertical), 0 otherwise (nothing changed).
-int PlaceText(const char* text, int* orientation, int size, int* x, int* y, int query_position);
+// `above`: the text is placed above its point (kTextAbove); the box stands
+// where its characters will, the cross hair on the point.
+int PlaceText(const char* text, int* orientation, int size, int* x, int* y, int query_position,
+              bool above = false);
 
 // Half-width and half-height in pixels of the box cursor that stands for
 // `text` of `size` in the current view (vertical text: the box turned).

@@ -189,6 +189,12 @@ int ScreenSink::PinTextGap(int drawing_units) {
   return PixelsToDrawing(pixels);
 }
 
+int ScreenSink::TextAboveGap() {
+  // Two pixels, and at least a drawing unit where a pixel is less than one
+  // (zoomed in), so that the characters never touch the wire.
+  return std::max(PixelsToDrawing(kTextAboveGapPixels), 1);
+}
+
 void SetMarkedStruct(const DrawGenericStruct* object) { Marked() = object; }
 const DrawGenericStruct* MarkedStruct() { return Marked(); }
 

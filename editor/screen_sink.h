@@ -19,6 +19,8 @@ enum ScreenWriteMode : int { kScreenCopy = 0, kScreenXor = 1 };
 
 // Radius in pixels of the mark at a pin's outer end.
 constexpr int kPinEndMarkRadius = 3;
+// Pixels between a wire and a net name placed above it.
+constexpr int kTextAboveGapPixels = 2;
 // The graphics layer's colour of the automatic box's body and pins.
 constexpr int kAutoBoxScreenColour = 9;
 // Screen text is drawn this much larger than its size (the toolkit's terms).
@@ -58,6 +60,7 @@ class ScreenSink : public DrawingSink {
   bool SetLineThickness(int width) override;
   void MarkPinEnd(int x, int y) override;
   int PinTextGap(int drawing_units) override;
+  int TextAboveGap() override;
 
   // The object being drawn is the marked one: layer colours give way to
   // the highlight colour.

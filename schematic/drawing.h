@@ -95,7 +95,16 @@ struct DrawConnectionStruct : DrawGenericStruct {
   bool operator==(const DrawConnectionStruct&) const = default;
 };
 
-// Kind 2: a free text, drawn centred both ways on (x, y).
+// Where a text's characters stand from its (x, y).  Above: the anchor stays
+// where the net list looks for it, on the wire, and the characters sit
+// just above it (left of it for a vertical text) instead of through it.
+enum TextPlacement : uint8_t {
+  kTextCentred = 0,
+  kTextAbove = 1,
+};
+
+// Kind 2: a free text, drawn centred both ways on (x, y), or placed as
+// `placement` says.
 struct DrawTextStruct : DrawGenericStruct {
   DrawTextStruct() : DrawGenericStruct(kKindText) {}
   uint8_t layer = kLayerNotes;
@@ -104,6 +113,7 @@ struct DrawTextStruct : DrawGenericStruct {
   int16_t orientation = 0;  // 0 horizontal, 1 vertical
   std::string text;
   uint8_t name_scope = kNameLocal;  // a NetNameScope; kept for texts of any layer
+  uint8_t placement = kTextCentred; // a TextPlacement; kept for texts of any layer
   bool operator==(const DrawTextStruct&) const = default;
 };
 

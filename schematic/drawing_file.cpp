@@ -40,6 +40,12 @@ constexpr char kNoConnectLetter = 'N';
 // The first character of a probe line ("W NAME", after the records): a net
 // or current the waveform window shows.  No record letter either.
 constexpr char kProbeLetter = 'W';
+// The first character of a text's placement line ("J above", after the
+// text's record and its M line): no record letter either, so that readers
+// that know only the records skip it and draw the text centred, where its
+// anchor is.  A word this reader does not know is skipped the same way.
+constexpr char kPlacementLetter = 'J';
+constexpr std::string_view kAboveWord = "above";
 // Characters of a probe name kept; a longer one is no net or current name.
 constexpr size_t kProbeNameMax = 64;
 // Probes kept of one drawing: a waveform window shows a handful.
@@ -381,6 +387,9 @@ DrawingReadResult ReadDrawingBody(LineReader& lines, DrawGenericStruct** objects
   DrawSheetStruct* sheet_owner = nullptr;
   DrawTextStruct* text_owner = nullptr;
   int text_line = 0;  // the first line of text_owner's record
+  // The text of the last record, for its placement line, which may follow
+  // its M line.
+  DrawTextStruct* placed_text = nullptr;
   std::string sheet_scope;
   auto bad_hierarchy_line = [&] {
     if (result.bad_hierarchy_line == 0) result.bad_hierarchy_line = lines.line_number();
@@ -427,9 +436,18 @@ DrawingReadResult ReadDrawingBody(LineReader& lines, DrawGenericStruct** objects
       }
       continue;
     }
+    if (line[0] == kPlacementLetter) {
+      std::string_view word = line.substr(1);
+      while (!word.empty() && (word.front() == ' ' || word.front() == '\t')) word.remove_prefix(1);
+      while (!word.empty() && (word.back() == ' ' || word.back() == '\t' || word.back() == '\r')) word.remove_suffix(1);
+      if (placed_text != nullptr && word == kAboveWord) placed_text->placement = kTextAbove;
+      placed_text = nullptr;
+      continue;
+    }
     if (line[0] == kSheetLetter) {
       field_owner = nullptr;
       text_owner = nullptr;
+      placed_text = nullptr;
       sheet_owner = ParseSheetLine(line.substr(1));
       sheet_scope.clear();
       if (sheet_owner == nullptr) {
@@ -479,6 +497,7 @@ DrawingReadResult ReadDrawingBody(LineReader& lines, DrawGenericStruct** objects
     field_owner = nullptr;
     sheet_owner = nullptr;
     text_owner = nullptr;
+    placed_text = nullptr;
     if (!owner_names.empty()) owner_names.clear();  // clearing an empty set still wipes its buckets
     int bad_line = 0;
     DrawGenericStruct* object = kind->parse(line.substr(1), lines, &bad_line);
@@ -493,7 +512,7 @@ DrawingReadResult ReadDrawingBody(LineReader& lines, DrawGenericStruct** objects
     tail = &object->next;
     if (object->kind == kKindLibItem) field_owner = static_cast<DrawLibItemStruct*>(object);
     if (object->kind == kKindText) {
-      text_owner = static_cast<DrawTextStruct*>(object);
+      text_owner = placed_text = static_cast<DrawTextStruct*>(object);
       text_line = lines.line_number() - 1;
     }
   }
@@ -563,8 +582,8 @@ size_t RecordRoom(const DrawGenericStruct& object) {
     case kKindPolyline:
       return kRecordLineRoom * (1 + static_cast<const DrawPolylineStruct&>(object).points.size());
     case kKindText:
-      // The record and its scope line ("M global").
-      return 2 * kRecordLineRoom + static_cast<const DrawTextStruct&>(object).text.size() + 1;
+      // The record, its scope line ("M global") and its placement line.
+      return 3 * kRecordLineRoom + static_cast<const DrawTextStruct&>(object).text.size() + 1;
     case kKindLibItem: {
       const auto& l = static_cast<const DrawLibItemStruct&>(object);
       size_t room = 3 * kRecordLineRoom + l.chip_name.size() + l.part_name.size() + 2 * kNoName.size() +
@@ -657,6 +676,12 @@ void PutRecord(TextCursor& out, const DrawGenericStruct& object) {
         std::string scope;
         AppendNameScopeLine(scope, t.name_scope);
         out.Text(scope);
+      }
+      if (t.placement == kTextAbove) {
+        out.Char(kPlacementLetter);
+        out.Char(' ');
+        out.Text(kAboveWord);
+        out.Char('\n');
       }
       break;
     }

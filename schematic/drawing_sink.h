@@ -80,6 +80,11 @@ class DrawingSink {
   // Smallest width of the automatic box in drawing units: 48 times the
   // width of "M".
   virtual int AutoBoxMinWidth() { return kAutoBoxMinWidth; }
+  // Drawing units between the wire and a net name placed above it (the
+  // characters' cell edge): two device units, so that even a text anchored
+  // between two device rows clears the wire; the screen keeps two pixels
+  // at every zoom.
+  virtual int TextAboveGap() { return 2 * 4; }
   // Whether a shape of the part being drawn whose points span (x1, y1) to
   // (x2, y2) can put anything on the medium: the corners of a rectangle, a
   // polygon's box, the centre of a circle or an arc reaching `radius`

@@ -60,9 +60,18 @@ void DrawStyledText(DrawingSink& sink, int x, int y, const std::string& text, in
   sink.SetTextStyle(kTextHorizontal, 1, kJustHCenter, kJustVCenter);
 }
 
+void DrawTextAbove(DrawingSink& sink, const DrawTextStruct& text) {
+  const int gap = sink.TextAboveGap();
+  if (text.orientation == kTextVertical)
+    DrawStyledText(sink, text.x - gap, text.y, text.text, text.orientation, text.size, kJustRight, kJustVCenter);
+  else
+    DrawStyledText(sink, text.x, text.y - gap, text.text, text.orientation, text.size, kJustHCenter, kJustBottom);
+}
+
 void DrawTextObject(const RenderContext& context, const DrawTextStruct& text) {
   if (!LayerShown(context, text.layer)) return;
   context.sink.UseLayer(text.layer, true);
+  if (text.placement == kTextAbove) return DrawTextAbove(context.sink, text);
   DrawStyledText(context.sink, text.x, text.y, text.text, text.orientation, text.size, kJustHCenter,
                  kJustVCenter);
 }

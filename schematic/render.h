@@ -52,9 +52,17 @@ constexpr int kNoConnectHalfSide = 12;
 // out.
 void DrawNoConnect(const RenderContext& context, const DrawNoConnectStruct& mark);
 
-// The text centred both ways on its position, then the style reset to
-// direction 0, size 1, centred, which later texts rely on.
+// The text centred both ways on its position (above it when so placed),
+// then the style reset to direction 0, size 1, centred, which later texts
+// rely on.
 void DrawTextObject(const RenderContext& context, const DrawTextStruct& text);
+
+// A text placed above its anchor (kTextAbove): a horizontal text centred
+// along x with the bottom of its cells the sink's TextAboveGap above y; a
+// vertical one centred along y with its cells' right edge that gap left of
+// x, where a vertical wire's name reads beside it.  Any orientation but
+// vertical counts as horizontal, as the sinks draw it.
+void DrawTextAbove(DrawingSink& sink, const DrawTextStruct& text);
 
 // Draws one text with the shared call pattern: style, MoveTo, Text, reset.
 void DrawStyledText(DrawingSink& sink, int x, int y, const std::string& text, int direction, int size,

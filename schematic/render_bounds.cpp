@@ -117,6 +117,10 @@ RenderBounds ComputeDefinitionBounds(const LibraryEntryStruct& entry, int auto_b
   return b;
 }
 
+// The reach across of a text placed above its anchor, halves of a cell: its
+// cell and the gap (two device units, less than half a cell) beyond it.
+constexpr int64_t kAboveReach = 3;
+
 bool FitsSixteenBits(int64_t v) {
   return v >= std::numeric_limits<int16_t>::min() && v <= std::numeric_limits<int16_t>::max();
 }
@@ -262,6 +266,13 @@ RenderBounds StructRenderBounds(const DrawGenericStruct& object, RenderBoundsCac
       b.y1 = b.y2 = text.y;
       const RenderTextAnchor anchor = CentredText(text.x, text.y, text.text, text.orientation);
       b.text_reach_x = anchor.reach_x, b.text_reach_y = anchor.reach_y;
+      if (text.placement == kTextAbove) {
+        // A whole cell and the gap on one side of the anchor, across the
+        // text: half a cell more than a centred text reaches (either axis
+        // for a direction that is neither).
+        if (text.orientation != kTextHorizontal) b.text_reach_x = std::max(b.text_reach_x, kAboveReach);
+        if (text.orientation != kTextVertical) b.text_reach_y = std::max(b.text_reach_y, kAboveReach);
+      }
       b.text_size = std::max<int>(text.size, 1);
       break;
     }

@@ -53,6 +53,7 @@ std::string Key(const DrawGenericStruct& object) {
       Put(key, text.y);
       Put(key, text.size);
       Put(key, text.orientation);
+      Put(key, text.placement);
       PutText(key, text.text);
       break;
     }

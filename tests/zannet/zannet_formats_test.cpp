@@ -5,6 +5,7 @@
 // standard output and in files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -79,6 +80,46 @@ TEST(ZannetSpice, NgspiceFindsTheHandValues) {
   const double mid = NgspiceResult(spice.out, "v(mid)"), f3db = NgspiceResult(spice.out, "f3db");
   EXPECT_NEAR(mid, 7.5, 0.075) << spice.out;                 // 10 V * 3k / (1k + 3k)
   EXPECT_NEAR(f3db, 1000.0, 10.0) << spice.out;              // 1 / (2 pi 1k 159.155n)
+}
+
+// Net names placed above their wires ("J above") are found by their
+// points as before: every net list is the one of the same drawing without
+// the flags.
+TEST(ZannetFormats, NamesAboveTheirWiresNameTheSameNets) {
+  TempDir dir;
+  CopySimLibrary();
+  const std::string centred = Circuit("159.155n");
+  std::string above;
+  for (size_t start = 0; start < centred.size();) {
+    const size_t end = centred.find('\n', start);
+    const std::string line = centred.substr(start, end - start + 1);
+    above += line;
+    if (line.rfind("T 11 ", 0) == 0) {
+      const size_t text_end = centred.find('\n', end + 1);
+      above += centred.substr(end + 1, text_end - end) + "J above\n";
+      start = text_end + 1;
+      continue;
+    }
+    start = end + 1;
+  }
+  ASSERT_EQ(std::count(above.begin(), above.end(), 'J'), 3);
+  const std::vector<std::vector<std::string>> formats = {{}, {"-f", "spice"}, {"-f", "kicad"}, {"-f", "bom"}};
+  for (const std::vector<std::string>& format : formats) {
+    std::string lists[2];
+    for (int flagged = 0; flagged < 2; ++flagged) {
+      WriteFile("sim.ZDL", flagged ? above : centred);
+      std::vector<std::string> args = format;
+      args.insert(args.end(), {"-o", "nets.txt", "sim.ZDL"});
+      const ProgramRun run = RunZannet(args);
+      ASSERT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(run.err, "");
+      lists[flagged] = ReadFile("nets.txt");
+    }
+    EXPECT_FALSE(lists[0].empty());
+    EXPECT_EQ(lists[1], lists[0]) << (format.empty() ? "classic" : format[1]);
+  }
+  // Named: the names reach the lists.
+  EXPECT_NE(ReadFile("nets.txt").find("MID"), std::string::npos);
 }
 
 TEST(ZannetSpice, AnUnknownModelIsWarnedAboutAndFailsInNgspice) {

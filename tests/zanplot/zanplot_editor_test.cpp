@@ -355,6 +355,39 @@ TEST_F(ZanplotEditorTest, CatchesAMissingLayerAndAMirroredPart) {
   }
 }
 
+// Every net name text of `text` placed above its point ("J above" after
+// its two lines).
+std::string NamesAbove(const std::string& text) {
+  std::istringstream in(text);
+  std::string out, line;
+  int after_name = -1;
+  while (std::getline(in, line)) {
+    out += line + "\n";
+    if (line.rfind("T 11 ", 0) == 0) after_name = 1;
+    else if (after_name > 0 && --after_name == 0) out += "J above\n", after_name = -1;
+  }
+  return out;
+}
+
+// Net names above their wires, horizontal and vertical, agree as every
+// text does; drawn centred instead, they do not.
+TEST_F(ZanplotEditorTest, NamesAboveTheirWiresAgreeWithTheEditorsScreen) {
+  TempDir dir;
+  for (const auto& entry : fs::directory_iterator(EXAMPLES_DIR))
+    if (entry.path().extension() == ".lib") fs::copy(entry.path(), entry.path().filename());
+  // One name turned vertical, so that one reads beside its point.
+  std::string circuit = Comparable(ReadFile(EXAMPLES_DIR "/circuit.ZDL"));
+  const size_t turned = circuit.find("T 11 1610 500  0");
+  ASSERT_NE(turned, std::string::npos);
+  circuit[turned + 15] = '1';
+  const std::string above = NamesAbove(circuit);
+  ASSERT_NE(above.find("D2\nJ above\n"), std::string::npos);
+  WriteFile("circuit.ZDL", circuit);
+  WriteFile("above.ZDL", above);
+  EXPECT_EQ(Differences("above.ZDL", "above.ZDL"), "");
+  EXPECT_NE(Differences("above.ZDL", "circuit.ZDL"), "");
+}
+
 }  // namespace
 
 // Fontconfig keeps the patterns of the fonts it found until the process
