@@ -117,9 +117,11 @@ TEST(ZannetFormats, NamesAboveTheirWiresNameTheSameNets) {
     }
     EXPECT_FALSE(lists[0].empty());
     EXPECT_EQ(lists[1], lists[0]) << (format.empty() ? "classic" : format[1]);
+    // The names reach the lists that carry them.
+    if (!format.empty() && format[1] != "bom") {
+      EXPECT_NE(lists[1].find("MID"), std::string::npos) << format[1];
+    }
   }
-  // Named: the names reach the lists.
-  EXPECT_NE(ReadFile("nets.txt").find("MID"), std::string::npos);
 }
 
 TEST(ZannetSpice, AnUnknownModelIsWarnedAboutAndFailsInNgspice) {
