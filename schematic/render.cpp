@@ -65,6 +65,7 @@ void DrawTextObject(const RenderContext& context, const DrawTextStruct& text) {
   context.sink.UseLayer(text.layer, true);
   DrawStyledText(context.sink, text.x, text.y, text.text, text.orientation, text.size, kJustHCenter,
                  kJustVCenter);
+  DrawNameScopeFrame(context, text);
 }
 
 void DrawStruct(const RenderContext& context, const DrawGenericStruct& object) {
@@ -83,6 +84,9 @@ void DrawStruct(const RenderContext& context, const DrawGenericStruct& object) {
       break;
     case kKindLibItem:
       DrawLibItem(context, static_cast<const DrawLibItemStruct&>(object));
+      break;
+    case kKindSheet:
+      DrawSheet(context, static_cast<const DrawSheetStruct&>(object));
       break;
     case kKindBoxRef:
       if (const DrawGenericStruct* target = static_cast<const DrawBoxRefStruct&>(object).object;
