@@ -1,3 +1,4 @@
+#include "editor/sheet_commands.h"
 #include "editor/file_commands.h"
 
 #include <unistd.h>
@@ -70,6 +71,7 @@ void CloseDrawing(DrawingWindowStruct* drawing) {
   const bool was_current = e.current == drawing;
   if (drawing->window >= 0) WindowDelete(drawing->window, false);
   UndoForget(drawing);
+  SheetViewForget(drawing);
   delete drawing;
   if (was_current) {
     e.current = nullptr;

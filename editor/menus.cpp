@@ -23,6 +23,7 @@
 #include "editor/options.h"
 #include "editor/part_placement.h"
 #include "editor/screen_sink.h"
+#include "editor/sheet_commands.h"
 #include "editor/status_commands.h"
 #include "editor/undo.h"
 #include "editor/view_commands.h"
@@ -94,7 +95,9 @@ std::vector<MenuRow>& MenuTable() {
       {"Draw", 18,
        {{"DrawLine", DrawLine}, {"DrawWire", DrawWire}, {"DrawBus", DrawBus}, {"DrawConnect", DrawConnect},
         {"DrawText", DrawText}, {"DrawLibItem", DrawLibItemCommand}, {"ChangeLayer", ChangeLayer},
-        {"TglOneColor", TglOneColor}, {"SetOneColor", SetOneColor}, {"DrawNoConnect", DrawNoConnect}},
+        {"TglOneColor", TglOneColor}, {"SetOneColor", SetOneColor}, {"DrawNoConnect", DrawNoConnect},
+        {"DrawSheet", DrawSheetCommand}, {"DrawPort", DrawPortCommand}, {"DrawGlobal", DrawGlobalCommand},
+        {"EnterSheet", EnterSheetCommand}, {"LeaveSheet", LeaveSheetCommand}},
        Guard::kCurrentDrawing, ViewportKind::kDrawingWindow, false, ResultUse::kLinkObject, false},
       {"Modify", 19,
        {{"ModifyMove", ModifyMove}, {"ModifyCopy", ModifyCopy}, {"EditLibItem", EditLibItem}, {"ModifyDelete", ModifyDelete},
