@@ -107,4 +107,19 @@ TEST(ZandelSheet, RefusalsAndNewChild) {
   EXPECT_EQ(LinesStarting(ReadAll("top.ZDL"), "S ").size(), 1u);
 }
 
+// The pins follow the child's ports the next time the sheet is drawn: a
+// new port gets a pin, a pin whose port left is kept, flagged, with a
+// message naming both; the saved drawing keeps every pin.
+TEST(ZandelSheet, PinsFollowTheChildsPorts) {
+  TempDir dir;
+  // A record first: a line after "LIBS:" that is none would begin a layer section.
+  WriteFile("top.ZDL", std::string(kEmpty) + "T 10 0 0 0\nx\nS 400 400 800 800 CH1 child.ZDL\ns A 400 464\ns B 400 528\n");
+  WriteFile("child.ZDL", std::string(kEmpty) + "T 11 100 100 0\nA\nM port\nT 11 100 300 0\nC\nM port\n");
+  const ZandelRun run = RunZandel({"top.ZDL"}, ZandelSetup{std::string(kPlaceWindow) + "key c\n" + kSave});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, TraceQuery("Sheet CH1: pin C added; port B gone, its pin flagged", "Continue")).size(), 1u);
+  EXPECT_EQ(LinesStarting(ReadAll("top.ZDL"), "s "),
+            (std::vector<std::string>{"s A 400  464 ", "s B 400  528 ", "s C 400  592 "}));
+}
+
 }  // namespace
