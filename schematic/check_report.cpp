@@ -38,6 +38,7 @@ constexpr CodeRow kCodes[] = {
     {CheckCode::kSheetPinNoPort, "SHEETPIN", E}, {CheckCode::kPortNoPin, "PORTPIN", W},
     {CheckCode::kSheetFile, "SHEETFILE", E},   {CheckCode::kSheetLoop, "SHEETLOOP", E},
     {CheckCode::kGlobalPort, "GLOBALPORT", E}, {CheckCode::kSheetName, "SHEETNAME", E},
+    {CheckCode::kPortTwice, "PORTTWICE", W},
 };
 static_assert(sizeof kCodes / sizeof kCodes[0] == kCheckCodeCount, "a row for every code");
 

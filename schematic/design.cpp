@@ -59,6 +59,12 @@ class Loader {
     design_.problems.push_back(DesignProblemStruct{kind, error, drawing.name, line, message, &drawing, object});
   }
 
+  // A warning that names its drawing and line itself.
+  void Warn(const DesignDrawingStruct& drawing, int line, const std::string& message) {
+    design_.problems.push_back(
+        DesignProblemStruct{DesignProblemKind::kChildDamaged, false, drawing.name, line, message, &drawing, nullptr});
+  }
+
   // Indexes a drawing's sheets and lines, and reports its repeated
   // instance names, ports and part identities.
   void Index(DesignDrawingStruct& drawing, const std::vector<std::pair<const DrawGenericStruct*, int>>& lines) {
@@ -66,7 +72,7 @@ class Loader {
     std::set<std::string> instances;
     std::map<std::string, const DrawTextStruct*> ports;
     std::set<uint32_t> ids;
-    for (const DrawGenericStruct* o = drawing.objects; o; o = o->next) {
+    for (DrawGenericStruct* o = drawing.objects; o; o = o->next) {
       if (o->kind == kKindSheet) {
         const auto* sheet = static_cast<const DrawSheetStruct*>(o);
         if (!instances.insert(sheet->instance).second) {
@@ -76,11 +82,15 @@ class Loader {
         }
         drawing.sheets.push_back(sheet);
       } else if (o->kind == kKindLibItem) {
-        const auto* item = static_cast<const DrawLibItemStruct*>(o);
-        if (item->id != 0 && !ids.insert(item->id).second)
+        auto* item = static_cast<DrawLibItemStruct*>(o);
+        if (item->id != 0 && !ids.insert(item->id).second) {
+          // A copy of a part that kept its identity: it is the first's no
+          // more, and has none until it is given one.
           Problem(DesignProblemKind::kRepeatedId, false, drawing, 0,
                   "part identity " + std::to_string(item->id) + " is on two parts (" + item->part_name +
                       "); the second keeps its own reference");
+          item->id = 0;
+        }
       }
     }
     for (const DrawTextStruct* port : DrawingPorts(drawing.objects)) {
@@ -151,9 +161,12 @@ class Loader {
     }
     if (result.status != DrawingReadStatus::kOk)
       Problem(DesignProblemKind::kChildDamaged, true, *child, result.line, OutputReadMessage(result));
+    // The warnings a drawing read alone gets, of each child too.
+    const std::string layer_warning = LayerSectionWarning(result, child->name);
+    if (!layer_warning.empty()) Warn(*child, result.unended_layer_section, layer_warning);
+    for (const std::string& field_warning : FieldLineWarnings(result, child->name)) Warn(*child, 0, field_warning);
     const std::string sheet_warning = HierarchyLineWarning(result, child->name);
-    if (!sheet_warning.empty())
-      Problem(DesignProblemKind::kChildDamaged, false, *child, result.bad_hierarchy_line, sheet_warning);
+    if (!sheet_warning.empty()) Warn(*child, result.bad_hierarchy_line, sheet_warning);
     Index(*child, result.design_lines);
     design_.drawings.push_back(std::move(child));
     return static_cast<int>(design_.drawings.size() - 1);

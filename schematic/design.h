@@ -61,7 +61,7 @@ enum class DesignProblemKind {
   kChildMissing,    // no file of that name
   kChildNotRegular,  // a folder, a FIFO, a device
   kChildUnreadable,  // cannot be opened, or not a drawing file
-  kChildDamaged,    // a record error; what was before it is used
+  kChildDamaged,    // a record error (what was before it is used), or a warning of its read
   kBadSheetPath,    // absolute, with "..", or out of the design's folder
   kRecursion,       // the drawing contains itself
   kTooDeep,         // more than kDesignDepthMax levels
@@ -98,7 +98,8 @@ using DesignReadHook = std::function<DrawingReadResult(std::FILE* file, const st
                                                        DrawGenericStruct** objects, LayerTableStruct* layers)>;
 
 // Loads the design whose top drawing `top_objects` (read from `top_path`,
-// lent: the design does not free it) is.  Children are read with `read`
+// lent: the design does not free it) is.  Of two parts of one drawing with
+// one identity, the second loses it (in memory), with a warning.  Children are read with `read`
 // (ReadDrawing without libraries when not set).
 DesignStruct LoadDesign(const std::string& top_path, DrawGenericStruct* top_objects,
                         const std::vector<std::pair<const DrawGenericStruct*, int>>& top_lines,

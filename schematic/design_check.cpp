@@ -27,8 +27,8 @@ CheckCode CodeOfProblem(DesignProblemKind kind) {
     case DesignProblemKind::kRecursion:
     case DesignProblemKind::kTooDeep:
     case DesignProblemKind::kTooManyInstances: return CheckCode::kSheetLoop;
-    case DesignProblemKind::kRepeatedInstance:
-    case DesignProblemKind::kRepeatedPort: return CheckCode::kSheetName;
+    case DesignProblemKind::kRepeatedInstance: return CheckCode::kSheetName;
+    case DesignProblemKind::kRepeatedPort: return CheckCode::kPortTwice;
     case DesignProblemKind::kRepeatedId: return CheckCode::kNameTwice;
     default: return CheckCode::kSheetFile;
   }

@@ -5,8 +5,9 @@
 // the design: sheet pins without ports (SHEETPIN), ports without sheet pins
 // (PORTPIN), sheets whose files cannot be followed (SHEETFILE), sheets
 // that contain themselves or a design too deep or too large (SHEETLOOP),
-// global names used as port names (GLOBALPORT), repeated instance or port
-// names (SHEETNAME), and references repeated across instances (DUPNAME).
+// global names used as port names (GLOBALPORT), repeated instance names
+// (SHEETNAME) or port names (PORTTWICE), and references repeated across
+// instances (DUPNAME).
 #pragma once
 
 #include <string>

@@ -72,9 +72,41 @@ void FindDrawingNets(DrawingNets& nets, const DesignDrawingStruct& drawing, cons
       const int cn = nets.circuit.net_of_pin[p];
       if (cn >= 0 && nets.graph_net_of_circuit_net[cn] < 0) nets.graph_net_of_circuit_net[cn] = static_cast<int>(n);
     }
+  // The pins of every sheet, by x, each looked for under the segments
+  // that reach its x: a drawing of many sheets is not searched whole for
+  // each pin.
+  struct PinAt {
+    int x, y;
+    int* net;
+  };
+  std::vector<PinAt> pins;
+  for (const DrawSheetStruct* sheet : drawing.sheets) nets.sheet_pin_nets[sheet].assign(sheet->pins.size(), -1);
+  std::vector<int> first_polyline;
   for (const DrawSheetStruct* sheet : drawing.sheets) {
-    std::vector<int>& pins = nets.sheet_pin_nets[sheet];
-    for (const DrawSheetPinStruct& pin : sheet->pins) pins.push_back(NetAt(nets.graph, PlacedPoint{pin.x, pin.y}, snap));
+    std::vector<int>& found = nets.sheet_pin_nets[sheet];
+    for (size_t k = 0; k < sheet->pins.size(); ++k) pins.push_back(PinAt{sheet->pins[k].x, sheet->pins[k].y, &found[k]});
+  }
+  std::sort(pins.begin(), pins.end(), [](const PinAt& a, const PinAt& b) { return a.x < b.x; });
+  first_polyline.assign(pins.size(), -1);
+  const int reach = snap > 0 ? snap : 1;
+  for (size_t l = 0; l < nets.graph.polylines.size() && !pins.empty(); ++l) {
+    const auto& points = nets.graph.polylines[l]->points;
+    for (size_t k = 0; k < points.size(); ++k) {
+      const DrawPoint a = points[k], b = points[k + 1 < points.size() ? k + 1 : k];
+      const int low = std::min(a.x, b.x) - reach + 1, high = std::max(a.x, b.x) + reach - 1;
+      auto it = std::lower_bound(pins.begin(), pins.end(), low, [](const PinAt& p, int x) { return p.x < x; });
+      for (; it != pins.end() && it->x <= high; ++it) {
+        const size_t i = static_cast<size_t>(it - pins.begin());
+        if (first_polyline[i] >= 0) continue;
+        const PlacedPoint at{static_cast<int16_t>(it->x), static_cast<int16_t>(it->y)};
+        const bool on = points.size() == 1 ? (a.x == at.x && a.y == at.y)
+                                           : k + 1 < points.size() &&
+                                                 PointOnSegment(at, PlacedPoint{a.x, a.y}, PlacedPoint{b.x, b.y}, reach);
+        if (!on) continue;
+        first_polyline[i] = static_cast<int>(l);
+        *it->net = nets.graph.net_of_polyline[l];
+      }
+    }
   }
   for (const CircuitNamingStruct& naming : nets.circuit.namings) {
     if (!naming.by_text) continue;
@@ -171,7 +203,7 @@ DesignCircuitStruct BuildDesignCircuit(const DesignStruct& design, const Library
   std::unordered_map<size_t, int> design_net;
   auto net_of = [&](size_t i, int cn) -> int {
     const DrawingNets& n = *nets[design.instances[i].drawing];
-    const size_t root = groups.Find(base[i] + n.graph_net_of_circuit_net[cn]);
+    const size_t root = groups.Find(base[i] + static_cast<size_t>(std::max(0, n.graph_net_of_circuit_net[cn])));
     auto [it, added] = design_net.emplace(root, static_cast<int>(circuit.nets.size()));
     if (added) circuit.nets.emplace_back();
     return it->second;
@@ -264,12 +296,19 @@ NetListProduct WriteSpiceSubcircuits(const DesignStruct& design, const LibraryLi
   // ground): a terminal cannot be named twice, so a source of 0 V joins it.
   std::vector<std::map<std::string, std::string>> terminal(drawings);
   std::vector<std::vector<std::pair<std::string, std::string>>> shorts(drawings);
+  // Every global name first: ngspice takes .global names without regard to
+  // case, so no local node may have one.
+  std::set<std::string> taken_globally{"0"};
+  for (size_t d = 0; d < drawings; ++d)
+    if (nets[d])
+      for (const CircuitNamingStruct& naming : nets[d]->circuit.namings)
+        if (IsGlobalNaming(naming)) taken_globally.insert(Lower(SpiceNodeWord(naming.name)));
   for (size_t d = 0; d < drawings; ++d) {
     if (!nets[d]) continue;
     const DrawingNets& n = *nets[d];
     const size_t graph_nets = n.graph.nets.size();
     std::vector<std::string> names(graph_nets);
-    std::set<std::string> taken{"0"};
+    std::set<std::string> taken = taken_globally;
     auto group = [&](int g) { return static_cast<size_t>(n.circuit.net_group[g]); };
     for (size_t cn = 0; cn < n.circuit.nets.size(); ++cn)
       if (n.circuit.nets[cn].ground) names[group(n.graph_net_of_circuit_net[cn])] = "0";
@@ -279,7 +318,6 @@ NetListProduct WriteSpiceSubcircuits(const DesignStruct& design, const LibraryLi
       name = SpiceNodeWord(naming.name);
       globals.insert(name);
     }
-    for (const std::string& g : globals) taken.insert(Lower(g));
     auto unique = [&](const std::string& wanted) {
       std::string name = wanted;
       for (int k = 2; !taken.insert(Lower(name)).second; ++k) name = wanted + "_" + std::to_string(k);
@@ -311,6 +349,9 @@ NetListProduct WriteSpiceSubcircuits(const DesignStruct& design, const LibraryLi
   }
 
   // One block per drawing: its elements and a line for each of its sheets.
+  std::unordered_map<const DrawSheetStruct*, int> child_of;  // the drawing each entered sheet uses
+  for (const DesignInstanceStruct& instance : design.instances)
+    if (instance.sheet != nullptr) child_of.emplace(instance.sheet, instance.drawing);
   SpiceModelsNeeded models;
   auto block = [&](size_t d, NetListProduct& into) {
     const DrawingNets& n = *nets[d];
@@ -320,9 +361,8 @@ NetListProduct WriteSpiceSubcircuits(const DesignStruct& design, const LibraryLi
     AppendSpiceElements(n.circuit, element_nodes, into, models);
     for (const DrawSheetStruct* sheet : design.drawings[d]->sheets) {
       // The sheet's child as an instance of this one.
-      int child = -1;
-      for (const DesignInstanceStruct& instance : design.instances)
-        if (instance.sheet == sheet) child = instance.drawing;
+      auto entered = child_of.find(sheet);
+      const int child = entered == child_of.end() ? -1 : entered->second;
       if (child < 0) {
         into.text += "* sheet " + sheet->instance + " (" + sheet->file + ") is not in the design, left out\n";
         into.incomplete = true;

@@ -55,9 +55,10 @@ enum class CheckCode : int {
   kSheetFile,       // a sheet whose file cannot be followed or read
   kSheetLoop,       // a sheet that contains itself, or a design too deep or too large
   kGlobalPort,      // a global name used as a port name
-  kSheetName,       // two sheets of one drawing with one instance name, or one port name twice
+  kSheetName,       // two sheets of one drawing with one instance name
+  kPortTwice,       // one port name on two port texts of one drawing
 };
-constexpr int kCheckCodeCount = static_cast<int>(CheckCode::kSheetName) + 1;
+constexpr int kCheckCodeCount = static_cast<int>(CheckCode::kPortTwice) + 1;
 
 // How much a finding matters.  kOff: the settings turn its code off; such
 // findings are kept only to be shown on request, and never make a check fail.
@@ -92,7 +93,7 @@ bool ParsePinConflicts(const std::string& text, CheckSettingsStruct& settings, s
 // PINNEAR, ONEPIN, OPEN, DUPNAME, NONUM, NOPART, NETNAMES, NAMESPLIT,
 // TWOLIBS, PINTOUCH, PINOPEN, NCJOINED, DRIVERS, OUTPWR, PINTYPES,
 // NODRIVER, PWRIN, NAMEOFF, ONELABEL, SHEETPIN, PORTPIN, SHEETFILE,
-// SHEETLOOP, GLOBALPORT, SHEETNAME.
+// SHEETLOOP, GLOBALPORT, SHEETNAME, PORTTWICE.
 const char* CheckCodeText(CheckCode code);
 // The code of a printed code text; false for another text.
 bool CheckCodeFromText(const std::string& text, CheckCode* code);

@@ -165,6 +165,32 @@ PLOT
     echo "  ngspice is not installed (scripts/install-deps.sh): the deck is not run"
   fi
 )
+# The example design: a two-channel amplifier whose channel is one child
+# drawing used twice, with a shared supply sheet (examples/amplifier/).
+# zannet walks the design into one check, KiCad net list, bill of materials
+# and SPICE deck (each child once as a subcircuit); ngspice runs the deck and
+# the outputs are printed beside the figures worked out by hand.
+echo "zannet examples/amplifier/amplifier.ZDL -> out/amplifier/"
+rm -rf out/amplifier && mkdir -p out/amplifier && cp examples/amplifier/* out/amplifier/
+(
+  cd out/amplifier
+  "../../$bin/zannet" --check amplifier.ZDL > check.txt || true
+  "../../$bin/zannet" -f kicad -o amplifier.net amplifier.ZDL
+  "../../$bin/zannet" -f bom -o amplifier.csv amplifier.ZDL
+  "../../$bin/zannet" -f spice -o amplifier.cir amplifier.ZDL
+  if command -v ngspice >/dev/null 2>&1; then
+    echo "ngspice -b amplifier.cir -> out/amplifier/ngspice.log"
+    ngspice -b amplifier.cir > ngspice.log 2>&1
+    out1=$(awk '$1 == "v(out1)" { print $3 }' ngspice.log)
+    out2=$(awk '$1 == "v(out2)" { print $3 }' ngspice.log)
+    awk -v a="$out1" -v b="$out2" 'BEGIN {
+      printf "  channel 1: v(out1) = %.4f V   by hand: 3 x (1 V + 12 V) / 3 = 13 V\n", a
+      printf "  channel 2: v(out2) = %.4f V   by hand: 3 x (2 V + 12 V) / 3 = 14 V\n", b
+    }'
+  else
+    echo "  ngspice is not installed (scripts/install-deps.sh): the deck is not run"
+  fi
+)
 # The KiCad symbol libraries that the build converted (where kicad-symbols
 # is installed): the counts, and a catalogue page of common parts.
 if [ -f "$build/share/zandel/kicad/converted.log" ]; then

@@ -5,11 +5,13 @@
 // moved to a place of its own, its local names made its own, each port
 // given the name of the net its sheet pin meets): the KiCad net lists must
 // join the same pins under the same references, and the flat SPICE decks
-// must be the same deck but for the names of their nodes.
+// must be the same deck but for the names of their nodes, as must the deck
+// of subcircuits once expanded as a simulator expands it.
 // ZS_DESIGN_DIFF_COUNT sets the number of designs (1000 for a long run).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -323,6 +325,73 @@ std::string CanonicalDeck(const std::string& deck) {
   return out;
 }
 
+// A deck of subcircuits expanded as a simulator does: each X line's
+// subcircuit copied with its terminals on the X line's nodes, its own
+// nodes made its instance's, global nodes and 0 kept, the sources of 0 V
+// between two terminals (Vport_...) joining their nodes.  Each element is
+// named after the reference its instance gives it.
+std::string ExpandedDeck(const std::string& deck, const std::vector<Instance>& instances) {
+  struct Subcircuit {
+    std::vector<std::string> terminals;
+    std::vector<std::vector<std::string>> lines;
+  };
+  std::map<std::string, Subcircuit> subcircuits;
+  std::vector<std::vector<std::string>> top;
+  std::set<std::string> globals{"0"};
+  Subcircuit* in = nullptr;
+  std::istringstream text(deck);
+  for (std::string line; std::getline(text, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string word; words >> word;) w.push_back(word);
+    if (w.empty() || w[0][0] == '*') continue;
+    if (w[0] == ".global") globals.insert(w.begin() + 1, w.end());
+    else if (w[0] == ".subckt") in = &subcircuits[w[1]], in->terminals.assign(w.begin() + 2, w.end());
+    else if (w[0] == ".ends") in = nullptr;
+    else if (w[0][0] != '.') (in ? in->lines : top).push_back(w);
+  }
+  std::map<std::string, std::string> parent;  // the nodes joined by sources of 0 V
+  std::function<std::string(const std::string&)> root = [&](const std::string& n) {
+    auto it = parent.find(n);
+    return it == parent.end() || it->second == n ? n : root(it->second);
+  };
+  std::vector<std::vector<std::string>> elements;
+  std::function<void(const std::vector<std::vector<std::string>>&, const std::string&,
+                     const std::map<std::string, std::string>&)>
+      expand = [&](const auto& lines, const std::string& path, const std::map<std::string, std::string>& outside) {
+        auto node = [&](const std::string& n) {
+          if (globals.count(n)) return n;
+          auto it = outside.find(n);
+          return it != outside.end() ? it->second : path + ":" + n;
+        };
+        size_t instance = 0;
+        while (instance < instances.size() && instances[instance].path != (path.empty() ? "/" : path)) ++instance;
+        for (const auto& w : lines) {
+          if (w[0][0] == 'X') {
+            const Subcircuit& sub = subcircuits.at(w.back());
+            std::map<std::string, std::string> terminals;
+            for (size_t k = 0; k < sub.terminals.size(); ++k) terminals[sub.terminals[k]] = node(w[k + 1]);
+            expand(sub.lines, path + "/" + w[0].substr(1), terminals);
+          } else if (w[0].rfind("Vport_", 0) == 0) {
+            parent[root(node(w[2]))] = root(node(w[1]));
+          } else {
+            std::vector<std::string> e = w;
+            if (!path.empty()) e[0] = Reference(instance, std::stoul(w[0].substr(1)) - 1);
+            for (size_t k = 1; k + 1 < e.size(); ++k) e[k] = node(w[k]);
+            elements.push_back(e);
+          }
+        }
+      };
+  expand(top, "", {});
+  std::string out;
+  for (auto& e : elements) {
+    for (size_t k = 1; k + 1 < e.size(); ++k) e[k] = root(e[k]);
+    for (const std::string& w : e) out += w + " ";
+    out += "\n";
+  }
+  return out;
+}
+
 int DesignCount() {
   const char* count = std::getenv("ZS_DESIGN_DIFF_COUNT");
   return count ? std::atoi(count) : 60;
@@ -378,6 +447,10 @@ TEST(DesignDiff, HierarchyAndFlatDrawingAreOneCircuit) {
       }
     }
     EXPECT_EQ(CanonicalDeck(BuildDesignNetList(NetListFormat::kSpice, design, libraries, 16, "d0.ZDL", true).text),
+              CanonicalDeck(BuildNetListAs(NetListFormat::kSpice, flat, libraries, 16, "flat").text));
+    // The deck of subcircuits, expanded, is the flat deck.
+    EXPECT_EQ(CanonicalDeck(ExpandedDeck(
+                  BuildDesignNetList(NetListFormat::kSpice, design, libraries, 16, "d0.ZDL", false).text, instances)),
               CanonicalDeck(BuildNetListAs(NetListFormat::kSpice, flat, libraries, 16, "flat").text));
     FreeStructList(top);
     FreeStructList(flat);

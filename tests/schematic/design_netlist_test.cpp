@@ -127,6 +127,19 @@ TEST(DesignNets, SpiceWritesEachChildOnceAsASubcircuit) {
             ".end\n");
 }
 
+// ngspice takes .global names without regard to case: a local net of
+// another drawing whose name differs only in case gets a node of its own.
+TEST(DesignNets, SpiceLocalNodesKeepClearOfGlobalNames) {
+  TempDir dir;
+  WriteFile("ch.ZDL", kChild);
+  WriteFile("top.ZDL", kDrawingHead + "S 1900 300 2500 500 c1 ch.ZDL\ns IN 2000 400\n" + Res("R1", 2000, 0) +
+                           Wire(2000, 144, 2000, 400) + Name("vref", 2000, 300));
+  Design d;
+  const std::string deck = d.NetList(NetListFormat::kSpice);
+  EXPECT_NE(deck.find("R1 NC_R1_1 vref_2 1k\n"), std::string::npos) << deck;
+  EXPECT_NE(deck.find(".global VREF\n"), std::string::npos) << deck;
+}
+
 TEST(DesignNets, FlatDeckHasEveryInstance) {
   TempDir dir;
   WriteFile("ch.ZDL", kChild);

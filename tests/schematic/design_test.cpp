@@ -148,6 +148,32 @@ TEST(DesignLoad, RepeatsAreWarnedOrRefused) {
   EXPECT_TRUE(d.design.problems[0].error);
   EXPECT_FALSE(d.design.problems[1].error);
   EXPECT_FALSE(d.design.problems[2].error);
+  // The second part of identity 4 has none now: a sheet's reference for 4
+  // is the first part's alone.
+  const DrawGenericStruct* o = d.design.drawings[1]->objects;
+  std::vector<uint32_t> ids;
+  for (; o; o = o->next)
+    if (o->kind == kKindLibItem) ids.push_back(static_cast<const DrawLibItemStruct*>(o)->id);
+  EXPECT_EQ(ids, (std::vector<uint32_t>{4, 0}));
+}
+
+// What a child's read warns about is said, and the child is used.
+TEST(DesignLoad, ChildWarningsAreKeptAsWarnings) {
+  TempDir dir;
+  WriteFile("child.ZDL", "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:\nZANLAYER 0 0\nC 0 1 1\nF 1 2 0 0 X y\ns P 1 2\n");
+  WriteFile("broken.ZDL", kHead + "C 0 1 1\nC 0 x\n");
+  WriteFile("top.ZDL", kHead + Sheet("a", "child.ZDL") + Sheet("b", "broken.ZDL"));
+  LoadedDesign d("top.ZDL");
+  EXPECT_EQ(d.Messages(), (std::vector<std::string>{
+                              "Layer section at line 3 of \"child.ZDL\" has no end line; the records after it are kept",
+                              "Field line 5 of \"child.ZDL\" is damaged or has no part; it was left out",
+                              "Sheet line 6 of \"child.ZDL\" is damaged or out of place; it was left out",
+                              "\"broken.ZDL\" line 6: Zandel file connection struct error at line 6, aborted",
+                          }));
+  std::vector<bool> errors;
+  for (const DesignProblemStruct& p : d.design.problems) errors.push_back(p.error);
+  EXPECT_EQ(errors, (std::vector<bool>{false, false, false, true}));
+  EXPECT_EQ(d.design.instances.size(), 3u);
 }
 
 // A design that would grow beyond its limits is refused or cut where it
@@ -168,7 +194,7 @@ TEST(DesignLoad, TooManyInstancesAndTooManyLevels) {
     EXPECT_NE(d.design.problems[0].message.find("more than 10000 instances; it is refused"), std::string::npos);
     EXPECT_EQ(d.design.drawings.size(), 3u);
   }
-  // 99 sheets of 100 leaves and the top: 9,999 instances are a design.
+  // 99 sheets of 100 leaves each, and the top: 10,000 instances are a design.
   top = kHead;
   for (int i = 0; i < 99; ++i) top += Sheet("m" + std::to_string(i), "mid.ZDL");
   WriteFile("top.ZDL", top);

@@ -275,7 +275,7 @@ TEST(DrawingCheck, CodesAndLineForm) {
   const char* codes[] = {"DANGLE", "TEE",   "PINMID", "CROSS", "DOTLONE",  "DOTOFF",    "PINNEAR", "ONEPIN",
                          "OPEN",   "DUPNAME", "NONUM", "NOPART", "NETNAMES", "NAMESPLIT", "TWOLIBS", "PINTOUCH",
                          "PINOPEN", "NCJOINED", "DRIVERS", "OUTPWR", "PINTYPES", "NODRIVER", "PWRIN", "NAMEOFF",
-                         "ONELABEL", "SHEETPIN", "PORTPIN", "SHEETFILE", "SHEETLOOP", "GLOBALPORT", "SHEETNAME"};
+                         "ONELABEL", "SHEETPIN", "PORTPIN", "SHEETFILE", "SHEETLOOP", "GLOBALPORT", "SHEETNAME", "PORTTWICE"};
   static_assert(sizeof codes / sizeof codes[0] == kCheckCodeCount);
   for (int c = 0; c < kCheckCodeCount; ++c) {
     EXPECT_STREQ(CheckCodeText(static_cast<CheckCode>(c)), codes[c]);

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 const std::string kUsage =
     "Usage: zannet [-g SnapStep] [-o OutFile] [-f zandel|spice|kicad|bom] [--check [--severity error|warning|all] "
-    "[--strict] [--format text|json]] [--annotate|--annotate-all] [-z] [--] ZandelFile.ZDL | "
+    "[--strict] [--format text|json]] [--annotate|--annotate-all|--identify] [--flat] [-z] [--] ZandelFile.ZDL | "
     "--diff Old.ZDL New.ZDL\n";
 
 const char* const kLibrary =

@@ -130,6 +130,17 @@ TEST(ZannetDesign, AnnotationNumbersEveryInstanceIntoTheTop) {
   const std::string child = ReadFile("channel.ZDL");
   const ProgramRun before = RunZannet({"-f", "kicad", "amplifier.ZDL"});
   EXPECT_NE(before.err.find("Duplicate reference \"R1\""), std::string::npos) << before.err;
+  // Unnumbered, every instance repeats the references of the one before.
+  const ProgramRun check = RunZannet({"--check", "amplifier.ZDL"});
+  EXPECT_EQ(check.status, 3);
+  EXPECT_EQ(check.out,
+            "channel.ZDL:400:400: error: DUPNAME: part name R1 in /ch1 also used in /\n"
+            "channel.ZDL:400:400: error: DUPNAME: part name R1 in /ch2 also used in /\n"
+            "channel.ZDL:600:400: error: DUPNAME: part name R3 in /ch2 also used in /ch1\n"
+            "channel.ZDL:1088:576: error: DUPNAME: part name E1 in /ch2 also used in /ch1\n"
+            "channel.ZDL:800:688: error: DUPNAME: part name R2 in /ch1 also used in /\n"
+            "channel.ZDL:800:688: error: DUPNAME: part name R2 in /ch2 also used in /\n"
+            "supply.ZDL:400:400: error: DUPNAME: part name V1 in /psu also used in /\n");
   const ProgramRun run = RunZannet({"--annotate", "-o", "numbered.ZDL", "amplifier.ZDL"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadFile("channel.ZDL"), child);
