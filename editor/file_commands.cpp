@@ -108,7 +108,11 @@ bool EditorSaveDrawing(DrawingWindowStruct& drawing, SaveMode mode) {
     const std::string target = name + kDrawingExtension;
     return access(target.c_str(), F_OK) != 0 || yes_no("Save as \"" + target + "\"?");
   };
-  if (!SaveDrawingFile(mode, drawing, queries, EditorDrawingLibraryNames(drawing))) return false;
+  {
+    // A drawing viewed as an instance keeps its own part names in its file.
+    SheetOwnNamesScope own_names(drawing);
+    if (!SaveDrawingFile(mode, drawing, queries, EditorDrawingLibraryNames(drawing))) return false;
+  }
   drawing.modified = 0;
   if (mode != SaveMode::kOwnName) {
     // The window references the name, which the assignment may move: it

@@ -358,11 +358,14 @@ void MenuCommand(int menu, int argument) {
       if (may_change) editing.emplace();
       // What the command changes in any drawing becomes one undo step.
       if (may_change) UndoCommandBegin();
+      if (may_change) SheetViewsCommandBegin();
       DrawingWindowStruct* started_in = Editor().current;
       running.back() = command;
       const CommandResult result = row.in_library_directory ? RunInLibraryDirectory(command) : command();
       UseResult(row, result, started_in);
+      if (may_change) SheetViewsCommandEnd();
       if (may_change) UndoCommandEnd();
+      if (may_change) SheetViewsCommandSettled();
     }
   }
   // The mark follows every change as it is made, not only the refreshes.

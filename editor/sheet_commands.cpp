@@ -16,6 +16,7 @@
 #include "editor/pick.h"
 #include "editor/place_text.h"
 #include "editor/screen_sink.h"
+#include "editor/undo.h"
 #include "kelp/cursor.h"
 #include "kelp/events.h"
 #include "schematic/design.h"
@@ -32,6 +33,17 @@ namespace {
 struct SheetViewStruct {
   const DrawingWindowStruct* parent = nullptr;
   std::string path;
+  // By identity: the child's own part names, and the names the view put in
+  // their place (the instance's references, else the own names).  A shown
+  // name that differs from the one put there was edited by the user.
+  std::unordered_map<uint32_t, std::string> own;
+  std::unordered_map<uint32_t, std::string> shown;
+  // The child's objects, with their own names, when a command began with
+  // the child unchanged; null otherwise.
+  struct ListFree {
+    void operator()(DrawGenericStruct* list) const { FreeStructList(list); }
+  };
+  std::unique_ptr<DrawGenericStruct, ListFree> unchanged;
 };
 
 std::unordered_map<const DrawingWindowStruct*, SheetViewStruct>& Views() {
@@ -152,6 +164,185 @@ DrawSheetStruct* SheetAt(int x, int y) {
   return nullptr;
 }
 
+// The parts of a drawing that have an identity.
+template <typename F>
+void ForEachIdentifiedPart(DrawGenericStruct* objects, F&& f) {
+  for (DrawGenericStruct* o = objects; o; o = o->next)
+    if (o->kind == kKindLibItem && static_cast<DrawLibItemStruct*>(o)->id != 0) f(static_cast<DrawLibItemStruct&>(*o));
+}
+
+std::string LastStep(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// The sheet a view was entered through: in its parent, by the last step of
+// its path; null when the parent is closed or the sheet gone.
+DrawSheetStruct* ViewSheet(const SheetViewStruct& view) {
+  if (!view.parent || !IsOpen(view.parent)) return nullptr;
+  const std::string instance = LastStep(view.path);
+  for (DrawGenericStruct* o = view.parent->objects; o; o = o->next)
+    if (o->kind == kKindSheet && static_cast<DrawSheetStruct*>(o)->instance == instance)
+      return static_cast<DrawSheetStruct*>(o);
+  return nullptr;
+}
+
+// Calls f(sheet, path below it) for each sheet from the view's own up to
+// the outermost drawing entered, as far as the chain of open parents goes.
+template <typename F>
+void ForEachSheetAbove(const DrawingWindowStruct* child, F&& f) {
+  std::string below;
+  // A chain is never longer than the views there are; the bound keeps a
+  // loop of views (a drawing re-entered below itself) from running on.
+  for (size_t steps = 0; steps <= Views().size(); ++steps) {
+    const auto found = Views().find(child);
+    if (found == Views().end()) return;
+    DrawSheetStruct* sheet = ViewSheet(found->second);
+    if (!sheet) return;
+    f(*sheet, below);
+    below = below.empty() ? sheet->instance : sheet->instance + "/" + below;
+    child = found->second.parent;
+  }
+}
+
+// The references the instance a drawing is viewed as gives its parts, the
+// sheet nearest the top winning, as the design's own rule has it.
+std::unordered_map<uint32_t, std::string> ViewReferences(const DrawingWindowStruct* child) {
+  std::unordered_map<uint32_t, std::string> references;
+  ForEachSheetAbove(child, [&](DrawSheetStruct& sheet, const std::string& below) {
+    for (const DrawSheetRefStruct& ref : sheet.references)
+      if (ref.path == below) references[ref.id] = ref.reference;
+  });
+  return references;
+}
+
+// The reference of part `id` in the instance a drawing is viewed as
+// becomes `name`: in the r line that gives it now (the one nearest the
+// top), else in a new line of the view's own sheet; an empty name removes
+// the lines, and the part shows its own name again.  The drawings whose
+// sheets changed are marked modified.
+void SetViewReference(const DrawingWindowStruct* child, uint32_t id, const std::string& name) {
+  DrawSheetStruct* nearest = nullptr;
+  DrawSheetRefStruct* giving = nullptr;
+  std::vector<std::pair<DrawSheetStruct*, std::string>> chain;
+  ForEachSheetAbove(child, [&](DrawSheetStruct& sheet, const std::string& below) {
+    if (!nearest) nearest = &sheet;
+    chain.emplace_back(&sheet, below);
+    for (DrawSheetRefStruct& ref : sheet.references)
+      if (ref.path == below && ref.id == id) giving = &ref;
+  });
+  if (!nearest) return;
+  auto mark = [](const DrawSheetStruct* sheet) {
+    for (DrawingWindowStruct* d = Editor().drawings; d; d = d->next)
+      for (const DrawGenericStruct* o = d->objects; o; o = o->next)
+        if (o == sheet) d->modified = 1;
+  };
+  if (name.empty()) {
+    for (auto& [sheet, below] : chain) {
+      auto& refs = sheet->references;
+      const auto gone = std::remove_if(refs.begin(), refs.end(), [&, &below = below](const DrawSheetRefStruct& r) {
+        return r.path == below && r.id == id;
+      });
+      if (gone != refs.end()) mark(sheet);
+      refs.erase(gone, refs.end());
+    }
+    return;
+  }
+  if (giving) {
+    giving->reference = name;
+    for (auto& [sheet, below] : chain)
+      for (const DrawSheetRefStruct& ref : sheet->references)
+        if (&ref == giving) mark(sheet);
+    return;
+  }
+  nearest->references.push_back(DrawSheetRefStruct{"", id, name});
+  mark(nearest);
+}
+
+// Puts the child's own names back in its parts.
+void ShowOwnNames(DrawingWindowStruct* child, const SheetViewStruct& view) {
+  ForEachIdentifiedPart(child->objects, [&](DrawLibItemStruct& item) {
+    const auto own = view.own.find(item.id);
+    if (own != view.own.end()) item.part_name = own->second;
+  });
+}
+
+// Puts the names the view shows back in the child's parts.
+void ShowViewNames(DrawingWindowStruct* child, const SheetViewStruct& view) {
+  ForEachIdentifiedPart(child->objects, [&](DrawLibItemStruct& item) {
+    const auto shown = view.shown.find(item.id);
+    if (shown != view.shown.end()) item.part_name = shown->second;
+  });
+}
+
+// Brings a viewed child and the sheets above it in step: a name the user
+// edited in the child becomes the instance's reference; a reference
+// changed above (undone, numbered) is shown; a part new to the view keeps
+// its own name as such.  True when a shown name changed.
+bool ViewFollow(DrawingWindowStruct* child, SheetViewStruct& view) {
+  bool changed = false;
+  bool unnamed = false;
+  for (DrawGenericStruct* o = child->objects; o && !unnamed; o = o->next)
+    unnamed = o->kind == kKindLibItem && static_cast<DrawLibItemStruct*>(o)->id == 0;
+  // Each part needs an identity for the instance to keep a reference of
+  // its own; the identities are kept in the child's file.
+  if (unnamed && AssignPartIds(child->objects) > 0) child->modified = 1;
+  const std::unordered_map<uint32_t, std::string> references = ViewReferences(child);
+  ForEachIdentifiedPart(child->objects, [&](DrawLibItemStruct& item) {
+    if (!view.own.contains(item.id)) {
+      view.own[item.id] = item.part_name;
+      view.shown[item.id] = item.part_name;
+    } else if (item.part_name != view.shown[item.id]) {
+      SetViewReference(child, item.id, item.part_name);
+      view.shown[item.id] = item.part_name;
+      return;
+    }
+    const auto ref = references.find(item.id);
+    const std::string& wanted = ref != references.end() ? ref->second : view.own[item.id];
+    if (item.part_name != wanted) {
+      item.part_name = wanted;
+      view.shown[item.id] = wanted;
+      changed = true;
+    }
+  });
+  return changed;
+}
+
+bool SameLists(const DrawGenericStruct* a, const DrawGenericStruct* b) {
+  for (; a && b; a = a->next, b = b->next)
+    if (!SameStruct(*a, *b)) return false;
+  return !a && !b;
+}
+
+DrawGenericStruct* CopyList(const DrawGenericStruct* objects) {
+  DrawGenericStruct* copy = nullptr;
+  DrawGenericStruct** tail = &copy;
+  for (const DrawGenericStruct* o = objects; o; o = o->next) {
+    *tail = CopyStruct(*o);
+    tail = &(*tail)->next;
+  }
+  return copy;
+}
+
+// `child` is viewed from now on as the instance at `path` of `parent`'s
+// sheet: its parts show that instance's references.
+void StartView(DrawingWindowStruct* child, const DrawingWindowStruct* parent, const std::string& path,
+               bool was_open) {
+  std::string before_path;
+  if (const auto old = Views().find(child); old != Views().end()) {
+    before_path = old->second.path;
+    ShowOwnNames(child, old->second);
+  }
+  std::vector<std::string> names_before;
+  ForEachIdentifiedPart(child->objects, [&](DrawLibItemStruct& item) { names_before.push_back(item.part_name); });
+  SheetViewStruct& view = Views()[child];
+  view = SheetViewStruct{parent, path, {}, {}, {}};
+  ViewFollow(child, view);
+  std::vector<std::string> names_after;
+  ForEachIdentifiedPart(child->objects, [&](DrawLibItemStruct& item) { names_after.push_back(item.part_name); });
+  // Taking back the names the view put in place would hand the previous
+  // instance's references, or the own names, to this one: an open child
+  // whose names changed starts its history here.
+  if (was_open && (before_path != path || names_before != names_after)) UndoForget(child);
+}
+
 }  // namespace
 
 std::string SheetFileNameProblem(const std::string& file) {
@@ -247,8 +438,69 @@ std::string SheetWindowTitle(const DrawingWindowStruct& drawing) {
 
 void SheetViewForget(const DrawingWindowStruct* drawing) {
   Views().erase(drawing);
-  for (auto& [child, view] : Views())
-    if (view.parent == drawing) view.parent = nullptr;
+  // A child whose parent is closed is seen as itself again: its own names,
+  // and a history that starts there.  So are the drawings entered from it.
+  std::vector<const DrawingWindowStruct*> ended{drawing};
+  while (!ended.empty()) {
+    const DrawingWindowStruct* gone = ended.back();
+    ended.pop_back();
+    for (auto it = Views().begin(); it != Views().end();) {
+      if (it->second.parent != gone || !IsOpen(it->first)) {
+        ++it;
+        continue;
+      }
+      auto* child = const_cast<DrawingWindowStruct*>(it->first);
+      ShowOwnNames(child, it->second);
+      UndoForget(child);
+      ended.push_back(child);
+      it = Views().erase(it);
+      if (child->window >= 0) DrawingRefresh(*child);
+    }
+  }
+}
+
+void SheetViewsCommandBegin() {
+  for (auto& [child, view] : Views()) {
+    view.unchanged.reset();
+    if (child->modified || !IsOpen(child)) continue;
+    auto* open = const_cast<DrawingWindowStruct*>(child);
+    ShowOwnNames(open, view);
+    view.unchanged.reset(CopyList(open->objects));
+    ShowViewNames(open, view);
+  }
+}
+
+void SheetViewsCommandEnd() {
+  for (auto& [key, view] : Views()) {
+    if (!IsOpen(key)) continue;
+    auto* child = const_cast<DrawingWindowStruct*>(key);
+    if (ViewFollow(child, view) && child->window >= 0 && child != Editor().current) DrawingRefresh(*child);
+  }
+}
+
+void SheetViewsCommandSettled() {
+  for (auto& [key, view] : Views()) {
+    if (!IsOpen(key) || !view.unchanged) continue;
+    auto* child = const_cast<DrawingWindowStruct*>(key);
+    // A reference edited in the child went to the sheets above: when that
+    // was all the command changed there, the child is as its file is.
+    if (child->modified) {
+      ShowOwnNames(child, view);
+      if (SameLists(view.unchanged.get(), child->objects)) child->modified = 0;
+      ShowViewNames(child, view);
+    }
+    view.unchanged.reset();
+  }
+}
+
+SheetOwnNamesScope::SheetOwnNamesScope(DrawingWindowStruct& drawing) : drawing_(drawing) {
+  const auto found = Views().find(&drawing);
+  if (found != Views().end()) ShowOwnNames(&drawing, found->second);
+}
+
+SheetOwnNamesScope::~SheetOwnNamesScope() {
+  const auto found = Views().find(&drawing_);
+  if (found != Views().end()) ShowViewNames(&drawing_, found->second);
 }
 
 CommandResult DrawSheetCommand() {
@@ -338,9 +590,10 @@ CommandResult EnterSheetCommand() {
   if (parent_path == "/") parent_path.clear();
   const std::string instance_path = parent_path + "/" + sheet->instance;
   DrawingWindowStruct* child = OpenDrawingOf(path);
+  const bool was_open = child != nullptr;
   if (!child) child = DrawingWindowOpen(path, false);
   if (!child) return {};
-  Views()[child] = SheetViewStruct{parent, instance_path};
+  StartView(child, parent, instance_path, was_open);
   DrawingWindowActivate(child, true);
   DrawingStatusRefresh(*child, false);
   return {};

@@ -54,8 +54,33 @@ std::string SheetWindowTitle(const DrawingWindowStruct& drawing);
 // The instance path a drawing is viewed as ("" when none).
 std::string SheetInstancePath(const DrawingWindowStruct& drawing);
 
-// The drawing is closed: it is no longer anyone's parent or instance.
+// The drawing is closed: it is no longer anyone's instance, and the
+// drawings entered from it are seen as themselves again.
 void SheetViewForget(const DrawingWindowStruct* drawing);
+
+// A drawing viewed as an instance shows that instance's references in its
+// parts (the r lines of the sheets it was entered through).  The menus'
+// frame calls these around every command that may change drawings: at the
+// end a reference edited in the child becomes the instance's reference in
+// the sheet above (whose drawing is then modified), and a reference changed
+// above is shown in the child; once the command's undo step is recorded,
+// a child changed in nothing but shown names is no longer modified.
+void SheetViewsCommandBegin();
+void SheetViewsCommandEnd();
+void SheetViewsCommandSettled();
+
+// While it lives, a drawing viewed as an instance holds its own part names
+// (what its file keeps); the instance's are shown again after.
+class SheetOwnNamesScope {
+ public:
+  explicit SheetOwnNamesScope(DrawingWindowStruct& drawing);
+  ~SheetOwnNamesScope();
+  SheetOwnNamesScope(const SheetOwnNamesScope&) = delete;
+  SheetOwnNamesScope& operator=(const SheetOwnNamesScope&) = delete;
+
+ private:
+  DrawingWindowStruct& drawing_;
+};
 
 // AnnotateParts on a drawing with sheets: the whole design below it,
 // without duplicates, the references kept in its sheets.  False when the

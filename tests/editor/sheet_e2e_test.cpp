@@ -3,11 +3,13 @@
 // sheet, and the saved drawings net-listed as one design.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "fixture_drawing.h"
 #include "tests/common/temp_dir.h"
 #include "zandel_run.h"
 
@@ -123,3 +125,138 @@ TEST(ZandelSheet, PinsFollowTheChildsPorts) {
 }
 
 }  // namespace
+
+namespace instance_view {
+
+using fixture::Click;
+using fixture::kSelect;
+
+// Keys of these sessions; each drawing's window keeps the whole drawing
+// area (Space at its placing), four units a pixel.
+const char* const kBindings =
+    "EditLibItem E 101\nSaveZDLFile S 115\nEnterSheet N 110\nLeaveSheet L 108\nUndo ^Z 26\nRedo ^Y 25\n";
+
+// A child of one resistor, identity 1, its own name R1; the top uses it
+// twice, as ch1 (R101) and ch2 (R201).
+void WriteDesign() {
+  std::filesystem::copy_file(ExamplesDir() + "/parts.lib", "parts.lib");
+  WriteFile("Zandel.BND", kBindings);
+  fixture::WriteDrawing("child.ZDL", fixture::Join({fixture::kPart, {"I 1"}}));
+  fixture::WriteDrawing("top.ZDL", {"S 1600 1400 2400 1800 ch1 child.ZDL", "r 1 R101",
+                                    "S 1600 2000 2400 2400 ch2 child.ZDL", "r 1 R201"});
+}
+
+const std::string kEnterCh1 = "key n\n" + Click(2000, 1600) + "key Space\n";
+const std::string kEnterCh2 = "key n\n" + Click(2000, 2200) + "key Space\n";
+const char* const kLeave = "key l\n";
+
+// EditLibItem on the resistor and EditPartName with the name offered
+// taken as it is (the query's answer shows it); with `rename`, the name
+// then replaced by it; Done.
+std::string EditName(const std::string& rename = "") {
+  auto entry = [](int n) {
+    std::string keys;
+    for (int i = 0; i < n; ++i) keys += "key 2\n";
+    return keys + kSelect;
+  };
+  std::string script = "key e\n" + Click(1400, 656) + kSelect + entry(2) + kSelect;
+  if (!rename.empty()) script += entry(2) + "key Backspace\nkey Backspace\nkey Backspace\nkey Backspace\ntype " + rename + "\n" + kSelect;
+  return script + entry(0);
+}
+
+// The names EditPartName offered or was given, in order.
+std::vector<std::string> NameAnswers(const ZandelRun& run) {
+  std::vector<std::string> answers;
+  const std::string prefix = "query " + TraceQuoted("Enter new part name:") + " ";
+  for (const std::string& line : TraceLines(run, prefix)) answers.push_back(line.substr(prefix.size()));
+  return answers;
+}
+
+// The r lines of each sheet of a saved drawing: "ch1 r 1 R101".
+std::vector<std::string> SheetReferences(const std::string& path) {
+  std::vector<std::string> refs;
+  std::istringstream in(ReadAll(path));
+  std::string sheet;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string letter;
+    words >> letter;
+    if (letter == "S") {
+      int corner = 0;
+      words >> corner >> corner >> corner >> corner >> sheet;
+    } else if (letter == "r") {
+      std::string rest;
+      std::getline(words, rest);
+      refs.push_back(sheet + " r" + rest);
+    }
+  }
+  return refs;
+}
+
+}  // namespace instance_view
+
+// A child entered through a sheet shows that instance's references, and
+// a name edited there is the instance's: the parent's r line changes and
+// the parent is modified, the child's file and state are not.  Another
+// instance, and the child opened alone, show their own.
+TEST(ZandelSheetInstance, ReferencesShownAndEditedInTheParent) {
+  using namespace instance_view;
+  TempDir dir;
+  WriteDesign();
+  const std::string child_before = ReadAll("child.ZDL");
+  const ZandelRun run = RunZandel(
+      {"top.ZDL"}, ZandelSetup{"key Space\n" + kEnterCh2 + EditName("R250") + "key s\nkey Enter\n" + kLeave + kEnterCh1 +
+                               EditName() + kLeave + kEnterCh2 + EditName() + kLeave + "key s\nkey y\n"});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(NameAnswers(run), (std::vector<std::string>{"\"R201\"", "\"R250\"", "\"R101\"", "\"R250\""}));
+  // The child was not changed: its save has nothing to do.
+  EXPECT_EQ(TraceLines(run, TraceQuery("Active file has not been modified", "Continue")).size(), 1u);
+  EXPECT_EQ(ReadAll("child.ZDL"), child_before);
+  EXPECT_EQ(SheetReferences("top.ZDL"), (std::vector<std::string>{"ch1 r 1 R101", "ch2 r 1 R250"}));
+
+  const ZandelRun alone = RunZandel({"child.ZDL"}, ZandelSetup{"key Space\n" + EditName()});
+  EXPECT_EQ(alone.status, kScriptExhausted) << alone.errors;
+  EXPECT_EQ(NameAnswers(alone), (std::vector<std::string>{"\"R1\""}));
+}
+
+// Undo in the child takes the instance's reference back in the parent;
+// redo gives it again.
+TEST(ZandelSheetInstance, AReferenceEditUndoneAndRedone) {
+  using namespace instance_view;
+  struct Case {
+    std::string keys;
+    std::string reference;
+  };
+  const Case cases[] = {{"", "ch2 r 1 R250"}, {"key 26\n", "ch2 r 1 R201"}, {"key 26\nkey 25\n", "ch2 r 1 R250"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TempDir dir;
+    WriteDesign();
+    const std::string child_before = ReadAll("child.ZDL");
+    const ZandelRun run = RunZandel({"top.ZDL"}, ZandelSetup{"key Space\n" + kEnterCh2 + EditName("R250") + c.keys +
+                                                              EditName() + kLeave + "key s\nkey y\n"});
+    EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+    const std::vector<std::string> answers = NameAnswers(run);
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_EQ(answers[2], "\"" + c.reference.substr(c.reference.size() - 4) + "\"");
+    EXPECT_EQ(SheetReferences("top.ZDL"), (std::vector<std::string>{"ch1 r 1 R101", c.reference}));
+    EXPECT_EQ(ReadAll("child.ZDL"), child_before);
+  }
+}
+
+// A child whose part has no identity gets one on being entered (the child
+// is then modified: its file keeps identities); saved while viewed as an
+// instance, it keeps its own name, the instance's going to the parent.
+TEST(ZandelSheetInstance, AChildSavedWhileViewedKeepsItsOwnNames) {
+  using namespace instance_view;
+  TempDir dir;
+  WriteDesign();
+  fixture::WriteDrawing("child.ZDL", fixture::kPart);
+  fixture::WriteDrawing("top.ZDL", {"S 1600 1400 2400 1800 ch1 child.ZDL"});
+  const ZandelRun run = RunZandel({"top.ZDL"}, ZandelSetup{"key Space\n" + kEnterCh1 + EditName("R150") +
+                                                           "key s\nkey y\n" + kLeave + "key s\nkey y\n"});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(NameAnswers(run), (std::vector<std::string>{"\"R1\"", "\"R150\""}));
+  EXPECT_EQ(fixture::Records("child.ZDL"), fixture::Join({fixture::kPart, {"I 1"}}));
+  EXPECT_EQ(SheetReferences("top.ZDL"), (std::vector<std::string>{"ch1 r 1 R150"}));
+}
