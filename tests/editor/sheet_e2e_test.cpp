@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fixture_drawing.h"
+#include "tests/common/run_program.h"
 #include "tests/common/temp_dir.h"
 #include "zandel_run.h"
 
@@ -259,4 +260,132 @@ TEST(ZandelSheetInstance, AChildSavedWhileViewedKeepsItsOwnNames) {
   EXPECT_EQ(NameAnswers(run), (std::vector<std::string>{"\"R1\"", "\"R150\""}));
   EXPECT_EQ(fixture::Records("child.ZDL"), fixture::Join({fixture::kPart, {"I 1"}}));
   EXPECT_EQ(SheetReferences("top.ZDL"), (std::vector<std::string>{"ch1 r 1 R150"}));
+}
+
+namespace design_session {
+
+// A channel of two resistors (R1, R2; identities 1 and 2) with a port IN
+// wired to R1's lower pin; the top uses it as ch1 and ch2, both IN pins on
+// one wire named SIG.  Shipped keys, unless said.
+void WriteDesign() {
+  std::filesystem::copy_file(ExamplesDir() + "/parts.lib", "parts.lib");
+  fixture::WriteDrawing("chan.ZDL", {"P L 0 2", "1000 944", "1400 944", "T 11 1000 944 0", "IN", "M port",
+                                     "L R R1 V V 1290 800 1500 800", "1 1400 800 1256 656 1544 944", "1 0 0 -1",
+                                     "B parts", "I 1", "L R R2 V V 2290 800 2500 800", "1 2400 800 2256 656 2544 944",
+                                     "1 0 0 -1", "B parts", "I 2"});
+  fixture::WriteDrawing("top.ZDL", {"S 1600 1400 2400 1800 ch1 chan.ZDL", "s IN 1600 1600",
+                                    "S 1600 2000 2400 2400 ch2 chan.ZDL", "s IN 1600 2200", "P L 0 2", "1200 1600",
+                                    "1600 1600", "P L 0 2", "1200 2200", "1600 2200", "P L 0 2", "1200 1600",
+                                    "1200 2200", "T 11 1200 1900 0", "SIG"});
+}
+
+const char* const kAnnotateNeeded = "key 286\nkey n\n";
+const char* const kSaveYes = "key 19\nkey y\n";
+const std::string kEnterCh1 = "key 274\n" + fixture::Click(2000, 1600) + "key Space\n";
+const std::string kEnterCh2 = "key 274\n" + fixture::Click(2000, 2200) + "key Space\n";
+const char* const kLeave = "key 294\n";
+const char* const kPointerAway = "move 630 470\n";
+
+// Each component of a KiCad net list with its sheet path: "R101 /ch1/".
+std::vector<std::string> KicadSheetPaths(const std::string& netlist) {
+  std::vector<std::string> parts;
+  std::istringstream in(netlist);
+  std::string ref;
+  for (std::string line; std::getline(in, line);) {
+    if (const size_t at = line.find("(comp (ref \""); at != std::string::npos)
+      ref = line.substr(at + 12, line.find('"', at + 12) - at - 12);
+    if (const size_t at = line.find("(sheetpath (names \""); at != std::string::npos)
+      parts.push_back(ref + " " + line.substr(at + 19, line.find('"', at + 19) - at - 19));
+  }
+  return parts;
+}
+
+}  // namespace design_session
+
+// AnnotateParts on a top of two instances of one child numbers both
+// without duplicates, keeps the references in the top's sheets and leaves
+// the child alone; reopened, the same references are shown and kept, and
+// zannet gives each part its sheet path and joins the pins through SIG.
+TEST(ZandelSheetDesign, AnnotatedSavedReopenedAndNetListed) {
+  using namespace design_session;
+  TempDir dir;
+  WriteDesign();
+  const std::string child = ReadAll("chan.ZDL");
+  const ZandelRun run = RunZandel({"top.ZDL"}, ZandelSetup{std::string("key Space\n") + kAnnotateNeeded + kSaveYes});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(instance_view::SheetReferences("top.ZDL"),
+            (std::vector<std::string>{"ch1 r 1 R101", "ch1 r 2 R102", "ch2 r 1 R201", "ch2 r 2 R202"}));
+  EXPECT_EQ(ReadAll("chan.ZDL"), child);
+  const std::string annotated = ReadAll("top.ZDL");
+
+  // Reopened: the instance shows its reference, and numbering again
+  // changes nothing.  (EditLibItem has no shipped key.)
+  WriteFile("Zandel.BND", std::string(instance_view::kBindings) + "AnnotateParts AA 286\n");
+  const ZandelRun again =
+      RunZandel({"top.ZDL"}, ZandelSetup{std::string("key Space\n") + instance_view::kEnterCh2 + instance_view::EditName() +
+                                         instance_view::kLeave + kAnnotateNeeded + "key s\nkey y\n"});
+  EXPECT_EQ(again.status, kScriptExhausted) << again.errors;
+  EXPECT_EQ(instance_view::NameAnswers(again), (std::vector<std::string>{"\"R201\""}));
+  EXPECT_EQ(ReadAll("top.ZDL"), annotated);
+
+  ProgramRunOptions options;
+  options.env = std::vector<std::string>{"PATH=/usr/bin:/bin"};
+  const ProgramRun zannet = RunProgramIn(std::filesystem::current_path(), ZANNET_BIN, {"-f", "kicad", "top.ZDL"}, options);
+  EXPECT_EQ(zannet.status, 0) << zannet.err;
+  EXPECT_EQ(KicadSheetPaths(zannet.out),
+            (std::vector<std::string>{"R101 /ch1/", "R102 /ch1/", "R201 /ch2/", "R202 /ch2/"}));
+  EXPECT_NE(zannet.out.find("(net (code \"1\") (name \"/SIG\")\n      (node (ref \"R101\") (pin \"2\"))\n"
+                            "      (node (ref \"R201\") (pin \"2\")))"),
+            std::string::npos)
+      << zannet.out;
+}
+
+// A sheet deleted, undone and redone: the saved top has it (with its pins
+// and references) exactly when it should.
+TEST(ZandelSheetDesign, DeletedUndoneRedone) {
+  using namespace design_session;
+  struct Case {
+    std::string keys;
+    size_t sheets;
+  };
+  const Case cases[] = {{"", 1}, {"key 26\n", 2}, {"key 26\nkey 25\n", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TempDir dir;
+    WriteDesign();
+    const ZandelRun run = RunZandel({"top.ZDL"}, ZandelSetup{std::string("key Space\n") + kAnnotateNeeded + kSaveYes +
+                                                             "key 04\n" + fixture::Click(2400, 1400) + fixture::kSelect + c.keys + kSaveYes});
+    EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+    const std::string saved = ReadAll("top.ZDL");
+    EXPECT_EQ(LinesStarting(saved, "S ").size(), c.sheets) << saved;
+    EXPECT_EQ(LinesStarting(saved, "s ").size(), c.sheets);
+    EXPECT_EQ(LinesStarting(saved, "r ").size(), 2 * c.sheets);
+    EXPECT_EQ(LinesStarting(saved, "S 1600 2000 2400 2400 ch2").size(), 1u);
+  }
+}
+
+// Entering a sheet titles the child's window with the instance path;
+// leaving gives the parent's window back as it was.  Entering where no
+// sheet is, or leaving a drawing not entered, says so.
+TEST(ZandelSheetDesign, EnterAndLeaveShowTheInstancePath) {
+  using namespace design_session;
+  TempDir dir;
+  WriteDesign();
+  WriteFile("Zandel.cfg", "Mouse TRUE\nWindowName TRUE\n");
+  const ZandelRun run = RunZandel(
+      {"top.ZDL"},
+      ZandelSetup{std::string("key Space\n") + kPointerAway + "snapshot top.png\n" + kEnterCh1 + kPointerAway +
+                  "snapshot ch1.png\n" + kLeave + kPointerAway + "snapshot left.png\n" + kEnterCh2 + kPointerAway +
+                  "snapshot ch2.png\n" + kLeave + kLeave + "key c\nkey 274\n" + fixture::Click(3000, 3000) + "key c\n"});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "query"),
+            (std::vector<std::string>{TraceQuery("This drawing was not entered from a sheet", "Continue"),
+                                      TraceQuery("No sheet there", "Continue")}));
+  EXPECT_TRUE(SameImage(LoadSnapshot("top.png"), LoadSnapshot("left.png")));
+  const RgbImage ch1 = LoadSnapshot("ch1.png"), ch2 = LoadSnapshot("ch2.png");
+  EXPECT_FALSE(SameImage(ch1, ch2));
+  // The two instances differ in their titles only, the window's top row
+  // (the child has no references of theirs to show).
+  for (int y = 56; y < ch1.height; ++y)
+    for (int x = 0; x < ch1.width; ++x) ASSERT_EQ(PixelAt(ch1, x, y), PixelAt(ch2, x, y)) << x << " " << y;
 }
