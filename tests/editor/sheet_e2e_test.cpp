@@ -389,3 +389,65 @@ TEST(ZandelSheetDesign, EnterAndLeaveShowTheInstancePath) {
   for (int y = 56; y < ch1.height; ++y)
     for (int x = 0; x < ch1.width; ++x) ASSERT_EQ(PixelAt(ch1, x, y), PixelAt(ch2, x, y)) << x << " " << y;
 }
+
+// DrawPort (Alt-T) and DrawGlobal (Alt-G) with the shipped keys: a net
+// name of the NetNam layer marked port or global where it is placed; a
+// name with a blank is refused and nothing is placed.
+TEST(ZandelSheetNames, PortAndGlobalPlacedWithTheShippedKeys) {
+  struct Case {
+    std::string key, question, name, horizontal;
+    std::vector<std::string> records;
+  };
+  const Case cases[] = {
+      {"276", "Port name:", "IN", "y", {"T 11 1600 1280 0", "IN", "M port"}},
+      {"290", "Global name:", "VCC", "n", {"T 11 1600 1280 1", "VCC", "M global"}},
+      {"276", "Port name:", "A B", "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile("p.ZDL", kEmpty);
+    std::string script = "key Space\nkey " + c.key + "\ntype " + c.name + "\nkey Enter\n";
+    script += c.horizontal.empty() ? "key c\n" : "key " + c.horizontal + "\n" + fixture::Click(1600, 1280);
+    const ZandelRun run = RunZandel({"p.ZDL"}, ZandelSetup{script + kSave});
+    EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+    EXPECT_EQ(TraceLines(run, TraceQuery(c.question, c.name)).size(), 1u);
+    EXPECT_EQ(TraceLines(run, TraceQuery("A net name has no blanks", "Continue")).size(), c.records.empty() ? 1u : 0u);
+    if (c.records.empty()) {
+      EXPECT_EQ(ReadAll("p.ZDL"), kEmpty);
+    } else {
+      EXPECT_EQ(fixture::Records("p.ZDL"), c.records);
+    }
+  }
+}
+
+// The pins a redraw adds belong to the command during which the drawing
+// was drawn: here LeaveSheet, after a port was added in the child.
+// Undoing that command takes the pin away; the next redraw brings it back,
+// with its message again, so the saved sheet has every port's pin.
+TEST(ZandelSheetNames, APinAddedByARedrawUndoneComesBackAtTheNextRedraw) {
+  struct Case {
+    std::string keys;
+    size_t messages;
+    std::vector<std::string> pins;
+  };
+  const Case cases[] = {
+      {"", 1, {"s A 1600 1464", "s B 1600 1528"}},
+      {"key 26\n", 1, {"s A 1600 1464"}},
+      {"key 26\nkey 324\nkey c\n", 2, {"s A 1600 1464", "s B 1600 1528"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TempDir dir;
+    WriteFile("c.ZDL", std::string(kEmpty) + "T 11 1600 1000 0\nA\nM port\n");
+    WriteFile("t.ZDL", std::string(kEmpty) + "T 10 0 0 0\nx\nS 1600 1400 2400 1800 CH1 c.ZDL\ns A 1600 1464\n");
+    const std::string script = "key Space\nkey 274\n" + fixture::Click(2000, 1600) + "key Space\nkey 276\ntype B\nkey Enter\nkey y\n" +
+                               fixture::Click(1600, 1280) + "key 294\nkey c\n" + c.keys + "key 18\nkey 19\nkey y\n";
+    // Ctrl-R (18) is bound to nothing: it only separates the keys above
+    // from the save.
+    const ZandelRun run = RunZandel({"t.ZDL"}, ZandelSetup{script});
+    EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+    EXPECT_EQ(TraceLines(run, TraceQuery("Sheet CH1: pin B added", "Continue")).size(), c.messages);
+    EXPECT_EQ(LinesStarting(ReadAll("t.ZDL"), "s "), c.pins);
+  }
+}
