@@ -3,6 +3,7 @@
 // sheet, and the saved drawings net-listed as one design.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -450,4 +451,87 @@ TEST(ZandelSheetNames, APinAddedByARedrawUndoneComesBackAtTheNextRedraw) {
     EXPECT_EQ(TraceLines(run, TraceQuery("Sheet CH1: pin B added", "Continue")).size(), c.messages);
     EXPECT_EQ(LinesStarting(ReadAll("t.ZDL"), "s "), c.pins);
   }
+}
+
+namespace drawn_example {
+
+// A KiCad net list as what it says of the circuit: each component's
+// reference, value and sheet path, each net's name and its nodes, sorted.
+// Library texts (descriptions, footprints, fields) and the order of
+// components, nets and nodes are left out.
+std::vector<std::string> KicadCircuit(const std::string& netlist) {
+  std::vector<std::string> circuit;
+  std::istringstream in(netlist);
+  std::string comp, net;
+  std::vector<std::string> nodes;
+  auto quoted = [](const std::string& line, const std::string& key) {
+    const size_t at = line.find(key + " \"");
+    if (at == std::string::npos) return std::string();
+    const size_t start = at + key.size() + 2;
+    return line.substr(start, line.find('"', start) - start);
+  };
+  auto end_net = [&] {
+    if (net.empty()) return;
+    std::sort(nodes.begin(), nodes.end());
+    std::string line = "net " + net;
+    for (const std::string& node : nodes) line += " " + node;
+    circuit.push_back(line);
+    net.clear();
+    nodes.clear();
+  };
+  for (std::string line; std::getline(in, line);) {
+    if (const std::string ref = quoted(line, "(comp (ref"); !ref.empty()) comp = "comp " + ref;
+    if (const std::string value = quoted(line, "(value"); !value.empty() || line.find("(value \"\")") != std::string::npos)
+      comp += " value=" + value;
+    if (const std::string path = quoted(line, "(sheetpath (names"); !path.empty()) circuit.push_back(comp + " " + path);
+    if (const std::string name = quoted(line, "(name"); !name.empty() && line.find("(net (code") != std::string::npos) {
+      end_net();
+      net = name;
+    }
+    if (const std::string ref = quoted(line, "(node (ref"); !ref.empty()) nodes.push_back(ref + "/" + quoted(line, "(pin"));
+  }
+  end_net();
+  std::sort(circuit.begin(), circuit.end());
+  return circuit;
+}
+
+// A SPICE deck's element and command lines, comments left out.
+std::vector<std::string> SpiceLines(const std::string& deck) {
+  std::vector<std::string> lines;
+  std::istringstream in(deck);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '*') lines.push_back(line);
+  return lines;
+}
+
+}  // namespace drawn_example
+
+// examples/amplifier.script, which `make demo` plays, draws the example
+// design from scratch with the editor: its KiCad net list is the shipped
+// example's (references, values, sheet paths, nets) and so is its deck.
+TEST(ZandelSheetDesign, TheScriptedExampleIsTheShippedOne) {
+  using namespace drawn_example;
+  TempDir dir;
+  std::filesystem::copy_file(ExamplesDir() + "/amplifier/amplifier.lib", "amplifier.lib");
+  const ZandelRun run = RunZandel({}, ZandelSetup{ReadAll(ExamplesDir() + "/amplifier.script")});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  ProgramRunOptions options;
+  options.env = std::vector<std::string>{"PATH=/usr/bin:/bin"};
+  const std::string shipped = ExamplesDir() + "/amplifier/amplifier.ZDL";
+  for (const char* format : {"kicad", "spice"}) {
+    SCOPED_TRACE(format);
+    const ProgramRun drawn = RunProgramIn(std::filesystem::current_path(), ZANNET_BIN, {"-f", format, "amplifier.ZDL"}, options);
+    const ProgramRun example = RunProgramIn(std::filesystem::current_path(), ZANNET_BIN, {"-f", format, shipped}, options);
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    ASSERT_EQ(example.status, 0) << example.err;
+    if (std::string(format) == "kicad") {
+      const std::vector<std::string> circuit = KicadCircuit(drawn.out);
+      EXPECT_EQ(circuit.size(), 13u + 8u) << drawn.out;
+      EXPECT_EQ(circuit, KicadCircuit(example.out));
+    } else {
+      EXPECT_EQ(SpiceLines(drawn.out), SpiceLines(example.out));
+    }
+  }
+  const ProgramRun check = RunProgramIn(std::filesystem::current_path(), ZANNET_BIN, {"--check", "amplifier.ZDL"}, options);
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
 }
