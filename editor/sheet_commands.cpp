@@ -622,6 +622,8 @@ bool AnnotateDesignInEditor(DrawingWindowStruct& drawing, bool all, CommandResul
         // An open child is taken as it stands in the editor, its parts
         // given identities where they have none.
         if (DrawingWindowStruct* open = OpenDrawingOf(path); open && open != &drawing) {
+          // A child viewed as an instance is taken with its own names.
+          SheetOwnNamesScope own_names(*open);
           if (AssignPartIds(open->objects) > 0) open->modified = 1;
           DrawGenericStruct* copy = nullptr;
           DrawGenericStruct** tail = &copy;

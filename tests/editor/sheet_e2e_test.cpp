@@ -535,3 +535,17 @@ TEST(ZandelSheetDesign, TheScriptedExampleIsTheShippedOne) {
   const ProgramRun check = RunProgramIn(std::filesystem::current_path(), ZANNET_BIN, {"--check", "amplifier.ZDL"}, options);
   EXPECT_EQ(check.status, 0) << check.out << check.err;
 }
+
+// Renumbering the whole design while a child is open as an instance takes
+// the child's own names (R1, R2), not the instance's shown in its window.
+TEST(ZandelSheetDesign, RenumberedWhileAChildIsViewed) {
+  using namespace design_session;
+  TempDir dir;
+  WriteDesign();
+  const ZandelRun run = RunZandel({"top.ZDL"}, ZandelSetup{std::string("key Space\n") + kAnnotateNeeded + kEnterCh2 +
+                                                           kLeave + "key 286\nkey y\n" + kSaveYes});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, TraceQuery("Renumber all parts?", "Yes")).size(), 1u);
+  EXPECT_EQ(instance_view::SheetReferences("top.ZDL"),
+            (std::vector<std::string>{"ch1 r 1 R101", "ch1 r 2 R102", "ch2 r 1 R201", "ch2 r 2 R202"}));
+}
