@@ -549,3 +549,31 @@ TEST(ZandelSheetDesign, RenumberedWhileAChildIsViewed) {
   EXPECT_EQ(instance_view::SheetReferences("top.ZDL"),
             (std::vector<std::string>{"ch1 r 1 R101", "ch1 r 2 R102", "ch2 r 1 R201", "ch2 r 2 R202"}));
 }
+
+// A part copied or pasted is a new part: it does not share the identity by
+// which the sheets keep the original's references (a cut and an undelete
+// keep the original's).
+TEST(ZandelSheetInstance, ACopiedPartHasNoIdentityOfItsOwnYet) {
+  struct Case {
+    std::string keys;
+    std::vector<std::string> identities;
+  };
+  const Case cases[] = {
+      {"key c\n" + fixture::Click(1400, 656) + fixture::kSelect + fixture::Click(1800, 656), {"I 1"}},
+      {"key x\n" + fixture::Click(1400, 656) + fixture::kSelect + "key p\n" + fixture::kThird, {"I 1"}},
+      {"key d\n" + fixture::Click(1400, 656) + fixture::kSelect + "key u\n", {"I 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TempDir dir;
+    std::filesystem::copy_file(ExamplesDir() + "/parts.lib", "parts.lib");
+    WriteFile("Zandel.BND", "ModifyCopy C 99\nModifyCut X 120\nModifyPaste P 112\nModifyDelete D 100\nModifyUnDel U 117\n"
+                            "SaveZDLFile S 115\n");
+    fixture::WriteDrawing("child.ZDL", fixture::Join({fixture::kPart, {"I 1"}}));
+    const ZandelRun run = RunZandel({"child.ZDL"}, ZandelSetup{"key Space\n" + c.keys + "key s\nkey y\n"});
+    EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+    const std::string saved = ReadAll("child.ZDL");
+    EXPECT_EQ(LinesStarting(saved, "I "), c.identities) << saved;
+    EXPECT_EQ(LinesStarting(saved, "L R ").size(), c.keys[4] == 'd' ? 1u : 2u) << saved;
+  }
+}
