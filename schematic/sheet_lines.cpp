@@ -66,7 +66,7 @@ bool IsSheetInstanceName(std::string_view name) {
   if (name.empty() || name.size() > kSheetInstanceMax) return false;
   for (char ch : name) {
     const auto c = static_cast<unsigned char>(ch);
-    if (c <= ' ' || c == '/' || c == 0x7f) return false;
+    if (c <= ' ' || c == '/' || c == '%' || c == 0x7f) return false;
   }
   return true;
 }
@@ -74,7 +74,7 @@ bool IsSheetInstanceName(std::string_view name) {
 std::string SheetNamesProblem(std::string_view instance, std::string_view file) {
   if (!IsSheetInstanceName(instance))
     return "Instance name \"" + std::string(instance) + "\" must be 1 to " + std::to_string(kSheetInstanceMax) +
-           " characters without blanks or \"/\"";
+           " characters without blanks, \"/\" or \"%\"";
   if (file.empty()) return "Sheet file name is empty";
   if (file.size() > kSheetFileMax || EncodeSheetWord(file).size() > kSheetFileWrittenMax)
     return "Sheet file name \"" + std::string(file) + "\" is too long";

@@ -19,6 +19,7 @@
 // FILE, NAME and PATH have every byte up to the blank, "%" and DEL written
 // as "%XX"; REFERENCE is written as the lib item record writes part names
 // (blanks as "~"); an INSTANCE is a word of its own that needs no escapes.
+// With the limits below an S, s or d line stays within 252 characters.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +28,8 @@
 
 #include "schematic/drawing.h"
 
-// Longest instance name, characters: printable, no blank, no "/".
+// Longest instance name, characters: printable, no blank, no "/", no "%"
+// (so that it is written as it is, and a path of them fits a line).
 constexpr size_t kSheetInstanceMax = 32;
 // Longest child file name, characters, and its longest written form: an S
 // line stays within the 252 characters a reader taking lines in pieces of

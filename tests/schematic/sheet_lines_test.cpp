@@ -90,6 +90,7 @@ TEST(SheetLines, DamagedLinesAreLeftOutAndNamed) {
       {"S 1 2 3 ch1 a.ZDL\n", "a corner missing"},
       {"S 1 2 3 4 ch1\n", "no file"},
       {"S 1 2 3 4 c/h a.ZDL\n", "a slash in the instance"},
+      {"S 1 2 3 4 c%41 a.ZDL\n", "a per cent sign in the instance"},
       {"S 1 2 3 4 ch1 a%2.ZDL\n", "a broken escape"},
       {"S 1 2 3 99999 ch1 a.ZDL\n", "beyond 16 bits"},
       {"S 1 2 3 4 ch1 a.ZDL extra\n", "a word too many"},
@@ -157,6 +158,7 @@ TEST(SheetLines, NamesASheetMayHave) {
   EXPECT_NE(SheetNamesProblem("", "chan.ZDL"), "");
   EXPECT_NE(SheetNamesProblem("a b", "chan.ZDL"), "");
   EXPECT_NE(SheetNamesProblem("a/b", "chan.ZDL"), "");
+  EXPECT_NE(SheetNamesProblem("a%b", "chan.ZDL"), "");
   EXPECT_EQ(SheetNamesProblem("ch1", ""), "Sheet file name is empty");
   EXPECT_NE(SheetNamesProblem("ch1", std::string(95, 'a')), "");
   // 94 characters fit, unless their escapes make the line too long.
@@ -168,9 +170,17 @@ TEST(SheetLines, NamesASheetMayHave) {
   sheet.instance = std::string(kSheetInstanceMax, 'i');
   sheet.file = std::string(60, ' ');
   ASSERT_EQ(SheetNamesProblem(sheet.instance, sheet.file), "");
+  // A path below a top sheet has at most 7 instances of a design's 8 levels.
+  std::string path = sheet.instance;
+  for (int level = 2; level <= 7; ++level) path += "/" + sheet.instance;
+  sheet.references.push_back(DrawSheetRefStruct{path, 1, "R1"});
+  sheet.pins.push_back(DrawSheetPinStruct{std::string(kPortNameMax, ' '), -32768, -32768});
   std::string out;
   AppendSheetLines(out, sheet);
-  EXPECT_LE(out.size(), 253u);
+  size_t longest = 0;
+  for (size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
+    longest = std::max(longest, end - start);
+  EXPECT_LE(longest, 252u) << out;
 }
 
 // A reader that knows only the records sees the same records, and the net
