@@ -88,7 +88,8 @@ TEST(ZandelSheet, RefusalsAndNewChild) {
       {"/etc/passwd", "X1", "Sheet file name \"/etc/passwd\" must stay in the drawing's folder"},
       {"top.ZDL", "X1", "A sheet cannot hold its own drawing"},
       {"notes.txt", "X1", "\"notes.txt\" is not a drawing file"},
-      {"child.ZDL", "TWO/WORDS", "Instance name \"TWO/WORDS\" must be 1 to 32 characters without blanks or \"/\""},
+      {"child.ZDL", "TWO/WORDS", "Instance name \"TWO/WORDS\" must be 1 to 32 characters without blanks, \"/\" or \"%\""},
+      {"child.ZDL", "CH%1", "Instance name \"CH%1\" must be 1 to 32 characters without blanks, \"/\" or \"%\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file + " " + c.instance);
