@@ -578,3 +578,20 @@ TEST(ZandelSheetInstance, ACopiedPartHasNoIdentityOfItsOwnYet) {
     EXPECT_EQ(LinesStarting(saved, "L R ").size(), c.keys[4] == 'd' ? 1u : 2u) << saved;
   }
 }
+
+// Closing the parent ends the view: the child, still open, shows its own
+// names again, and a name edited then is the child's.
+TEST(ZandelSheetInstance, ClosingTheParentShowsTheChildsOwnNames) {
+  using namespace instance_view;
+  TempDir dir;
+  WriteDesign();
+  WriteFile("Zandel.BND", std::string(kBindings) + "CloseZDLFile Q 113\n");
+  const ZandelRun run = RunZandel({"top.ZDL"}, ZandelSetup{"key Space\n" + kEnterCh2 + kLeave + "key q\nclick 320 240\n" +
+                                                           EditName("R7") + "key s\nkey y\n"});
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(NameAnswers(run), (std::vector<std::string>{"\"R1\"", "\"R7\""}));
+  const std::vector<std::string> child = fixture::Records("child.ZDL");
+  ASSERT_FALSE(child.empty());
+  EXPECT_EQ(child[0].substr(0, 7), "L R R7 ");
+  EXPECT_EQ(SheetReferences("top.ZDL"), (std::vector<std::string>{"ch1 r 1 R101", "ch2 r 1 R201"}));
+}
