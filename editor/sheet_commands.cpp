@@ -646,7 +646,13 @@ bool AnnotateDesignInEditor(DrawingWindowStruct& drawing, bool all, CommandResul
     }
   const AnnotateResult annotated = AnnotateDesign(design, libraries, all ? AnnotateScope::kAll : AnnotateScope::kNeeded);
   if (!annotated.done) {
-    EditorInform(annotated.error);
+    // The numbering's advice names zannet's option; here the same is the
+    // answer to the editor's own question.
+    std::string error = annotated.error;
+    const std::string option = "with --annotate-all";
+    if (const size_t at = error.find(option); at != std::string::npos)
+      error.replace(at, option.size(), "by answering yes to \"Renumber all parts?\"");
+    EditorInform(error);
     return true;
   }
   result->changed = true;

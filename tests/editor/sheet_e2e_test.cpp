@@ -595,3 +595,35 @@ TEST(ZandelSheetInstance, ClosingTheParentShowsTheChildsOwnNames) {
   EXPECT_EQ(child[0].substr(0, 7), "L R R7 ");
   EXPECT_EQ(SheetReferences("top.ZDL"), (std::vector<std::string>{"ch1 r 1 R101", "ch2 r 1 R201"}));
 }
+
+// Two instances kept with one reference: numbering only what needs it is
+// refused with the editor's way out; renumbering all mends it.
+TEST(ZandelSheetDesign, RepeatedReferencesRefusedThenRenumbered) {
+  using namespace design_session;
+  struct Case {
+    std::string answer;
+    std::vector<std::string> refusals;
+    std::vector<std::string> references;
+  };
+  const std::string refusal = TraceQuery(
+      "Part name R5 would be on two parts of the design (/ch2); number it afresh by answering yes to "
+      "\"Renumber all parts?\"",
+      "Continue");
+  const Case cases[] = {
+      {"n", {refusal}, {"ch1 r 1 R5", "ch2 r 1 R5"}},
+      {"y", {}, {"ch1 r 1 R101", "ch1 r 2 R102", "ch2 r 1 R201", "ch2 r 2 R202"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    TempDir dir;
+    WriteDesign();
+    std::string top = ReadAll("top.ZDL");
+    top.replace(top.find("s IN 1600 1600\n"), 15, "s IN 1600 1600\nr 1 R5\n");
+    top.replace(top.find("s IN 1600 2200\n"), 15, "s IN 1600 2200\nr 1 R5\n");
+    WriteFile("top.ZDL", top);
+    const ZandelRun run = RunZandel({"top.ZDL"}, ZandelSetup{"key Space\nkey 286\nkey " + c.answer + "\nkey c\n" + kSaveYes});
+    EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+    EXPECT_EQ(TraceLines(run, "query \"Part name"), c.refusals);
+    EXPECT_EQ(instance_view::SheetReferences("top.ZDL"), c.references);
+  }
+}
