@@ -1,3 +1,4 @@
+#include "editor/sheet_commands.h"
 #include "editor/check_commands.h"
 
 #include <algorithm>
@@ -97,6 +98,7 @@ CommandResult AnnotatePartsCommand() {
   DrawingWindowStruct* drawing = e.current;
   if (!drawing) return {};
   const bool all = EditorAskYesNo(kRenumberAllQuestion);
+  if (CommandResult design; AnnotateDesignInEditor(*drawing, all, &design)) return design;
   const AnnotateResult result =
       AnnotateParts(drawing->objects, e.libraries, all ? AnnotateScope::kAll : AnnotateScope::kNeeded);
   if (!result.done) {

@@ -50,6 +50,11 @@ void AddAnchors(const DrawGenericStruct& object, const LibraryList& libraries, s
       for (const PlacedPinStruct& pin : PlacedPins(*entry, item)) anchors.push_back({pin.body, pin.outer, false});
       return;
     }
+    case kKindSheet:
+      // Wires end on a sheet's pins.
+      for (const DrawSheetPinStruct& pin : static_cast<const DrawSheetStruct&>(object).pins)
+        anchors.push_back({PlacedPoint{pin.x, pin.y}, PlacedPoint{pin.x, pin.y}, false});
+      return;
     case kKindPolyline: {
       const auto& wire = static_cast<const DrawPolylineStruct&>(object);
       if (wire.points.empty()) return;
@@ -153,6 +158,11 @@ void ReferencePoint(const DrawGenericStruct* item, int* x, int* y) {
     case kKindText: {
       const auto* text = static_cast<const DrawTextStruct*>(item);
       *x = text->x, *y = text->y;
+      return;
+    }
+    case kKindSheet: {
+      const auto* sheet = static_cast<const DrawSheetStruct*>(item);
+      *x = sheet->x1, *y = sheet->y1;
       return;
     }
     case kKindPolyline: {
@@ -308,6 +318,11 @@ void DragOutlineDraw(const DragSetStruct& set, int dx, int dy) {
       case kKindLibItem: {
         const auto* part = static_cast<const DrawLibItemStruct*>(o);
         ScreenFrame(part->bbox_x1 + dx, part->bbox_y1 + dy, part->bbox_x2 + dx, part->bbox_y2 + dy);
+        break;
+      }
+      case kKindSheet: {
+        const auto* sheet = static_cast<const DrawSheetStruct*>(o);
+        ScreenFrame(sheet->x1 + dx, sheet->y1 + dy, sheet->x2 + dx, sheet->y2 + dy);
         break;
       }
       default:

@@ -1,3 +1,4 @@
+#include "editor/sheet_commands.h"
 #include "editor/drawing_window.h"
 
 #include <unistd.h>
@@ -86,7 +87,7 @@ std::map<int, std::string>& ShownTitles() {
 // another text, it is drawn again (before the contents are).
 void FitWindowTitle(const DrawingWindowStruct& d, WindowStruct* w) {
   if (!w->ShowName || !w->Name || !ZandelOptions().WindowName) return;
-  const std::string fitted = TitleCutToRoom(d.file_name, WindowNameRoom(w->Id));
+  const std::string fitted = TitleCutToRoom(SheetWindowTitle(d), WindowNameRoom(w->Id));
   const bool drawn_so = fitted == w->Name;
   std::string& shown = ShownTitles()[w->Id];
   shown = fitted;
@@ -242,6 +243,8 @@ void DrawingRedraw(int id) {
   WindowSetScrollThumb(id, true, v.start, v.size);
 
   EditorStateStruct& e = Editor();
+  // A sheet shows its child's ports as they are now.
+  for (const std::string& message : SheetPinsFollowChildren(*d)) EditorInform(message);
   DrawingWindowStruct* before = e.current;
   e.current = d;
   // Bound keys wait while a window draws itself (a message in the middle

@@ -1,3 +1,4 @@
+#include "editor/sheet_commands.h"
 #include "editor/file_commands.h"
 
 #include <unistd.h>
@@ -70,6 +71,7 @@ void CloseDrawing(DrawingWindowStruct* drawing) {
   const bool was_current = e.current == drawing;
   if (drawing->window >= 0) WindowDelete(drawing->window, false);
   UndoForget(drawing);
+  SheetViewForget(drawing);
   delete drawing;
   if (was_current) {
     e.current = nullptr;
@@ -112,7 +114,11 @@ bool EditorSaveDrawing(DrawingWindowStruct& drawing, SaveMode mode, bool own_nam
     const std::string target = name + kDrawingExtension;
     return access(target.c_str(), F_OK) != 0 || yes_no("Save as \"" + target + "\"?");
   };
-  if (!SaveDrawingFile(mode, drawing, queries, EditorDrawingLibraryNames(drawing))) return false;
+  {
+    // A drawing viewed as an instance keeps its own part names in its file.
+    SheetOwnNamesScope own_names(drawing);
+    if (!SaveDrawingFile(mode, drawing, queries, EditorDrawingLibraryNames(drawing))) return false;
+  }
   drawing.modified = 0;
   if (mode != SaveMode::kOwnName) {
     // The window references the name, which the assignment may move: it

@@ -25,6 +25,7 @@
 #include "editor/part_placement.h"
 #include "editor/screen_sink.h"
 #include "editor/sim_commands.h"
+#include "editor/sheet_commands.h"
 #include "editor/status_commands.h"
 #include "editor/undo.h"
 #include "editor/view_commands.h"
@@ -100,7 +101,10 @@ std::vector<MenuRow>& MenuTable() {
        {{"DrawLine", DrawLine}, {"DrawWire", DrawWire}, {"DrawBus", DrawBus}, {"DrawConnect", DrawConnect},
         {"DrawText", DrawText}, {"DrawLibItem", DrawLibItemCommand}, {"ChangeLayer", ChangeLayer},
         {"TglOneColor", TglOneColor}, {"SetOneColor", SetOneColor}, {"DrawNoConnect", DrawNoConnect},
-        {"ProbeNet", ProbeNet}},
+        {"ProbeNet", ProbeNet},
+
+        {"DrawSheet", DrawSheetCommand}, {"DrawPort", DrawPortCommand}, {"DrawGlobal", DrawGlobalCommand},
+        {"EnterSheet", EnterSheetCommand}, {"LeaveSheet", LeaveSheetCommand}},
        Guard::kCurrentDrawing, ViewportKind::kDrawingWindow, false, ResultUse::kLinkObject, false},
       {"Modify", 19,
        {{"ModifyMove", ModifyMove}, {"ModifyCopy", ModifyCopy}, {"EditLibItem", EditLibItem}, {"ModifyDelete", ModifyDelete},
@@ -361,11 +365,14 @@ void MenuCommand(int menu, int argument) {
       if (may_change) editing.emplace();
       // What the command changes in any drawing becomes one undo step.
       if (may_change) UndoCommandBegin();
+      if (may_change) SheetViewsCommandBegin();
       DrawingWindowStruct* started_in = Editor().current;
       running.back() = command;
       const CommandResult result = row.in_library_directory ? RunInLibraryDirectory(command) : command();
       UseResult(row, result, started_in);
+      if (may_change) SheetViewsCommandEnd();
       if (may_change) UndoCommandEnd();
+      if (may_change) SheetViewsCommandSettled();
     }
   }
   // The mark follows every change as it is made, not only the refreshes.

@@ -133,12 +133,27 @@ CommandResult ModifyMove() {
   return Changed(placed == 1, drawing);
 }
 
+// A copied or pasted part is a new part: it gets an identity of its own
+// when one is needed, instead of sharing the original's (which would lose
+// one of the two its references in the sheets that use the drawing).
+static void ClearPartIds(DrawGenericStruct* copy) {
+  auto clear = [](DrawGenericStruct* o) {
+    if (o && o->kind == kKindLibItem) static_cast<DrawLibItemStruct*>(o)->id = 0;
+  };
+  if (!IsBox(copy)) {
+    clear(copy);
+    return;
+  }
+  for (DrawGenericStruct* e = copy; e; e = e->next) clear(static_cast<DrawBoxRefStruct*>(e)->object);
+}
+
 CommandResult ModifyCopy() {
   DrawGenericStruct* item = PickStruct(kPickToCopy, false);
   DrawingWindowStruct* drawing = Current();
   if (!item || !drawing) return {};
   const BoxCornersStruct corners = CornersOf(item);
   DrawGenericStruct* copy = StructCopy(item);
+  ClearPartIds(copy);
   if (IsBox(item)) BoxFreeEntries(item);
   const int placed = PlaceStruct(copy, corners);
   if (placed)
@@ -187,6 +202,7 @@ CommandResult ModifyPaste() {
   }
   const int s = ZandelOptions().SnapDistance;
   DrawGenericStruct* copy = StructCopy(top->item);
+  ClearPartIds(copy);
   BoxCornersStruct corners = top->corners;
   corners.x1 += s, corners.x2 += s, corners.y1 += s, corners.y2 += s;
   MoveStruct(copy, s, s);

@@ -126,6 +126,20 @@ void NearestOnLibItem(NearestStruct& n, const DrawLibItemStruct& item, const Lib
   }
 }
 
+// A sheet: the nearest point of its box's outline, or the picked point
+// itself inside the box, as far from the sheet as the outline is.
+void NearestOnSheet(NearestStruct& n, const DrawSheetStruct& sheet) {
+  const int x1 = std::min(sheet.x1, sheet.x2), x2 = std::max(sheet.x1, sheet.x2);
+  const int y1 = std::min(sheet.y1, sheet.y2), y2 = std::max(sheet.y1, sheet.y2);
+  if (n.px > x1 && n.px < x2 && n.py > y1 && n.py < y2) {
+    const int edge = std::min({n.px - x1, x2 - n.px, n.py - y1, y2 - n.py});
+    n.Offer(&sheet, edge, n.px, n.py);
+    return;
+  }
+  const int bx = std::clamp(n.px, x1, x2), by = std::clamp(n.py, y1, y2);
+  n.Offer(&sheet, std::abs(bx - n.px) + std::abs(by - n.py), bx, by);
+}
+
 // The lib item `object` when its part is in no loaded library, else null.
 const DrawLibItemStruct* MissingPart(const DrawGenericStruct& object, const LibraryList& libraries) {
   if (object.kind != kKindLibItem) return nullptr;
@@ -261,6 +275,9 @@ DrawGenericStruct* FindNearestStruct(int* x, int* y, bool lib_items_only, const 
       case kKindText:
         if (!lib_items_only) NearestOnText(n, *static_cast<const DrawTextStruct*>(o), cell);
         break;
+      case kKindSheet:
+        NearestOnSheet(n, *static_cast<const DrawSheetStruct*>(o));
+        break;
       case kKindLibItem:
         NearestOnLibItem(n, *static_cast<const DrawLibItemStruct*>(o), libraries, scope.snap);
         break;
@@ -293,6 +310,10 @@ bool StructInBox(const BoxCornersStruct& box, const DrawGenericStruct& object, c
     case kKindText: {
       const TextExtentStruct t = TextExtentOf(static_cast<const DrawTextStruct&>(object));
       return Inside(box, t.left, t.top) || Inside(box, t.right, t.bottom);
+    }
+    case kKindSheet: {
+      const auto& sheet = static_cast<const DrawSheetStruct&>(object);
+      return Inside(box, sheet.x1, sheet.y1) || Inside(box, sheet.x2, sheet.y2);
     }
     case kKindLibItem: {
       const auto& item = static_cast<const DrawLibItemStruct&>(object);

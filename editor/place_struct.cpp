@@ -39,6 +39,12 @@ void MoveOne(DrawGenericStruct* object, int dx, int dy) {
       t->x = Moved(t->x, dx), t->y = Moved(t->y, dy);
       break;
     }
+    case kKindSheet: {
+      auto* s = static_cast<DrawSheetStruct*>(object);
+      s->x1 = Moved(s->x1, dx), s->x2 = Moved(s->x2, dx), s->y1 = Moved(s->y1, dy), s->y2 = Moved(s->y2, dy);
+      for (DrawSheetPinStruct& pin : s->pins) pin.x = Moved(pin.x, dx), pin.y = Moved(pin.y, dy);
+      break;
+    }
     case kKindLibItem: {
       auto* i = static_cast<DrawLibItemStruct*>(object);
       i->x = Moved(i->x, dx), i->y = Moved(i->y, dy);
@@ -259,6 +265,13 @@ int PlaceStruct(DrawGenericStruct* item, const BoxCornersStruct& corners) {
         auto* part = static_cast<DrawLibItemStruct*>(item);
         MoveCursorToDrawing(part->x, part->y);
         placed = LibItemPlacePosition(part);
+        break;
+      }
+      case kKindSheet: {
+        // Its box follows the cursor as a box of objects does.
+        const auto* s = static_cast<const DrawSheetStruct*>(item);
+        placed = PlaceBox(item, BoxCornersStruct{std::min<int>(s->x1, s->x2), std::min<int>(s->y1, s->y2),
+                                                 std::max<int>(s->x1, s->x2), std::max<int>(s->y1, s->y2)});
         break;
       }
       default:

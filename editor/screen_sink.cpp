@@ -194,6 +194,10 @@ int ScreenSink::TextAboveGap() {
   // (zoomed in), so that the characters never touch the wire.
   return std::max(PixelsToDrawing(kTextAboveGapPixels), 1);
 }
+int ScreenSink::TextUnits(int device_units) { return PixelsToDrawing(device_units); }
+// The screen's texts grow and shrink with the zoom: measured as drawn.
+int ScreenSink::TextWidthUnits(const char* text) { return PixelsToDrawing(bgi::textwidth(text)); }
+int ScreenSink::TextHeightUnits(const char* text) { return PixelsToDrawing(bgi::textheight(text)); }
 
 void SetMarkedStruct(const DrawGenericStruct* object) { Marked() = object; }
 const DrawGenericStruct* MarkedStruct() { return Marked(); }

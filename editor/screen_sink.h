@@ -61,6 +61,9 @@ class ScreenSink : public DrawingSink {
   void MarkPinEnd(int x, int y) override;
   int PinTextGap(int drawing_units) override;
   int TextAboveGap() override;
+  int TextUnits(int device_units) override;
+  int TextWidthUnits(const char* text) override;
+  int TextHeightUnits(const char* text) override;
 
   // The object being drawn is the marked one: layer colours give way to
   // the highlight colour.

@@ -118,6 +118,10 @@ AnnotateResult AnnotateDesign(DesignStruct& design, const LibraryList& libraries
     const auto kept = InstanceReferences(design, static_cast<int>(i));
     for (const DrawLibItemStruct* item : Items(design.drawings[design.instances[i].drawing]->objects)) {
       auto found = kept.find(item->id);
+      // A part without a name (a ground symbol placed with its name
+      // hidden) has none in any instance either: a made-up one would be
+      // the same for each such part of the instance.
+      if (item->part_name.empty() && found == kept.end()) continue;
       const std::string before = found != kept.end() ? found->second : item->part_name;
       std::string reference;
       if (scope == AnnotateScope::kNeeded && found != kept.end() && !Unset(found->second)) {

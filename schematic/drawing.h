@@ -171,6 +171,9 @@ struct DrawLibItemStruct : DrawGenericStruct {
 struct DrawSheetPinStruct {
   std::string name;
   int16_t x = 0, y = 0;
+  // Not kept in the file: set by whoever last read the child, true when it
+  // has no port of this name (the pin is then drawn flagged).
+  bool port_gone = false;
   bool operator==(const DrawSheetPinStruct&) const = default;
 };
 

@@ -77,6 +77,12 @@ class DrawingSink {
   // A gap of the pin text placement, given in drawing units (1, 2 or 10), as
   // this medium takes it; the screen keeps a few pixels at every zoom.
   virtual int PinTextGap(int drawing_units) { return drawing_units; }
+  // A length in this medium's device units (a text's width or height) in
+  // drawing units; the screen's texts keep their size in pixels at every zoom.
+  virtual int TextUnits(int device_units) { return device_units * 4; }
+  // The extent of `text` in the current style as drawn, in drawing units.
+  virtual int TextWidthUnits(const char* text) { return TextWidth(text) * 4; }
+  virtual int TextHeightUnits(const char* text) { return TextHeight(text) * 4; }
   // Smallest width of the automatic box in drawing units: 48 times the
   // width of "M".
   virtual int AutoBoxMinWidth() { return kAutoBoxMinWidth; }

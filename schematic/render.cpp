@@ -71,9 +71,12 @@ void DrawTextAbove(DrawingSink& sink, const DrawTextStruct& text) {
 void DrawTextObject(const RenderContext& context, const DrawTextStruct& text) {
   if (!LayerShown(context, text.layer)) return;
   context.sink.UseLayer(text.layer, true);
-  if (text.placement == kTextAbove) return DrawTextAbove(context.sink, text);
+  // A port's or global name's frame stands on the wire around the name, so
+  // a framed name stays centred wherever its text was placed.
+  if (text.placement == kTextAbove && text.name_scope == kNameLocal) return DrawTextAbove(context.sink, text);
   DrawStyledText(context.sink, text.x, text.y, text.text, text.orientation, text.size, kJustHCenter,
                  kJustVCenter);
+  DrawNameScopeFrame(context, text);
 }
 
 void DrawStruct(const RenderContext& context, const DrawGenericStruct& object) {
@@ -92,6 +95,9 @@ void DrawStruct(const RenderContext& context, const DrawGenericStruct& object) {
       break;
     case kKindLibItem:
       DrawLibItem(context, static_cast<const DrawLibItemStruct&>(object));
+      break;
+    case kKindSheet:
+      DrawSheet(context, static_cast<const DrawSheetStruct&>(object));
       break;
     case kKindBoxRef:
       if (const DrawGenericStruct* target = static_cast<const DrawBoxRefStruct&>(object).object;

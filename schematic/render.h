@@ -52,10 +52,37 @@ constexpr int kNoConnectHalfSide = 12;
 // out.
 void DrawNoConnect(const RenderContext& context, const DrawNoConnectStruct& mark);
 
-// The text centred both ways on its position (above it when so placed),
-// then the style reset to direction 0, size 1, centred, which later texts
-// rely on.
+// The text centred both ways on its position (a local name above it when
+// so placed), then the style reset to direction 0, size 1, centred, which
+// later texts rely on.  A port's name is framed by a flag pointing along
+// the text, a global name by a frame pointed at both ends
+// (DrawNameScopeFrame).
 void DrawTextObject(const RenderContext& context, const DrawTextStruct& text);
+
+// Device units (pixels on the screen) between a framed name and its frame.
+constexpr int kNameFramePad = 2;
+// The frame of a port or global name, in the text's layer: a box around
+// the text `kNameFramePad` away, pointed at its end (a port) or at both
+// ends (a global name) by half the box's height.  Nothing for a local name.
+void DrawNameScopeFrame(const RenderContext& context, const DrawTextStruct& text);
+
+// Drawing units a sheet pin's stroke reaches into the box from its point.
+constexpr int kSheetPinStroke = 24;
+// Half the side of the square that marks a sheet pin whose port is gone.
+constexpr int kSheetPinGoneHalfSide = 12;
+
+// The edge of its sheet's box a pin stands on (the nearest, for a pin that
+// lies off the box), and the way into the box from it.
+enum SheetPinSide : int { kSheetPinLeft, kSheetPinRight, kSheetPinTop, kSheetPinBottom };
+SheetPinSide SheetPinSideOf(const DrawSheetStruct& sheet, const DrawSheetPinStruct& pin);
+
+// A sheet: its box on the Gate layer, the instance name centred above it
+// (RefDes layer) and the child's file name below it (Attr layer), drawn as
+// a part's names are whatever those layers' modes; each pin a stroke from
+// its point into the box (Pin layer) with its name inside beyond the
+// stroke (PinNam layer).  A pin whose port is gone has a square around its
+// point instead of the stroke and a line through its name.
+void DrawSheet(const RenderContext& context, const DrawSheetStruct& sheet);
 
 // A text placed above its anchor (kTextAbove): a horizontal text centred
 // along x with the bottom of its cells the sink's TextAboveGap above y; a

@@ -185,6 +185,34 @@ RenderBounds LibItemBounds(const DrawLibItemStruct& item, RenderBoundsCache& cac
   return b;
 }
 
+// A sheet: its box and pins, the names above and below it, the pin names
+// that run into the box from beyond the pins' strokes, and the squares of
+// pins whose ports are gone.
+RenderBounds SheetBounds(const DrawSheetStruct& sheet) {
+  RenderBounds b;
+  BoxBuilder box;
+  box.Add(sheet.x1, sheet.y1);
+  box.Add(sheet.x2, sheet.y2);
+  int64_t longest = 0;
+  for (const DrawSheetPinStruct& pin : sheet.pins) {
+    box.Add(pin.x, pin.y);
+    longest = std::max<int64_t>(longest, static_cast<int64_t>(pin.name.size()));
+  }
+  box.Into(b);
+  b.unit_margin = std::max(kSheetPinGoneHalfSide, kSheetPinStroke);
+  b.pin_texts = !sheet.pins.empty();
+  if (longest > 0) AddJustifiedText(b, longest);
+  // The names sit a gap beyond the box's top and bottom edges, centred
+  // across: a cell high and a little more.
+  const int64_t centre = (static_cast<int64_t>(sheet.x1) + sheet.x2) / 2;
+  const int64_t top = std::min(sheet.y1, sheet.y2), bottom = std::max(sheet.y1, sheet.y2);
+  if (!sheet.instance.empty())
+    b.anchors[b.anchor_count++] = RenderTextAnchor{centre, top, static_cast<int64_t>(sheet.instance.size()), 3};
+  if (!sheet.file.empty())
+    b.anchors[b.anchor_count++] = RenderTextAnchor{centre, bottom, static_cast<int64_t>(sheet.file.size()), 3};
+  return b;
+}
+
 }  // namespace
 
 void AddJustifiedText(RenderBounds& b, int64_t chars) {
@@ -273,11 +301,20 @@ RenderBounds StructRenderBounds(const DrawGenericStruct& object, RenderBoundsCac
         if (text.orientation != kTextHorizontal) b.text_reach_x = std::max(b.text_reach_x, kAboveReach);
         if (text.orientation != kTextVertical) b.text_reach_y = std::max(b.text_reach_y, kAboveReach);
       }
+      if ((text.name_scope == kNamePort || text.name_scope == kNameGlobal) && !text.text.empty()) {
+        // The frame: its pad and pointed ends reach a cell and a half
+        // further along the text, its pad a cell further across.
+        const bool vertical = text.orientation == kTextVertical;
+        b.text_reach_x += vertical ? 2 : 3;
+        b.text_reach_y += vertical ? 3 : 2;
+      }
       b.text_size = std::max<int>(text.size, 1);
       break;
     }
     case kKindLibItem:
       return LibItemBounds(static_cast<const DrawLibItemStruct&>(object), cache);
+    case kKindSheet:
+      return SheetBounds(static_cast<const DrawSheetStruct&>(object));
     case kKindBoxRef: {
       const DrawGenericStruct* target = static_cast<const DrawBoxRefStruct&>(object).object;
       if (target != nullptr && target->kind != kKindBoxRef) return StructRenderBounds(*target, cache);

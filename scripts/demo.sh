@@ -181,6 +181,28 @@ rm -rf out/amplifier && mkdir -p out/amplifier && cp examples/amplifier/* out/am
     echo "  ngspice is not installed (scripts/install-deps.sh): the deck is not run"
   fi
 )
+# The same design drawn from scratch in the editor: examples/amplifier.script
+# played headless in out/amplifier-drawn/ draws the channel, the supply and
+# the top with its three sheets, numbers the design and saves the three
+# drawings (snapshots amplifier-NN-*.png); its KiCad net list and SPICE deck
+# are written beside the shipped example's and must say the same.
+echo "zandel examples/amplifier.script headless -> out/amplifier-drawn/"
+rm -rf out/amplifier-drawn && mkdir -p out/amplifier-drawn && cp examples/amplifier/amplifier.lib out/amplifier-drawn/
+(
+  cd out/amplifier-drawn
+  PATH="../../$bin:$PATH" KELP_DISPLAY=headless KELP_INPUT=../../examples/amplifier.script \
+    KELP_TRACE=trace.txt "../../$bin/zandel" 2> zandel.log
+  "../../$bin/zannet" --check amplifier.ZDL > check.txt
+  "../../$bin/zannet" -f kicad -o amplifier.net amplifier.ZDL
+  "../../$bin/zannet" -f spice -o amplifier.cir amplifier.ZDL
+  # The decks' elements and commands, comments left out, are the example's.
+  if diff <(grep -v '^\*' amplifier.cir) <(grep -v '^\*' ../amplifier/amplifier.cir) > deck.diff; then
+    echo "  the drawn design's SPICE deck is the shipped example's"
+  else
+    echo "  the drawn design's SPICE deck differs from the example's (out/amplifier-drawn/deck.diff)"
+    exit 1
+  fi
+)
 # The KiCad symbol libraries that the build converted (where kicad-symbols
 # is installed): the counts, and a catalogue page of common parts.
 if [ -f "$build/share/zandel/kicad/converted.log" ]; then

@@ -188,7 +188,7 @@ TEST(BindingLabels, EveryEntryPaddedToItsMenuWidth) {
   MenuEntriesReset();
   const char* const titles[kMenuCount] = {"File", "Window", "Display", "Libs", "Draw", "Modify", "Status"};
   const int widths[kMenuCount] = {19, 21, 16, 20, 18, 19, 20};
-  const int counts[kMenuCount] = {18, 12, 5, 6, 11, 13, 10};
+  const int counts[kMenuCount] = {18, 12, 5, 6, 16, 13, 10};
   for (int m = 0; m < kMenuCount; ++m) {
     EXPECT_STREQ(MenuTitles()[m], titles[m]);
     EXPECT_EQ(MenuEntryWidth(m), widths[m]);
@@ -204,6 +204,9 @@ TEST(BindingLabels, EveryEntryPaddedToItsMenuWidth) {
   EXPECT_STREQ(MenuEntryName(kMenuModify, 8), "Undo");
   EXPECT_STREQ(MenuEntryName(kMenuModify, 9), "Redo");
   EXPECT_STREQ(MenuEntryName(kMenuModify, 10), "ModifyDrag");
+  // The Draw menu's entries of probes and designs follow the specified ones.
+  const char* const added[] = {"ProbeNet", "DrawSheet", "DrawPort", "DrawGlobal", "EnterSheet", "LeaveSheet"};
+  for (int e = 0; e < 6; ++e) EXPECT_STREQ(MenuEntryName(kMenuDraw, 10 + e), added[e]);
 }
 
 // A key beyond the toolkit's 50 stays in the table but is never delivered.

@@ -141,7 +141,9 @@ TEST(ZandelHelp, ShippedFileCountsItsLinesAndTellsTheNewKeys) {
   for (const char* word : {"wheel", "grid", "Ctrl-Z", "Ctrl-Y", "Ctrl-S", "Ctrl-G", "Esc"})
     EXPECT_NE(quick_start.find(word), std::string::npos) << word;
   for (const char* word : {"Wheel", "TglShowGrid", "ShowGrid", "Ctrl-D ModifyDelete", "Undo, Redo", "ModifyDrag",
-                           "middle button", "repeats the last", "Ctrl-E EditPart", "DoubleClickEdit"})
+                           "middle button", "repeats the last", "Ctrl-E EditPart", "DoubleClickEdit",
+                           "Alt-H DrawSheet", "Alt-T DrawPort",
+                           "Alt-G DrawGlobal", "Alt-E EnterSheet", "Alt-L LeaveSheet"})
     EXPECT_NE(text.find(word), std::string::npos) << word;
 }
 

@@ -74,7 +74,7 @@ class ScreenCullTest : public HeadlessScreenTest {
   // Links one random object at the head of the list, around (cx, cy).
   void AddObject(int cx, int cy, int spread) {
     DrawGenericStruct* object = nullptr;
-    switch (Pick(4)) {
+    switch (Pick(5)) {
       case 0: {
         auto* line = new DrawPolylineStruct;
         line->layer = static_cast<uint8_t>(Pick(2));
@@ -99,7 +99,29 @@ class ScreenCullTest : public HeadlessScreenTest {
         text->size = static_cast<int16_t>(1 + Pick(4));
         text->orientation = static_cast<int16_t>(Pick(2));
         text->text = Word();
+        text->name_scope = static_cast<uint8_t>(Pick(3));  // local, port or global: framed
         object = text;
+        break;
+      }
+      case 3: {
+        // A sheet with pins on and off its edges, some of them flagged.
+        auto* sheet = new DrawSheetStruct;
+        sheet->x1 = static_cast<int16_t>(Coordinate(cx, spread));
+        sheet->y1 = static_cast<int16_t>(Coordinate(cy, spread));
+        sheet->x2 = static_cast<int16_t>(Coordinate(sheet->x1, 400));
+        sheet->y2 = static_cast<int16_t>(Coordinate(sheet->y1, 400));
+        sheet->instance = Word();
+        sheet->file = Word();
+        const int n = Pick(5);
+        for (int i = 0; i < n; ++i) {
+          DrawSheetPinStruct pin;
+          pin.name = Word();
+          pin.x = static_cast<int16_t>(Pick(2) == 0 ? sheet->x1 : Coordinate(sheet->x1, 300));
+          pin.y = static_cast<int16_t>(Coordinate(sheet->y1, 300));
+          pin.port_gone = Pick(3) == 0;
+          sheet->pins.push_back(pin);
+        }
+        object = sheet;
         break;
       }
       default: {

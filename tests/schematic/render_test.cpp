@@ -106,4 +106,108 @@ TEST_F(RenderFixture, SelectionEntriesDrawTheirObject) {
   EXPECT_EQ(sink_.calls, std::vector<std::string>{"Box -8 -8 8 8"});
 }
 
+// Port and global names are framed: a flag pointing along the text, or a
+// frame pointed at both ends; the frame follows a vertical text.  The
+// sink's texts are 6 device units a character and 8 high, 4 drawing units
+// a device unit: "IN" is 48 units wide and 32 high, the pad 8 units.
+TEST_F(RenderFixture, PortAndGlobalNamesAreFramed) {
+  struct Case {
+    uint8_t scope;
+    int orientation;
+    std::vector<std::string> frame;
+  };
+  const Case cases[] = {
+      {kNameLocal, 0, {}},
+      {kNamePort, 0,
+       {"MoveTo 68 176", "LineTo 132 176", "LineTo 156 200", "LineTo 132 224", "LineTo 68 224", "LineTo 68 176"}},
+      {kNameGlobal, 0,
+       {"MoveTo 44 200", "LineTo 68 176", "LineTo 132 176", "LineTo 156 200", "LineTo 132 224", "LineTo 68 224",
+        "LineTo 44 200"}},
+      {kNamePort, 1,
+       {"MoveTo 76 232", "LineTo 76 168", "LineTo 100 144", "LineTo 124 168", "LineTo 124 232", "LineTo 76 232"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.scope) + " " + std::to_string(c.orientation));
+    sink_.calls.clear();
+    DrawTextStruct text;
+    text.layer = kLayerNetNam;
+    text.x = 100;
+    text.y = 200;
+    text.orientation = static_cast<int16_t>(c.orientation);
+    text.text = "IN";
+    text.name_scope = c.scope;
+    DrawStruct(Context(), text);
+    std::vector<std::string> expected = {"Style " + std::to_string(c.orientation) + " 1 1 1", "MoveTo 100 200",
+                                         "Text IN", "Style 0 1 1 1"};
+    if (!c.frame.empty()) {
+      expected.push_back("Style " + std::to_string(c.orientation) + " 1 1 1");
+      expected.push_back("Style 0 1 1 1");
+      expected.insert(expected.end(), c.frame.begin(), c.frame.end());
+    }
+    EXPECT_EQ(sink_.calls, expected);
+  }
+}
+
+DrawSheetStruct FourPinSheet() {
+  DrawSheetStruct sheet;
+  sheet.x1 = 900, sheet.y1 = 600, sheet.x2 = 400, sheet.y2 = 200;  // corners in either order
+  sheet.instance = "ch1";
+  sheet.file = "channel.ZDL";
+  sheet.pins = {{"IN", 400, 300, false}, {"OUT", 900, 300, false}, {"T", 500, 200, false}, {"B", 600, 600, true}};
+  return sheet;
+}
+
+// The box, the instance name above and the file name below, a stroke into
+// the box for each pin with its name beyond it, turned for the edge; a pin
+// whose port is gone gets a square and a line through its name.
+TEST_F(RenderFixture, SheetIsABoxWithNamesAndPins) {
+  sink_.record_layers = true;
+  DrawStruct(Context(), FourPinSheet());
+  const std::vector<std::string> expected = {
+      "Layer 2 1", "MoveTo 400 200", "LineTo 900 200", "LineTo 900 600", "LineTo 400 600", "LineTo 400 200",
+      "Layer 7 1", "Style 0 1 1 0", "MoveTo 650 198", "Text ch1", "Style 0 1 1 1",
+      "Layer 8 1", "Style 0 1 1 2", "MoveTo 650 602", "Text channel.ZDL", "Style 0 1 1 1",
+      // IN on the left edge, OUT on the right
+      "Layer 12 1", "MoveTo 400 300", "LineTo 424 300", "Mark 400 300",
+      "Layer 6 1", "Style 0 1 0 1", "MoveTo 426 300", "Text IN", "Style 0 1 1 1",
+      "Layer 12 1", "MoveTo 900 300", "LineTo 876 300", "Mark 900 300",
+      "Layer 6 1", "Style 0 1 2 1", "MoveTo 874 300", "Text OUT", "Style 0 1 1 1",
+      // T on the top edge, its name running down into the box
+      "Layer 12 1", "MoveTo 500 200", "LineTo 500 224", "Mark 500 200",
+      "Layer 6 1", "Style 1 1 1 2", "MoveTo 500 226", "Text T", "Style 0 1 1 1",
+      // B on the bottom edge, its port gone
+      "Layer 12 1", "MoveTo 588 588", "LineTo 612 588", "LineTo 612 612", "LineTo 588 612", "LineTo 588 588",
+      "Mark 600 600",
+      "Layer 6 1", "Style 1 1 1 0", "MoveTo 600 574", "Text B", "Style 0 1 1 1",
+      "Style 1 1 1 1", "Style 0 1 1 1", "MoveTo 600 574", "LineTo 600 550"};
+  EXPECT_EQ(sink_.calls, expected);
+}
+
+// The box and the strokes follow their layers' modes; the names are drawn
+// whatever the modes, as a part's names are.
+TEST_F(RenderFixture, SheetBoxAndStrokesFollowTheirLayers) {
+  LayerSetMode(layers_, kLayerGate, kLayerModeOff);
+  LayerSetMode(layers_, kLayerPin, kLayerModeOff);
+  DrawStruct(Context(), FourPinSheet());
+  EXPECT_EQ(sink_.Only("Text"),
+            (std::vector<std::string>{"Text ch1", "Text channel.ZDL", "Text IN", "Text OUT", "Text T", "Text B"}));
+  EXPECT_EQ(sink_.Only("LineTo"), (std::vector<std::string>{"LineTo 600 550"}));  // the gone pin's name line
+}
+
+TEST(SheetPinSide, NearestEdgeOfTheBox) {
+  DrawSheetStruct sheet;
+  sheet.x1 = 400, sheet.y1 = 200, sheet.x2 = 900, sheet.y2 = 600;
+  struct Case {
+    int x, y;
+    SheetPinSide side;
+  };
+  const Case cases[] = {{400, 300, kSheetPinLeft},   {900, 500, kSheetPinRight}, {500, 200, kSheetPinTop},
+                        {800, 600, kSheetPinBottom}, {380, 580, kSheetPinLeft},  {650, 210, kSheetPinTop},
+                        {2000, 400, kSheetPinRight}, {640, 700, kSheetPinBottom}};
+  for (const Case& c : cases) {
+    DrawSheetPinStruct pin{"P", static_cast<int16_t>(c.x), static_cast<int16_t>(c.y), false};
+    EXPECT_EQ(SheetPinSideOf(sheet, pin), c.side) << c.x << "," << c.y;
+  }
+}
+
 }  // namespace

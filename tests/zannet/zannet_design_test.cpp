@@ -165,6 +165,32 @@ TEST(ZannetDesign, AnnotationNumbersEveryInstanceIntoTheTop) {
   EXPECT_NE(ReadFile("new.ZDL").find("I 7\n"), std::string::npos);
 }
 
+// Ground symbols placed with their names hidden have no name: numbering
+// gives them none in any instance (one made-up name for each such part of
+// an instance would repeat) and numbers the rest.
+TEST(ZannetDesign, AnnotationLeavesPartsWithoutANameUnnamed) {
+  TempDir dir;
+  CopyExample();
+  WriteFile("amplifier.ZDL", WithoutLines(ReadFile("amplifier.ZDL"), "r"));
+  std::string child = ReadFile("channel.ZDL");
+  for (const char* name : {"#PWR1     ", "#PWR2     ", "#PWR3     "}) {
+    const size_t at = child.find(name);
+    ASSERT_NE(at, std::string::npos) << name;
+    child.replace(at, 10, "_NONAME_  ");
+  }
+  WriteFile("channel.ZDL", child);
+  const ProgramRun run = RunZannet({"--annotate", "-o", "numbered.ZDL", "amplifier.ZDL"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string numbered = ReadFile("numbered.ZDL");
+  EXPECT_NE(numbered.find("ch1 channel.ZDL\ns IN 1200 400 \ns OUT 1800 400 \nr 1 R101\nr 3 R103\nr 2 R102\nr 4 E101\nS "),
+            std::string::npos)
+      << numbered;
+  const ProgramRun after = RunZannet({"-f", "kicad", "numbered.ZDL"});
+  ASSERT_EQ(after.status, 0) << after.err;
+  for (const char* reference : {"R101", "R102", "R103", "E101", "R201", "R202", "R203", "E201"})
+    EXPECT_NE(after.out.find(std::string("(comp (ref \"") + reference + "\")"), std::string::npos) << reference;
+}
+
 TEST(ZannetDesign, OptionsThatDoNotGoTogether) {
   TempDir dir;
   CopyExample();
