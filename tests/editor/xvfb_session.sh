@@ -47,6 +47,13 @@ start_xvfb() {
   export ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy
 }
 
+# DIR/Zandel.cfg: the shipped configuration with every option that changes
+# what a key, a click or a placement does turned off (classic_options.cfg),
+# for a session that plays input written for the designed behaviour.
+classic_config() {
+  cat "$(dirname "$zandel")/Zandel.cfg" "$(dirname "${BASH_SOURCE[0]}")/classic_options.cfg" > "$1/Zandel.cfg"
+}
+
 start_window() {
   # The shipped configuration without the options that change the screen
   # the tests' positions are of (640x480), the questions of a save and the

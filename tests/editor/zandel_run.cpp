@@ -44,10 +44,8 @@ std::string DesignedLookDirectory(const std::string& bin_dir) {
   std::filesystem::permissions(dir, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
                                         std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
                                         std::filesystem::perms::others_exec);
-  std::ofstream(dir + "/Zandel.cfg") << Slurp(bin_dir + "/Zandel.cfg")
-                                     << "\nShowGrid FALSE\nScreenSize \"\"\nSaveWithoutAsking FALSE\nAutoJunctions FALSE\n"
-                                     << "DoubleClickEdit FALSE\nAskValue FALSE\nPickByBody FALSE\nCursorStays FALSE\n"
-                                     << "ListFromFirst FALSE\nNetNamesAbove FALSE\n";
+  std::ofstream(dir + "/Zandel.cfg") << Slurp(bin_dir + "/Zandel.cfg") << "\nShowGrid FALSE\n"
+                                     << Slurp(CLASSIC_OPTIONS_CFG);
   std::atexit([] {
     if (getpid() == owner) {
       std::error_code ec;

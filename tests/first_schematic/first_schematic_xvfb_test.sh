@@ -9,6 +9,10 @@ set -euo pipefail
 zandel=$1
 source "$(dirname "$0")/../editor/xvfb_session.sh"
 mkdir headless window
+# Input written for the designed behaviour: the shipped options that change
+# what a key or click does are turned off in both sessions.
+classic_config headless
+classic_config window
 # The shipped Zandel.cfg, Zandel.BND and libraries beside the binary.
 export PATH="$(dirname "$zandel"):$PATH"
 export ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy
