@@ -343,7 +343,9 @@ void CairoSink::Text(const char* text) {
   // from the bottom for vertical text.
   const int64_t x0 = left, y0 = vertical ? top + h : top;
   const auto* s = reinterpret_cast<const unsigned char*>(shown.data());
-  const TextRun::Piece first{run.glyphs.size(), 0, run.utf8.size(), 0};
+  TextRun::Piece piece;
+  piece.glyph = static_cast<uint32_t>(run.glyphs.size());
+  piece.byte = static_cast<uint32_t>(run.utf8.size());
   int64_t cells = 0;
   for (size_t i = 0; i < shown.size(); ++cells) {
     unsigned code = s[i];
@@ -353,18 +355,49 @@ void CairoSink::Text(const char* text) {
     // the coordinate range are drawn (see kReachLow).
     const int64_t start = vertical ? y0 - (cells + 1) * cell : x0 + cells * cell;
     if (start + cell > kReachLow && start < kReachHigh) {
-      cairo_glyph_t glyph;
-      glyph.index = font_.Glyph(code);
-      glyph.x = static_cast<double>(vertical ? x0 : start) + (vertical ? baseline : 0);
-      glyph.y = static_cast<double>(vertical ? start + cell : y0) + (vertical ? 0 : baseline);
-      run.glyphs.push_back(glyph);
-      run.clusters.push_back({static_cast<int>(bytes), 1});
+      if (run.glyphs.size() == piece.glyph) {
+        piece.x = static_cast<double>(vertical ? x0 : start) + (vertical ? baseline : 0);
+        piece.y = static_cast<double>(vertical ? start + cell : y0) + (vertical ? 0 : baseline);
+      }
+      run.glyphs.push_back(static_cast<uint32_t>(font_.Glyph(code)));
       run.utf8.append(shown, i, bytes);
     }
     i += bytes;
   }
-  if (run.glyphs.size() > first.glyph)
-    run.pieces.push_back({first.glyph, run.glyphs.size() - first.glyph, first.byte, run.utf8.size() - first.byte});
+  if (run.glyphs.size() > piece.glyph) {
+    piece.glyphs = static_cast<uint32_t>(run.glyphs.size() - piece.glyph);
+    piece.bytes = static_cast<uint32_t>(run.utf8.size() - piece.byte);
+    run.pieces.push_back(piece);
+  }
+}
+
+void CairoSink::TextRun::Place(size_t first, size_t end, int64_t cell, std::vector<cairo_glyph_t>* placed) const {
+  placed->clear();
+  for (size_t p = first; p < end; ++p) {
+    const Piece& piece = pieces[p];
+    for (uint32_t k = 0; k < piece.glyphs; ++k) {
+      const double step = static_cast<double>(k * cell);
+      placed->push_back({glyphs[piece.glyph + k], vertical ? piece.x : piece.x + step,
+                         vertical ? piece.y - step : piece.y});
+    }
+  }
+}
+
+CairoSink::PathStep::PathStep(Kind step, int x_at, int y_at, int a_value, int b_value, int c_value)
+    : x(x_at), y(y_at), kind(step) {
+  const auto held = [](int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -32767, 32767)); };
+  a = held(a_value);
+  if (step == kArc) {
+    // As drawn: from the start on, the end taken round past it.
+    const int64_t start = ((static_cast<int64_t>(b_value) % 360) + 360) % 360;
+    int64_t sweep = static_cast<int64_t>(c_value) - b_value;
+    sweep = sweep >= 0 ? std::min<int64_t>(sweep, 720) : ((sweep % 360) + 360) % 360;
+    b = static_cast<int16_t>(start);
+    c = static_cast<int16_t>(start + sweep);
+    return;
+  }
+  b = held(b_value);
+  c = held(c_value);
 }
 
 void CairoSink::DeviceLine(int x1, int y1, int x2, int y2) {
@@ -500,6 +533,19 @@ void AddPathBounds(const std::vector<PathStep>& steps, Bounds* bounds) {
   }
 }
 
+// The pieces of a run from `first` on that are placed and shown at once:
+// a bounded number of glyphs, so that their places are never all in memory.
+size_t BatchEnd(const CairoSink::TextRun& run, size_t first) {
+  constexpr size_t kBatchGlyphs = 8192;
+  size_t glyphs = 0, end = first;
+  while (end < run.pieces.size() && (glyphs == 0 || glyphs + run.pieces[end].glyphs <= kBatchGlyphs))
+    glyphs += run.pieces[end++].glyphs;
+  return end;
+}
+
+// Bytes of the UTF-8 sequence that `lead` begins (the runs hold only whole ones).
+int Utf8Length(unsigned char lead) { return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
+
 // Where the subpath starting at `first` ends (the index after it).
 size_t SubpathEnd(const std::vector<PathStep>& steps, size_t first) {
   size_t i = first + 1;
@@ -558,13 +604,19 @@ PlotExtent CairoSink::Extent() const {
       cairo_matrix_t identity;
       cairo_matrix_init_identity(&identity);
       cairo_scaled_font_t* scaled = cairo_scaled_font_create(font_.face(), &matrix, &identity, font_.options());
-      cairo_text_extents_t extents;
-      cairo_scaled_font_glyph_extents(scaled, run.glyphs.data(), static_cast<int>(run.glyphs.size()), &extents);
-      if (cairo_scaled_font_status(scaled) == CAIRO_STATUS_SUCCESS && extents.width > 0 && extents.height > 0) {
-        // The bearings count from the first glyph's origin.
-        const double x = run.glyphs[0].x + extents.x_bearing, y = run.glyphs[0].y + extents.y_bearing;
-        bounds.Add(x, y);
-        bounds.Add(x + extents.width, y + extents.height);
+      std::vector<cairo_glyph_t> placed;
+      for (size_t first = 0; first < run.pieces.size();) {
+        const size_t end = BatchEnd(run, first);
+        run.Place(first, end, static_cast<int64_t>(kFontCell) * run.size, &placed);
+        first = end;
+        cairo_text_extents_t extents;
+        cairo_scaled_font_glyph_extents(scaled, placed.data(), static_cast<int>(placed.size()), &extents);
+        if (cairo_scaled_font_status(scaled) == CAIRO_STATUS_SUCCESS && extents.width > 0 && extents.height > 0) {
+          // The bearings count from the first glyph's origin.
+          const double x = placed[0].x + extents.x_bearing, y = placed[0].y + extents.y_bearing;
+          bounds.Add(x, y);
+          bounds.Add(x + extents.width, y + extents.height);
+        }
       }
       cairo_scaled_font_destroy(scaled);
     }
@@ -602,6 +654,8 @@ void CairoSink::Paint(cairo_t* cr, bool crisp, bool raster) const {
     cairo_set_line_width(cr, snap.width);
   };
   on_pixels();
+  std::vector<cairo_glyph_t> placed;
+  std::vector<cairo_text_cluster_t> clusters;
   for (const Ink& ink : inks_) {
     if (ink.outlines.empty()) continue;
     cairo_set_source_rgb(cr, ink.rgb.red, ink.rgb.green, ink.rgb.blue);
@@ -631,11 +685,23 @@ void CairoSink::Paint(cairo_t* cr, bool crisp, bool raster) const {
       if (run.glyphs.empty()) continue;
       const cairo_matrix_t matrix = font_.Matrix(run.size, run.vertical);
       cairo_set_font_matrix(cr, &matrix);
-      // The characters go with the glyphs, so that a PDF's texts are found
-      // and copied as written.
-      cairo_show_text_glyphs(cr, run.utf8.data(), static_cast<int>(run.utf8.size()), run.glyphs.data(),
-                             static_cast<int>(run.glyphs.size()), run.clusters.data(),
-                             static_cast<int>(run.clusters.size()), cairo_text_cluster_flags_t{});
+      for (size_t first = 0; first < run.pieces.size();) {
+        const size_t end = BatchEnd(run, first);
+        run.Place(first, end, static_cast<int64_t>(kFontCell) * run.size, &placed);
+        // The characters go with the glyphs, so that a PDF's texts are
+        // found and copied as written: one cluster a character.
+        clusters.clear();
+        const size_t byte = run.pieces[first].byte, bytes = run.pieces[end - 1].byte + run.pieces[end - 1].bytes - byte;
+        for (size_t i = byte; i < byte + bytes;) {
+          const int length = Utf8Length(static_cast<unsigned char>(run.utf8[i]));
+          clusters.push_back({length, 1});
+          i += static_cast<size_t>(length);
+        }
+        cairo_show_text_glyphs(cr, run.utf8.data() + byte, static_cast<int>(bytes), placed.data(),
+                               static_cast<int>(placed.size()), clusters.data(), static_cast<int>(clusters.size()),
+                               cairo_text_cluster_flags_t{});
+        first = end;
+      }
     }
   }
   cairo_restore(cr);

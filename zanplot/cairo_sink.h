@@ -22,7 +22,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -136,34 +138,49 @@ class CairoSink : public DrawingSink {
   // lines and areas as paths grouped by colour, no path longer than a
   // bounded number of characters; each text a <text> element of its
   // characters, stretched over its cells, that a viewer finds and selects.
-  std::string Svg(const PlotPage& page, const PlotRgb& back) const;
+  // Handed to `put` in pieces, never whole in memory; false as soon as
+  // `put` returns false.
+  using PutPiece = std::function<bool(std::string_view)>;
+  bool Svg(const PlotPage& page, const PlotRgb& back, const PutPiece& put) const;
 
   static constexpr int kFontCell = 8;
 
   // A step of a path, in device units: points are the middles of their
-  // squares, box corners are square corners.
+  // squares, box corners are square corners.  Sixteen bytes, as a large
+  // drawing has millions.
   struct PathStep {
-    enum Kind : int8_t { kMove, kLine, kClose, kArc, kBox } kind = kMove;
-    int x = 0, y = 0;  // kMove, kLine: the point; kArc: the centre; kBox: the top left corner
-    int a = 0, b = 0, c = 0;  // kArc: radius, start and end in degrees; kBox: width and height
+    enum Kind : int8_t { kMove, kLine, kClose, kArc, kBox };
+    // kMove, kLine: the point; kArc: the centre, radius, start and end in
+    // degrees; kBox: the top left corner, width and height.  A radius or
+    // size is held at 32767 units (four times the reach of any
+    // coordinate); an arc's angles are kept as the same turn, the start in
+    // 0..359 and the end at most two turns on.
+    PathStep(Kind step = kMove, int x = 0, int y = 0, int a = 0, int b = 0, int c = 0);
+    int x = 0, y = 0;
+    int16_t a = 0, b = 0, c = 0;
+    Kind kind = kMove;
   };
 
- private:
   // Texts of one size and direction: their glyphs, characters and the
   // one-to-one map between the two.
   struct TextRun {
     int size = 1;
     bool vertical = false;
-    std::vector<cairo_glyph_t> glyphs;
+    // The glyphs of the texts' characters, one after another; each text's
+    // glyphs stand a cell apart from its first, so only that one's place is kept.
+    std::vector<uint32_t> glyphs;
     std::string utf8;
-    std::vector<cairo_text_cluster_t> clusters;
     // Each text's glyphs and characters in the run (those drawn).
     struct Piece {
-      size_t glyph = 0, glyphs = 0;
-      size_t byte = 0, bytes = 0;
+      double x = 0, y = 0;  // the first glyph's origin
+      uint32_t glyph = 0, glyphs = 0;
+      uint32_t byte = 0, bytes = 0;
     };
     std::vector<Piece> pieces;
+    // The glyphs of pieces [first, end) placed, for Cairo.
+    void Place(size_t first, size_t end, int64_t cell, std::vector<cairo_glyph_t>* placed) const;
   };
+ private:
   struct Ink {
     PlotRgb rgb;
     std::vector<PathStep> outlines;  // stroked

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "schematic/atomic_file.h"
 #include "schematic/config.h"
@@ -160,9 +161,16 @@ void CheckCairo(cairo_status_t status, const char* what) {
   OutputFatal(std::string("Failed to ") + what + ": " + cairo_status_to_string(status));
 }
 
-cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
+// Cairo's writes handed on to the output as they come.
+struct PieceWriter {
+  const CairoSink::PutPiece* put;
+  bool ok = true;  // false once a write failed; Cairo then stops
+};
+
+cairo_status_t WritePiece(void* closure, const unsigned char* data, unsigned int length) {
+  auto* writer = static_cast<PieceWriter*>(closure);
+  writer->ok = writer->ok && (*writer->put)(std::string_view(reinterpret_cast<const char*>(data), length));
+  return writer->ok ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
 // The drawing gathered through the shared rendering, once for every use.
@@ -220,23 +228,26 @@ void GatherDiffPicture(const ZanplotDrawing& old, const ZanplotDrawing& now, Cai
   sink.ClearOverride();
 }
 
-// The picture in its format, whole.
-std::string RenderPicture(const CairoSink& sink, const Arguments& args, const PlotPage& page, int editor_back) {
+// The picture in its format, handed to `put` piece by piece as it is
+// made; false when `put` failed (errno tells why).
+bool RenderPicture(const CairoSink& sink, const Arguments& args, const PlotPage& page, int editor_back,
+                   const CairoSink::PutPiece& put) {
   const PlotFormat format = *args.format;
   const PlotRgb back = PlotBackground(*args.colours, editor_back);
-  if (format == PlotFormat::kSvg) return sink.Svg(page, back);
-  std::string bytes;
+  if (format == PlotFormat::kSvg) return sink.Svg(page, back, put);
+  PieceWriter writer{&put};
   cairo_surface_t* surface = nullptr;
   switch (format) {
     case PlotFormat::kPng:
       surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, page.width, page.height);
       break;
     case PlotFormat::kPdf:
-      surface = cairo_pdf_surface_create_for_stream(AppendToString, &bytes, page.width, page.height);
+      surface = cairo_pdf_surface_create_for_stream(WritePiece, &writer, page.width, page.height);
       break;
     case PlotFormat::kSvg:
       break;
   }
+  if (!writer.ok) return false;
   CheckCairo(cairo_surface_status(surface), "make the picture");
   if (format == PlotFormat::kPdf) {
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, PlotTextUtf8(args.drawing.c_str()).c_str());
@@ -249,21 +260,24 @@ std::string RenderPicture(const CairoSink& sink, const Arguments& args, const Pl
   cairo_scale(cr, page.scale, page.scale);
   // Black on white stays black and white in a PNG: no shades at the edges.
   sink.Paint(cr, format == PlotFormat::kPng && *args.colours == PlotColourMode::kMono, format == PlotFormat::kPng);
+  if (!writer.ok) return false;
   CheckCairo(cairo_status(cr), "draw the picture");
   cairo_destroy(cr);
   if (format == PlotFormat::kPng) {
     cairo_surface_flush(surface);
-    CheckCairo(cairo_surface_write_to_png_stream(surface, AppendToString, &bytes), "write the PNG picture");
+    const cairo_status_t status = cairo_surface_write_to_png_stream(surface, WritePiece, &writer);
+    if (!writer.ok) return false;
+    CheckCairo(status, "write the PNG picture");
   }
   cairo_surface_finish(surface);
+  if (!writer.ok) return false;
   CheckCairo(cairo_surface_status(surface), "write the picture");
   cairo_surface_destroy(surface);
-  return bytes;
+  return true;
 }
 
-void WriteStandardOutput(const std::string& bytes) {
-  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
-    OutputFatal(std::string("Failed to write the picture: ") + std::strerror(errno));
+bool WriteStandardOutput(std::string_view piece) {
+  return std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
 }
 
 }  // namespace
@@ -331,13 +345,13 @@ int main(int argc, char** argv) {
   if (page.reduced)
     std::fprintf(stderr, "ZANDEL: Note: the picture is drawn smaller than asked to fit in %d by %d.\n", page.width,
                  page.height);
-  const std::string bytes = RenderPicture(sink, args, page, editor_back);
-
   if (args.output.empty()) {
-    WriteStandardOutput(bytes);
+    if (!RenderPicture(sink, args, page, editor_back, WriteStandardOutput) || std::fflush(stdout) != 0)
+      OutputFatal(std::string("Failed to write the picture: ") + std::strerror(errno));
   } else {
     std::string error;
-    if (!output.Commit(bytes, &error)) OutputFatal("Failed to write " + args.output + ": " + error);
+    const auto produce = [&](const CairoSink::PutPiece& put) { return RenderPicture(sink, args, page, editor_back, put); };
+    if (!output.CommitPieces(produce, &error)) OutputFatal("Failed to write " + args.output + ": " + error);
   }
   return 0;
 }
