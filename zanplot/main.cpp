@@ -184,9 +184,11 @@ void GatherPicture(const ZanplotDrawing& drawing, CairoSink& sink) {
 constexpr PlotRgb kUnchangedInk{0.6, 0.6, 0.6};
 constexpr PlotRgb kRemovedInk{0.85, 0, 0};
 constexpr PlotRgb kAddedInk{0, 0.6, 0};
+constexpr PlotRgb kChangedInk{0.9, 0.45, 0};
 
 // The changes from `old` to `now` gathered through the shared rendering,
-// each object in the colour of what happened to it, and the legend (or "no
+// each object in the colour of what happened to it (a moved one red at its
+// old place and green at its new, a part whose fields changed orange), and the legend (or "no
 // changes") above the top left corner.
 void GatherDiffPicture(const ZanplotDrawing& old, const ZanplotDrawing& now, CairoSink& sink) {
   const auto missing = [](const std::string& message) { OutputFatal(message); };
@@ -199,11 +201,17 @@ void GatherDiffPicture(const ZanplotDrawing& old, const ZanplotDrawing& now, Cai
         sink.SetOverride(kUnchangedInk);
         DrawStruct(new_context, *item.object);
         break;
+      case PictureChange::kChanged:
+        sink.SetOverride(kChangedInk);
+        DrawStruct(new_context, *item.object);
+        break;
       case PictureChange::kRemoved:
+      case PictureChange::kMovedFrom:
         sink.SetOverride(kRemovedInk);
         DrawStruct(old_context, *item.object);
         break;
       case PictureChange::kAdded:
+      case PictureChange::kMovedTo:
         sink.SetOverride(kAddedInk);
         DrawStruct(new_context, *item.object);
         break;
@@ -218,11 +226,19 @@ void GatherDiffPicture(const ZanplotDrawing& old, const ZanplotDrawing& now, Cai
     DrawStyledText(sink, left, bottom, text, kTextHorizontal, 1, kJustLeft, kJustBottom);
     bottom -= 48;
   };
-  if (diff.removed == 0 && diff.added == 0) {
+  if (diff.Same()) {
     line(kUnchangedInk, "no changes");
   } else {
     line(kAddedInk, "added");
     line(kRemovedInk, "removed");
+    // A moved object's two colours: "moved: old" as its old place, "new"
+    // (a character cell, 32 units, after it) as its new one.
+    constexpr const char* kMovedOld = "moved: old";
+    sink.SetOverride(kAddedInk);
+    DrawStyledText(sink, left + 32 * (static_cast<int>(std::strlen(kMovedOld)) + 1), bottom, "new", kTextHorizontal,
+                   1, kJustLeft, kJustBottom);
+    line(kRemovedInk, kMovedOld);
+    line(kChangedInk, "changed");
     line(kUnchangedInk, "unchanged");
   }
   sink.ClearOverride();

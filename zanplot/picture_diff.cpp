@@ -26,6 +26,37 @@ std::string PartIdentity(const DrawLibItemStruct& item) {
   return key;
 }
 
+// What an object is regardless of where it stands, for the objects whose
+// move is shown as one: empty for the others (dots and no-connect marks,
+// which are nothing but their place).
+std::string MovableIdentity(const DrawGenericStruct& object) {
+  std::string key;
+  Put(key, object.kind);
+  switch (object.kind) {
+    case kKindLibItem:
+      return key + PartIdentity(static_cast<const DrawLibItemStruct&>(object));
+    case kKindText: {
+      const auto& text = static_cast<const DrawTextStruct&>(object);
+      Put(key, text.layer);
+      Put(key, text.size);
+      Put(key, text.orientation);
+      PutText(key, text.text);
+      return key;
+    }
+    case kKindPolyline: {
+      const auto& line = static_cast<const DrawPolylineStruct&>(object);
+      if (line.points.empty()) return {};
+      Put(key, line.layer);
+      Put(key, line.width);
+      // The shape: each point from the first.
+      for (const DrawPoint& p : line.points) Put(key, p.x - line.points[0].x), Put(key, p.y - line.points[0].y);
+      return key;
+    }
+    default:
+      return {};
+  }
+}
+
 // The contents an object is paired by; empty for what is never drawn from
 // a file (selection entries).
 std::string Key(const DrawGenericStruct& object) {
@@ -99,28 +130,55 @@ PictureDiff DiffPictures(const DrawGenericStruct* old_objects, const DrawGeneric
     const auto found = old_by_key.find(key);
     size_t& used = taken[key];
     if (found != old_by_key.end() && used < found->second.size()) {
-      paired[found->second[used]] = true;
+      const DrawGenericStruct* old = found->second[used];
+      paired[old] = true;
       ++used;
-      diff.items.push_back({o, PictureChange::kUnchanged});
+      // A part in the same place whose fields (value, footprint, ...) changed.
+      const bool changed = o->kind == kKindLibItem && static_cast<const DrawLibItemStruct*>(o)->fields !=
+                                                          static_cast<const DrawLibItemStruct*>(old)->fields;
+      diff.changed += changed;
+      diff.items.push_back({o, changed ? PictureChange::kChanged : PictureChange::kUnchanged});
     } else {
       added.push_back(o);
     }
   }
-  // Parts only moved: an unpaired old part and an unpaired new one of the
-  // same reference, chip and unit.
-  std::unordered_map<std::string, int> removed_parts;
+  // Moves: an unpaired old object and an unpaired new one of the same
+  // identity, in list order.
+  std::unordered_map<std::string, std::vector<const DrawGenericStruct*>> removed_by_identity;
+  std::vector<const DrawGenericStruct*> removed;
   for (const DrawGenericStruct* o : old_order) {
     if (paired.count(o)) continue;
-    diff.items.push_back({o, PictureChange::kRemoved});
-    ++diff.removed;
-    if (o->kind == kKindLibItem) ++removed_parts[PartIdentity(static_cast<const DrawLibItemStruct&>(*o))];
+    removed.push_back(o);
+    std::string identity = MovableIdentity(*o);
+    if (!identity.empty()) removed_by_identity[identity].push_back(o);
   }
+  std::unordered_map<std::string, size_t> moves_taken;
+  std::unordered_map<const DrawGenericStruct*, bool> moved_from;
+  std::vector<PictureDiffItem> moved_to;
+  std::vector<const DrawGenericStruct*> only_added;
   for (const DrawGenericStruct* o : added) {
+    const std::string identity = MovableIdentity(*o);
+    const auto found = identity.empty() ? removed_by_identity.end() : removed_by_identity.find(identity);
+    if (found != removed_by_identity.end()) {
+      size_t& used = moves_taken[identity];
+      if (used < found->second.size()) {
+        moved_from[found->second[used++]] = true;
+        moved_to.push_back({o, PictureChange::kMovedTo});
+        ++diff.moved;
+        continue;
+      }
+    }
+    only_added.push_back(o);
+  }
+  for (const DrawGenericStruct* o : removed) {
+    const bool moved = moved_from.count(o) != 0;
+    diff.items.push_back({o, moved ? PictureChange::kMovedFrom : PictureChange::kRemoved});
+    diff.removed += !moved;
+  }
+  for (const DrawGenericStruct* o : only_added) {
     diff.items.push_back({o, PictureChange::kAdded});
     ++diff.added;
-    if (o->kind != kKindLibItem) continue;
-    const auto part = removed_parts.find(PartIdentity(static_cast<const DrawLibItemStruct&>(*o)));
-    if (part != removed_parts.end() && part->second > 0) --part->second, ++diff.moved;
   }
+  diff.items.insert(diff.items.end(), moved_to.begin(), moved_to.end());
   return diff;
 }

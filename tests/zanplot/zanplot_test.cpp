@@ -763,10 +763,10 @@ TEST_F(ZanplotRun, BadInputStatuses) {
 
 // The picture of the changes between two drawings, read back from a PNG on
 // white: unchanged objects grey, removed ones red, added ones green, a
-// moved part red at its old place and green at its new, the legend above
-// the drawing.
+// moved part, text or wire red at its old place and green at its new, a
+// part whose value changed orange, the legend above the drawing.
 TEST_F(ZanplotRun, DiffPictureColoursEachChange) {
-  constexpr Rgb kGrey{153, 153, 153}, kRemoved{217, 0, 0}, kAdded{0, 153, 0};
+  constexpr Rgb kGrey{153, 153, 153}, kRemoved{217, 0, 0}, kAdded{0, 153, 0}, kChanged{230, 115, 0};
   const std::string wire = "P L 0 2\n\t400 200\n\t400 600\n";  // device x 100, y 50..150
   const std::string text = "T 10 2000 400 0\nHELLO\n";        // around device (500, 100)
   const std::string base = kFrame + wire + text;
@@ -778,7 +778,7 @@ TEST_F(ZanplotRun, DiffPictureColoursEachChange) {
       if (d(p, ink) < d(p, best)) best = ink;
     return best;
   };
-  const auto ink_of = [&](Rgb p) { return nearest(p, {kGrey, kRemoved, kAdded}); };
+  const auto ink_of = [&](Rgb p) { return nearest(p, {kGrey, kRemoved, kAdded, kChanged}); };
   const auto near_around = [&](const Image& image, int x0, int y0, Rgb ink) {
     for (int y = y0 - 4; y <= y0 + 4; ++y)
       for (int x = x0 - 4; x <= x0 + 4; ++x)
@@ -790,13 +790,22 @@ TEST_F(ZanplotRun, DiffPictureColoursEachChange) {
     std::string old_records, new_records;
     std::vector<std::pair<int, int>> removed, added;  // device points near which the colour shows
     bool no_changes;
+    std::vector<std::pair<int, int>> changed = {};
+  };
+  const std::string part = LibItem("INV", 2800, 2000);
+  const auto valued = [&](const std::string& value) {
+    return part + "F 2800 2100 0 1 Value " + value + "\n";  // shown below the part, device (700, 525)
   };
   const std::vector<Case> cases = {
-      {"nothing changed", base + LibItem("INV", 2800, 2000), base + LibItem("INV", 2800, 2000), {}, {}, true},
+      {"nothing changed", base + part, base + part, {}, {}, true},
+      {"the same value", base + valued("1k"), base + valued("1k"), {}, {}, true},
       {"a wire added", base, base + "P L 0 2\n\t1200 200\n\t1200 600\n", {}, {{300, 100}}, false},
-      {"a part moved", base + LibItem("INV", 2800, 2000), base + LibItem("INV", 2000, 2000), {{696, 500}},
-       {{496, 500}}, false},
+      {"a part moved", base + part, base + LibItem("INV", 2000, 2000), {{696, 500}}, {{496, 500}}, false},
       {"a text removed", base, kFrame + wire, {{500, 100}}, {}, false},
+      {"a text moved", base, kFrame + wire + "T 10 2000 1200 0\nHELLO\n", {{500, 100}}, {{500, 300}}, false},
+      {"a wire moved", base + "P L 0 2\n\t1200 200\n\t1200 600\n", base + "P L 0 2\n\t1600 200\n\t1600 600\n",
+       {{300, 100}}, {{400, 100}}, false},
+      {"a value changed", base + valued("1k"), base + valued("2k"), {}, {}, false, {{700, 525}, {696, 500}}},
   };
   Write("fix.lib", kLibrary);
   for (const Case& c : cases) {
@@ -817,19 +826,27 @@ TEST_F(ZanplotRun, DiffPictureColoursEachChange) {
     ASSERT_GE(corner_y, 0);
     // The unchanged wire stays grey in every case.
     EXPECT_TRUE(image.At(corner_x + 100, corner_y + 100) == kGrey);
-    int red = 0, green = 0, legend_red = 0, legend_green = 0;
+    int red = 0, green = 0, orange = 0, legend_red = 0, legend_green = 0, legend_orange = 0;
     for (int y = 0; y < image.png.height; ++y)
       for (int x = 0; x < image.png.width; ++x) {
         const Rgb p = image.At(x, y);
-        const bool r = ink_of(p) == kRemoved, g = ink_of(p) == kAdded;
+        // Orange only where drawn so: red's shaded edges on white lie nearer
+        // orange than red.
+        const bool r = ink_of(p) == kRemoved, g = ink_of(p) == kAdded,
+                   o = std::abs(p.r - kChanged.r) + std::abs(p.g - kChanged.g) + std::abs(p.b - kChanged.b) < 40;
         (y < corner_y - 2 ? legend_red : red) += r;
         (y < corner_y - 2 ? legend_green : green) += g;
+        (y < corner_y - 2 ? legend_orange : orange) += o;
       }
     EXPECT_EQ(red > 0, !c.removed.empty());
     EXPECT_EQ(green > 0, !c.added.empty());
+    EXPECT_EQ(orange > 0, !c.changed.empty());
     // The legend names the colours, or says that nothing changed.
     EXPECT_EQ(legend_red > 0, !c.no_changes);
     EXPECT_EQ(legend_green > 0, !c.no_changes);
+    EXPECT_EQ(legend_orange > 0, !c.no_changes);
+    for (const auto& [x, y] : c.changed)
+      EXPECT_TRUE(near_around(image, corner_x + x, corner_y + y, kChanged)) << x << "," << y;
     for (const auto& [x, y] : c.removed)
       EXPECT_TRUE(near_around(image, corner_x + x, corner_y + y, kRemoved)) << x << "," << y;
     for (const auto& [x, y] : c.added)
@@ -840,5 +857,8 @@ TEST_F(ZanplotRun, DiffPictureColoursEachChange) {
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(bytes.find(">no changes</text>") != std::string::npos, c.no_changes);
     EXPECT_EQ(bytes.find(">removed</text>") != std::string::npos, !c.no_changes);
+    EXPECT_EQ(bytes.find(">moved: old</text>") != std::string::npos, !c.no_changes);
+    EXPECT_EQ(bytes.find(">new</text>") != std::string::npos, !c.no_changes);
+    EXPECT_EQ(bytes.find(">changed</text>") != std::string::npos, !c.no_changes);
   }
 }
