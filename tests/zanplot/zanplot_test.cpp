@@ -862,3 +862,49 @@ TEST_F(ZanplotRun, DiffPictureColoursEachChange) {
     EXPECT_EQ(bytes.find(">changed</text>") != std::string::npos, !c.no_changes);
   }
 }
+
+// The picture of changes written as every picture is: a directory or a file
+// the user may not write is refused and left as it was, a link is followed
+// and the file it names replaced, and neither drawing is written over,
+// whatever name reaches it.
+TEST_F(ZanplotRun, DiffOutputFileRules) {
+  Write("fix.lib", kLibrary);
+  Write("old.ZDL", Drawing("fix", kFrame));
+  Write("new.ZDL", Drawing("fix", kFrame + "P L 0 2\n\t1200 200\n\t1200 600\n"));
+  fs::create_directories(dir_ / "adir");
+  Write("readonly.png", "kept");
+  fs::permissions(dir_ / "readonly.png", fs::perms::owner_read);
+  Write("target.png", "old");
+  fs::create_symlink("target.png", dir_ / "link.png");
+  fs::create_symlink("old.ZDL", dir_ / "old_link.png");
+  struct Case {
+    const char* output;
+    int status;
+    const char* message;  // empty: success
+    const char* file;     // what the picture must (or must not) end up in
+  };
+  const Case cases[] = {
+      {"adir", 70, "Failed to open file adir", nullptr},
+      {"readonly.png", 70, "Failed to open file readonly.png", "readonly.png"},
+      {"old_link.png", 70, "is the drawing itself", "old.ZDL"},
+      {"link.png", 0, "", "target.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    // The superuser may write any file.
+    if (geteuid() == 0 && std::string(c.output) == "readonly.png") continue;
+    const std::string before = c.file ? ReadProgramOutput(dir_ / c.file) : "";
+    const ProgramRun run = Zanplot({"-T", "png", "--diff", "old.ZDL", "-o", c.output, "new.ZDL"});
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (c.status != 0) {
+      EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+      if (c.file) {
+        EXPECT_EQ(ReadProgramOutput(dir_ / c.file), before);
+      }
+      continue;
+    }
+    EXPECT_TRUE(fs::is_symlink(dir_ / c.output));
+    EXPECT_EQ(ReadProgramOutput(dir_ / c.file).substr(0, 4), "\x89PNG");
+  }
+  EXPECT_TRUE(fs::is_directory(dir_ / "adir"));
+}
