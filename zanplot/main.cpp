@@ -3,6 +3,7 @@
 // laid out on paper.  Messages go to standard error.
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <malloc.h>
 
 #include <cerrno>
 #include <cmath>
@@ -145,7 +146,13 @@ int ReadEditorBack() {
 
 struct ZanplotDrawing {
   ZanplotDrawing() : layers(CreateLayerTable()) {}
-  ~ZanplotDrawing() { FreeStructList(objects); }
+  ~ZanplotDrawing() { Release(); }
+  // Gives up the objects and libraries (the layers stay).
+  void Release() {
+    FreeStructList(objects);
+    objects = nullptr;
+    while (libraries.head != nullptr) FreeLibrary(libraries, libraries.head);
+  }
   ZanplotDrawing(const ZanplotDrawing&) = delete;
   ZanplotDrawing& operator=(const ZanplotDrawing&) = delete;
   DrawGenericStruct* objects = nullptr;
@@ -246,7 +253,7 @@ void GatherDiffPicture(const ZanplotDrawing& old, const ZanplotDrawing& now, Cai
 
 // The picture in its format, handed to `put` piece by piece as it is
 // made; false when `put` failed (errno tells why).
-bool RenderPicture(const CairoSink& sink, const Arguments& args, const PlotPage& page, int editor_back,
+bool RenderPicture(CairoSink& sink, const Arguments& args, const PlotPage& page, int editor_back,
                    const CairoSink::PutPiece& put) {
   const PlotFormat format = *args.format;
   const PlotRgb back = PlotBackground(*args.colours, editor_back);
@@ -304,6 +311,10 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 
 int main(int argc, char** argv) {
+  // Blocks of 128 KB or more are mapped each of their own, always (not
+  // only until the first is given back): the gathered picture's blocks go
+  // back to the system as it is painted, to make room for the writer's.
+  mallopt(M_MMAP_THRESHOLD, 128 << 10);
   OutputStart();
   std::string library_list;
   // A zanplot.cfg that does not name Colours keeps the editor's colours;
@@ -355,6 +366,9 @@ int main(int argc, char** argv) {
   } else {
     GatherDiffPicture(old_drawing, drawing, sink);
   }
+  // The picture is all in the sink: the drawings' memory goes to making it.
+  drawing.Release();
+  old_drawing.Release();
   const PlotExtent extent = sink.Extent();
   if (extent.empty) std::fputs("ZANDEL: Note: the drawing draws nothing; the picture is blank.\n", stderr);
   const PlotPage page = PlotLayout(extent, *args.format, args.paper, args.scale);

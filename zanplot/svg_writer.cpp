@@ -130,7 +130,7 @@ class PathWriter {
   PathWriter(const PathWriter&) = delete;
   PathWriter& operator=(const PathWriter&) = delete;
 
-  void Add(const std::vector<PathStep>& steps) {
+  void Add(const CairoSink::StepList& steps) {
     for (const PathStep& step : steps) {
       if (step.kind == PathStep::kMove || step.kind == PathStep::kArc || step.kind == PathStep::kBox) SubpathStart();
       switch (step.kind) {
@@ -311,6 +311,7 @@ bool CairoSink::Svg(const PlotPage& page, const PlotRgb& back, const PutPiece& p
       out += "<g font-family=\"monospace\" font-size=\"";
       AppendReal(out, font_size);
       out += "\">\n";
+      size_t byte = 0;
       for (const TextRun::Piece& piece : run.pieces) {
         // From the first glyph's origin, read upwards when vertical.
         out += "<text transform=\"translate(";
@@ -323,7 +324,8 @@ bool CairoSink::Svg(const PlotPage& page, const PlotRgb& back, const PutPiece& p
         out += " 1)\" textLength=\"";
         AppendReal(out, static_cast<double>(piece.glyphs) * cell / stretch);
         out += "\">";
-        AppendXmlText(out, run.utf8.data() + piece.byte, piece.bytes);
+        AppendXmlText(out, run.utf8.data() + byte, piece.bytes);
+        byte += piece.bytes;
         out += "</text>\n";
         svg.ElementEnd();
       }

@@ -3,7 +3,9 @@
 // then zanplot on the same drawings as SVG, PDF and PNG, beside zanpost,
 // with the peak memory of each; and the two diffs (zannet --diff and
 // zanplot --diff) of the large drawing and an edited copy.
-// Usage: bench_zanpost_scale
+// Usage: bench_zanpost_scale [--keep DIR]
+// (--keep: the library and drawings are written to DIR and left there, for
+// profiling the programs on them.)
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -105,13 +107,15 @@ void PrintMemoryRow(const char* what, const Timing& t, const Timing& zanpost, co
 
 }  // namespace
 
-int main() {
-  fs::path dir = fs::temp_directory_path() / ("bench_zanpost_scale_" + std::to_string(getpid()));
+int main(int argc, char** argv) {
+  const bool keep = argc == 3 && std::string(argv[1]) == "--keep";
+  fs::path dir = keep ? fs::path(argv[2]) : fs::temp_directory_path() / ("bench_zanpost_scale_" + std::to_string(getpid()));
   fs::create_directories(dir);
   WriteLibrary(dir / "scale.lib");
   WriteDrawing(dir / "small.ZDL", 10000);
   WriteDrawing(dir / "large.ZDL", 100000);
   WriteDrawing(dir / "edited.ZDL", 100000, true);
+  if (keep) return 0;
   Timing small = RunZanpost(dir, "small.ZDL");
   Timing large = RunZanpost(dir, "large.ZDL");
   if (small.wall <= 0 || large.wall <= 0) {
