@@ -2,6 +2,8 @@
 // PDF by poppler, the SVG by an XML parser and librsvg, the PNG by the
 // snapshot decoder), the pixels of each kind of object in a fixture, the
 // colour modes, paper pages, and the statuses of bad input.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -11,9 +13,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../common/run_program.h"
+#include "../common/unprivileged.h"
 #include "platform/png_image.h"
 
 namespace {
@@ -864,8 +868,10 @@ TEST_F(ZanplotRun, DiffPictureColoursEachChange) {
 }
 
 // The picture of changes written as every picture is: a directory or a file
-// the user may not write is refused and left as it was, a link is followed
-// and the file it names replaced, and neither drawing is written over,
+// the user may not write is refused and left as it was (the read-only file
+// written by an ordinary user, as root may write any file), a link is
+// followed and the file it names replaced, a FIFO is written to the reader
+// waiting on it and stays a FIFO, and neither drawing is written over,
 // whatever name reaches it.
 TEST_F(ZanplotRun, DiffOutputFileRules) {
   Write("fix.lib", kLibrary);
@@ -877,6 +883,9 @@ TEST_F(ZanplotRun, DiffOutputFileRules) {
   Write("target.png", "old");
   fs::create_symlink("target.png", dir_ / "link.png");
   fs::create_symlink("old.ZDL", dir_ / "old_link.png");
+  ASSERT_EQ(mkfifo((dir_ / "pipe.png").c_str(), 0600), 0);
+  const std::string zanplot = ProgramForUnprivileged(ZANPLOT_BIN, dir_.string());
+  ShareWithUnprivileged(dir_.string());
   struct Case {
     const char* output;
     int status;
@@ -888,19 +897,39 @@ TEST_F(ZanplotRun, DiffOutputFileRules) {
       {"readonly.png", 70, "Failed to open file readonly.png", "readonly.png"},
       {"old_link.png", 70, "is the drawing itself", "old.ZDL"},
       {"link.png", 0, "", "target.png"},
+      {"pipe.png", 0, "", "pipe.png"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.output);
-    // The superuser may write any file.
-    if (geteuid() == 0 && std::string(c.output) == "readonly.png") continue;
-    const std::string before = c.file ? ReadProgramOutput(dir_ / c.file) : "";
-    const ProgramRun run = Zanplot({"-T", "png", "--diff", "old.ZDL", "-o", c.output, "new.ZDL"});
+    const bool fifo = std::string(c.output) == "pipe.png";
+    const std::string before = c.file && !fifo ? ReadProgramOutput(dir_ / c.file) : "";
+    std::string read_back;
+    std::thread reader;
+    if (fifo) reader = std::thread([&] { read_back = ReadProgramOutput(dir_ / c.file); });
+    ProgramRunOptions options;
+    options.prepare = [] {
+      alarm(30);
+      BecomeUnprivileged();
+    };
+    const ProgramRun run =
+        RunProgramIn(dir_, zanplot, {"-T", "png", "--diff", "old.ZDL", "-o", c.output, "new.ZDL"}, options);
+    if (fifo) {
+      // A reader still waiting (the run never opened the FIFO) is let go.
+      const int writer = open((dir_ / c.file).c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) close(writer);
+      reader.join();
+    }
     EXPECT_EQ(run.status, c.status) << run.err;
     if (c.status != 0) {
       EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
       if (c.file) {
         EXPECT_EQ(ReadProgramOutput(dir_ / c.file), before);
       }
+      continue;
+    }
+    if (fifo) {
+      EXPECT_EQ(fs::status(dir_ / c.output).type(), fs::file_type::fifo);
+      EXPECT_EQ(read_back.substr(0, 4), "\x89PNG");
       continue;
     }
     EXPECT_TRUE(fs::is_symlink(dir_ / c.output));
