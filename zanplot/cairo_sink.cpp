@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <tuple>
 
 #include "platform/ega_palette.h"
 
@@ -596,18 +598,93 @@ void StrokeInPieces(cairo_t* cr, const CairoSink::StepList& steps, const PixelSn
   if (added > 0) cairo_stroke(cr);
 }
 
+// Arcs on pixels, each stroked once into a stamp of its coverage and the
+// stamp painted wherever an arc of the same radius and angles stands: a
+// drawing repeats a few arcs (circles of pins, arcs of gates) many times,
+// and a stamp costs a fraction of a stroke.  Snapped, every arc's centre
+// stands at the same place within its pixel, so the stamp's pixels are
+// those the arc's own stroke would give.
+class ArcStamps {
+ public:
+  explicit ArcStamps(cairo_t* cr, const PixelSnap& snap) : cr_(cr), snap_(snap) {}
+  ~ArcStamps() {
+    for (auto& [key, stamp] : stamps_) cairo_surface_destroy(stamp.surface);
+  }
+  ArcStamps(const ArcStamps&) = delete;
+  ArcStamps& operator=(const ArcStamps&) = delete;
+
+  // Paints the arc `step` (a kArc step) in the source of `cr`; false when
+  // it has no stamp (too large), to be stroked as any other path.
+  bool Paint(const PathStep& step) {
+    const double radius = step.a * snap_.scale;
+    if (radius > kMaxRadius) return false;
+    const auto key = std::make_tuple(step.a, step.b, step.c);
+    auto found = stamps_.find(key);
+    if (found == stamps_.end()) {
+      if (stamps_.size() >= kMaxStamps) return false;
+      found = stamps_.emplace(key, Make(step, radius)).first;
+    }
+    const Stamp& stamp = found->second;
+    if (stamp.surface == nullptr) return false;
+    // The arc's centre less the stamp's: whole pixels.
+    cairo_mask_surface(cr_, stamp.surface, snap_.X(step.x) - stamp.centre, snap_.Y(step.y) - stamp.centre);
+    return true;
+  }
+
+ private:
+  static constexpr double kMaxRadius = 128;  // pixels
+  static constexpr size_t kMaxStamps = 64;
+  struct Stamp {
+    cairo_surface_t* surface = nullptr;
+    double centre = 0;  // the arc's centre in the stamp, both ways
+  };
+
+  Stamp Make(const PathStep& step, double radius) const {
+    // Room for the radius, the line's half width and its square ends; the
+    // centre at a whole pixel plus the snapped centre's part of one.
+    const int reach = static_cast<int>(std::ceil(radius + snap_.width)) + 2;
+    Stamp stamp;
+    stamp.centre = reach + (snap_.X(0) - std::floor(snap_.X(0)));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 2 * reach + 2, 2 * reach + 2);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(surface);
+      return stamp;
+    }
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_antialias(cr, cairo_get_antialias(cr_));
+    cairo_set_tolerance(cr, cairo_get_tolerance(cr_));
+    cairo_set_line_width(cr, cairo_get_line_width(cr_));
+    cairo_set_line_cap(cr, cairo_get_line_cap(cr_));
+    cairo_set_line_join(cr, cairo_get_line_join(cr_));
+    double from = 0, to = 0;
+    ArcRadians(step.b, step.c, &from, &to);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, stamp.centre, stamp.centre, radius, from, to);
+    cairo_stroke(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    stamp.surface = surface;
+    return stamp;
+  }
+
+  cairo_t* cr_;
+  const PixelSnap& snap_;
+  std::map<std::tuple<int16_t, int16_t, int16_t>, Stamp> stamps_;
+};
+
 // Strokes outlines on pixels.  Cairo strokes a path of only rows and
 // columns as boxes, fast, and, the lines snapped to whole pixels, each
 // pixel wholly or not at all; it scan-converts any other path whole, at a
-// cost growing with the edges that cross each row, so those go in small
-// groups, after the rectilinear ones.
+// cost growing with the edges that cross each row, so those go after the
+// rectilinear ones: arcs by their stamps, the rest in small groups.
 void StrokeOnPixels(cairo_t* cr, const CairoSink::StepList& steps, const PixelSnap& snap) {
   StrokeInPieces(cr, steps, &snap, true);
+  ArcStamps stamps(cr, snap);
   constexpr int kGroup = 32;  // subpaths of slanting lines and arcs stroked together
   int subpaths = 0;
   for (size_t first = 0; first < steps.size();) {
     const size_t end = SubpathEnd(steps, first);
-    if (!Rectilinear(steps, first, end)) {
+    if (!Rectilinear(steps, first, end) && !(steps[first].kind == PathStep::kArc && stamps.Paint(steps[first]))) {
       AddPath(cr, steps, first, end, &snap);
       if (++subpaths == kGroup) {
         cairo_stroke(cr);

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cairo.h>
+#include <sys/mman.h>
 
 #include <array>
 #include <cstdint>
@@ -98,8 +99,9 @@ size_t PlotTextCells(const char* text);
 
 // A list kept in blocks of a fixed size (256 KB): a list of millions
 // grows without a copy of the whole and without room reserved beyond its
-// last block, and each block is memory of its own, the pages of it not yet
-// used untouched, that goes back to the system when the list is given up.
+// last block, and each block is memory mapped of its own, the pages of it
+// not yet used untouched, that goes back to the system when the list is
+// given up (and costs the allocator of small objects nothing).
 template <typename T>
 class BlockList {
   static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
@@ -108,7 +110,11 @@ class BlockList {
   static constexpr size_t kBlock = (size_t{256} << 10) / sizeof(T);
 
   void push_back(const T& value) {
-    if (size_ == blocks_.size() * kBlock) blocks_.emplace_back(static_cast<T*>(::operator new(kBlock * sizeof(T))));
+    if (size_ == blocks_.size() * kBlock) {
+      void* block = ::mmap(nullptr, kBlock * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (block == MAP_FAILED) throw std::bad_alloc();
+      blocks_.emplace_back(static_cast<T*>(block));
+    }
     new (blocks_[size_ / kBlock].get() + size_ % kBlock) T(value);
     ++size_;
   }
@@ -145,7 +151,7 @@ class BlockList {
 
  private:
   struct Free {
-    void operator()(T* block) const { ::operator delete(block); }
+    void operator()(T* block) const { ::munmap(block, kBlock * sizeof(T)); }
   };
   std::vector<std::unique_ptr<T, Free>> blocks_;
   size_t size_ = 0;

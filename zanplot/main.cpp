@@ -202,6 +202,9 @@ void GatherDiffPicture(const ZanplotDrawing& old, const ZanplotDrawing& now, Cai
   const RenderContext old_context{sink, old.layers, old.libraries, missing};
   const RenderContext new_context{sink, now.layers, now.libraries, missing};
   const PictureDiff diff = DiffPictures(old.objects, now.objects);
+  // The pairing's many small keys are given up: their memory, joined up,
+  // goes to the picture gathered next rather than lying in pieces.
+  malloc_trim(0);
   for (const PictureDiffItem& item : diff.items) {
     switch (item.change) {
       case PictureChange::kUnchanged:

@@ -1,12 +1,16 @@
 #include "zanplot/picture_diff.h"
 
+#include <charconv>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 
 namespace {
 
 void Put(std::string& key, int v) {
-  key += std::to_string(v);
+  char buffer[16];
+  const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, v);
+  key.append(buffer, written.ptr);
   key += ' ';
 }
 
@@ -110,29 +114,34 @@ std::string Key(const DrawGenericStruct& object) {
 }  // namespace
 
 PictureDiff DiffPictures(const DrawGenericStruct* old_objects, const DrawGenericStruct* new_objects) {
-  // Old objects by key, each key's objects in list order; a pairing takes
-  // the first still unpaired.
-  std::unordered_map<std::string, std::vector<const DrawGenericStruct*>> old_by_key;
+  // Objects of one key (or identity), by their number in the old list, in
+  // list order; a pairing takes the first still unpaired.
+  struct Slot {
+    std::vector<uint32_t> objects;
+    size_t used = 0;
+  };
   std::vector<const DrawGenericStruct*> old_order;
-  for (const DrawGenericStruct* o = old_objects; o; o = o->next) {
+  for (const DrawGenericStruct* o = old_objects; o; o = o->next) old_order.push_back(o);
+  std::unordered_map<std::string, Slot> old_by_key;
+  old_by_key.reserve(old_order.size());
+  std::vector<const DrawGenericStruct*> keyed;  // the old objects with a key
+  for (const DrawGenericStruct* o : old_order) {
     std::string key = Key(*o);
     if (key.empty()) continue;
-    old_by_key[key].push_back(o);
-    old_order.push_back(o);
+    old_by_key[std::move(key)].objects.push_back(static_cast<uint32_t>(keyed.size()));
+    keyed.push_back(o);
   }
-  std::unordered_map<std::string, size_t> taken;  // per key, how many old objects are paired
-  std::unordered_map<const DrawGenericStruct*, bool> paired;
+  std::vector<char> paired(keyed.size(), 0);
   PictureDiff diff;
   std::vector<const DrawGenericStruct*> added;
   for (const DrawGenericStruct* o = new_objects; o; o = o->next) {
-    std::string key = Key(*o);
+    const std::string key = Key(*o);
     if (key.empty()) continue;
     const auto found = old_by_key.find(key);
-    size_t& used = taken[key];
-    if (found != old_by_key.end() && used < found->second.size()) {
-      const DrawGenericStruct* old = found->second[used];
-      paired[old] = true;
-      ++used;
+    if (found != old_by_key.end() && found->second.used < found->second.objects.size()) {
+      const uint32_t number = found->second.objects[found->second.used++];
+      const DrawGenericStruct* old = keyed[number];
+      paired[number] = 1;
       // A part in the same place whose fields (value, footprint, ...) changed.
       const bool changed = o->kind == kKindLibItem && static_cast<const DrawLibItemStruct*>(o)->fields !=
                                                           static_cast<const DrawLibItemStruct*>(old)->fields;
@@ -144,35 +153,31 @@ PictureDiff DiffPictures(const DrawGenericStruct* old_objects, const DrawGeneric
   }
   // Moves: an unpaired old object and an unpaired new one of the same
   // identity, in list order.
-  std::unordered_map<std::string, std::vector<const DrawGenericStruct*>> removed_by_identity;
-  std::vector<const DrawGenericStruct*> removed;
-  for (const DrawGenericStruct* o : old_order) {
-    if (paired.count(o)) continue;
-    removed.push_back(o);
-    std::string identity = MovableIdentity(*o);
-    if (!identity.empty()) removed_by_identity[identity].push_back(o);
+  std::unordered_map<std::string, Slot> removed_by_identity;
+  std::vector<uint32_t> removed;  // numbers in `keyed`
+  for (uint32_t number = 0; number < keyed.size(); ++number) {
+    if (paired[number]) continue;
+    removed.push_back(number);
+    std::string identity = MovableIdentity(*keyed[number]);
+    if (!identity.empty()) removed_by_identity[std::move(identity)].objects.push_back(number);
   }
-  std::unordered_map<std::string, size_t> moves_taken;
-  std::unordered_map<const DrawGenericStruct*, bool> moved_from;
+  std::vector<char> moved_from(keyed.size(), 0);
   std::vector<PictureDiffItem> moved_to;
   std::vector<const DrawGenericStruct*> only_added;
   for (const DrawGenericStruct* o : added) {
     const std::string identity = MovableIdentity(*o);
     const auto found = identity.empty() ? removed_by_identity.end() : removed_by_identity.find(identity);
-    if (found != removed_by_identity.end()) {
-      size_t& used = moves_taken[identity];
-      if (used < found->second.size()) {
-        moved_from[found->second[used++]] = true;
-        moved_to.push_back({o, PictureChange::kMovedTo});
-        ++diff.moved;
-        continue;
-      }
+    if (found != removed_by_identity.end() && found->second.used < found->second.objects.size()) {
+      moved_from[found->second.objects[found->second.used++]] = 1;
+      moved_to.push_back({o, PictureChange::kMovedTo});
+      ++diff.moved;
+      continue;
     }
     only_added.push_back(o);
   }
-  for (const DrawGenericStruct* o : removed) {
-    const bool moved = moved_from.count(o) != 0;
-    diff.items.push_back({o, moved ? PictureChange::kMovedFrom : PictureChange::kRemoved});
+  for (const uint32_t number : removed) {
+    const bool moved = moved_from[number] != 0;
+    diff.items.push_back({keyed[number], moved ? PictureChange::kMovedFrom : PictureChange::kRemoved});
     diff.removed += !moved;
   }
   for (const DrawGenericStruct* o : only_added) {
