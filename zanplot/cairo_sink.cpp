@@ -357,8 +357,12 @@ void CairoSink::Text(const char* text) {
     const int64_t start = vertical ? y0 - (cells + 1) * cell : x0 + cells * cell;
     if (start + cell > kReachLow && start < kReachHigh) {
       if (run.glyphs.size() == first_glyph) {
-        piece.x = static_cast<int32_t>((vertical ? x0 : start) + (vertical ? baseline : 0));
-        piece.y = static_cast<int32_t>((vertical ? start + cell : y0) + (vertical ? 0 : baseline));
+        // Held within 32 bits: beyond any size a drawing can give a text.
+        const auto held = [](int64_t v) {
+          return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2));
+        };
+        piece.x = held((vertical ? x0 : start) + (vertical ? baseline : 0));
+        piece.y = held((vertical ? start + cell : y0) + (vertical ? 0 : baseline));
       }
       run.glyphs.push_back(static_cast<uint16_t>(font_.Glyph(code)));
       run.utf8.append(shown, i, bytes);

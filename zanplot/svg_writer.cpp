@@ -48,8 +48,12 @@ void AppendMid(std::string& out, int v) {
 // A number with at most `decimals` decimals (by default two: a hundredth
 // of a device unit), without trailing zeros.
 void AppendReal(std::string& out, double v, int decimals = 2) {
+  // As printf's "%.*f" writes it (the same digits, correctly rounded),
+  // many times faster.
   char buffer[48];
-  int n = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
+  const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, decimals);
+  int n = written.ec == std::errc() ? static_cast<int>(written.ptr - buffer)
+                                    : std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
   while (n > 0 && buffer[n - 1] == '0') --n;
   if (n > 0 && buffer[n - 1] == '.') --n;
   if (n == 2 && buffer[0] == '-' && buffer[1] == '0') {
@@ -310,18 +314,34 @@ bool CairoSink::Svg(const PlotPage& page, const PlotRgb& back, const PutPiece& p
       const int64_t cell = static_cast<int64_t>(kFontCell) * run.size;
       out += "<g font-family=\"monospace\" font-size=\"";
       AppendReal(out, font_size);
+      // Horizontal texts are stretched by their group, each placed by its
+      // x (in stretched units, within a hundredth of a unit) and y: the
+      // shortest form of a text element, as most texts are horizontal.
+      // Stretch precise enough for the longest text that shows (2048 cells).
+      if (!run.vertical) {
+        out += "\" transform=\"scale(";
+        AppendReal(out, stretch, 6);
+        out += " 1)";
+      }
       out += "\">\n";
       size_t byte = 0;
       for (const TextRun::Piece& piece : run.pieces) {
         // From the first glyph's origin, read upwards when vertical.
-        out += "<text transform=\"translate(";
-        AppendReal(out, piece.x);
-        out += ' ';
-        AppendReal(out, piece.y);
-        out += run.vertical ? ") rotate(-90) scale(" : ") scale(";
-        // Precise enough for the longest text that shows (2048 cells).
-        AppendReal(out, stretch, 6);
-        out += " 1)\" textLength=\"";
+        if (run.vertical) {
+          out += "<text transform=\"translate(";
+          AppendReal(out, piece.x);
+          out += ' ';
+          AppendReal(out, piece.y);
+          out += ") rotate(-90) scale(";
+          AppendReal(out, stretch, 6);
+          out += " 1)\" textLength=\"";
+        } else {
+          out += "<text x=\"";
+          AppendReal(out, piece.x / stretch);
+          out += "\" y=\"";
+          AppendReal(out, piece.y);
+          out += "\" textLength=\"";
+        }
         AppendReal(out, static_cast<double>(piece.glyphs) * cell / stretch);
         out += "\">";
         AppendXmlText(out, run.utf8.data() + byte, piece.bytes);
