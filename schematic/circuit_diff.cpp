@@ -35,14 +35,9 @@ struct NetModel {
 };
 
 struct Model {
-  std::vector<PartModel> parts;  // in natural order of reference
-  std::unordered_map<std::string_view, int> by_reference;
+  std::vector<PartModel> parts;  // in natural order of reference, each reference once
   std::vector<NetModel> nets;
 
-  int Find(const std::string& reference) const {
-    auto it = by_reference.find(reference);
-    return it == by_reference.end() ? -1 : it->second;
-  }
   // A pin's key, "REF.PAD".
   std::string Key(PinRef pin) const {
     const PartModel& part = parts[pin.part];
@@ -110,7 +105,6 @@ Model BuildModel(const CircuitStruct& circuit, const std::set<std::string>& excl
     return NaturalLess(a->reference, b->reference);
   });
   model.parts.resize(compared.size());
-  model.by_reference.reserve(compared.size());
   std::vector<int> net_of_circuit_net(circuit.nets.size(), -1);
   std::vector<std::pair<const std::string*, int>> pads;
   for (size_t k = 0; k < compared.size(); ++k) {
@@ -123,7 +117,6 @@ Model BuildModel(const CircuitStruct& circuit, const std::set<std::string>& excl
     m.footprint = FieldValue(*part.item, kFieldFootprint);
     m.x = part.item->x;
     m.y = part.item->y;
-    model.by_reference.emplace(part.reference, static_cast<int>(k));
     // A pad shared by units counts once, on its first net.
     pads.clear();
     for (const CircuitPinStruct& pin : part.pins) pads.emplace_back(&pin.pad, pin.net);
@@ -241,18 +234,35 @@ Pairing PairNets(const Model& old_model, const Model& new_model, const std::vect
   return pairing;
 }
 
+// The old part of each new part of the same reference, or -1: both
+// models' parts are in one strict order, so one walk pairs them.
+std::vector<int> SameReferences(const Model& old_model, const Model& new_model) {
+  std::vector<int> old_part_of_new(new_model.parts.size(), -1);
+  size_t o = 0;
+  for (size_t n = 0; n < new_model.parts.size(); ++n) {
+    const std::string& reference = *new_model.parts[n].reference;
+    while (o < old_model.parts.size() && NaturalLess(*old_model.parts[o].reference, reference)) ++o;
+    if (o < old_model.parts.size() && *old_model.parts[o].reference == reference) old_part_of_new[n] = static_cast<int>(o);
+  }
+  return old_part_of_new;
+}
+
 // Renamed parts: the old part (index) of each new part renamed, by new part.
-std::map<int, int> FindRenamed(const Model& old_model, const Model& new_model, const Pairing& pairing) {
+std::map<int, int> FindRenamed(const Model& old_model, const Model& new_model, const Pairing& pairing,
+                               const std::vector<int>& same_reference) {
   std::map<int, int> renamed;
   // Candidates on both sides in natural order: the parts whose reference
   // the other side lacks.
   std::vector<int> new_only;
-  for (size_t n = 0; n < new_model.parts.size(); ++n)
-    if (old_model.Find(*new_model.parts[n].reference) < 0) new_only.push_back(static_cast<int>(n));
+  std::vector<char> old_kept(old_model.parts.size(), 0);
+  for (size_t n = 0; n < new_model.parts.size(); ++n) {
+    if (same_reference[n] < 0) new_only.push_back(static_cast<int>(n));
+    else old_kept[same_reference[n]] = 1;
+  }
   std::vector<char> taken(new_model.parts.size(), 0);
   for (size_t o = 0; o < old_model.parts.size(); ++o) {
     const PartModel& old_part = old_model.parts[o];
-    if (new_model.Find(*old_part.reference) >= 0) continue;
+    if (old_kept[o]) continue;
     for (int n : new_only) {
       const PartModel& new_part = new_model.parts[n];
       if (taken[n]) continue;
@@ -299,10 +309,9 @@ CircuitDiffStruct DiffCircuits(const CircuitStruct& old_circuit, const CircuitSt
 
   // Renamed parts are found on the nets paired by the other parts' pins;
   // the nets are then paired again with the renamed parts' pins too.
-  std::vector<int> old_part_of_new(new_model.parts.size());
-  for (size_t n = 0; n < new_model.parts.size(); ++n) old_part_of_new[n] = old_model.Find(*new_model.parts[n].reference);
+  std::vector<int> old_part_of_new = SameReferences(old_model, new_model);
   Pairing pairing = PairNets(old_model, new_model, old_part_of_new);
-  const std::map<int, int> renamed = FindRenamed(old_model, new_model, pairing);
+  const std::map<int, int> renamed = FindRenamed(old_model, new_model, pairing, old_part_of_new);
   if (!renamed.empty()) {
     for (const auto& [new_part, old_part] : renamed) old_part_of_new[new_part] = old_part;
     pairing = PairNets(old_model, new_model, old_part_of_new);
