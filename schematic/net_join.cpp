@@ -272,7 +272,8 @@ void JoinTouchingWires(const std::vector<Segment>& segments, const DotIndex& dot
 }
 
 // The polylines that touch one pin (never a bus), as polyline numbers; one
-// may come more than once.
+// may come more than once.  Lines crossing the pin are looked at only when
+// the drawing has dots.
 void PolylinesOnPin(const PlacedPinStruct& pin, const Conductors& c, const DotIndex& dots,
                     std::vector<int>& found) {
   const PlacedPoint b = pin.body, e = pin.outer;
@@ -287,7 +288,7 @@ void PolylinesOnPin(const PlacedPinStruct& pin, const Conductors& c, const DotIn
     add_run(c.horizontal_bus.Containing(b.y, x));
     add_run(c.horizontal_bus.Containing(e.y, x));
     c.horizontal_bus_ends.Between(x, lo, hi, add);
-    c.horizontal.KeysBetween(lo, hi, [&](int y) {
+    if (!dots.Dots().empty()) c.horizontal.KeysBetween(lo, hi, [&](int y) {
       if (dots.StandsAt(x, y)) add_run(c.horizontal.Containing(y, x));
     });
   } else {
@@ -296,7 +297,7 @@ void PolylinesOnPin(const PlacedPinStruct& pin, const Conductors& c, const DotIn
     add_run(c.vertical_bus.Containing(b.x, y));
     add_run(c.vertical_bus.Containing(e.x, y));
     c.vertical_bus_ends.Between(y, lo, hi, add);
-    c.vertical.KeysBetween(lo, hi, [&](int x) {
+    if (!dots.Dots().empty()) c.vertical.KeysBetween(lo, hi, [&](int x) {
       if (dots.StandsAt(x, y)) add_run(c.vertical.Containing(x, y));
     });
   }
