@@ -400,19 +400,23 @@ bool AtomicFile::Open(const std::string& target, const AtomicFileOptions& option
 void AtomicFile::KeepBackup(const std::string& backup) { backup_ = backup; }
 
 bool AtomicFile::Commit(std::string_view text, std::string* error) {
+  return CommitPieces([text](const PutPiece& put) { return put(text); }, error);
+}
+
+bool AtomicFile::CommitPieces(const Produce& produce, std::string* error) {
   if (fd_ < 0) {
     *error = std::strerror(EBADF);
     return false;
   }
   switch (way_) {
     case AtomicWriteWay::kReplace:
-      return CommitReplace(text, error);
+      return CommitReplace(produce, error);
     case AtomicWriteWay::kInPlace:
-      return CommitInPlace(text, error);
+      return CommitInPlace(produce, error);
     case AtomicWriteWay::kDirect:
       break;
   }
-  return CommitDirect(text, error);
+  return CommitDirect(produce, error);
 }
 
 void AtomicFile::MakeBackup() {
@@ -432,7 +436,7 @@ void AtomicFile::MakeBackup() {
   if (copy.Open(backup_, options)) copy.Commit(previous, &ignored);
 }
 
-bool AtomicFile::CommitReplace(std::string_view text, std::string* error) {
+bool AtomicFile::CommitReplace(const Produce& produce, std::string* error) {
   struct stat st;
   bool exists = true;
   mode_t mode;
@@ -442,7 +446,8 @@ bool AtomicFile::CommitReplace(std::string_view text, std::string* error) {
   } else {
     mode = NewFileMode(file_, &st, &exists);
   }
-  bool ok = WriteAll(fd_, text);
+  errno = 0;
+  bool ok = produce([this](std::string_view piece) { return WriteAll(fd_, piece); });
   if (ok && exists) {
     // The owner (root saving for someone) or at least the group (a drawing
     // shared through its group) of the file replaced, as far as allowed.
@@ -473,7 +478,7 @@ bool AtomicFile::CommitReplace(std::string_view text, std::string* error) {
   return true;
 }
 
-bool AtomicFile::CommitInPlace(std::string_view text, std::string* error) {
+bool AtomicFile::CommitInPlace(const Produce& produce, std::string* error) {
   if (keeps_ != nullptr && !TakeModeOf(*keeps_)) {
     *error = std::strerror(errno);
     ::close(fd_);
@@ -484,13 +489,19 @@ bool AtomicFile::CommitInPlace(std::string_view text, std::string* error) {
   std::string previous;
   const bool have_previous = ReadRegularFile(file_, &previous);
   MakeBackup();
-  const off_t size = static_cast<off_t>(text.size());
+  off_t size = 0;
   bool ok = false;
   {
     // No temporary file stands in for the target here: an ending signal
     // waits until it is whole again, new or restored.
     EndingSignalsHeld held;
-    ok = WriteAllAt(fd_, text, 0) && ::ftruncate(fd_, size) == 0 && ::fsync(fd_) == 0;
+    errno = 0;
+    ok = produce([this, &size](std::string_view piece) {
+      if (!WriteAllAt(fd_, piece, size)) return false;
+      size += static_cast<off_t>(piece.size());
+      return true;
+    });
+    ok = ok && ::ftruncate(fd_, size) == 0 && ::fsync(fd_) == 0;
     if (!ok) {
       *error = std::strerror(errno);
       // Best effort: the old contents back, as much as the disk takes.
@@ -520,8 +531,9 @@ bool AtomicFile::TakeModeOf(const struct stat& kept) {
   return false;
 }
 
-bool AtomicFile::CommitDirect(std::string_view text, std::string* error) {
-  bool ok = WriteAll(fd_, text);
+bool AtomicFile::CommitDirect(const Produce& produce, std::string* error) {
+  errno = 0;
+  bool ok = produce([this](std::string_view piece) { return WriteAll(fd_, piece); });
   if (!ok) *error = std::strerror(errno);
   if (::close(fd_) != 0 && ok) {
     *error = std::strerror(errno);

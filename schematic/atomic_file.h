@@ -19,6 +19,7 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -60,6 +61,12 @@ class AtomicFile {
   // False with the reason (the system's words) in `error`; the target is
   // then as it was (for kDirect, as far as it got).
   bool Commit(std::string_view text, std::string* error);
+  // Commit for a text made piece by piece, never whole in memory: `produce`
+  // hands each piece to `put` in turn and returns false when `put` did (a
+  // write failed, errno set) or when it gives up itself (then its own
+  // reason counts; `error` has errno's words).  The target is then as it was.
+  using PutPiece = std::function<bool(std::string_view)>;
+  bool CommitPieces(const std::function<bool(const PutPiece& put)>& produce, std::string* error);
   // Removes the temporary file, leaving the target as it was (also done on
   // destruction; programs that end through exit call it themselves).
   void Discard();
@@ -71,9 +78,10 @@ class AtomicFile {
   const FileStampStruct& written() const { return written_; }
 
  private:
-  bool CommitReplace(std::string_view text, std::string* error);
-  bool CommitInPlace(std::string_view text, std::string* error);
-  bool CommitDirect(std::string_view text, std::string* error);
+  using Produce = std::function<bool(const PutPiece& put)>;
+  bool CommitReplace(const Produce& produce, std::string* error);
+  bool CommitInPlace(const Produce& produce, std::string* error);
+  bool CommitDirect(const Produce& produce, std::string* error);
   void MakeBackup();
   // Gives the file written in place the mode bits of `kept`: false, errno
   // set, when it cannot and would let more users at it.

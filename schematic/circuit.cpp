@@ -358,10 +358,18 @@ CircuitStruct BuildCircuit(const NetGraphStruct& graph, const DrawGenericStruct*
     std::sort(net.nodes.begin(), net.nodes.end(), [](const CircuitNodeStruct& a, const CircuitNodeStruct& b) {
       return std::tie(a.part, a.number, a.pad, a.pin_name) < std::tie(b.part, b.number, b.pad, b.pin_name);
     });
-    std::set<std::pair<int, std::string>> seen;
-    net.nodes.erase(std::remove_if(net.nodes.begin(), net.nodes.end(),
-                                   [&](const CircuitNodeStruct& node) { return !seen.emplace(node.part, node.pad).second; }),
-                    net.nodes.end());
+    // The nodes of one part are together: a pad is looked for among the
+    // nodes of its part kept so far.
+    size_t kept = 0, part_start = 0;
+    for (size_t k = 0; k < net.nodes.size(); ++k) {
+      if (kept == 0 || net.nodes[kept - 1].part != net.nodes[k].part) part_start = kept;
+      bool seen = false;
+      for (size_t q = part_start; q < kept && !seen; ++q) seen = net.nodes[q].pad == net.nodes[k].pad;
+      if (seen) continue;
+      if (kept != k) net.nodes[kept] = std::move(net.nodes[k]);
+      ++kept;
+    }
+    net.nodes.resize(kept);
   }
   circuit.part_of_item = std::move(part_of_item);
   circuit.net_group.resize(net_count);

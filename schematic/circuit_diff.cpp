@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -11,25 +12,58 @@
 
 namespace {
 
-struct NaturalOrder {
-  bool operator()(const std::string& a, const std::string& b) const { return NaturalLess(a, b); }
+// One pin of a model: its part (index into Model::parts) and its place in
+// that part's pins.
+struct PinRef {
+  int part = 0, pin = 0;
 };
 
-// One comparable part.
+// One comparable part.  Its texts are the circuit's own, which outlives
+// the model.
 struct PartModel {
-  std::string reference, chip, library, value, footprint;
+  const std::string* reference = nullptr;
+  const std::string* chip = nullptr;
+  const std::string* library = nullptr;
+  std::string value, footprint;
   int x = 0, y = 0;
-  std::vector<std::pair<std::string, int>> pins;  // (pad, net index or -1), sorted by pad, each pad once
+  std::vector<std::pair<const std::string*, int>> pins;  // (pad, net index or -1), sorted by pad, each pad once
 };
 
 struct NetModel {
-  std::string name;  // empty: unnamed
-  std::vector<std::string> pins;  // "REF.PAD" keys as the circuit has them
+  std::string name;           // empty: unnamed
+  std::vector<PinRef> pins;   // its pins, "REF.PAD" as the circuit has them
 };
 
 struct Model {
-  std::map<std::string, PartModel, NaturalOrder> parts;  // by reference
+  std::vector<PartModel> parts;  // in natural order of reference, each reference once
   std::vector<NetModel> nets;
+
+  // A pin's key, "REF.PAD".
+  std::string Key(PinRef pin) const {
+    const PartModel& part = parts[pin.part];
+    return *part.reference + "." + *part.pins[pin.pin].first;
+  }
+};
+
+// Natural order of two pins' keys, made in buffers kept for the purpose.
+class KeyOrder {
+ public:
+  explicit KeyOrder(const Model& model) : model_(model) {}
+  bool Less(PinRef a, PinRef b) {
+    Fill(a, a_);
+    Fill(b, b_);
+    return NaturalLess(a_, b_);
+  }
+
+ private:
+  void Fill(PinRef pin, std::string& text) const {
+    const PartModel& part = model_.parts[pin.part];
+    text.assign(*part.reference);
+    text += '.';
+    text += *part.pins[pin.pin].first;
+  }
+  const Model& model_;
+  std::string a_, b_;
 };
 
 std::string Reason(const CircuitPartStruct& part, bool duplicate_reference) {
@@ -47,7 +81,7 @@ void FindUncompared(const CircuitStruct& circuit, bool in_old, std::vector<Circu
     if (!part.power && part.duplicate) duplicated.insert(part.reference);
   for (const CircuitPartStruct& part : circuit.parts) {
     if (part.power) continue;
-    const bool duplicate = duplicated.count(part.reference) != 0;
+    const bool duplicate = !duplicated.empty() && duplicated.count(part.reference) != 0;
     if (part.entry != nullptr && !part.reference.empty() && !duplicate) continue;
     // A defined part without pins (a title block, a logo) has no electrical meaning.
     if (part.entry != nullptr && part.pins.empty()) continue;
@@ -59,54 +93,78 @@ void FindUncompared(const CircuitStruct& circuit, bool in_old, std::vector<Circu
 
 Model BuildModel(const CircuitStruct& circuit, const std::set<std::string>& excluded) {
   Model model;
-  std::vector<int> net_of_circuit_net(circuit.nets.size(), -1);
+  std::vector<const CircuitPartStruct*> compared;
+  compared.reserve(circuit.parts.size());
   for (const CircuitPartStruct& part : circuit.parts) {
-    if (part.power || part.entry == nullptr || part.reference.empty() || excluded.count(part.reference)) continue;
-    PartModel m;
-    m.reference = part.reference;
-    m.chip = part.item->chip_name;
-    m.library = part.library;
+    if (part.power || part.entry == nullptr || part.reference.empty()) continue;
+    if (!excluded.empty() && excluded.count(part.reference)) continue;
+    compared.push_back(&part);
+  }
+  // References are unique here: a shared one is excluded.
+  std::sort(compared.begin(), compared.end(), [](const CircuitPartStruct* a, const CircuitPartStruct* b) {
+    return NaturalLess(a->reference, b->reference);
+  });
+  model.parts.resize(compared.size());
+  std::vector<int> net_of_circuit_net(circuit.nets.size(), -1);
+  std::vector<std::pair<const std::string*, int>> pads;
+  for (size_t k = 0; k < compared.size(); ++k) {
+    const CircuitPartStruct& part = *compared[k];
+    PartModel& m = model.parts[k];
+    m.reference = &part.reference;
+    m.chip = &part.item->chip_name;
+    m.library = &part.library;
     m.value = FieldValue(*part.item, kFieldValue);
     m.footprint = FieldValue(*part.item, kFieldFootprint);
     m.x = part.item->x;
     m.y = part.item->y;
-    std::map<std::string, int> pads;  // a pad shared by units counts once, on its first net
-    for (const CircuitPinStruct& pin : part.pins) {
-      auto [at, fresh] = pads.emplace(pin.pad, pin.net);
-      if (!fresh && at->second < 0) at->second = pin.net;
-    }
-    for (auto& [pad, net] : pads) {
-      int index = -1;
-      if (net >= 0) {
-        if (net_of_circuit_net[net] < 0) {
-          net_of_circuit_net[net] = static_cast<int>(model.nets.size());
-          NetModel n;
-          if (circuit.nets[net].named) n.name = circuit.nets[net].name;
-          model.nets.push_back(std::move(n));
-        }
-        index = net_of_circuit_net[net];
-        model.nets[index].pins.push_back(part.reference + "." + pad);
+    // A pad shared by units counts once, on its first net.
+    pads.clear();
+    for (const CircuitPinStruct& pin : part.pins) pads.emplace_back(&pin.pad, pin.net);
+    std::stable_sort(pads.begin(), pads.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+    for (const auto& [pad, net] : pads) {
+      if (!m.pins.empty() && *m.pins.back().first == *pad) {
+        if (m.pins.back().second < 0) m.pins.back().second = net;
+        continue;
       }
-      m.pins.emplace_back(pad, index);
+      m.pins.emplace_back(pad, net);
     }
-    model.parts.emplace(m.reference, std::move(m));
+    for (size_t p = 0; p < m.pins.size(); ++p) {
+      int& net = m.pins[p].second;
+      if (net < 0) continue;
+      if (net_of_circuit_net[net] < 0) {
+        net_of_circuit_net[net] = static_cast<int>(model.nets.size());
+        NetModel n;
+        if (circuit.nets[net].named) n.name = circuit.nets[net].name;
+        model.nets.push_back(std::move(n));
+      }
+      const int index = net_of_circuit_net[net];
+      model.nets[index].pins.push_back(PinRef{static_cast<int>(k), static_cast<int>(p)});
+      net = index;
+    }
   }
   return model;
 }
 
-// Net pairs of two models, the pins of the new one known by their keys
-// in the old one (renamed parts).
+// The place of `pad` in a part's pins, or -1.
+int PinOfPad(const PartModel& part, const std::string& pad) {
+  auto it = std::lower_bound(part.pins.begin(), part.pins.end(), pad,
+                             [](const auto& pin, const std::string& p) { return *pin.first < p; });
+  return it != part.pins.end() && *it->first == pad ? static_cast<int>(it - part.pins.begin()) : -1;
+}
+
+// Net pairs of two models, the parts of the new one known by their
+// partners in the old one (`old_part_of_new`: the same reference, or the
+// part it was renamed from; -1 none).
 struct Pairing {
   std::vector<int> new_of_old, old_of_new;  // partner or -1
   std::vector<std::string> old_label, new_label;
 };
 
-Pairing PairNets(const Model& old_model, const Model& new_model,
-                 const std::unordered_map<std::string, std::string>& old_key_of_new) {
+Pairing PairNets(const Model& old_model, const Model& new_model, const std::vector<int>& old_part_of_new) {
   Pairing pairing;
   pairing.new_of_old.assign(old_model.nets.size(), -1);
   pairing.old_of_new.assign(new_model.nets.size(), -1);
-  std::map<std::string, int> old_by_name;
+  std::unordered_map<std::string_view, int> old_by_name;
   for (size_t i = 0; i < old_model.nets.size(); ++i)
     if (!old_model.nets[i].name.empty()) old_by_name.emplace(old_model.nets[i].name, static_cast<int>(i));
   for (size_t j = 0; j < new_model.nets.size(); ++j) {
@@ -117,77 +175,111 @@ Pairing PairNets(const Model& old_model, const Model& new_model,
     pairing.new_of_old[it->second] = static_cast<int>(j);
     pairing.old_of_new[j] = it->second;
   }
-  // Shared pins of each pair of nets: how many, and the smallest.
-  std::unordered_map<std::string, int> old_net_of_pin;
-  for (size_t i = 0; i < old_model.nets.size(); ++i)
-    for (const std::string& pin : old_model.nets[i].pins) old_net_of_pin[pin] = static_cast<int>(i);
-  std::map<std::pair<int, int>, std::pair<int, std::string>> shared;
+  // Shared pins of each pair of nets: how many, and the smallest (an old
+  // pin; a pin is in one net of each side, so no two pairs share it).
+  KeyOrder order(old_model);
+  struct Shared {
+    int old_net, new_net, count;
+    PinRef smallest;
+  };
+  std::vector<Shared> candidates;
+  std::vector<int> slot(old_model.nets.size(), -1);  // each old net's candidate with the new net at hand
   for (size_t j = 0; j < new_model.nets.size(); ++j) {
-    for (const std::string& new_key : new_model.nets[j].pins) {
-      auto renamed = old_key_of_new.find(new_key);
-      const std::string& key = renamed == old_key_of_new.end() ? new_key : renamed->second;
-      auto it = old_net_of_pin.find(key);
-      if (it == old_net_of_pin.end()) continue;
-      auto [entry, fresh] = shared.try_emplace({it->second, static_cast<int>(j)}, 0, key);
-      ++entry->second.first;
-      if (!fresh && NaturalLess(key, entry->second.second)) entry->second.second = key;
+    const size_t first_of_net = candidates.size();
+    for (const PinRef& new_pin : new_model.nets[j].pins) {
+      const int old_part = old_part_of_new[new_pin.part];
+      if (old_part < 0) continue;
+      const int old_pin = PinOfPad(old_model.parts[old_part], *new_model.parts[new_pin.part].pins[new_pin.pin].first);
+      if (old_pin < 0) continue;
+      const int old_net = old_model.parts[old_part].pins[old_pin].second;
+      if (old_net < 0) continue;
+      const PinRef key{old_part, old_pin};
+      if (slot[old_net] < 0) {
+        slot[old_net] = static_cast<int>(candidates.size());
+        candidates.push_back(Shared{old_net, static_cast<int>(j), 1, key});
+        continue;
+      }
+      Shared& found = candidates[slot[old_net]];
+      ++found.count;
+      if (order.Less(key, found.smallest)) found.smallest = key;
     }
+    for (size_t k = first_of_net; k < candidates.size(); ++k) slot[candidates[k].old_net] = -1;
   }
-  std::vector<std::tuple<int, std::string, int, int>> candidates;  // (-count, smallest pin, old, new)
-  candidates.reserve(shared.size());
-  for (const auto& [nets, count_pin] : shared)
-    candidates.emplace_back(-count_pin.first, count_pin.second, nets.first, nets.second);
-  std::sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
-    if (std::get<0>(a) != std::get<0>(b)) return std::get<0>(a) < std::get<0>(b);
-    return NaturalLess(std::get<1>(a), std::get<1>(b));
+  std::sort(candidates.begin(), candidates.end(), [&](const Shared& a, const Shared& b) {
+    if (a.count != b.count) return a.count > b.count;
+    return order.Less(a.smallest, b.smallest);
   });
   pairing.old_label.resize(old_model.nets.size());
   pairing.new_label.resize(new_model.nets.size());
-  for (const auto& [count, pin, i, j] : candidates) {
-    if (pairing.new_of_old[i] >= 0 || pairing.old_of_new[j] >= 0) continue;
-    pairing.new_of_old[i] = j;
-    pairing.old_of_new[j] = i;
-    pairing.old_label[i] = pairing.new_label[j] = "(" + pin + ")";
+  for (const Shared& c : candidates) {
+    if (pairing.new_of_old[c.old_net] >= 0 || pairing.old_of_new[c.new_net] >= 0) continue;
+    pairing.new_of_old[c.old_net] = c.new_net;
+    pairing.old_of_new[c.new_net] = c.old_net;
+    pairing.old_label[c.old_net] = pairing.new_label[c.new_net] = "(" + old_model.Key(c.smallest) + ")";
   }
   // Pairs by name share no pin perhaps; they are labelled by their name.
-  auto label = [](const NetModel& net, std::string& text) {
+  auto label = [](const Model& model, const NetModel& net, std::string& text) {
     if (!net.name.empty()) {
       text = QuoteCircuitName(net.name);
     } else if (text.empty()) {
-      std::string smallest = net.pins.front();
-      for (const std::string& pin : net.pins)
-        if (NaturalLess(pin, smallest)) smallest = pin;
-      text = "(" + smallest + ")";
+      KeyOrder net_order(model);
+      PinRef smallest = net.pins.front();
+      for (const PinRef& pin : net.pins)
+        if (net_order.Less(pin, smallest)) smallest = pin;
+      text = "(" + model.Key(smallest) + ")";
     }
   };
-  for (size_t i = 0; i < old_model.nets.size(); ++i) label(old_model.nets[i], pairing.old_label[i]);
-  for (size_t j = 0; j < new_model.nets.size(); ++j) label(new_model.nets[j], pairing.new_label[j]);
+  for (size_t i = 0; i < old_model.nets.size(); ++i) label(old_model, old_model.nets[i], pairing.old_label[i]);
+  for (size_t j = 0; j < new_model.nets.size(); ++j) label(new_model, new_model.nets[j], pairing.new_label[j]);
   return pairing;
 }
 
-// Renamed parts: old reference by new reference.
-std::map<std::string, std::string> FindRenamed(const Model& old_model, const Model& new_model,
-                                               const Pairing& pairing) {
-  std::map<std::string, std::string> renamed;
-  std::set<std::string> taken;
-  for (const auto& [old_reference, old_part] : old_model.parts) {
-    if (new_model.parts.count(old_reference)) continue;
-    for (const auto& [new_reference, new_part] : new_model.parts) {
-      if (old_model.parts.count(new_reference) || taken.count(new_reference)) continue;
-      if (new_part.chip != old_part.chip || new_part.library != old_part.library) continue;
+// The old part of each new part of the same reference, or -1: both
+// models' parts are in one strict order, so one walk pairs them.
+std::vector<int> SameReferences(const Model& old_model, const Model& new_model) {
+  std::vector<int> old_part_of_new(new_model.parts.size(), -1);
+  size_t o = 0;
+  for (size_t n = 0; n < new_model.parts.size(); ++n) {
+    const std::string& reference = *new_model.parts[n].reference;
+    while (o < old_model.parts.size() && NaturalLess(*old_model.parts[o].reference, reference)) ++o;
+    if (o < old_model.parts.size() && *old_model.parts[o].reference == reference) old_part_of_new[n] = static_cast<int>(o);
+  }
+  return old_part_of_new;
+}
+
+// Renamed parts: the old part (index) of each new part renamed, by new part.
+std::map<int, int> FindRenamed(const Model& old_model, const Model& new_model, const Pairing& pairing,
+                               const std::vector<int>& same_reference) {
+  std::map<int, int> renamed;
+  // Candidates on both sides in natural order: the parts whose reference
+  // the other side lacks.
+  std::vector<int> new_only;
+  std::vector<char> old_kept(old_model.parts.size(), 0);
+  for (size_t n = 0; n < new_model.parts.size(); ++n) {
+    if (same_reference[n] < 0) new_only.push_back(static_cast<int>(n));
+    else old_kept[same_reference[n]] = 1;
+  }
+  std::vector<char> taken(new_model.parts.size(), 0);
+  for (size_t o = 0; o < old_model.parts.size(); ++o) {
+    const PartModel& old_part = old_model.parts[o];
+    if (old_kept[o]) continue;
+    for (int n : new_only) {
+      const PartModel& new_part = new_model.parts[n];
+      if (taken[n]) continue;
+      if (*new_part.chip != *old_part.chip || *new_part.library != *old_part.library) continue;
       if (new_part.pins.size() != old_part.pins.size()) continue;
       bool same = true, connected = false;
       for (size_t k = 0; k < old_part.pins.size() && same; ++k) {
         const auto& [old_pad, old_net] = old_part.pins[k];
         const auto& [new_pad, new_net] = new_part.pins[k];
-        if (old_pad != new_pad) same = false;
+        if (*old_pad != *new_pad) same = false;
         else if (old_net < 0 || new_net < 0) same = old_net == new_net;
         else same = pairing.new_of_old[old_net] == new_net, connected = true;
       }
       if (!same) continue;
       if (!connected && (old_part.x != new_part.x || old_part.y != new_part.y)) continue;
-      renamed.emplace(new_reference, old_reference);
-      taken.insert(new_reference);
+      renamed.emplace(n, static_cast<int>(o));
+      taken[n] = 1;
       break;
     }
   }
@@ -217,58 +309,62 @@ CircuitDiffStruct DiffCircuits(const CircuitStruct& old_circuit, const CircuitSt
 
   // Renamed parts are found on the nets paired by the other parts' pins;
   // the nets are then paired again with the renamed parts' pins too.
-  const Pairing first = PairNets(old_model, new_model, {});
-  const std::map<std::string, std::string> renamed = FindRenamed(old_model, new_model, first);
-  std::unordered_map<std::string, std::string> old_key_of_new;
-  for (const auto& [new_reference, old_reference] : renamed)
-    for (const auto& [pad, net] : new_model.parts.at(new_reference).pins)
-      old_key_of_new[new_reference + "." + pad] = old_reference + "." + pad;
-  const Pairing pairing = renamed.empty() ? first : PairNets(old_model, new_model, old_key_of_new);
+  std::vector<int> old_part_of_new = SameReferences(old_model, new_model);
+  Pairing pairing = PairNets(old_model, new_model, old_part_of_new);
+  const std::map<int, int> renamed = FindRenamed(old_model, new_model, pairing, old_part_of_new);
+  if (!renamed.empty()) {
+    for (const auto& [new_part, old_part] : renamed) old_part_of_new[new_part] = old_part;
+    pairing = PairNets(old_model, new_model, old_part_of_new);
+  }
 
   auto add = [&](CircuitChangeKind kind, std::string subject, std::string from, std::string to) {
     diff.changes.push_back({kind, std::move(subject), std::move(from), std::move(to)});
   };
-  std::set<std::string> renamed_old;
-  for (const auto& [new_reference, old_reference] : renamed) renamed_old.insert(old_reference);
+  std::vector<char> has_new(old_model.parts.size(), 0);
+  for (int old_part : old_part_of_new)
+    if (old_part >= 0) has_new[old_part] = 1;
 
   // Parts, and the pins of parts removed or added.
-  for (const auto& [reference, part] : old_model.parts) {
-    if (new_model.parts.count(reference) || renamed_old.count(reference)) continue;
-    add(CircuitChangeKind::kPartRemoved, reference, part.chip, QuoteCircuitName(part.value));
+  for (size_t o = 0; o < old_model.parts.size(); ++o) {
+    if (has_new[o]) continue;
+    const PartModel& part = old_model.parts[o];
+    const std::string& reference = *part.reference;
+    add(CircuitChangeKind::kPartRemoved, reference, *part.chip, QuoteCircuitName(part.value));
     for (const auto& [pad, net] : part.pins)
-      if (net >= 0) add(CircuitChangeKind::kPinMoved, reference + "." + pad, pairing.old_label[net], "-");
+      if (net >= 0) add(CircuitChangeKind::kPinMoved, reference + "." + *pad, pairing.old_label[net], "-");
   }
-  for (const auto& [reference, part] : new_model.parts) {
-    auto was = renamed.find(reference);
-    const std::string& old_reference = was == renamed.end() ? reference : was->second;
-    auto old_part = old_model.parts.find(old_reference);
-    if (old_part == old_model.parts.end()) {
-      add(CircuitChangeKind::kPartAdded, reference, part.chip, QuoteCircuitName(part.value));
+  for (size_t n = 0; n < new_model.parts.size(); ++n) {
+    const PartModel& part = new_model.parts[n];
+    const std::string& reference = *part.reference;
+    if (old_part_of_new[n] < 0) {
+      add(CircuitChangeKind::kPartAdded, reference, *part.chip, QuoteCircuitName(part.value));
       for (const auto& [pad, net] : part.pins)
-        if (net >= 0) add(CircuitChangeKind::kPinMoved, reference + "." + pad, "-", pairing.new_label[net]);
+        if (net >= 0) add(CircuitChangeKind::kPinMoved, reference + "." + *pad, "-", pairing.new_label[net]);
       continue;
     }
-    const PartModel& before = old_part->second;
-    if (was != renamed.end()) add(CircuitChangeKind::kPartRenamed, reference, old_reference, reference);
+    const PartModel& before = old_model.parts[old_part_of_new[n]];
+    if (renamed.count(static_cast<int>(n)))
+      add(CircuitChangeKind::kPartRenamed, reference, *before.reference, reference);
     if (before.value != part.value)
       add(CircuitChangeKind::kValue, reference, QuoteCircuitName(before.value), QuoteCircuitName(part.value));
     if (before.footprint != part.footprint)
       add(CircuitChangeKind::kFootprint, reference, QuoteCircuitName(before.footprint),
           QuoteCircuitName(part.footprint));
-    // Pins by pad: both sorted.
-    std::map<std::string, int> old_pins(before.pins.begin(), before.pins.end());
-    std::map<std::string, int> new_pins(part.pins.begin(), part.pins.end());
-    std::set<std::string> pads;
-    for (const auto& [pad, net] : old_pins) pads.insert(pad);
-    for (const auto& [pad, net] : new_pins) pads.insert(pad);
-    for (const std::string& pad : pads) {
-      auto o = old_pins.find(pad);
-      auto n = new_pins.find(pad);
-      const int old_net = o == old_pins.end() ? -1 : o->second;
-      const int new_net = n == new_pins.end() ? -1 : n->second;
+    // Pins by pad: both sorted by pad.
+    size_t a = 0, b = 0;
+    while (a < before.pins.size() || b < part.pins.size()) {
+      int old_net = -1, new_net = -1;
+      const std::string* pad;
+      if (b == part.pins.size() || (a < before.pins.size() && *before.pins[a].first < *part.pins[b].first)) {
+        pad = before.pins[a].first, old_net = before.pins[a++].second;
+      } else if (a == before.pins.size() || *part.pins[b].first < *before.pins[a].first) {
+        pad = part.pins[b].first, new_net = part.pins[b++].second;
+      } else {
+        pad = part.pins[b].first, old_net = before.pins[a++].second, new_net = part.pins[b++].second;
+      }
       if (old_net < 0 && new_net < 0) continue;
       if (old_net >= 0 && new_net >= 0 && pairing.new_of_old[old_net] == new_net) continue;
-      add(CircuitChangeKind::kPinMoved, reference + "." + pad, old_net < 0 ? "-" : pairing.old_label[old_net],
+      add(CircuitChangeKind::kPinMoved, reference + "." + *pad, old_net < 0 ? "-" : pairing.old_label[old_net],
           new_net < 0 ? "-" : pairing.new_label[new_net]);
     }
   }

@@ -133,18 +133,41 @@ struct KeyedPoint {
 class PointIndex {
  public:
   void Add(int a, int b, int polyline) { points_.push_back(KeyedPoint{a, b, polyline}); }
-  void Sort() { std::sort(points_.begin(), points_.end()); }
+  // Sorts the points and, when their lines span no more than a table of
+  // kMaxLines, notes where each line starts, so that a look-up searches
+  // its own line only (drawing coordinates are 16-bit, so they always do).
+  void Sort() {
+    std::sort(points_.begin(), points_.end());
+    line_start_.clear();
+    if (points_.empty()) return;
+    first_line_ = points_.front().a;
+    const long long span = static_cast<long long>(points_.back().a) - first_line_ + 1;
+    if (span > kMaxLines) return;
+    line_start_.assign(static_cast<size_t>(span) + 1, 0);
+    for (const KeyedPoint& p : points_) ++line_start_[static_cast<size_t>(p.a - first_line_) + 1];
+    for (size_t k = 1; k < line_start_.size(); ++k) line_start_[k] += line_start_[k - 1];
+  }
   const std::vector<KeyedPoint>& Points() const { return points_; }
 
   // Calls `visit` with the polyline of each point on line `a` between b_lo and b_hi.
   template <typename Visit>
   void Between(int a, int b_lo, int b_hi, Visit visit) const {
-    auto it = std::lower_bound(points_.begin(), points_.end(), KeyedPoint{a, b_lo, INT_MIN});
-    for (; it != points_.end() && it->a == a && it->b <= b_hi; ++it) visit(it->polyline);
+    auto begin = points_.begin(), end = points_.end();
+    if (!line_start_.empty()) {
+      const long long line = static_cast<long long>(a) - first_line_;
+      if (line < 0 || line + 1 >= static_cast<long long>(line_start_.size())) return;
+      begin = points_.begin() + line_start_[static_cast<size_t>(line)];
+      end = points_.begin() + line_start_[static_cast<size_t>(line) + 1];
+    }
+    auto it = std::lower_bound(begin, end, KeyedPoint{a, b_lo, INT_MIN});
+    for (; it != end && it->a == a && it->b <= b_hi; ++it) visit(it->polyline);
   }
 
  private:
+  static constexpr long long kMaxLines = 1 << 20;
   std::vector<KeyedPoint> points_;
+  std::vector<int> line_start_;  // where each line from first_line_ on starts in points_, and the end
+  int first_line_ = 0;
 };
 
 // Everything the builder knows about the drawing's conductors.
@@ -249,7 +272,8 @@ void JoinTouchingWires(const std::vector<Segment>& segments, const DotIndex& dot
 }
 
 // The polylines that touch one pin (never a bus), as polyline numbers; one
-// may come more than once.
+// may come more than once.  Lines crossing the pin are looked at only when
+// the drawing has dots.
 void PolylinesOnPin(const PlacedPinStruct& pin, const Conductors& c, const DotIndex& dots,
                     std::vector<int>& found) {
   const PlacedPoint b = pin.body, e = pin.outer;
@@ -264,7 +288,7 @@ void PolylinesOnPin(const PlacedPinStruct& pin, const Conductors& c, const DotIn
     add_run(c.horizontal_bus.Containing(b.y, x));
     add_run(c.horizontal_bus.Containing(e.y, x));
     c.horizontal_bus_ends.Between(x, lo, hi, add);
-    c.horizontal.KeysBetween(lo, hi, [&](int y) {
+    if (!dots.Dots().empty()) c.horizontal.KeysBetween(lo, hi, [&](int y) {
       if (dots.StandsAt(x, y)) add_run(c.horizontal.Containing(y, x));
     });
   } else {
@@ -273,7 +297,7 @@ void PolylinesOnPin(const PlacedPinStruct& pin, const Conductors& c, const DotIn
     add_run(c.vertical_bus.Containing(b.x, y));
     add_run(c.vertical_bus.Containing(e.x, y));
     c.vertical_bus_ends.Between(y, lo, hi, add);
-    c.vertical.KeysBetween(lo, hi, [&](int x) {
+    if (!dots.Dots().empty()) c.vertical.KeysBetween(lo, hi, [&](int x) {
       if (dots.StandsAt(x, y)) add_run(c.vertical.Containing(x, y));
     });
   }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 
@@ -232,11 +233,12 @@ std::string DrawingFileText(const ZannetDrawing& drawing, const std::vector<std:
 // The file name git passes for a side that has no file.
 constexpr const char* kNoDrawing = "/dev/null";
 
-// --diff: the circuit of one side, read as the net lists read it, except
-// that a library found nowhere is named on standard error and left out:
-// the parts it would define are reported as not compared.
-CircuitStruct DiffSide(const std::string& name, const EditorSettings& settings, int snap, ZannetDrawing& drawing) {
-  if (name == kNoDrawing) return {};
+// --diff: one side read as the net lists read it, except that a library
+// found nowhere is named on standard error and left out: the parts it
+// would define are reported as not compared.  False for the side that
+// has no file.
+bool ReadDiffSide(const std::string& name, const EditorSettings& settings, ZannetDrawing& drawing) {
+  if (name == kNoDrawing) return false;
   std::string opened;
   std::FILE* file = OutputOpenDrawing(name, kUsage, &opened);
   LibraryHooks hooks = OutputLibraryHooks();
@@ -246,7 +248,7 @@ CircuitStruct DiffSide(const std::string& name, const EditorSettings& settings, 
   };
   OutputReadDrawing(file, opened, settings.libraries, &drawing.objects, &drawing.layers, drawing.libraries, nullptr,
                     &hooks);
-  return BuildCircuit(drawing.objects, drawing.libraries, snap);
+  return true;
 }
 
 // The design whose top is the drawing read: each child read once, its
@@ -283,9 +285,20 @@ bool HasSheet(const DrawGenericStruct* objects) {
 }
 
 int RunDiff(const Arguments& args, const EditorSettings& settings, int snap) {
+  // Both drawings are read first, one after the other (reading finds files
+  // through shared caches and may end the run); then the two circuits,
+  // each of its own drawing and libraries only, are built at once.
   ZannetDrawing old_drawing, new_drawing;
-  const CircuitStruct old_circuit = DiffSide(args.old_drawing, settings, snap, old_drawing);
-  const CircuitStruct new_circuit = DiffSide(args.drawing, settings, snap, new_drawing);
+  const bool has_old = ReadDiffSide(args.old_drawing, settings, old_drawing);
+  const bool has_new = ReadDiffSide(args.drawing, settings, new_drawing);
+  CircuitStruct old_circuit, new_circuit;
+  {
+    std::thread old_side;
+    if (has_old)
+      old_side = std::thread([&] { old_circuit = BuildCircuit(old_drawing.objects, old_drawing.libraries, snap); });
+    if (has_new) new_circuit = BuildCircuit(new_drawing.objects, new_drawing.libraries, snap);
+    if (old_side.joinable()) old_side.join();
+  }
   const CircuitDiffStruct diff = DiffCircuits(old_circuit, new_circuit);
   std::string lines;
   for (const CircuitUncomparedStruct& part : diff.uncompared) lines += FormatCircuitUncompared(part) + "\n";

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <tuple>
 
 #include "platform/ega_palette.h"
 
@@ -251,7 +253,7 @@ void CairoSink::MoveTo(int x, int y) {
 }
 
 void CairoSink::LineTo(int x, int y) {
-  std::vector<PathStep>& outlines = Current().outlines;
+  CairoSink::StepList& outlines = Current().outlines;
   if (!at_current_) outlines.push_back({PathStep::kMove, x_, y_});
   x_ = ToDeviceX(x);
   y_ = ToDeviceY(y);
@@ -338,12 +340,13 @@ void CairoSink::Text(const char* text) {
   if (vjust_ == kJustBottom) top = y_ - h + 1;
   TextRun& run = Run(size_, vertical);
   const int64_t cell = kFontCell * size_;
-  const double baseline = kCapitalRows * size_;
+  const int64_t baseline = static_cast<int64_t>(kCapitalRows) * size_;
   // Glyph origins on the baseline, cell after cell: rightwards, or upwards
   // from the bottom for vertical text.
   const int64_t x0 = left, y0 = vertical ? top + h : top;
   const auto* s = reinterpret_cast<const unsigned char*>(shown.data());
-  const TextRun::Piece first{run.glyphs.size(), 0, run.utf8.size(), 0};
+  TextRun::Piece piece;
+  const size_t first_glyph = run.glyphs.size(), first_byte = run.utf8.size();
   int64_t cells = 0;
   for (size_t i = 0; i < shown.size(); ++cells) {
     unsigned code = s[i];
@@ -353,29 +356,77 @@ void CairoSink::Text(const char* text) {
     // the coordinate range are drawn (see kReachLow).
     const int64_t start = vertical ? y0 - (cells + 1) * cell : x0 + cells * cell;
     if (start + cell > kReachLow && start < kReachHigh) {
-      cairo_glyph_t glyph;
-      glyph.index = font_.Glyph(code);
-      glyph.x = static_cast<double>(vertical ? x0 : start) + (vertical ? baseline : 0);
-      glyph.y = static_cast<double>(vertical ? start + cell : y0) + (vertical ? 0 : baseline);
-      run.glyphs.push_back(glyph);
-      run.clusters.push_back({static_cast<int>(bytes), 1});
+      if (run.glyphs.size() == first_glyph) {
+        // Held within 32 bits: beyond any size a drawing can give a text.
+        const auto held = [](int64_t v) {
+          return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2));
+        };
+        piece.x = held((vertical ? x0 : start) + (vertical ? baseline : 0));
+        piece.y = held((vertical ? start + cell : y0) + (vertical ? 0 : baseline));
+      }
+      run.glyphs.push_back(static_cast<uint16_t>(font_.Glyph(code)));
       run.utf8.append(shown, i, bytes);
     }
     i += bytes;
   }
-  if (run.glyphs.size() > first.glyph)
-    run.pieces.push_back({first.glyph, run.glyphs.size() - first.glyph, first.byte, run.utf8.size() - first.byte});
+  if (run.glyphs.size() > first_glyph) {
+    piece.glyphs = static_cast<uint16_t>(run.glyphs.size() - first_glyph);
+    piece.bytes = static_cast<uint16_t>(run.utf8.size() - first_byte);
+    run.pieces.push_back(piece);
+  }
+}
+
+CairoSink::TextRun::Batch CairoSink::TextRun::Next(const Batch& batch, size_t most) const {
+  Batch next{batch.end, batch.end, batch.glyph + batch.glyphs, 0, batch.byte + batch.bytes, 0};
+  while (next.end < pieces.size() && (next.glyphs == 0 || next.glyphs + pieces[next.end].glyphs <= most)) {
+    next.glyphs += pieces[next.end].glyphs;
+    next.bytes += pieces[next.end].bytes;
+    ++next.end;
+  }
+  return next;
+}
+
+void CairoSink::TextRun::Place(const Batch& batch, int64_t cell, std::vector<cairo_glyph_t>* placed) const {
+  placed->clear();
+  size_t glyph = batch.glyph;
+  for (size_t p = batch.first; p < batch.end; ++p) {
+    const Piece& piece = pieces[p];
+    for (uint32_t k = 0; k < piece.glyphs; ++k) {
+      const double step = static_cast<double>(k * cell);
+      const double x = piece.x, y = piece.y;
+      placed->push_back({glyphs[glyph++], vertical ? x : x + step, vertical ? y - step : y});
+    }
+  }
+}
+
+CairoSink::PathStep::PathStep(Kind step, int x_at, int y_at, int a_value, int b_value, int c_value)
+    : kind(step) {
+  const auto held = [](int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -32767, 32767)); };
+  x = held(x_at);
+  y = held(y_at);
+  a = held(a_value);
+  if (step == kArc) {
+    // As drawn: from the start on, the end taken round past it.
+    const int64_t start = ((static_cast<int64_t>(b_value) % 360) + 360) % 360;
+    int64_t sweep = static_cast<int64_t>(c_value) - b_value;
+    sweep = sweep >= 0 ? std::min<int64_t>(sweep, 720) : ((sweep % 360) + 360) % 360;
+    b = static_cast<int16_t>(start);
+    c = static_cast<int16_t>(start + sweep);
+    return;
+  }
+  b = held(b_value);
+  c = held(c_value);
 }
 
 void CairoSink::DeviceLine(int x1, int y1, int x2, int y2) {
-  std::vector<PathStep>& outlines = Current().outlines;
+  CairoSink::StepList& outlines = Current().outlines;
   outlines.push_back({PathStep::kMove, x1, y1});
   outlines.push_back({PathStep::kLine, x2, y2});
   at_current_ = false;
 }
 
 void CairoSink::DrawOverbar(int x, int y, int dx, int dy, const char* /*text*/) {
-  std::vector<PathStep>& overbars = Current().overbars;
+  CairoSink::StepList& overbars = Current().overbars;
   overbars.push_back({PathStep::kMove, x, y});
   overbars.push_back({PathStep::kLine, x + dx, y + dy});
 }
@@ -418,11 +469,12 @@ struct PixelSnap {
 
 // Adds the steps to the path: in device units, or, with `snap`, in pixels
 // (the context's matrix then the identity).
-void AddPath(cairo_t* cr, const PathStep* begin, const PathStep* end, const PixelSnap* snap = nullptr) {
+void AddPath(cairo_t* cr, const CairoSink::StepList& steps, size_t first, size_t end,
+             const PixelSnap* snap = nullptr) {
   auto x = [snap](int v) { return snap ? snap->X(v) : Mid(v); };
   auto y = [snap](int v) { return snap ? snap->Y(v) : Mid(v); };
-  for (const PathStep* at = begin; at != end; ++at) {
-    const PathStep& step = *at;
+  for (size_t at = first; at != end; ++at) {
+    const PathStep& step = steps[at];
     switch (step.kind) {
       case PathStep::kMove:
         cairo_move_to(cr, x(step.x), y(step.y));
@@ -465,7 +517,7 @@ struct Bounds {
   }
 };
 
-void AddPathBounds(const std::vector<PathStep>& steps, Bounds* bounds) {
+void AddPathBounds(const CairoSink::StepList& steps, Bounds* bounds) {
   // A move counts once a line or a close follows it: a lone move draws nothing.
   const PathStep* move = nullptr;
   for (const auto& step : steps) {
@@ -500,8 +552,11 @@ void AddPathBounds(const std::vector<PathStep>& steps, Bounds* bounds) {
   }
 }
 
+// Bytes of the UTF-8 sequence that `lead` begins (the runs hold only whole ones).
+int Utf8Length(unsigned char lead) { return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
+
 // Where the subpath starting at `first` ends (the index after it).
-size_t SubpathEnd(const std::vector<PathStep>& steps, size_t first) {
+size_t SubpathEnd(const CairoSink::StepList& steps, size_t first) {
   size_t i = first + 1;
   if (steps[first].kind == PathStep::kArc || steps[first].kind == PathStep::kBox) return i;
   while (i < steps.size() && (steps[i].kind == PathStep::kLine || steps[i].kind == PathStep::kClose)) ++i;
@@ -509,7 +564,7 @@ size_t SubpathEnd(const std::vector<PathStep>& steps, size_t first) {
 }
 
 // Whether every segment of the subpath runs along a row or a column.
-bool Rectilinear(const std::vector<PathStep>& steps, size_t first, size_t end) {
+bool Rectilinear(const CairoSink::StepList& steps, size_t first, size_t end) {
   if (steps[first].kind != PathStep::kMove) return false;
   for (size_t i = first + 1; i < end; ++i) {
     const PathStep& from = steps[i - 1].kind == PathStep::kClose ? steps[first] : steps[i - 1];
@@ -519,29 +574,130 @@ bool Rectilinear(const std::vector<PathStep>& steps, size_t first, size_t end) {
   return true;
 }
 
-// Strokes outlines on pixels.  Cairo strokes a path of only rows and
-// columns as boxes, fast; it scan-converts any other path whole, at a cost
-// growing with the edges that cross each row, so those go in small groups.
-void StrokeOnPixels(cairo_t* cr, const std::vector<PathStep>& steps, const PixelSnap& snap) {
-  constexpr int kGroup = 32;  // subpaths of slanting lines and arcs stroked together
-  std::vector<PathStep> slanting;
+// Steps of lines stroked at once at most (a little more to end a
+// subpath): Cairo keeps a copy of each stroked path (a PDF's page record
+// holds every one until the page ends, a raster stroke turns its path
+// into boxes), so a colour's lines go in pieces of bounded size.  Lines of
+// one colour painted over each other look as painted at once.
+constexpr size_t kStrokeSteps = 4096;
+
+// Strokes the steps [first, end) in pieces of kStrokeSteps, split between
+// subpaths; on pixels with `snap`, only the subpaths that are (`rows`) or
+// are not rectilinear.
+void StrokeInPieces(cairo_t* cr, const CairoSink::StepList& steps, const PixelSnap* snap = nullptr,
+                    bool rows = true) {
+  size_t added = 0;
   for (size_t first = 0; first < steps.size();) {
     const size_t end = SubpathEnd(steps, first);
-    if (Rectilinear(steps, first, end)) {
-      AddPath(cr, steps.data() + first, steps.data() + end, &snap);
-    } else {
-      slanting.insert(slanting.end(), steps.begin() + first, steps.begin() + end);
+    if (snap == nullptr || Rectilinear(steps, first, end) == rows) {
+      AddPath(cr, steps, first, end, snap);
+      added += end - first;
+      if (added >= kStrokeSteps) {
+        cairo_stroke(cr);
+        added = 0;
+      }
     }
     first = end;
   }
-  cairo_stroke(cr);
-  for (size_t first = 0; first < slanting.size();) {
-    size_t end = first;
-    for (int n = 0; n < kGroup && end < slanting.size(); ++n) end = SubpathEnd(slanting, end);
-    AddPath(cr, slanting.data() + first, slanting.data() + end, &snap);
+  if (added > 0) cairo_stroke(cr);
+}
+
+// Arcs on pixels, each stroked once into a stamp of its coverage and the
+// stamp painted wherever an arc of the same radius and angles stands: a
+// drawing repeats a few arcs (circles of pins, arcs of gates) many times,
+// and a stamp costs a fraction of a stroke.  Snapped, every arc's centre
+// stands at the same place within its pixel, so the stamp's pixels are
+// those the arc's own stroke would give.
+class ArcStamps {
+ public:
+  explicit ArcStamps(cairo_t* cr, const PixelSnap& snap) : cr_(cr), snap_(snap) {}
+  ~ArcStamps() {
+    for (auto& [key, stamp] : stamps_) cairo_surface_destroy(stamp.surface);
+  }
+  ArcStamps(const ArcStamps&) = delete;
+  ArcStamps& operator=(const ArcStamps&) = delete;
+
+  // Paints the arc `step` (a kArc step) in the source of `cr`; false when
+  // it has no stamp (too large), to be stroked as any other path.
+  bool Paint(const PathStep& step) {
+    const double radius = step.a * snap_.scale;
+    if (radius > kMaxRadius) return false;
+    const auto key = std::make_tuple(step.a, step.b, step.c);
+    auto found = stamps_.find(key);
+    if (found == stamps_.end()) {
+      if (stamps_.size() >= kMaxStamps) return false;
+      found = stamps_.emplace(key, Make(step, radius)).first;
+    }
+    const Stamp& stamp = found->second;
+    if (stamp.surface == nullptr) return false;
+    // The arc's centre less the stamp's: whole pixels.
+    cairo_mask_surface(cr_, stamp.surface, snap_.X(step.x) - stamp.centre, snap_.Y(step.y) - stamp.centre);
+    return true;
+  }
+
+ private:
+  static constexpr double kMaxRadius = 128;  // pixels
+  static constexpr size_t kMaxStamps = 64;
+  struct Stamp {
+    cairo_surface_t* surface = nullptr;
+    double centre = 0;  // the arc's centre in the stamp, both ways
+  };
+
+  Stamp Make(const PathStep& step, double radius) const {
+    // Room for the radius, the line's half width and its square ends; the
+    // centre at a whole pixel plus the snapped centre's part of one.
+    const int reach = static_cast<int>(std::ceil(radius + snap_.width)) + 2;
+    Stamp stamp;
+    stamp.centre = reach + (snap_.X(0) - std::floor(snap_.X(0)));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 2 * reach + 2, 2 * reach + 2);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(surface);
+      return stamp;
+    }
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_antialias(cr, cairo_get_antialias(cr_));
+    cairo_set_tolerance(cr, cairo_get_tolerance(cr_));
+    cairo_set_line_width(cr, cairo_get_line_width(cr_));
+    cairo_set_line_cap(cr, cairo_get_line_cap(cr_));
+    cairo_set_line_join(cr, cairo_get_line_join(cr_));
+    double from = 0, to = 0;
+    ArcRadians(step.b, step.c, &from, &to);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, stamp.centre, stamp.centre, radius, from, to);
     cairo_stroke(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    stamp.surface = surface;
+    return stamp;
+  }
+
+  cairo_t* cr_;
+  const PixelSnap& snap_;
+  std::map<std::tuple<int16_t, int16_t, int16_t>, Stamp> stamps_;
+};
+
+// Strokes outlines on pixels.  Cairo strokes a path of only rows and
+// columns as boxes, fast, and, the lines snapped to whole pixels, each
+// pixel wholly or not at all; it scan-converts any other path whole, at a
+// cost growing with the edges that cross each row, so those go after the
+// rectilinear ones: arcs by their stamps, the rest in small groups.
+void StrokeOnPixels(cairo_t* cr, const CairoSink::StepList& steps, const PixelSnap& snap) {
+  StrokeInPieces(cr, steps, &snap, true);
+  ArcStamps stamps(cr, snap);
+  constexpr int kGroup = 32;  // subpaths of slanting lines and arcs stroked together
+  int subpaths = 0;
+  for (size_t first = 0; first < steps.size();) {
+    const size_t end = SubpathEnd(steps, first);
+    if (!Rectilinear(steps, first, end) && !(steps[first].kind == PathStep::kArc && stamps.Paint(steps[first]))) {
+      AddPath(cr, steps, first, end, &snap);
+      if (++subpaths == kGroup) {
+        cairo_stroke(cr);
+        subpaths = 0;
+      }
+    }
     first = end;
   }
+  if (subpaths > 0) cairo_stroke(cr);
 }
 
 }  // namespace
@@ -558,13 +714,18 @@ PlotExtent CairoSink::Extent() const {
       cairo_matrix_t identity;
       cairo_matrix_init_identity(&identity);
       cairo_scaled_font_t* scaled = cairo_scaled_font_create(font_.face(), &matrix, &identity, font_.options());
-      cairo_text_extents_t extents;
-      cairo_scaled_font_glyph_extents(scaled, run.glyphs.data(), static_cast<int>(run.glyphs.size()), &extents);
-      if (cairo_scaled_font_status(scaled) == CAIRO_STATUS_SUCCESS && extents.width > 0 && extents.height > 0) {
-        // The bearings count from the first glyph's origin.
-        const double x = run.glyphs[0].x + extents.x_bearing, y = run.glyphs[0].y + extents.y_bearing;
-        bounds.Add(x, y);
-        bounds.Add(x + extents.width, y + extents.height);
+      std::vector<cairo_glyph_t> placed;
+      for (TextRun::Batch batch = run.Next({}, kGlyphBatch); batch.first < batch.end;
+           batch = run.Next(batch, kGlyphBatch)) {
+        run.Place(batch, static_cast<int64_t>(kFontCell) * run.size, &placed);
+        cairo_text_extents_t extents;
+        cairo_scaled_font_glyph_extents(scaled, placed.data(), static_cast<int>(placed.size()), &extents);
+        if (cairo_scaled_font_status(scaled) == CAIRO_STATUS_SUCCESS && extents.width > 0 && extents.height > 0) {
+          // The bearings count from the first glyph's origin.
+          const double x = placed[0].x + extents.x_bearing, y = placed[0].y + extents.y_bearing;
+          bounds.Add(x, y);
+          bounds.Add(x + extents.width, y + extents.height);
+        }
       }
       cairo_scaled_font_destroy(scaled);
     }
@@ -574,7 +735,43 @@ PlotExtent CairoSink::Extent() const {
   return extent;
 }
 
-void CairoSink::Paint(cairo_t* cr, bool crisp, bool raster) const {
+namespace {
+
+// Shows the glyphs of pieces [first, end) of `run`, placed in `placed`.
+// With `characters`, the characters go with the glyphs, so that a PDF's
+// texts are found and copied as written (one cluster a character); glyphs
+// of ASCII characters only go alone, as the font's own map from glyphs to
+// characters gives them back the same, and a page's record keeps no
+// characters and clusters beside them.
+void ShowPieces(cairo_t* cr, const CairoSink::TextRun& run, const CairoSink::TextRun::Batch& batch,
+                const std::vector<cairo_glyph_t>& placed, bool characters,
+                std::vector<cairo_text_cluster_t>* clusters) {
+  const size_t byte = batch.byte, bytes = batch.bytes;
+  if (!characters || bytes == placed.size()) {
+    cairo_show_glyphs(cr, placed.data(), static_cast<int>(placed.size()));
+    return;
+  }
+  clusters->clear();
+  for (size_t i = byte; i < byte + bytes;) {
+    const int length = Utf8Length(static_cast<unsigned char>(run.utf8[i]));
+    clusters->push_back({length, 1});
+    i += static_cast<size_t>(length);
+  }
+  cairo_show_text_glyphs(cr, run.utf8.data() + byte, static_cast<int>(bytes), placed.data(),
+                         static_cast<int>(placed.size()), clusters->data(), static_cast<int>(clusters->size()),
+                         cairo_text_cluster_flags_t{});
+}
+
+// Gives up the memory of a list.
+template <typename T>
+void Release(BlockList<T>& list) {
+  list.clear();
+}
+void Release(std::string& text) { std::string().swap(text); }
+
+}  // namespace
+
+void CairoSink::Paint(cairo_t* cr, bool crisp, bool raster) {
   cairo_save(cr);
   cairo_set_line_width(cr, 1);
   // Square ends cover the end points' squares, as the screen's lines do.
@@ -602,40 +799,73 @@ void CairoSink::Paint(cairo_t* cr, bool crisp, bool raster) const {
     cairo_set_line_width(cr, snap.width);
   };
   on_pixels();
-  for (const Ink& ink : inks_) {
+  std::vector<cairo_glyph_t> placed;
+  std::vector<cairo_text_cluster_t> clusters;
+  // Each list is given up once painted: a vector surface keeps its own
+  // copy of the page until the page ends.
+  for (Ink& ink : inks_) {
     if (ink.outlines.empty()) continue;
     cairo_set_source_rgb(cr, ink.rgb.red, ink.rgb.green, ink.rgb.blue);
-    if (!raster) {
-      AddPath(cr, ink.outlines.data(), ink.outlines.data() + ink.outlines.size());
-      cairo_stroke(cr);
-      continue;
+    if (raster) {
+      StrokeOnPixels(cr, ink.outlines, snap);
+    } else {
+      StrokeInPieces(cr, ink.outlines);
     }
-    StrokeOnPixels(cr, ink.outlines, snap);
+    Release(ink.outlines);
   }
   // Areas over the lines: junction dots stay whole where a wire meets a bus.
-  for (const Ink& ink : inks_) {
+  for (Ink& ink : inks_) {
     if (ink.areas.empty()) continue;
     cairo_set_source_rgb(cr, ink.rgb.red, ink.rgb.green, ink.rgb.blue);
-    AddPath(cr, ink.areas.data(), ink.areas.data() + ink.areas.size(), pixels);
+    AddPath(cr, ink.areas, 0, ink.areas.size(), pixels);
     cairo_fill(cr);
+    Release(ink.areas);
   }
-  for (const Ink& ink : inks_) {
+  for (Ink& ink : inks_) {
     cairo_set_source_rgb(cr, ink.rgb.red, ink.rgb.green, ink.rgb.blue);
     if (!ink.overbars.empty()) {
       on_pixels();
-      AddPath(cr, ink.overbars.data(), ink.overbars.data() + ink.overbars.size(), pixels);
+      AddPath(cr, ink.overbars, 0, ink.overbars.size(), pixels);
       cairo_stroke(cr);
+      Release(ink.overbars);
     }
     cairo_set_matrix(cr, &device);
-    for (const TextRun& run : ink.texts) {
+    for (TextRun& run : ink.texts) {
       if (run.glyphs.empty()) continue;
       const cairo_matrix_t matrix = font_.Matrix(run.size, run.vertical);
       cairo_set_font_matrix(cr, &matrix);
-      // The characters go with the glyphs, so that a PDF's texts are found
-      // and copied as written.
-      cairo_show_text_glyphs(cr, run.utf8.data(), static_cast<int>(run.utf8.size()), run.glyphs.data(),
-                             static_cast<int>(run.glyphs.size()), run.clusters.data(),
-                             static_cast<int>(run.clusters.size()), cairo_text_cluster_flags_t{});
+      const int64_t cell = static_cast<int64_t>(kFontCell) * run.size;
+      const TextRun::Batch whole = run.Next({}, glyph_batch_);
+      if (whole.end == run.pieces.size()) {
+        run.Place(whole, cell, &placed);
+        ShowPieces(cr, run, whole, placed, !raster, &clusters);
+      } else {
+        // On pixels, glyphs shown at once are added up into one coverage
+        // and painted once, so that where they overlap the edges blend as
+        // they do among glyphs shown together, never twice: the run's
+        // coverage is added up batch by batch and painted once, the
+        // pixels those of the whole run shown at once.
+        if (raster) {
+          cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
+          cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
+          cairo_set_source_rgb(cr, 0, 0, 0);
+        }
+        for (TextRun::Batch batch = whole; batch.first < batch.end; batch = run.Next(batch, glyph_batch_)) {
+          run.Place(batch, cell, &placed);
+          ShowPieces(cr, run, batch, placed, !raster, &clusters);
+          run.pieces.ReleaseBefore(batch.end);
+          run.glyphs.ReleaseBefore(batch.glyph + batch.glyphs);
+        }
+        if (raster) {
+          cairo_pattern_t* coverage = cairo_pop_group(cr);
+          cairo_set_source_rgb(cr, ink.rgb.red, ink.rgb.green, ink.rgb.blue);
+          cairo_mask(cr, coverage);
+          cairo_pattern_destroy(coverage);
+        }
+      }
+      Release(run.glyphs);
+      Release(run.utf8);
+      Release(run.pieces);
     }
   }
   cairo_restore(cr);

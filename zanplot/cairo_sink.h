@@ -19,10 +19,16 @@
 #pragma once
 
 #include <cairo.h>
+#include <sys/mman.h>
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -91,6 +97,66 @@ std::string PlotTextUtf8(const char* text);
 // The character cells of a text as PlotTextUtf8 shows it.
 size_t PlotTextCells(const char* text);
 
+// A list kept in blocks of a fixed size (256 KB): a list of millions
+// grows without a copy of the whole and without room reserved beyond its
+// last block, and each block is memory mapped of its own, the pages of it
+// not yet used untouched, that goes back to the system when the list is
+// given up (and costs the allocator of small objects nothing).
+template <typename T>
+class BlockList {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+ public:
+  static constexpr size_t kBlock = (size_t{256} << 10) / sizeof(T);
+
+  void push_back(const T& value) {
+    if (size_ == blocks_.size() * kBlock) {
+      void* block = ::mmap(nullptr, kBlock * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (block == MAP_FAILED) throw std::bad_alloc();
+      blocks_.emplace_back(static_cast<T*>(block));
+    }
+    new (blocks_[size_ / kBlock].get() + size_ % kBlock) T(value);
+    ++size_;
+  }
+  const T& operator[](size_t i) const { return blocks_[i / kBlock].get()[i % kBlock]; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  // Gives up the blocks wholly before element `i` (those elements are
+  // not to be read again).
+  void ReleaseBefore(size_t i) {
+    for (size_t b = 0; b < i / kBlock && b < blocks_.size(); ++b) blocks_[b].reset();
+  }
+  void clear() {
+    blocks_.clear();
+    blocks_.shrink_to_fit();
+    size_ = 0;
+  }
+
+  class const_iterator {
+   public:
+    const_iterator(const BlockList* list, size_t at) : list_(list), at_(at) {}
+    const T& operator*() const { return (*list_)[at_]; }
+    const_iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    bool operator!=(const const_iterator& other) const { return at_ != other.at_; }
+
+   private:
+    const BlockList* list_;
+    size_t at_;
+  };
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, size_}; }
+
+ private:
+  struct Free {
+    void operator()(T* block) const { ::munmap(block, kBlock * sizeof(T)); }
+  };
+  std::vector<std::unique_ptr<T, Free>> blocks_;
+  size_t size_ = 0;
+};
+
 class CairoSink : public DrawingSink {
  public:
   // Gathers the drawing in the layer table's colours; texts in `font`
@@ -130,45 +196,82 @@ class CairoSink : public DrawingSink {
   // Paints the gathered drawing on `cr`, whose matrix maps device units
   // onto the page.  `crisp`: no antialiasing (pictures of only the ink and
   // the background colour).  `raster`: `cr` paints pixels (paths are
-  // grouped as suits the rasteriser, not the writers of vectors).
-  void Paint(cairo_t* cr, bool crisp, bool raster) const;
+  // grouped as suits the rasteriser, not the writers of vectors).  Each
+  // part of the gathered drawing is given up once painted: the sink is
+  // empty afterwards.
+  void Paint(cairo_t* cr, bool crisp, bool raster);
+  // The most glyphs placed and shown at once (their places are never all
+  // in memory), kGlyphBatch unless set; the picture is the same whatever
+  // the number.
+  static constexpr size_t kGlyphBatch = 8192;
+  void SetGlyphBatch(size_t glyphs) { glyph_batch_ = glyphs < 1 ? 1 : glyphs; }
   // The gathered drawing as an SVG document of its own (svg_writer.cpp):
   // lines and areas as paths grouped by colour, no path longer than a
   // bounded number of characters; each text a <text> element of its
   // characters, stretched over its cells, that a viewer finds and selects.
-  std::string Svg(const PlotPage& page, const PlotRgb& back) const;
+  // Handed to `put` in pieces, never whole in memory; false as soon as
+  // `put` returns false.
+  using PutPiece = std::function<bool(std::string_view)>;
+  bool Svg(const PlotPage& page, const PlotRgb& back, const PutPiece& put) const;
 
   static constexpr int kFontCell = 8;
 
   // A step of a path, in device units: points are the middles of their
-  // squares, box corners are square corners.
+  // squares, box corners are square corners.  Twelve bytes, as a large
+  // drawing has millions: a coordinate is held at +-32767 device units,
+  // four times the reach of any drawing coordinate.
   struct PathStep {
-    enum Kind : int8_t { kMove, kLine, kClose, kArc, kBox } kind = kMove;
-    int x = 0, y = 0;  // kMove, kLine: the point; kArc: the centre; kBox: the top left corner
-    int a = 0, b = 0, c = 0;  // kArc: radius, start and end in degrees; kBox: width and height
+    enum Kind : int8_t { kMove, kLine, kClose, kArc, kBox };
+    // kMove, kLine: the point; kArc: the centre, radius, start and end in
+    // degrees; kBox: the top left corner, width and height.  A radius or
+    // size is held at 32767 units (four times the reach of any
+    // coordinate); an arc's angles are kept as the same turn, the start in
+    // 0..359 and the end at most two turns on.
+    PathStep(Kind step = kMove, int x = 0, int y = 0, int a = 0, int b = 0, int c = 0);
+    int16_t x = 0, y = 0;
+    int16_t a = 0, b = 0, c = 0;
+    Kind kind = kMove;
   };
 
- private:
+  using StepList = BlockList<PathStep>;
+
   // Texts of one size and direction: their glyphs, characters and the
   // one-to-one map between the two.
   struct TextRun {
     int size = 1;
     bool vertical = false;
-    std::vector<cairo_glyph_t> glyphs;
+    // The glyphs of the texts' characters, one after another; each text's
+    // glyphs stand a cell apart from its first, so only that one's place is kept.
+    BlockList<uint16_t> glyphs;  // a font's glyph numbers are 16 bits
     std::string utf8;
-    std::vector<cairo_text_cluster_t> clusters;
-    // Each text's glyphs and characters in the run (those drawn).
+    // Each text's glyphs and characters in the run (those drawn), one
+    // after another: a piece's first glyph and byte follow the previous
+    // piece's.  A text shows at most the cells within the coordinates'
+    // reach, so its glyphs and bytes fit in 16 bits.
     struct Piece {
+      int32_t x = 0, y = 0;  // the first glyph's origin, whole device units
+      uint16_t glyphs = 0, bytes = 0;
+    };
+    BlockList<Piece> pieces;
+    // Pieces taken together from `first` to `end`, whose glyphs start at
+    // `glyph` and characters at `byte`.
+    struct Batch {
+      size_t first = 0, end = 0;
       size_t glyph = 0, glyphs = 0;
       size_t byte = 0, bytes = 0;
     };
-    std::vector<Piece> pieces;
+    // The batch after `batch` (start with a default one) of at most
+    // `most` glyphs (or one piece); its `first` equals `end`: none left.
+    Batch Next(const Batch& batch, size_t most) const;
+    // The glyphs of a batch placed, for Cairo.
+    void Place(const Batch& batch, int64_t cell, std::vector<cairo_glyph_t>* placed) const;
   };
+ private:
   struct Ink {
     PlotRgb rgb;
-    std::vector<PathStep> outlines;  // stroked
-    std::vector<PathStep> areas;     // filled
-    std::vector<PathStep> overbars;  // stroked with the texts
+    StepList outlines;  // stroked
+    StepList areas;     // filled
+    StepList overbars;  // stroked with the texts
     std::vector<TextRun> texts;
   };
 
@@ -191,4 +294,5 @@ class CairoSink : public DrawingSink {
   int size_ = 1;
   int hjust_ = kJustHCenter;
   int vjust_ = kJustVCenter;
+  size_t glyph_batch_ = kGlyphBatch;
 };

@@ -3,6 +3,7 @@
 // laid out on paper.  Messages go to standard error.
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <malloc.h>
 
 #include <cerrno>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "schematic/atomic_file.h"
 #include "schematic/config.h"
@@ -144,7 +146,13 @@ int ReadEditorBack() {
 
 struct ZanplotDrawing {
   ZanplotDrawing() : layers(CreateLayerTable()) {}
-  ~ZanplotDrawing() { FreeStructList(objects); }
+  ~ZanplotDrawing() { Release(); }
+  // Gives up the objects and libraries (the layers stay).
+  void Release() {
+    FreeStructList(objects);
+    objects = nullptr;
+    while (libraries.head != nullptr) FreeLibrary(libraries, libraries.head);
+  }
   ZanplotDrawing(const ZanplotDrawing&) = delete;
   ZanplotDrawing& operator=(const ZanplotDrawing&) = delete;
   DrawGenericStruct* objects = nullptr;
@@ -160,9 +168,16 @@ void CheckCairo(cairo_status_t status, const char* what) {
   OutputFatal(std::string("Failed to ") + what + ": " + cairo_status_to_string(status));
 }
 
-cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
+// Cairo's writes handed on to the output as they come.
+struct PieceWriter {
+  const CairoSink::PutPiece* put;
+  bool ok = true;  // false once a write failed; Cairo then stops
+};
+
+cairo_status_t WritePiece(void* closure, const unsigned char* data, unsigned int length) {
+  auto* writer = static_cast<PieceWriter*>(closure);
+  writer->ok = writer->ok && (*writer->put)(std::string_view(reinterpret_cast<const char*>(data), length));
+  return writer->ok ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
 // The drawing gathered through the shared rendering, once for every use.
@@ -176,26 +191,37 @@ void GatherPicture(const ZanplotDrawing& drawing, CairoSink& sink) {
 constexpr PlotRgb kUnchangedInk{0.6, 0.6, 0.6};
 constexpr PlotRgb kRemovedInk{0.85, 0, 0};
 constexpr PlotRgb kAddedInk{0, 0.6, 0};
+constexpr PlotRgb kChangedInk{0.9, 0.45, 0};
 
 // The changes from `old` to `now` gathered through the shared rendering,
-// each object in the colour of what happened to it, and the legend (or "no
+// each object in the colour of what happened to it (a moved one red at its
+// old place and green at its new, a part whose fields changed orange), and the legend (or "no
 // changes") above the top left corner.
 void GatherDiffPicture(const ZanplotDrawing& old, const ZanplotDrawing& now, CairoSink& sink) {
   const auto missing = [](const std::string& message) { OutputFatal(message); };
   const RenderContext old_context{sink, old.layers, old.libraries, missing};
   const RenderContext new_context{sink, now.layers, now.libraries, missing};
   const PictureDiff diff = DiffPictures(old.objects, now.objects);
+  // The pairing's many small keys are given up: their memory, joined up,
+  // goes to the picture gathered next rather than lying in pieces.
+  malloc_trim(0);
   for (const PictureDiffItem& item : diff.items) {
     switch (item.change) {
       case PictureChange::kUnchanged:
         sink.SetOverride(kUnchangedInk);
         DrawStruct(new_context, *item.object);
         break;
+      case PictureChange::kChanged:
+        sink.SetOverride(kChangedInk);
+        DrawStruct(new_context, *item.object);
+        break;
       case PictureChange::kRemoved:
+      case PictureChange::kMovedFrom:
         sink.SetOverride(kRemovedInk);
         DrawStruct(old_context, *item.object);
         break;
       case PictureChange::kAdded:
+      case PictureChange::kMovedTo:
         sink.SetOverride(kAddedInk);
         DrawStruct(new_context, *item.object);
         break;
@@ -210,33 +236,44 @@ void GatherDiffPicture(const ZanplotDrawing& old, const ZanplotDrawing& now, Cai
     DrawStyledText(sink, left, bottom, text, kTextHorizontal, 1, kJustLeft, kJustBottom);
     bottom -= 48;
   };
-  if (diff.removed == 0 && diff.added == 0) {
+  if (diff.Same()) {
     line(kUnchangedInk, "no changes");
   } else {
     line(kAddedInk, "added");
     line(kRemovedInk, "removed");
+    // A moved object's two colours: "moved: old" as its old place, "new"
+    // (a character cell, 32 units, after it) as its new one.
+    constexpr const char* kMovedOld = "moved: old";
+    sink.SetOverride(kAddedInk);
+    DrawStyledText(sink, left + 32 * (static_cast<int>(std::strlen(kMovedOld)) + 1), bottom, "new", kTextHorizontal,
+                   1, kJustLeft, kJustBottom);
+    line(kRemovedInk, kMovedOld);
+    line(kChangedInk, "changed");
     line(kUnchangedInk, "unchanged");
   }
   sink.ClearOverride();
 }
 
-// The picture in its format, whole.
-std::string RenderPicture(const CairoSink& sink, const Arguments& args, const PlotPage& page, int editor_back) {
+// The picture in its format, handed to `put` piece by piece as it is
+// made; false when `put` failed (errno tells why).
+bool RenderPicture(CairoSink& sink, const Arguments& args, const PlotPage& page, int editor_back,
+                   const CairoSink::PutPiece& put) {
   const PlotFormat format = *args.format;
   const PlotRgb back = PlotBackground(*args.colours, editor_back);
-  if (format == PlotFormat::kSvg) return sink.Svg(page, back);
-  std::string bytes;
+  if (format == PlotFormat::kSvg) return sink.Svg(page, back, put);
+  PieceWriter writer{&put};
   cairo_surface_t* surface = nullptr;
   switch (format) {
     case PlotFormat::kPng:
       surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, page.width, page.height);
       break;
     case PlotFormat::kPdf:
-      surface = cairo_pdf_surface_create_for_stream(AppendToString, &bytes, page.width, page.height);
+      surface = cairo_pdf_surface_create_for_stream(WritePiece, &writer, page.width, page.height);
       break;
     case PlotFormat::kSvg:
       break;
   }
+  if (!writer.ok) return false;
   CheckCairo(cairo_surface_status(surface), "make the picture");
   if (format == PlotFormat::kPdf) {
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, PlotTextUtf8(args.drawing.c_str()).c_str());
@@ -249,21 +286,24 @@ std::string RenderPicture(const CairoSink& sink, const Arguments& args, const Pl
   cairo_scale(cr, page.scale, page.scale);
   // Black on white stays black and white in a PNG: no shades at the edges.
   sink.Paint(cr, format == PlotFormat::kPng && *args.colours == PlotColourMode::kMono, format == PlotFormat::kPng);
+  if (!writer.ok) return false;
   CheckCairo(cairo_status(cr), "draw the picture");
   cairo_destroy(cr);
   if (format == PlotFormat::kPng) {
     cairo_surface_flush(surface);
-    CheckCairo(cairo_surface_write_to_png_stream(surface, AppendToString, &bytes), "write the PNG picture");
+    const cairo_status_t status = cairo_surface_write_to_png_stream(surface, WritePiece, &writer);
+    if (!writer.ok) return false;
+    CheckCairo(status, "write the PNG picture");
   }
   cairo_surface_finish(surface);
+  if (!writer.ok) return false;
   CheckCairo(cairo_surface_status(surface), "write the picture");
   cairo_surface_destroy(surface);
-  return bytes;
+  return true;
 }
 
-void WriteStandardOutput(const std::string& bytes) {
-  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
-    OutputFatal(std::string("Failed to write the picture: ") + std::strerror(errno));
+bool WriteStandardOutput(std::string_view piece) {
+  return std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
 }
 
 }  // namespace
@@ -274,6 +314,10 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 
 int main(int argc, char** argv) {
+  // Blocks of 128 KB or more are mapped each of their own, always (not
+  // only until the first is given back): the gathered picture's blocks go
+  // back to the system as it is painted, to make room for the writer's.
+  mallopt(M_MMAP_THRESHOLD, 128 << 10);
   OutputStart();
   std::string library_list;
   // A zanplot.cfg that does not name Colours keeps the editor's colours;
@@ -325,19 +369,22 @@ int main(int argc, char** argv) {
   } else {
     GatherDiffPicture(old_drawing, drawing, sink);
   }
+  // The picture is all in the sink: the drawings' memory goes to making it.
+  drawing.Release();
+  old_drawing.Release();
   const PlotExtent extent = sink.Extent();
   if (extent.empty) std::fputs("ZANDEL: Note: the drawing draws nothing; the picture is blank.\n", stderr);
   const PlotPage page = PlotLayout(extent, *args.format, args.paper, args.scale);
   if (page.reduced)
     std::fprintf(stderr, "ZANDEL: Note: the picture is drawn smaller than asked to fit in %d by %d.\n", page.width,
                  page.height);
-  const std::string bytes = RenderPicture(sink, args, page, editor_back);
-
   if (args.output.empty()) {
-    WriteStandardOutput(bytes);
+    if (!RenderPicture(sink, args, page, editor_back, WriteStandardOutput) || std::fflush(stdout) != 0)
+      OutputFatal(std::string("Failed to write the picture: ") + std::strerror(errno));
   } else {
     std::string error;
-    if (!output.Commit(bytes, &error)) OutputFatal("Failed to write " + args.output + ": " + error);
+    const auto produce = [&](const CairoSink::PutPiece& put) { return RenderPicture(sink, args, page, editor_back, put); };
+    if (!output.CommitPieces(produce, &error)) OutputFatal("Failed to write " + args.output + ": " + error);
   }
   return 0;
 }

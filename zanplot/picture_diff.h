@@ -7,7 +7,14 @@
 
 #include "schematic/drawing.h"
 
-enum class PictureChange { kUnchanged, kRemoved, kAdded };
+enum class PictureChange {
+  kUnchanged,
+  kChanged,    // a part in the same place whose fields changed (drawn as it is now)
+  kRemoved,
+  kAdded,
+  kMovedFrom,  // an object that moved, at its old place
+  kMovedTo,    // the same object at its new place
+};
 
 struct PictureDiffItem {
   const DrawGenericStruct* object = nullptr;  // in the old drawing when removed, else in the new one
@@ -15,12 +22,18 @@ struct PictureDiffItem {
 };
 
 struct PictureDiff {
-  // The unchanged objects, then the removed, then the added, each in list
-  // order.  A part whose reference and chip stay but whose place or
-  // transform changes is removed at its old place and added at its new.
+  // The unchanged objects, the changed, the removed, the moved at their
+  // old places, the added, the moved at their new places, each in list
+  // order.  An object moved is one that only the old drawing has at one
+  // place and only the new one at another: a part of the same reference,
+  // chip and unit (its transform may change too), a text of the same
+  // layer, size, direction and characters, a polyline of the same layer,
+  // width and shape.  Those pair in list order.
   std::vector<PictureDiffItem> items;
   int removed = 0, added = 0;
-  int moved = 0;  // parts among the removed and added that only moved
+  int moved = 0;    // objects moved (each once, though drawn twice)
+  int changed = 0;  // parts whose fields only changed
+  bool Same() const { return removed == 0 && added == 0 && moved == 0 && changed == 0; }
 };
 
 // Pairs the objects: a polyline by layer, width and points; a dot by layer

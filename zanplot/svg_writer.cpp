@@ -48,8 +48,12 @@ void AppendMid(std::string& out, int v) {
 // A number with at most `decimals` decimals (by default two: a hundredth
 // of a device unit), without trailing zeros.
 void AppendReal(std::string& out, double v, int decimals = 2) {
+  // As printf's "%.*f" writes it (the same digits, correctly rounded),
+  // many times faster.
   char buffer[48];
-  int n = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
+  const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, decimals);
+  int n = written.ec == std::errc() ? static_cast<int>(written.ptr - buffer)
+                                    : std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
   while (n > 0 && buffer[n - 1] == '0') --n;
   if (n > 0 && buffer[n - 1] == '.') --n;
   if (n == 2 && buffer[0] == '-' && buffer[1] == '0') {
@@ -99,16 +103,38 @@ void AppendXmlText(std::string& out, const char* text, size_t length) {
   }
 }
 
+// The document's text, handed on in pieces of about kPiece bytes between
+// elements, so that a large picture is never whole in memory.
+class SvgOut {
+ public:
+  explicit SvgOut(const CairoSink::PutPiece& put) : put_(put) { text.reserve(kPiece + kMaxPathData * 2); }
+  // Hands on what is gathered once it is a piece's worth.
+  void ElementEnd() {
+    if (text.size() >= kPiece) Flush();
+  }
+  bool Flush() {
+    if (ok_ && !text.empty()) ok_ = put_(text);
+    text.clear();
+    return ok_;
+  }
+  std::string text;
+
+ private:
+  static constexpr size_t kPiece = 1 << 20;
+  const CairoSink::PutPiece& put_;
+  bool ok_ = true;
+};
+
 // Writes paths of steps, each a <path> element of at most about
 // kMaxPathData characters of data, split only between subpaths.
 class PathWriter {
  public:
-  explicit PathWriter(std::string& out) : out_(out) {}
+  explicit PathWriter(SvgOut& svg) : svg_(svg), out_(svg.text) {}
   ~PathWriter() { End(); }
   PathWriter(const PathWriter&) = delete;
   PathWriter& operator=(const PathWriter&) = delete;
 
-  void Add(const std::vector<PathStep>& steps) {
+  void Add(const CairoSink::StepList& steps) {
     for (const PathStep& step : steps) {
       if (step.kind == PathStep::kMove || step.kind == PathStep::kArc || step.kind == PathStep::kBox) SubpathStart();
       switch (step.kind) {
@@ -162,6 +188,7 @@ class PathWriter {
     if (!open_) return;
     out_ += "\"/>\n";
     open_ = false;
+    svg_.ElementEnd();
   }
 
  private:
@@ -209,6 +236,7 @@ class PathWriter {
     }
   }
 
+  SvgOut& svg_;
   std::string& out_;
   // The current point, device units, when it is a point of the steps.
   std::pair<int, int> at_, start_;
@@ -219,8 +247,9 @@ class PathWriter {
 
 }  // namespace
 
-std::string CairoSink::Svg(const PlotPage& page, const PlotRgb& back) const {
-  std::string out;
+bool CairoSink::Svg(const PlotPage& page, const PlotRgb& back, const PutPiece& put) const {
+  SvgOut svg(put);
+  std::string& out = svg.text;
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" xml:space=\"preserve\" width=\"";
   AppendInt(out, page.width);
@@ -253,20 +282,20 @@ std::string CairoSink::Svg(const PlotPage& page, const PlotRgb& back) const {
   for (const Ink& ink : inks_) {
     if (ink.outlines.empty()) continue;
     group(ink.rgb, false);
-    PathWriter(out).Add(ink.outlines);
+    PathWriter(svg).Add(ink.outlines);
     out += "</g>\n";
   }
   for (const Ink& ink : inks_) {
     if (ink.areas.empty()) continue;
     group(ink.rgb, true);
-    PathWriter(out).Add(ink.areas);
+    PathWriter(svg).Add(ink.areas);
     out += "</g>\n";
   }
   for (const Ink& ink : inks_) {
     if (ink.overbars.empty() && ink.texts.empty()) continue;
     if (!ink.overbars.empty()) {
       group(ink.rgb, false);
-      PathWriter(out).Add(ink.overbars);
+      PathWriter(svg).Add(ink.overbars);
       out += "</g>\n";
     }
     bool any = false;
@@ -285,27 +314,45 @@ std::string CairoSink::Svg(const PlotPage& page, const PlotRgb& back) const {
       const int64_t cell = static_cast<int64_t>(kFontCell) * run.size;
       out += "<g font-family=\"monospace\" font-size=\"";
       AppendReal(out, font_size);
-      out += "\">\n";
-      for (const TextRun::Piece& piece : run.pieces) {
-        const cairo_glyph_t& glyph = run.glyphs[piece.glyph];
-        // From the first glyph's origin, read upwards when vertical.
-        out += "<text transform=\"translate(";
-        AppendReal(out, glyph.x);
-        out += ' ';
-        AppendReal(out, glyph.y);
-        out += run.vertical ? ") rotate(-90) scale(" : ") scale(";
-        // Precise enough for the longest text that shows (2048 cells).
+      // Horizontal texts are stretched by their group, each placed by its
+      // x (in stretched units, within a hundredth of a unit) and y: the
+      // shortest form of a text element, as most texts are horizontal.
+      // Stretch precise enough for the longest text that shows (2048 cells).
+      if (!run.vertical) {
+        out += "\" transform=\"scale(";
         AppendReal(out, stretch, 6);
-        out += " 1)\" textLength=\"";
+        out += " 1)";
+      }
+      out += "\">\n";
+      size_t byte = 0;
+      for (const TextRun::Piece& piece : run.pieces) {
+        // From the first glyph's origin, read upwards when vertical.
+        if (run.vertical) {
+          out += "<text transform=\"translate(";
+          AppendReal(out, piece.x);
+          out += ' ';
+          AppendReal(out, piece.y);
+          out += ") rotate(-90) scale(";
+          AppendReal(out, stretch, 6);
+          out += " 1)\" textLength=\"";
+        } else {
+          out += "<text x=\"";
+          AppendReal(out, piece.x / stretch);
+          out += "\" y=\"";
+          AppendReal(out, piece.y);
+          out += "\" textLength=\"";
+        }
         AppendReal(out, static_cast<double>(piece.glyphs) * cell / stretch);
         out += "\">";
-        AppendXmlText(out, run.utf8.data() + piece.byte, piece.bytes);
+        AppendXmlText(out, run.utf8.data() + byte, piece.bytes);
+        byte += piece.bytes;
         out += "</text>\n";
+        svg.ElementEnd();
       }
       out += "</g>\n";
     }
     out += "</g>\n";
   }
   out += "</g>\n</svg>\n";
-  return out;
+  return svg.Flush();
 }

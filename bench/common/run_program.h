@@ -16,8 +16,9 @@ struct RunProgramOptions {
   struct rusage* usage = nullptr;  // filled with the child's resource use
 };
 
-// `args[0]` is the program's path. True when it ran and ended with status 0.
-inline bool RunProgram(const std::vector<std::string>& args, const RunProgramOptions& options = {}) {
+// `args[0]` is the program's path. Its exit status; -1 when it could not
+// be started or did not exit.
+inline int RunProgramStatus(const std::vector<std::string>& args, const RunProgramOptions& options = {}) {
   const pid_t pid = fork();
   if (pid < 0) return false;
   if (pid == 0) {
@@ -36,5 +37,10 @@ inline bool RunProgram(const std::vector<std::string>& args, const RunProgramOpt
   int status = 0;
   struct rusage ignored {};
   wait4(pid, &status, 0, options.usage != nullptr ? options.usage : &ignored);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// True when the program ran and ended with status 0.
+inline bool RunProgram(const std::vector<std::string>& args, const RunProgramOptions& options = {}) {
+  return RunProgramStatus(args, options) == 0;
 }

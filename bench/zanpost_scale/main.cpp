@@ -1,7 +1,11 @@
 // Times the real zanpost on drawings of 10,000 and 100,000 placed parts,
 // each with a wire, and prints how the time grows (linear growth gives 10);
-// then zanplot on the same drawings as SVG, PDF and PNG, beside zanpost.
-// Usage: bench_zanpost_scale
+// then zanplot on the same drawings as SVG, PDF and PNG, beside zanpost,
+// with the peak memory of each; and the two diffs (zannet --diff and
+// zanplot --diff) of the large drawing and an edited copy.
+// Usage: bench_zanpost_scale [--keep DIR]
+// (--keep: the library and drawings are written to DIR and left there, for
+// profiling the programs on them.)
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -36,7 +40,9 @@ void WriteLibrary(const fs::path& path) {
   }
 }
 
-void WriteDrawing(const fs::path& path, int parts) {
+// `edited`: the same drawing with every 97th part moved 64 units right and
+// every 89th wire left out.
+void WriteDrawing(const fs::path& path, int parts, bool edited = false) {
   std::mt19937 random(3);
   std::ofstream out(path);
   out << "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:scale\nZANLAYER 12  0\n";
@@ -48,8 +54,10 @@ void WriteDrawing(const fs::path& path, int parts) {
     int x = static_cast<int>(random() % 3800) + 100, y = static_cast<int>(random() % 2400) + 80;
     int kind = static_cast<int>(random() % 20);
     std::string chip = kind % 5 == 4 ? "BOX" + std::to_string(kind) : "PART" + std::to_string(kind);
+    if (edited && i % 97 == 0) x += 64;
     out << "L " << chip << " U" << i << " H H " << x << " " << y + 120 << " " << x << " " << y - 120 << "\n\t"
         << 1 + i % 2 << " " << x << " " << y << " 0 0 0 0\n\t1 0 0 -1\n";
+    if (edited && i % 89 == 0) continue;
     out << "P L 0 3\n\t" << x + 128 << " " << y << "\n\t" << x + 256 << " " << y << "\n\t" << x + 256 << " "
         << y + 64 << "\n";
   }
@@ -60,14 +68,15 @@ void WriteDrawing(const fs::path& path, int parts) {
 struct Timing {
   double wall = 1e9;
   double cpu = 1e9;
+  double peak_mb = 0;  // the child's peak resident memory (ru_maxrss), the largest of the runs
 };
 
-Timing RunTimed(const fs::path& dir, const std::vector<std::string>& command) {
+Timing RunTimed(const fs::path& dir, const std::vector<std::string>& command, int status = 0) {
   Timing best;
   for (int run = 0; run < kRuns; ++run) {
     auto start = std::chrono::steady_clock::now();
     struct rusage usage {};
-    if (!RunProgram(command, {.dir = dir.c_str(), .quiet = true, .usage = &usage})) {
+    if (RunProgramStatus(command, {.dir = dir.c_str(), .quiet = true, .usage = &usage}) != status) {
       std::fprintf(stderr, "%s failed on %s\n", command[0].c_str(), command.back().c_str());
       return Timing{-1, -1};
     }
@@ -76,6 +85,7 @@ Timing RunTimed(const fs::path& dir, const std::vector<std::string>& command) {
                  static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     best.wall = std::min(best.wall, wall);
     best.cpu = std::min(best.cpu, cpu);
+    best.peak_mb = std::max(best.peak_mb, static_cast<double>(usage.ru_maxrss) / 1024.0);
   }
   return best;
 }
@@ -88,14 +98,24 @@ Timing RunZanplot(const fs::path& dir, const std::string& format, const std::str
   return RunTimed(dir, {ZANPLOT_BIN, "-T", format, drawing});
 }
 
+double Ratio(double a, double b) { return b > 0 ? a / b : 0.0; }
+
+void PrintMemoryRow(const char* what, const Timing& t, const Timing& zanpost, const char* target) {
+  std::printf("%-22s %9.3f %9.3f %8.2f %9.1f   %s\n", what, t.cpu, t.wall, Ratio(t.cpu, zanpost.cpu), t.peak_mb,
+              target);
+}
+
 }  // namespace
 
-int main() {
-  fs::path dir = fs::temp_directory_path() / ("bench_zanpost_scale_" + std::to_string(getpid()));
+int main(int argc, char** argv) {
+  const bool keep = argc == 3 && std::string(argv[1]) == "--keep";
+  fs::path dir = keep ? fs::path(argv[2]) : fs::temp_directory_path() / ("bench_zanpost_scale_" + std::to_string(getpid()));
   fs::create_directories(dir);
   WriteLibrary(dir / "scale.lib");
   WriteDrawing(dir / "small.ZDL", 10000);
   WriteDrawing(dir / "large.ZDL", 100000);
+  WriteDrawing(dir / "edited.ZDL", 100000, true);
+  if (keep) return 0;
   Timing small = RunZanpost(dir, "small.ZDL");
   Timing large = RunZanpost(dir, "large.ZDL");
   if (small.wall <= 0 || large.wall <= 0) {
@@ -105,24 +125,47 @@ int main() {
   std::printf("zanpost: 10,000 parts and wires %.3f s, 100,000 %.3f s, ratio %.2f (target <= 12)\n", small.wall,
               large.wall, large.wall / small.wall);
   std::printf("zanpost processor time: 10,000 %.3f s, 100,000 %.3f s, ratio %.2f\n", small.cpu, large.cpu,
-              small.cpu > 0 ? large.cpu / small.cpu : 0.0);
+              Ratio(large.cpu, small.cpu));
   int failed = 0;
-  for (const char* format : {"svg", "pdf", "png"}) {
+  Timing plot_large[3];
+  const char* formats[] = {"svg", "pdf", "png"};
+  for (int f = 0; f < 3; ++f) {
+    const char* format = formats[f];
     const Timing plot_small = RunZanplot(dir, format, "small.ZDL");
-    const Timing plot_large = RunZanplot(dir, format, "large.ZDL");
-    if (plot_small.wall <= 0 || plot_large.wall <= 0) {
+    plot_large[f] = RunZanplot(dir, format, "large.ZDL");
+    if (plot_small.wall <= 0 || plot_large[f].wall <= 0) {
       ++failed;
       continue;
     }
-    std::printf("zanplot %s: 10,000 %.3f s (%.2f x zanpost), 100,000 %.3f s (%.2f x zanpost, target <= 3), "
-                "ratio %.2f\n",
-                format, plot_small.wall, plot_small.wall / small.wall, plot_large.wall, plot_large.wall / large.wall,
-                plot_large.wall / plot_small.wall);
+    std::printf("zanplot %s: 10,000 %.3f s (%.2f x zanpost), 100,000 %.3f s (%.2f x zanpost), ratio %.2f\n", format,
+                plot_small.wall, plot_small.wall / small.wall, plot_large[f].wall, plot_large[f].wall / large.wall,
+                plot_large[f].wall / plot_small.wall);
     std::printf("zanplot %s processor time: 10,000 %.3f s (%.2f x zanpost), 100,000 %.3f s (%.2f x zanpost), "
                 "ratio %.2f\n",
-                format, plot_small.cpu, plot_small.cpu / small.cpu, plot_large.cpu, plot_large.cpu / large.cpu,
-                plot_small.cpu > 0 ? plot_large.cpu / plot_small.cpu : 0.0);
+                format, plot_small.cpu, Ratio(plot_small.cpu, small.cpu), plot_large[f].cpu,
+                Ratio(plot_large[f].cpu, large.cpu), Ratio(plot_large[f].cpu, plot_small.cpu));
   }
+  // The two diffs of the large drawing and its edited copy (every 97th
+  // part moved, every 89th wire gone); a run that finds changes ends with
+  // status 1, which is its success here.
+  const Timing net_diff = RunTimed(dir, {ZANNET_BIN, "--diff", "large.ZDL", "edited.ZDL"}, 1);
+  const Timing plot_diff =
+      RunTimed(dir, {ZANPLOT_BIN, "-T", "svg", "--diff", "large.ZDL", "edited.ZDL"}, 0);
+  std::printf("\n100,000 parts and wires: processor and clock time, peak memory, beside zanpost's EPS\n");
+  std::printf("%-22s %9s %9s %8s %9s   %s\n", "program", "cpu s", "wall s", "x EPS", "peak MB", "targets");
+  PrintMemoryRow("zanpost EPS", large, large, "");
+  const char* targets[] = {"cpu <= 3 x EPS, < 100 MB", "cpu <= 10 x EPS, < 100 MB", "cpu <= 10 x EPS, < 100 MB"};
+  const char* names[] = {"zanplot SVG", "zanplot PDF", "zanplot PNG"};
+  for (int f = 0; f < 3; ++f)
+    if (plot_large[f].wall > 0) PrintMemoryRow(names[f], plot_large[f], large, targets[f]);
+  if (net_diff.wall > 0) PrintMemoryRow("zannet --diff", net_diff, large, "wall < 1 s");
+  if (plot_diff.wall > 0) PrintMemoryRow("zanplot --diff (SVG)", plot_diff, large, "wall < 1 s");
+  failed += net_diff.wall <= 0 || plot_diff.wall <= 0;
+  // Measured earlier on the same circuit of 10,000 resistors, beside Xschem
+  // (not installed here, so not run by this benchmark).
+  std::printf("\nEarlier measurement beside Xschem on 10,000 resistors: zanplot about 50 times faster for SVG and\n"
+              "70 times for PDF; Xschem's exports grow with the square of the drawing and did not finish at\n"
+              "100,000 resistors in 10 minutes; Xschem stayed near 30 MB up to 20,000 resistors.\n");
   fs::remove_all(dir);
   return failed ? 1 : 0;
 }

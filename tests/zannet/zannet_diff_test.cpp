@@ -229,4 +229,45 @@ TEST(ZannetDiffGit, DocumentedDriverShowsTheElectricalDiff) {
   EXPECT_NE(added.out.find("added R1 R \"1k\"\n"), std::string::npos) << added.out << added.err;
 }
 
+// The documented difftool line, with a stand-in viewer on the PATH that
+// keeps a copy of the file it is asked to open: the picture of changes is
+// written where the line says and handed to the viewer.
+TEST(ZannetDiffGit, DocumentedDifftoolOpensThePictureOfChanges) {
+  if (!fs::exists("/usr/bin/git")) GTEST_SKIP() << "git is not installed";
+  TempDir dir;
+  fs::copy_file(std::string(EXAMPLES_DIR) + "/sim.lib", "sim.lib");
+  const std::string config = DocumentedLine("git config difftool.zandel.cmd");
+  const std::string difftool = DocumentedLine("git difftool ");
+  ASSERT_FALSE(config.empty());
+  ASSERT_NE(difftool.find("circuit.ZDL"), std::string::npos) << difftool;
+  const fs::path here = fs::current_path();
+  fs::create_directories("viewer");
+  fs::create_directories("tmp");
+  WriteFile("viewer/xdg-open", "#!/bin/sh\necho \"$1\" > \"" + (here / "opened.txt").string() + "\"\ncp \"$1\" \"" +
+                                   (here / "opened.png").string() + "\"\n");
+  fs::permissions("viewer/xdg-open", fs::perms::owner_all);
+  WriteFile("circuit.ZDL", Build(Sheet{}));
+  // zannet and zanplot are built side by side.
+  const std::string bin = fs::path(ZANNET_BIN).parent_path().string();
+  ASSERT_EQ(fs::path(ZANPLOT_BIN).parent_path().string(), bin);
+  ProgramRunOptions options;
+  options.env = std::vector<std::string>{"PATH=" + (here / "viewer").string() + ":" + bin + ":/usr/bin:/bin",
+                                         "HOME=" + here.string(), "GIT_CONFIG_NOSYSTEM=1",
+                                         "TMPDIR=" + (here / "tmp").string()};
+  auto sh = [&](const std::string& script) { return RunProgramIn(here, "/bin/sh", {"-c", script}, options); };
+  const ProgramRun setup = sh("git init -q . && git config user.name t && git config user.email t@t && " + config +
+                              " && git add sim.lib circuit.ZDL && git commit -qm one");
+  ASSERT_EQ(setup.status, 0) << setup.err;
+  Sheet changed;
+  changed.r4 = true;
+  WriteFile("circuit.ZDL", Build(changed));
+  const ProgramRun run = sh(difftool + " < /dev/null");
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(ReadProgramOutput(here / "opened.txt"), (here / "tmp" / "changes.png").string() + "\n") << run.err;
+  const std::string picture = ReadProgramOutput(here / "opened.png");
+  ASSERT_GT(picture.size(), 8u) << run.err;
+  EXPECT_EQ(picture.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_EQ(ReadProgramOutput(here / "tmp" / "changes.png"), picture);
+}
+
 }  // namespace

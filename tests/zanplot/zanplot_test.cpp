@@ -2,6 +2,8 @@
 // PDF by poppler, the SVG by an XML parser and librsvg, the PNG by the
 // snapshot decoder), the pixels of each kind of object in a fixture, the
 // colour modes, paper pages, and the statuses of bad input.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -11,9 +13,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../common/run_program.h"
+#include "../common/unprivileged.h"
 #include "platform/png_image.h"
 
 namespace {
@@ -763,10 +767,10 @@ TEST_F(ZanplotRun, BadInputStatuses) {
 
 // The picture of the changes between two drawings, read back from a PNG on
 // white: unchanged objects grey, removed ones red, added ones green, a
-// moved part red at its old place and green at its new, the legend above
-// the drawing.
+// moved part, text or wire red at its old place and green at its new, a
+// part whose value changed orange, the legend above the drawing.
 TEST_F(ZanplotRun, DiffPictureColoursEachChange) {
-  constexpr Rgb kGrey{153, 153, 153}, kRemoved{217, 0, 0}, kAdded{0, 153, 0};
+  constexpr Rgb kGrey{153, 153, 153}, kRemoved{217, 0, 0}, kAdded{0, 153, 0}, kChanged{230, 115, 0};
   const std::string wire = "P L 0 2\n\t400 200\n\t400 600\n";  // device x 100, y 50..150
   const std::string text = "T 10 2000 400 0\nHELLO\n";        // around device (500, 100)
   const std::string base = kFrame + wire + text;
@@ -778,7 +782,7 @@ TEST_F(ZanplotRun, DiffPictureColoursEachChange) {
       if (d(p, ink) < d(p, best)) best = ink;
     return best;
   };
-  const auto ink_of = [&](Rgb p) { return nearest(p, {kGrey, kRemoved, kAdded}); };
+  const auto ink_of = [&](Rgb p) { return nearest(p, {kGrey, kRemoved, kAdded, kChanged}); };
   const auto near_around = [&](const Image& image, int x0, int y0, Rgb ink) {
     for (int y = y0 - 4; y <= y0 + 4; ++y)
       for (int x = x0 - 4; x <= x0 + 4; ++x)
@@ -790,13 +794,22 @@ TEST_F(ZanplotRun, DiffPictureColoursEachChange) {
     std::string old_records, new_records;
     std::vector<std::pair<int, int>> removed, added;  // device points near which the colour shows
     bool no_changes;
+    std::vector<std::pair<int, int>> changed = {};
+  };
+  const std::string part = LibItem("INV", 2800, 2000);
+  const auto valued = [&](const std::string& value) {
+    return part + "F 2800 2100 0 1 Value " + value + "\n";  // shown below the part, device (700, 525)
   };
   const std::vector<Case> cases = {
-      {"nothing changed", base + LibItem("INV", 2800, 2000), base + LibItem("INV", 2800, 2000), {}, {}, true},
+      {"nothing changed", base + part, base + part, {}, {}, true},
+      {"the same value", base + valued("1k"), base + valued("1k"), {}, {}, true},
       {"a wire added", base, base + "P L 0 2\n\t1200 200\n\t1200 600\n", {}, {{300, 100}}, false},
-      {"a part moved", base + LibItem("INV", 2800, 2000), base + LibItem("INV", 2000, 2000), {{696, 500}},
-       {{496, 500}}, false},
+      {"a part moved", base + part, base + LibItem("INV", 2000, 2000), {{696, 500}}, {{496, 500}}, false},
       {"a text removed", base, kFrame + wire, {{500, 100}}, {}, false},
+      {"a text moved", base, kFrame + wire + "T 10 2000 1200 0\nHELLO\n", {{500, 100}}, {{500, 300}}, false},
+      {"a wire moved", base + "P L 0 2\n\t1200 200\n\t1200 600\n", base + "P L 0 2\n\t1600 200\n\t1600 600\n",
+       {{300, 100}}, {{400, 100}}, false},
+      {"a value changed", base + valued("1k"), base + valued("2k"), {}, {}, false, {{700, 525}, {696, 500}}},
   };
   Write("fix.lib", kLibrary);
   for (const Case& c : cases) {
@@ -817,19 +830,27 @@ TEST_F(ZanplotRun, DiffPictureColoursEachChange) {
     ASSERT_GE(corner_y, 0);
     // The unchanged wire stays grey in every case.
     EXPECT_TRUE(image.At(corner_x + 100, corner_y + 100) == kGrey);
-    int red = 0, green = 0, legend_red = 0, legend_green = 0;
+    int red = 0, green = 0, orange = 0, legend_red = 0, legend_green = 0, legend_orange = 0;
     for (int y = 0; y < image.png.height; ++y)
       for (int x = 0; x < image.png.width; ++x) {
         const Rgb p = image.At(x, y);
-        const bool r = ink_of(p) == kRemoved, g = ink_of(p) == kAdded;
+        // Orange only where drawn so: red's shaded edges on white lie nearer
+        // orange than red.
+        const bool r = ink_of(p) == kRemoved, g = ink_of(p) == kAdded,
+                   o = std::abs(p.r - kChanged.r) + std::abs(p.g - kChanged.g) + std::abs(p.b - kChanged.b) < 40;
         (y < corner_y - 2 ? legend_red : red) += r;
         (y < corner_y - 2 ? legend_green : green) += g;
+        (y < corner_y - 2 ? legend_orange : orange) += o;
       }
     EXPECT_EQ(red > 0, !c.removed.empty());
     EXPECT_EQ(green > 0, !c.added.empty());
+    EXPECT_EQ(orange > 0, !c.changed.empty());
     // The legend names the colours, or says that nothing changed.
     EXPECT_EQ(legend_red > 0, !c.no_changes);
     EXPECT_EQ(legend_green > 0, !c.no_changes);
+    EXPECT_EQ(legend_orange > 0, !c.no_changes);
+    for (const auto& [x, y] : c.changed)
+      EXPECT_TRUE(near_around(image, corner_x + x, corner_y + y, kChanged)) << x << "," << y;
     for (const auto& [x, y] : c.removed)
       EXPECT_TRUE(near_around(image, corner_x + x, corner_y + y, kRemoved)) << x << "," << y;
     for (const auto& [x, y] : c.added)
@@ -840,5 +861,79 @@ TEST_F(ZanplotRun, DiffPictureColoursEachChange) {
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(bytes.find(">no changes</text>") != std::string::npos, c.no_changes);
     EXPECT_EQ(bytes.find(">removed</text>") != std::string::npos, !c.no_changes);
+    EXPECT_EQ(bytes.find(">moved: old</text>") != std::string::npos, !c.no_changes);
+    EXPECT_EQ(bytes.find(">new</text>") != std::string::npos, !c.no_changes);
+    EXPECT_EQ(bytes.find(">changed</text>") != std::string::npos, !c.no_changes);
   }
+}
+
+// The picture of changes written as every picture is: a directory or a file
+// the user may not write is refused and left as it was (the read-only file
+// written by an ordinary user, as root may write any file), a link is
+// followed and the file it names replaced, a FIFO is written to the reader
+// waiting on it and stays a FIFO, and neither drawing is written over,
+// whatever name reaches it.
+TEST_F(ZanplotRun, DiffOutputFileRules) {
+  Write("fix.lib", kLibrary);
+  Write("old.ZDL", Drawing("fix", kFrame));
+  Write("new.ZDL", Drawing("fix", kFrame + "P L 0 2\n\t1200 200\n\t1200 600\n"));
+  fs::create_directories(dir_ / "adir");
+  Write("readonly.png", "kept");
+  fs::permissions(dir_ / "readonly.png", fs::perms::owner_read);
+  Write("target.png", "old");
+  fs::create_symlink("target.png", dir_ / "link.png");
+  fs::create_symlink("old.ZDL", dir_ / "old_link.png");
+  ASSERT_EQ(mkfifo((dir_ / "pipe.png").c_str(), 0600), 0);
+  const std::string zanplot = ProgramForUnprivileged(ZANPLOT_BIN, dir_.string());
+  ShareWithUnprivileged(dir_.string());
+  struct Case {
+    const char* output;
+    int status;
+    const char* message;  // empty: success
+    const char* file;     // what the picture must (or must not) end up in
+  };
+  const Case cases[] = {
+      {"adir", 70, "Failed to open file adir", nullptr},
+      {"readonly.png", 70, "Failed to open file readonly.png", "readonly.png"},
+      {"old_link.png", 70, "is the drawing itself", "old.ZDL"},
+      {"link.png", 0, "", "target.png"},
+      {"pipe.png", 0, "", "pipe.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    const bool fifo = std::string(c.output) == "pipe.png";
+    const std::string before = c.file && !fifo ? ReadProgramOutput(dir_ / c.file) : "";
+    std::string read_back;
+    std::thread reader;
+    if (fifo) reader = std::thread([&] { read_back = ReadProgramOutput(dir_ / c.file); });
+    ProgramRunOptions options;
+    options.prepare = [] {
+      alarm(30);
+      BecomeUnprivileged();
+    };
+    const ProgramRun run =
+        RunProgramIn(dir_, zanplot, {"-T", "png", "--diff", "old.ZDL", "-o", c.output, "new.ZDL"}, options);
+    if (fifo) {
+      // A reader still waiting (the run never opened the FIFO) is let go.
+      const int writer = open((dir_ / c.file).c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) close(writer);
+      reader.join();
+    }
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (c.status != 0) {
+      EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+      if (c.file) {
+        EXPECT_EQ(ReadProgramOutput(dir_ / c.file), before);
+      }
+      continue;
+    }
+    if (fifo) {
+      EXPECT_EQ(fs::status(dir_ / c.output).type(), fs::file_type::fifo);
+      EXPECT_EQ(read_back.substr(0, 4), "\x89PNG");
+      continue;
+    }
+    EXPECT_TRUE(fs::is_symlink(dir_ / c.output));
+    EXPECT_EQ(ReadProgramOutput(dir_ / c.file).substr(0, 4), "\x89PNG");
+  }
+  EXPECT_TRUE(fs::is_directory(dir_ / "adir"));
 }
