@@ -103,8 +103,9 @@ PlotExtent SheetLinkArea(const DrawSheetStruct& sheet) {
   area.empty = false;
   area.x1 = std::min<double>(x1, centre - half_name);
   area.x2 = std::max<double>(x2, centre + half_name);
-  // The name's cell and the gap below it.
-  area.y1 = y1 - CairoSink::kFontCell - 2;
+  // The name's cell, the gap below it and room for the glyphs that reach
+  // beyond the cell.
+  area.y1 = y1 - 2 * CairoSink::kFontCell;
   area.y2 = y2;
   return area;
 }
