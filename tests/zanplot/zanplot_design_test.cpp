@@ -451,3 +451,31 @@ TEST_F(ZanplotDesign, NoteNamesTheInstanceDrawnSmaller) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sheet pin whose port the child lacks is drawn flagged: a square around
+// its end instead of a short stroke, and its name struck through, so the
+// top's picture has more ink than with the port in place.
+TEST(ZanplotDesignPins, PinWithoutPortIsFlagged) {
+  TempDir dir;
+  WriteFile("t.lib", kLibrary);
+  WriteFile("top.ZDL", kHead + "S 1000 200 1600 800 ch1 child.ZDL\ns P 1000 400\n");
+  auto ink = [](const std::string& child) {
+    WriteFile("child.ZDL", kHead + child);
+    fs::remove("top.png");
+    const ProgramRun run = Zanplot({"-m", "-o", "top.png", "top.ZDL"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    RgbImage image;
+    std::string error;
+    EXPECT_TRUE(PngRead("top.png", &image, &error)) << error;
+    long dark = 0;
+    for (size_t i = 0; i < image.rgb.size(); i += 3) dark += image.rgb[i] == 0;
+    return dark;
+  };
+  const long with_port = ink("P L 0 2\n\t0 0\n\t200 0\nT 11 100 0 0\nP\nM port\n");
+  const long without = ink("P L 0 2\n\t0 0\n\t200 0\nT 11 100 0 0\nQ\nM port\n");
+  EXPECT_GT(without, with_port + 20) << with_port << " " << without;
+}
+
+}  // namespace
