@@ -23,6 +23,7 @@
 #include "schematic/output_program.h"
 #include "schematic/render.h"
 #include "zanplot/cairo_sink.h"
+#include "zanplot/design_pages.h"
 #include "zanplot/layout.h"
 #include "zanplot/picture_diff.h"
 
@@ -352,7 +353,15 @@ int main(int argc, char** argv) {
   if (!args.output.empty()) OutputOpenProduct(output, args.output, file);
 
   ZanplotDrawing drawing;
-  OutputReadDrawing(file, opened, library_list, &drawing.objects, &drawing.layers, drawing.libraries);
+  DrawingReadResult top_read;
+  OutputReadDrawing(file, opened, library_list, &drawing.objects, &drawing.layers, drawing.libraries, nullptr,
+                    nullptr, &top_read);
+  // A drawing with sheets is the top of a design: a page or a picture for
+  // each instance (design_pages.h).  A picture of changes compares the two
+  // drawings as they are.
+  const bool design = old_file == nullptr && DrawingHasSheets(drawing.objects);
+  if (design && args.output.empty() && *args.format != PlotFormat::kPdf)
+    UsageFatal("A design's pictures need files: give -o File, or -T pdf for one document.");
   ZanplotDrawing old_drawing;
   if (old_file != nullptr)
     OutputReadDrawing(old_file, old_opened, library_list, &old_drawing.objects, &old_drawing.layers,
@@ -362,6 +371,11 @@ int main(int argc, char** argv) {
   if (!font.Load()) {
     CheckCairo(font.status(), "load the texts' font");
     OutputFatal("No monospace font found for the texts");
+  }
+  if (design) {
+    const DesignPlotSettings settings{*args.format, *args.colours, args.paper, args.scale, editor_back, args.output,
+                                      args.drawing};
+    return PlotDesign(settings, opened, drawing.objects, drawing.layers, drawing.libraries, top_read, font, output);
   }
   CairoSink sink(drawing.layers, *args.colours, font);
   if (args.diff_old.empty()) {
