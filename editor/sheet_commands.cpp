@@ -611,12 +611,12 @@ CommandResult LeaveSheetCommand() {
   return {};
 }
 
-bool AnnotateDesignInEditor(DrawingWindowStruct& drawing, bool all, CommandResult* result) {
+bool LoadDesignInEditor(DrawingWindowStruct& drawing, DesignStruct* design) {
   bool has_sheets = false;
   for (const DrawGenericStruct* o = drawing.objects; o && !has_sheets; o = o->next) has_sheets = o->kind == kKindSheet;
   if (!has_sheets) return false;
   const LibraryList& libraries = Editor().libraries;
-  DesignStruct design = LoadDesign(
+  *design = LoadDesign(
       drawing.file_name, drawing.objects, {},
       [&](std::FILE* file, const std::string& path, DrawGenericStruct** objects, LayerTableStruct* layers) {
         // An open child is taken as it stands in the editor, its parts
@@ -639,6 +639,13 @@ bool AnnotateDesignInEditor(DrawingWindowStruct& drawing, bool all, CommandResul
         BindLibItems(*objects, libraries);
         return read;
       });
+  return true;
+}
+
+bool AnnotateDesignInEditor(DrawingWindowStruct& drawing, bool all, CommandResult* result) {
+  DesignStruct design;
+  if (!LoadDesignInEditor(drawing, &design)) return false;
+  const LibraryList& libraries = Editor().libraries;
   for (const DesignProblemStruct& problem : design.problems)
     if (problem.error) {
       EditorInform(problem.message);

@@ -9,6 +9,8 @@
 #include "editor/menus.h"
 #include "schematic/drawing.h"
 
+struct DesignStruct;
+
 // The questions and messages of these commands.
 constexpr const char* kPickSheetCornerMessage = "Pick sheet corner:";
 constexpr const char* kSheetFileQuestion = "Sheet file:";
@@ -81,6 +83,11 @@ class SheetOwnNamesScope {
  private:
   DrawingWindowStruct& drawing_;
 };
+
+// The design whose top is DRAWING, when it has sheets (false when it has
+// none): each child read once, an open child taken as it stands in the
+// editor (its parts given identities where they have none).
+bool LoadDesignInEditor(DrawingWindowStruct& drawing, DesignStruct* design);
 
 // AnnotateParts on a drawing with sheets: the whole design below it,
 // without duplicates, the references kept in its sheets.  False when the

@@ -16,6 +16,7 @@
 #include "editor/editor_ui.h"
 #include "editor/options.h"
 #include "editor/pick.h"
+#include "editor/sheet_commands.h"
 #include "editor/undo.h"
 #include "editor/wheel_view.h"
 #include "kelp/cursor.h"
@@ -27,6 +28,8 @@
 #include "platform/ega_palette.h"
 #include "platform/input_devices.h"
 #include "schematic/circuit.h"
+#include "schematic/design.h"
+#include "schematic/design_netlist.h"
 #include "schematic/drawing_file.h"
 #include "schematic/netlist.h"
 #include "schematic/netlist_formats.h"
@@ -510,8 +513,22 @@ CommandResult Simulate() {
   SimulateTimings& timings = Timings();
   timings = SimulateTimings{};
   auto mark = std::chrono::steady_clock::now();
-  const NetListProduct deck = BuildNetListAs(NetListFormat::kSpice, drawing->objects, e.libraries,
-                                             ZandelOptions().SnapDistance, drawing->file_name);
+  // A drawing with sheets is simulated as its whole design: each child once
+  // as a subcircuit, its nets at the top named as the top names them.
+  DesignStruct design;
+  NetListProduct deck;
+  if (LoadDesignInEditor(*drawing, &design)) {
+    for (const DesignProblemStruct& problem : design.problems)
+      if (problem.error) {
+        EditorInform(problem.message);
+        return {};
+      }
+    deck = BuildDesignNetList(NetListFormat::kSpice, design, e.libraries, ZandelOptions().SnapDistance,
+                              drawing->file_name, false);
+  } else {
+    deck = BuildNetListAs(NetListFormat::kSpice, drawing->objects, e.libraries, ZandelOptions().SnapDistance,
+                          drawing->file_name);
+  }
   timings.deck_ms = MillisSince(mark);
   mark = std::chrono::steady_clock::now();
   auto run = std::make_unique<sim::SimulationRun>();

@@ -149,6 +149,24 @@ TEST(SimulateE2e, OperatingPointEqualsNgspicesPrintedValuesAndNeverReachesTheFil
   EXPECT_EQ(LeftDirectories(), 0) << "the run's private directory outlived the editor";
 }
 
+// A drawing with sheets is simulated as its design: the example amplifier's
+// two channels (one child used twice) give the figures worked out by hand,
+// A = (IN + 12 V) / 3 amplified 3 times: 13 V and 14 V for inputs of 1 V
+// and 2 V.
+TEST(SimulateE2e, ADrawingWithSheetsIsSimulatedAsItsDesign) {
+  if (!HaveNgspice()) GTEST_SKIP() << "ngspice is not installed (scripts/install-deps.sh)";
+  TempDir dir;
+  for (const char* file : {"amplifier.ZDL", "channel.ZDL", "supply.ZDL", "amplifier.lib"})
+    fs::copy_file(ExamplesDir() + "/amplifier/" + file, file);
+  ZandelSetup setup{std::string("key Space\n") + kSimulateKey + "key c\n"};
+  setup.environment.push_back("TMPDIR=" + fs::current_path().string());
+  const ZandelRun run = RunZandel({"amplifier.ZDL"}, setup);
+  ASSERT_EQ(run.status, 3) << run.errors;
+  const std::vector<std::string> messages = TraceLines(run, "query ");
+  EXPECT_NEAR(Shown(messages, "out1"), 13.0, 13.0 * 0.01) << ::testing::PrintToString(messages);
+  EXPECT_NEAR(Shown(messages, "out2"), 14.0, 14.0 * 0.01) << ::testing::PrintToString(messages);
+}
+
 TEST(SimulateE2e, ShowOpPointHidesAndShowsTheLabels) {
   if (!HaveNgspice()) GTEST_SKIP() << "ngspice is not installed";
   TempDir dir;
