@@ -446,10 +446,14 @@ CommandResult DrawLibItemCommand() {
   CopyDefaultFields(*item, *entry);
   // "AskValue": a part whose library gives no Value is asked for one too,
   // offered the library's "#VALUE" text; an empty answer with nothing
-  // offered adds no field.
+  // offered adds no field.  A symbol without a part name (a ground, a
+  // supply) is not asked unless its library offers a value: it has none to
+  // give, and the question would cost an Enter at every ground placed.
   const bool has_value = FindField(*item, kFieldValue) != nullptr;
+  const bool ask_value =
+      ZandelOptions().AskValue && (!entry->prefix.empty() || !entry->offered_value.empty());
   std::string value;
-  if (has_value || ZandelOptions().AskValue) {
+  if (has_value || ask_value) {
     const std::string offered = has_value ? FieldValue(*item, kFieldValue) : entry->offered_value;
     EditorAskStringAt(kValuePrompt, offered, static_cast<int>(kFieldValueMax), &value, SideAwayFrom(*item));
     if (!value.empty() && value.find_first_not_of(' ') == std::string::npos) return cancel();

@@ -166,6 +166,41 @@ TEST(ZandelAskValue, AskedOnlyWithTheOptionOfferingTheLibrarysValue) {
   }
 }
 
+// A ground or supply symbol has no part name and its library offers no
+// value: nothing is asked.  Were "Value:" asked, the X typed would become
+// the value.
+TEST(ZandelAskValue, NotAskedOfASymbolWithoutPartName) {
+  TempDir dir;
+  const ZandelRun run =
+      RunWith("AskValue TRUE\n", "key F5\ntype gnd\nkey Enter\nkey Enter\n" + Click(2400, 800) + "type X\nkey Enter\n" + kSave);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_TRUE(TraceLines(run, "query \"Value:\"").empty());
+  EXPECT_TRUE(FieldLines().empty());
+  const std::vector<std::string> records = Records("fix.ZDL");
+  EXPECT_NE(std::find_if(records.begin(), records.end(),
+                         [](const std::string& r) { return r.rfind("L GND ", 0) == 0; }),
+            records.end());
+}
+
+// A wire ended by clicking its last point twice, on a pin end: the two
+// clicks are the wire's, with or without double clicks opening the form;
+// nothing is refused, no form opens.
+TEST(ZandelEditPart, ADoubleClickEndingAWireIsTheWires) {
+  for (const char* options : {"DoubleClickEdit TRUE\n", ""}) {
+    SCOPED_TRACE(options);
+    TempDir dir;
+    const ZandelRun run = RunWith(options, "key F4\n" + Click(1600, 656) + kPinEnd + kPinEnd + kSave);
+    EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+    EXPECT_TRUE(TraceLines(run, "beep").empty());
+    EXPECT_TRUE(TraceLines(run, "message \"Finish or abort").empty());
+    const std::vector<std::string> records = Records("fix.ZDL");
+    ASSERT_GE(records.size(), 3u);
+    EXPECT_EQ(records[0], "P L 0 2");
+    EXPECT_EQ(records[1], "1600 656");
+    EXPECT_EQ(records[2], "1408 656");  // the pin end, snapped to the grid
+  }
+}
+
 TEST(ZandelPickByBody, AClickInsideThePartDeletesIt) {
   struct Case {
     const char* options;
