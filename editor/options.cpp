@@ -78,6 +78,8 @@ std::array<ConfigOptionStruct, kZandelAddedOptionCount> ZandelAddedOptionTable(Z
       ConfigOptionStruct{"ScreenSize", &o.ScreenSize, CONFIG_STRING},
       ConfigOptionStruct{"SaveWithoutAsking", &o.SaveWithoutAsking, CONFIG_BOOLEAN},
       ConfigOptionStruct{"AutoJunctions", &o.AutoJunctions, CONFIG_BOOLEAN},
+      ConfigOptionStruct{"QuickPlace", &o.QuickPlace, CONFIG_BOOLEAN},
+      ConfigOptionStruct{"ReplaceOffered", &o.ReplaceOffered, CONFIG_BOOLEAN},
   }};
 }
 

@@ -76,6 +76,13 @@ struct ZandelOptionsStruct {
   // dot there; deleting a wire takes away the dots it leaves joining fewer
   // than three ends.
   int16_t AutoJunctions = 0;
+  // Placing a part asks neither for its chip name nor for its part name:
+  // the part name is numbered as annotation would number it and shown
+  // beside the part, with the Value (or, without one, the chip name).
+  int16_t QuickPlace = 0;
+  // A text query that offers a text: the first character typed replaces
+  // it; a caret key, Backspace or Del first keeps it for editing.
+  int16_t ReplaceOffered = 0;
   std::string BGIDriverPath;
   std::string SaveBackPath;
   std::string SVGANameMode;
@@ -91,7 +98,7 @@ ZandelOptionsStruct& ZandelOptions();
 std::array<ConfigOptionStruct, kZandelOptionCount> ZandelOptionTable(ZandelOptionsStruct& options);
 
 // Options this editor adds to the designed 47, read from the same file.
-constexpr int kZandelAddedOptionCount = 12;
+constexpr int kZandelAddedOptionCount = 14;
 std::array<ConfigOptionStruct, kZandelAddedOptionCount> ZandelAddedOptionTable(ZandelOptionsStruct& options);
 // Both tables, the designed one first: what Zandel.cfg is read with.
 std::vector<ConfigOptionStruct> ZandelConfigTable(ZandelOptionsStruct& options);

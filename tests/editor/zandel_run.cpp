@@ -47,7 +47,7 @@ std::string DesignedLookDirectory(const std::string& bin_dir) {
   std::ofstream(dir + "/Zandel.cfg") << Slurp(bin_dir + "/Zandel.cfg")
                                      << "\nShowGrid FALSE\nScreenSize \"\"\nSaveWithoutAsking FALSE\nAutoJunctions FALSE\n"
                                      << "DoubleClickEdit FALSE\nAskValue FALSE\nPickByBody FALSE\nCursorStays FALSE\n"
-                                     << "ListFromFirst FALSE\n";
+                                     << "ListFromFirst FALSE\nQuickPlace FALSE\nReplaceOffered FALSE\n";
   std::atexit([] {
     if (getpid() == owner) {
       std::error_code ec;

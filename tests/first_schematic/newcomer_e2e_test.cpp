@@ -2,7 +2,7 @@
 // examples/newcomer.script: an RC low-pass into an LM358 follower with an
 // input and an output connector, four GND symbols and a VCC symbol, drawn
 // with the shipped keys and the shipped configuration after one notch of
-// the wheel: values taken as offered at placement, the feedback's dot made
+// the wheel: part names numbered and values taken as offered at placement, the feedback's dot made
 // by itself, a wire drawn to the wrong input taken back with Ctrl-Z, the
 // output connector dragged by its body with Ctrl-G and R1's value changed
 // in the form a double click opens.  The saved drawing is checked object by object, its net list
@@ -74,11 +74,14 @@ TEST(Newcomer, SessionSavesTheFollowerWhereItWasDrawn) {
   EXPECT_EQ(TraceLines(run, "message \"Drag to new position\""), (std::vector<std::string>{"message \"Drag to new position\""}));
   const std::vector<std::string> answers = TraceLines(run, "query");
   for (const std::string& expected :
-       {TraceQuery("This chip has 2 multiple units. Which one (1-2):", "1"), TraceQuery("Part name:", "U1"),
+       {TraceQuery("This chip has 2 multiple units. Which one (1-2):", "1"),
         TraceQuery("Value:", "10k"), TraceQuery("Value:", "100n"), TraceQuery("Value:", "LM358"),
         TraceQuery("Value", "1k (shown)"), TraceQuery("Zandel file to save to:", "rcfollow"),
         TraceQuery("Exit ZANDEL", "Yes")})
     EXPECT_NE(std::find(answers.begin(), answers.end(), expected), answers.end()) << expected;
+  // The part names came numbered: none was asked for.
+  EXPECT_TRUE(TraceLines(run, "query \"Part name:\"").empty());
+  EXPECT_TRUE(TraceLines(run, "query \"Display").empty());
 
   SavedDrawing drawing;
   ASSERT_TRUE(ReadSaved("rcfollow.ZDL", &drawing)) << "no rcfollow.ZDL, or not read whole";
@@ -110,15 +113,15 @@ TEST(Newcomer, SessionSavesTheFollowerWhereItWasDrawn) {
   std::sort(parts.begin(), parts.end());
   const std::vector<int> upright = {1, 0, 0, -1}, mirrored = {-1, 0, 0, -1}, turned = {0, 1, 1, 0};
   EXPECT_EQ(parts, (std::vector<Part>{
-                       {"C", 2048, 1360, upright, "C1", "Value = 100n at 2128, 1440 shown"},
+                       {"C", 2048, 1360, upright, "C1", "Value = 100n at 2160, 1372 shown"},
                        {"CONN2", 1536, 1280, mirrored, "J1", ""},
                        {"CONN2", 2624, 1248, upright, "J2", ""},  // placed at 2592, dragged
                        {"GND", 1664, 1456, upright, "", ""},
                        {"GND", 2048, 1552, upright, "", ""},
                        {"GND", 2288, 1424, upright, "", ""},
                        {"GND", 2496, 1408, upright, "", ""},
-                       {"LM358", 2272, 1232, upright, "U1 (1)", "Value = LM358 at 2384, 1392 shown"},
-                       {"R", 1840, 1264, turned, "R1", "Value = 1k at 1840, 1248 shown"},
+                       {"LM358", 2272, 1232, upright, "U1 (1)", "Value = LM358 at 2280, 1356 shown"},
+                       {"R", 1840, 1264, turned, "R1", "Value = 1k at 1840, 1324 shown"},
                        {"VCC", 2288, 1056, upright, "", ""},
                    }));
   std::sort(wires.begin(), wires.end());
