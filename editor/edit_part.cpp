@@ -7,6 +7,7 @@
 #include "editor/drawing_window.h"
 #include "editor/editor_state.h"
 #include "editor/editor_ui.h"
+#include "editor/menus.h"
 #include "editor/options.h"
 #include "editor/part_placement.h"
 #include "editor/pick.h"
@@ -162,8 +163,10 @@ CommandResult EditPart() {
 
 void EditPartDoubleClick(int x, int y) {
   const EditorStateStruct& e = Editor();
-  // Over a pop-up the clicks were the pop-up's.
-  if (!e.current || QueryDepth() > 0 || MenuDepth() > 0) return;
+  // Over a pop-up the clicks were the pop-up's; inside a running command
+  // they were its picks (a wire ended by clicking its last point twice on a
+  // pin), not a request for the form that the command would refuse.
+  if (!e.current || QueryDepth() > 0 || MenuDepth() > 0 || MenuCommandRunning()) return;
   const WindowRect& r = e.current_rect;
   if (x < r.X1 || x > r.X2 || y < r.Y1 || y > r.Y2) return;
   ViewportPush();

@@ -79,6 +79,8 @@ std::array<ConfigOptionStruct, kZandelAddedOptionCount> ZandelAddedOptionTable(Z
       ConfigOptionStruct{"SaveWithoutAsking", &o.SaveWithoutAsking, CONFIG_BOOLEAN},
       ConfigOptionStruct{"AutoJunctions", &o.AutoJunctions, CONFIG_BOOLEAN},
       ConfigOptionStruct{"NetNamesAbove", &o.NetNamesAbove, CONFIG_BOOLEAN},
+      ConfigOptionStruct{"QuickPlace", &o.QuickPlace, CONFIG_BOOLEAN},
+      ConfigOptionStruct{"ReplaceOffered", &o.ReplaceOffered, CONFIG_BOOLEAN},
   }};
 }
 

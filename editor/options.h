@@ -79,6 +79,13 @@ struct ZandelOptionsStruct {
   // A new text on the net name layer is placed with its anchor on the wire
   // and its characters above it (beside it on a vertical wire).
   int16_t NetNamesAbove = 0;
+  // Placing a part asks neither for its chip name nor for its part name:
+  // the part name is numbered as annotation would number it and shown
+  // beside the part, with the Value (or, without one, the chip name).
+  int16_t QuickPlace = 0;
+  // A text query that offers a text: the first character typed replaces
+  // it; a caret key, Backspace or Del first keeps it for editing.
+  int16_t ReplaceOffered = 0;
   std::string BGIDriverPath;
   std::string SaveBackPath;
   std::string SVGANameMode;
@@ -94,7 +101,7 @@ ZandelOptionsStruct& ZandelOptions();
 std::array<ConfigOptionStruct, kZandelOptionCount> ZandelOptionTable(ZandelOptionsStruct& options);
 
 // Options this editor adds to the designed 47, read from the same file.
-constexpr int kZandelAddedOptionCount = 13;
+constexpr int kZandelAddedOptionCount = 15;
 std::array<ConfigOptionStruct, kZandelAddedOptionCount> ZandelAddedOptionTable(ZandelOptionsStruct& options);
 // Both tables, the designed one first: what Zandel.cfg is read with.
 std::vector<ConfigOptionStruct> ZandelConfigTable(ZandelOptionsStruct& options);

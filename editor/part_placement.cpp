@@ -19,6 +19,7 @@
 #include "kelp/image_save.h"
 #include "kelp/menus.h"
 #include "kelp/windows.h"
+#include "schematic/annotate.h"
 #include "schematic/fields.h"
 #include "schematic/part_render.h"
 #include "schematic/part_search.h"
@@ -139,18 +140,61 @@ bool PlaceName(const std::string& text, const DrawLibItemStruct& item, int16_t* 
 
 // The unit of a multi-unit chip: asked until the answer is 1..count; an
 // empty answer gives 0 (cancel).
-int AskUnit(int count) {
+int AskUnit(int count, int offered) {
   char prompt[96];
   std::snprintf(prompt, sizeof prompt, kUnitPromptFormat, count, count);
   for (;;) {
     std::string answer;
-    if (!EditorAskString(prompt, "1", 10, &answer)) return 0;
+    if (!EditorAskString(prompt, std::to_string(offered), 10, &answer)) return 0;
     const char* text = answer.c_str();
     char* end = nullptr;
     errno = 0;
     const long unit = std::strtol(text, &end, 10);
     if (end != text && errno == 0 && unit >= 1 && unit <= count) return static_cast<int>(unit);
   }
+}
+
+// QuickPlace: the texts of a part placed go beside the outline of the part
+// as it stands, clear of it: above and below a part wider than tall, to
+// the right of a taller one.  A text is centred on its point, and its
+// width on the screen is fixed in pixels, so the current zoom says how far
+// its middle is from the part.
+struct QuickTextPlaces {
+  int name_x = 0, name_y = 0, second_x = 0, second_y = 0;
+};
+
+// Drawing units between the outline and a text, and between two texts' middles in pixels.
+constexpr int kQuickGap = 16;
+constexpr int kQuickLinePixels = 12;
+
+QuickTextPlaces QuickPlaces(const LibraryEntryStruct& entry, const DrawLibItemStruct& item, const std::string& name,
+                            const std::string& second) {
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  bool any = false;
+  const int t11 = item.transform[0][0], t12 = item.transform[0][1], t21 = item.transform[1][0],
+            t22 = item.transform[1][1];
+  auto take = [&](int u, int v) {
+    const int x = t11 * u + t12 * v, y = t21 * u + t22 * v;
+    if (!any) x1 = x2 = x, y1 = y2 = y, any = true;
+    x1 = std::min(x1, x), x2 = std::max(x2, x), y1 = std::min(y1, y), y2 = std::max(y2, y);
+  };
+  for (const OutlineSegment& s : PartOutline(entry)) take(s.u1, s.v1), take(s.u2, s.v2);
+  // Drawing units per pixel at the current zoom, at least one.
+  const int per_pixel = std::max(1, std::abs(ScreenToViewX(ScreenMaxX) - ScreenToViewX(0)) / std::max(1, ScreenMaxX + 0));
+  const int char_width = 8 * per_pixel, line = kQuickLinePixels * per_pixel;
+  QuickTextPlaces at;
+  if (x2 - x1 >= y2 - y1) {
+    at.name_x = at.second_x = item.x + (x1 + x2) / 2;
+    at.name_y = item.y + y1 - kQuickGap - line / 2;
+    at.second_y = item.y + y2 + kQuickGap + line / 2;
+  } else {
+    const int middle = item.y + (y1 + y2) / 2;
+    at.name_x = item.x + x2 + kQuickGap + static_cast<int>(name.size()) * char_width / 2;
+    at.second_x = item.x + x2 + kQuickGap + static_cast<int>(second.size()) * char_width / 2;
+    at.name_y = second.empty() ? middle : middle - line / 2;
+    at.second_y = middle + line / 2;
+  }
+  return at;
 }
 
 // The last part name typed, offered again by the next placement.
@@ -379,9 +423,13 @@ CommandResult DrawLibItemCommand() {
     answer = entry->name;
   }
 
+  const bool quick = ZandelOptions().QuickPlace != 0;
   int unit = 1;
   if (entry->unit_count > 1) {
-    unit = AskUnit(entry->unit_count);
+    // Quick placement offers the unit that fills the drawing's chips of
+    // this part, as annotation would fill them.
+    const int offered = quick && e.current ? NextFreeUnit(e.current->objects, entry->prefix, answer, entry->unit_count) : 1;
+    unit = AskUnit(entry->unit_count, offered);
     if (unit == 0) return {};
   }
 
@@ -430,11 +478,22 @@ CommandResult DrawLibItemCommand() {
     return CommandResult{};
   };
 
-  if (entry->show_name && EditorAskYesNoAt(kShowChipNameQuestion, SideAwayFrom(*item))) {
+  // Quick placement: the part name numbered, nothing asked of the names.
+  // A prefix that starts with "#" marks a symbol whose name nobody reads
+  // (a power flag): like a supply, it gets none.
+  if (quick && !entry->prefix.empty() && entry->prefix[0] != '#') {
+    const bool multi = entry->unit_count > 1;
+    const std::string base = NextPartBase(drawing->objects, entry->prefix, item->chip_name, unit, multi);
+    if (!base.empty()) {
+      item->part_name = ReferenceName(base, unit, ZandelOptions().SubName && multi);
+      item->part_name_orient = 0;
+    }
+  }
+  if (!quick && entry->show_name && EditorAskYesNoAt(kShowChipNameQuestion, SideAwayFrom(*item))) {
     if (!PlaceName(item->chip_name, *item, &item->chip_name_orient, &item->chip_name_x, &item->chip_name_y))
       return cancel();
   }
-  if (!entry->prefix.empty() && EditorAskYesNoAt(kShowPartNameQuestion, SideAwayFrom(*item))) {
+  if (!quick && !entry->prefix.empty() && EditorAskYesNoAt(kShowPartNameQuestion, SideAwayFrom(*item))) {
     std::string reference;
     if (EditorAskString(kReferencePrompt, entry->prefix, kReferenceNameMax, &reference)) {
       item->part_name = ReferenceName(reference, unit, ZandelOptions().SubName && entry->unit_count > 1);
@@ -446,10 +505,14 @@ CommandResult DrawLibItemCommand() {
   CopyDefaultFields(*item, *entry);
   // "AskValue": a part whose library gives no Value is asked for one too,
   // offered the library's "#VALUE" text; an empty answer with nothing
-  // offered adds no field.
+  // offered adds no field.  A symbol without a part name (a ground, a
+  // supply) is not asked unless its library offers a value: it has none to
+  // give, and the question would cost an Enter at every ground placed.
   const bool has_value = FindField(*item, kFieldValue) != nullptr;
+  const bool ask_value =
+      ZandelOptions().AskValue && (!entry->prefix.empty() || !entry->offered_value.empty());
   std::string value;
-  if (has_value || ZandelOptions().AskValue) {
+  if (has_value || ask_value) {
     const std::string offered = has_value ? FieldValue(*item, kFieldValue) : entry->offered_value;
     EditorAskStringAt(kValuePrompt, offered, static_cast<int>(kFieldValueMax), &value, SideAwayFrom(*item));
     if (!value.empty() && value.find_first_not_of(' ') == std::string::npos) return cancel();
@@ -463,6 +526,22 @@ CommandResult DrawLibItemCommand() {
       field.x = item->part_name_x, field.y = Clamp16(item->part_name_y + kValueBelowName);
     else
       field.x = item->x, field.y = Clamp16(item->bbox_y2 + kValueBelowName);
+  }
+  if (quick) {
+    // Beside the part: the part name, then the Value; a part left without
+    // a shown Value shows its chip name there instead (when its library
+    // lets it show), so that the reader still sees what the part is.
+    LibItemFieldStruct* field = FindField(*item, kFieldValue);
+    const bool value_shown = field && field->shown && !field->value.empty();
+    const bool chip_shown = !value_shown && entry->show_name;
+    const std::string second = value_shown ? field->value : chip_shown ? item->chip_name : std::string();
+    const QuickTextPlaces at = QuickPlaces(*entry, *item, item->part_name, second);
+    if (item->part_name_orient != -1) item->part_name_x = Clamp16(at.name_x), item->part_name_y = Clamp16(at.name_y);
+    if (value_shown) field->x = Clamp16(at.second_x), field->y = Clamp16(at.second_y), field->orientation = 0;
+    if (chip_shown) {
+      item->chip_name_orient = 0;
+      item->chip_name_x = Clamp16(at.second_x), item->chip_name_y = Clamp16(at.second_y);
+    }
   }
 
   DrawItem(*item, ScreenForeColour());

@@ -21,6 +21,7 @@
 #include "kelp/graphics.h"
 #include "kelp/image_save.h"
 #include "kelp/keyboard.h"
+#include "kelp/line_edit.h"
 #include "kelp/menus.h"
 #include "kelp/mouse.h"
 #include "kelp/queries.h"
@@ -83,6 +84,7 @@ void HandDeviceSettings(const ZandelOptionsStruct& o) {
   SaveBackSetAsync(o.AllowAsyncEvents != 0);
   if (o.DoubleClickEdit) EventSetDoubleClick(EditPartDoubleClick);
   QueryListSetFromFirst(o.ListFromFirst != 0);
+  LineEditSetReplaceOffered(o.ReplaceOffered != 0);
 }
 
 // The root window's rectangle on the screen as it is now.

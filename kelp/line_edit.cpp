@@ -18,6 +18,7 @@ struct LineEditState {
 };
 
 LineEditState edit;
+bool replaceOffered = false;
 
 struct KeyRow {
   int key, code;
@@ -142,6 +143,8 @@ char* LineEdit(int x, int y, char* buffer, int maxLength, int columns, int textC
   DefaultTextStyle();
   const int cw = bgi::textwidth("M");
   const int limit = std::max(maxLength, 0);
+  // The offered text stays marked until the first key decides its fate.
+  bool marked = replaceOffered && !e.text.empty();
   bool finished = false;
   for (int pass = 0; !finished; ++pass) {
     const int s = columns - 2 >= e.p ? 0 : e.p - columns + 2;
@@ -150,13 +153,23 @@ char* LineEdit(int x, int y, char* buffer, int maxLength, int columns, int textC
     bgi::outtextxy(x, y, shown.c_str());
     const int caretX = x + (e.p - s) * cw;
     const int caretTop = edit.insertMode ? y + 7 : y;
+    const int markRight = x + static_cast<int>(shown.size()) * cw - 1;
+    if (marked) XorBar(x, y - 1, markRight, y + 8);
     XorBar(caretX, caretTop, caretX + 7, y + 8);
     const int code = LineEditKey();
     if (code != EditRedraw || pass == 0) {
       SetColor(textColor);
       XorBar(caretX, caretTop, caretX + 7, y + 8);
+      if (marked) XorBar(x, y - 1, markRight, y + 8);
       SetColor(backColor);
       bgi::outtextxy(x, y, shown.c_str());
+    }
+    if (marked && code != EditRedraw) {
+      marked = false;
+      if (code >= 32 && code <= 126) {
+        e.text.clear();
+        e.p = 0;
+      }
     }
     // Where Esc aborts (KeyboardSetEscAborts), a second Esc on a line it
     // emptied ends the question with the empty answer, which cancels it.
@@ -180,3 +193,5 @@ int EditHistoryCount() { return edit.historyCount; }
 const char* EditHistoryEntry(int i) { return i >= 0 && i < edit.historyCount ? edit.history[i] : ""; }
 bool EditInsertMode() { return edit.insertMode; }
 void LineEditReset() { edit = LineEditState{}; }
+void LineEditSetReplaceOffered(bool on) { replaceOffered = on; }
+bool LineEditReplaceOffered() { return replaceOffered; }

@@ -40,5 +40,12 @@ char* LineEdit(int x, int y, char* buffer, int maxLength, int columns, int textC
 int EditHistoryCount();
 const char* EditHistoryEntry(int i);
 bool EditInsertMode();
-// Empties the history and goes back to insert mode.
+// Empties the history and goes back to insert mode (the replace setting
+// below is kept).
 void LineEditReset();
+// Off by default.  On: a line edit that starts with a text shows it marked,
+// and a character typed first replaces it; any other key first (a caret
+// key, Backspace, Del, Ins, the history, Esc) unmarks it and the text is
+// edited as usual.
+void LineEditSetReplaceOffered(bool on);
+bool LineEditReplaceOffered();

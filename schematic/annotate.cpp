@@ -165,3 +165,88 @@ AnnotateResult AnnotateParts(DrawGenericStruct* objects, const LibraryList& libr
   }
   return result;
 }
+
+namespace {
+
+std::string StemOfPrefix(const std::string& prefix) {
+  std::string stem = prefix;
+  if (!stem.empty() && stem.back() == '?') stem.pop_back();
+  return stem;
+}
+
+// The drawing's names without their unit suffixes, and for each the units
+// used under it and whether every part that carries it is `chip_name`.
+struct NamesInUse {
+  std::map<std::string, std::set<int>> units;
+  std::set<std::string> other_part;  // names some other part carries as well
+};
+
+NamesInUse CollectNames(const DrawGenericStruct* objects, const std::string& chip_name) {
+  NamesInUse names;
+  for (const DrawGenericStruct* o = objects; o; o = o->next) {
+    if (o->kind != kKindLibItem) continue;
+    const auto* item = static_cast<const DrawLibItemStruct*>(o);
+    if (item->part_name.empty()) continue;
+    const std::string base = SplitName(item->part_name).base;
+    names.units[base].insert(item->unit);
+    if (item->chip_name != chip_name) names.other_part.insert(base);
+  }
+  return names;
+}
+
+// The numbered names of the stem that are one chip of this part with a
+// unit free, lowest number first: calls `open` until it returns true.
+template <typename Open>
+void ForOpenChips(const NamesInUse& names, const std::string& stem, int unit_count, Open open) {
+  std::vector<std::pair<long, std::string>> chips;
+  for (const auto& [base, units] : names.units) {
+    if (base.size() <= stem.size() || base.compare(0, stem.size(), stem) != 0) continue;
+    if (!std::all_of(base.begin() + static_cast<long>(stem.size()), base.end(), IsDigit)) continue;
+    if (base.size() - stem.size() > 9 || names.other_part.count(base)) continue;
+    if (static_cast<int>(units.size()) >= unit_count) continue;
+    chips.emplace_back(std::stol(base.substr(stem.size())), base);
+  }
+  std::sort(chips.begin(), chips.end());
+  for (const auto& chip : chips)
+    if (open(chip.second, names.units.at(chip.second))) return;
+}
+
+}  // namespace
+
+std::string NextPartBase(const DrawGenericStruct* objects, const std::string& prefix, const std::string& chip_name,
+                         int unit, bool multi_unit) {
+  const std::string stem = StemOfPrefix(prefix);
+  if (stem.empty()) return "";
+  const NamesInUse names = CollectNames(objects, chip_name);
+  std::string joined;
+  if (multi_unit) {
+    ForOpenChips(names, stem, 1 << 15, [&](const std::string& base, const std::set<int>& units) {
+      if (units.count(unit)) return false;
+      joined = base;
+      return true;
+    });
+  }
+  if (!joined.empty()) return joined;
+  // One more number than there are names is always enough.
+  for (size_t n = 1; n <= names.units.size() + 1; ++n) {
+    std::string base = stem + std::to_string(n);
+    if (!names.units.count(base)) return base;
+  }
+  return stem + std::to_string(names.units.size() + 1);
+}
+
+int NextFreeUnit(const DrawGenericStruct* objects, const std::string& prefix, const std::string& chip_name,
+                 int unit_count) {
+  const std::string stem = StemOfPrefix(prefix);
+  int free_unit = 1;
+  if (stem.empty() || unit_count <= 1) return free_unit;
+  ForOpenChips(CollectNames(objects, chip_name), stem, unit_count, [&](const std::string&, const std::set<int>& units) {
+    for (int u = 1; u <= unit_count; ++u)
+      if (!units.count(u)) {
+        free_unit = u;
+        return true;
+      }
+    return false;
+  });
+  return free_unit;
+}

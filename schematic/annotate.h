@@ -38,3 +38,17 @@ struct AnnotateResult {
 // Numbers the parts of `objects` in place.  A new name longer than
 // kPartNameFieldMax refuses the whole annotation with a message.
 AnnotateResult AnnotateParts(DrawGenericStruct* objects, const LibraryList& libraries, AnnotateScope scope);
+
+// Numbering at placement: the name a part about to be placed takes so that
+// annotation would keep it.  The stem is the library's prefix without a
+// trailing "?"; a unit of a multi-unit chip joins the lowest-numbered chip
+// of the same part (chip name) in `objects` that lacks that unit, any other
+// part takes the lowest number that no part's name (without its unit
+// suffix) uses.  Empty when the prefix leaves no stem.
+std::string NextPartBase(const DrawGenericStruct* objects, const std::string& prefix, const std::string& chip_name,
+                         int unit, bool multi_unit);
+// The unit a new unit of a `unit_count`-unit chip would best be: the first
+// one missing from the lowest-numbered chip of that part with a unit
+// missing; 1 when there is none.
+int NextFreeUnit(const DrawGenericStruct* objects, const std::string& prefix, const std::string& chip_name,
+                 int unit_count);

@@ -55,8 +55,8 @@ rm -f out/kelpdemo-trace.txt
 KELP_DISPLAY=headless KELP_INPUT=kelp/demo/tour.txt KELP_TRACE=out/kelpdemo-trace.txt "$bin/kelpdemo"
 # The editor on the example drawings: in its window when a display is
 # present (closing the window ends it); otherwise a short headless session
-# (open, zoom in through the Display menu, place a resistor R1 with F5)
-# leaves snapshots in out/.
+# (open, zoom in through the Display menu, place a resistor R1 with F5 and
+# its offered value 10k) leaves snapshots in out/.
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "zandel examples/*.ZDL (right-click to place each window, close the window to finish)"
   (cd examples && PATH="../$bin:$PATH" "../$bin/zandel" *.ZDL) || true
@@ -64,17 +64,31 @@ else
   echo "zandel circuit.ZDL headless -> out/zandel-*.png"
   printf 'key Space\nsnapshot ../out/zandel-open.png\nclick 230 15\nclick 230 50\nmove 630 470\nsnapshot ../out/zandel-zoomed.png\n' \
     > out/zandel-tour.txt
-  printf 'key F5\ntype R\nkey Enter\nclick 160 231\nclick 160 207\nclick 400 330\nkey n\nkey y\ntype 1\nkey Enter\nkey y\nclick 400 300\nmove 630 470\nsnapshot ../out/zandel-placed.png\n' \
+  printf 'key F5\ntype R\nkey Enter\nclick 160 231\nclick 160 207\nclick 400 330\nkey n\nkey y\ntype 1\nkey Enter\nkey y\nclick 400 300\nkey Enter\nmove 630 470\nsnapshot ../out/zandel-placed.png\n' \
     >> out/zandel-tour.txt
   (cd examples && PATH="../$bin:$PATH" KELP_DISPLAY=headless KELP_INPUT=../out/zandel-tour.txt \
     "../$bin/zandel" circuit.ZDL 2>/dev/null) || [ $? -eq 3 ]
 fi
+# The scripts written for the classic gestures (first_schematic.script,
+# simulation.script) are played as the tests play them: with the shipped
+# configuration, but without the additions that change what a click or a
+# key does (no Value asked at placement, the names asked at placement, typing appending to an offered text, no automatic dots, Ctrl-S asking,
+# no double click, no pick by body, the cursor going back, lists lit under
+# the pointer).  The newcomer's script is written for the shipped file.
+classic_cfg() {
+  { cat "$bin/Zandel.cfg"
+    printf '\nDoubleClickEdit FALSE\nAskValue FALSE\nPickByBody FALSE\nCursorStays FALSE\n'
+    printf 'ListFromFirst FALSE\nSaveWithoutAsking FALSE\nAutoJunctions FALSE\n'
+    printf 'QuickPlace FALSE\nReplaceOffered FALSE\n'
+  } > "$1/Zandel.cfg"
+}
 # The README's first schematic: examples/first_schematic.script played
 # headless in out/first_schematic/ leaves a snapshot of each step
 # (first-NN-*.png), the drawing astable.ZDL and its net list astable.NET;
 # zannet, zanpost (and Ghostscript) and zanprint then take the drawing.
 echo "zandel examples/first_schematic.script headless -> out/first_schematic/"
 rm -rf out/first_schematic && mkdir -p out/first_schematic
+classic_cfg out/first_schematic
 (
   cd out/first_schematic
   PATH="../../$bin:$PATH" KELP_DISPLAY=headless KELP_INPUT=../../examples/first_schematic.script \
@@ -131,6 +145,7 @@ printf 'key Space\nkey c\nkey c\nkey 302\nmove 320 240\nsnapshot ../out/check-li
 # itself and draws the AC response at OUT.
 echo "zandel examples/simulation.script headless -> out/simulation/sim.ZDL, sim.cir"
 rm -rf out/simulation && mkdir -p out/simulation && cp examples/sim.lib out/simulation/
+classic_cfg out/simulation
 (
   cd out/simulation
   PATH="../../$bin:$PATH" KELP_DISPLAY=headless KELP_INPUT=../../examples/simulation.script \

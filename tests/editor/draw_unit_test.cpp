@@ -138,7 +138,8 @@ TEST(ZandelHelp, ShippedFileCountsItsLinesAndTellsTheNewKeys) {
     else if (!line.empty() && line[0] != ' ') in_quick_start = false;
     if (in_quick_start) quick_start += line + "\n";
   }
-  for (const char* word : {"wheel", "grid", "Ctrl-Z", "Ctrl-Y", "Ctrl-S", "Ctrl-G", "Esc"})
+  for (const char* word : {"wheel", "grid", "Ctrl-Z", "Ctrl-Y", "Ctrl-S", "Ctrl-G", "Esc", "Ctrl-E", "double click", "\"Value:\"",
+                           "junction dot"})
     EXPECT_NE(quick_start.find(word), std::string::npos) << word;
   for (const char* word : {"Wheel", "TglShowGrid", "ShowGrid", "Ctrl-D ModifyDelete", "Undo, Redo", "ModifyDrag",
                            "middle button", "repeats the last", "Ctrl-E EditPart", "DoubleClickEdit",

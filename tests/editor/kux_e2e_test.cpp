@@ -166,6 +166,41 @@ TEST(ZandelAskValue, AskedOnlyWithTheOptionOfferingTheLibrarysValue) {
   }
 }
 
+// A ground or supply symbol has no part name and its library offers no
+// value: nothing is asked.  Were "Value:" asked, the X typed would become
+// the value.
+TEST(ZandelAskValue, NotAskedOfASymbolWithoutPartName) {
+  TempDir dir;
+  const ZandelRun run =
+      RunWith("AskValue TRUE\n", "key F5\ntype gnd\nkey Enter\nkey Enter\n" + Click(2400, 800) + "type X\nkey Enter\n" + kSave);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_TRUE(TraceLines(run, "query \"Value:\"").empty());
+  EXPECT_TRUE(FieldLines().empty());
+  const std::vector<std::string> records = Records("fix.ZDL");
+  EXPECT_NE(std::find_if(records.begin(), records.end(),
+                         [](const std::string& r) { return r.rfind("L GND ", 0) == 0; }),
+            records.end());
+}
+
+// A wire ended by clicking its last point twice, on a pin end: the two
+// clicks are the wire's, with or without double clicks opening the form;
+// nothing is refused, no form opens.
+TEST(ZandelEditPart, ADoubleClickEndingAWireIsTheWires) {
+  for (const char* options : {"DoubleClickEdit TRUE\n", ""}) {
+    SCOPED_TRACE(options);
+    TempDir dir;
+    const ZandelRun run = RunWith(options, "key F4\n" + Click(1600, 656) + kPinEnd + kPinEnd + kSave);
+    EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+    EXPECT_TRUE(TraceLines(run, "beep").empty());
+    EXPECT_TRUE(TraceLines(run, "message \"Finish or abort").empty());
+    const std::vector<std::string> records = Records("fix.ZDL");
+    ASSERT_GE(records.size(), 3u);
+    EXPECT_EQ(records[0], "P L 0 2");
+    EXPECT_EQ(records[1], "1600 656");
+    EXPECT_EQ(records[2], "1408 656");  // the pin end, snapped to the grid
+  }
+}
+
 TEST(ZandelPickByBody, AClickInsideThePartDeletesIt) {
   struct Case {
     const char* options;
@@ -230,6 +265,116 @@ TEST(ZandelListFromFirst, EnterChoosesTheFirstRowWhateverLiesUnderTheCursor) {
       EXPECT_NE(lists.front().find(std::string("\"") + c.chosen), std::string::npos) << lists.front();
     else
       EXPECT_EQ(lists.front().find("\"CONN2"), std::string::npos) << lists.front();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// QuickPlace: a part placed the quick way, with the last part name (which
+// the next placement offers) emptied first unless it is the session's first.
+std::string QuickPlace(const std::string& part, int x, bool first, bool multi = false) {
+  return "key F5\n" + std::string(first ? "" : "key Esc\n") + "type " + part + "\nkey Enter\n" +
+         (multi ? "key Enter\n" : "") + "key Enter\n" + Click(x, 1600);
+}
+
+// The first five words of the saved part records (chip, part name, its
+// two shown marks) in the file's order, the newest first.
+std::vector<std::string> PartHeads() {
+  std::vector<std::string> heads;
+  for (const std::string& line : Records("fix.ZDL")) {
+    if (line.rfind("L ", 0) != 0) continue;
+    size_t end = 0;
+    for (int word = 0; word < 5 && end != std::string::npos; ++word) end = line.find(' ', end + 1);
+    heads.push_back(line.substr(0, end));
+  }
+  return heads;
+}
+
+TEST(ZandelQuickPlace, NamesNumberedAsAnnotationWouldWithoutAQuestion) {
+  struct Case {
+    const char* what;
+    std::string script;
+    std::vector<std::string> heads;  // newest first; the fixture's R1 last
+    std::string options = "";
+  };
+  // Without AskValue the parts here have no Value: the chip name shows in
+  // its place (the first "H"; "Hidden" when it does not show).
+  const std::string r1 = "L R R1 V V";
+  const std::vector<Case> cases = {
+      {"a resistor after the fixture's R1", QuickPlace("r", 2400, true), {"L R R2 H H", r1}},
+      {"a resistor with its value: the chip name hidden", QuickPlace("r", 2400, true) + "key Enter\n",
+       {"L R R2 Hidden H", r1}, "AskValue TRUE\n"},
+      {"two resistors, then a capacitor",
+       QuickPlace("r", 2000, true) + QuickPlace("r", 2400, false) + QuickPlace("c", 2800, false),
+       {"L C C1 H H", "L R R3 H H", "L R R2 H H", r1}},
+      {"a ground and a power flag stay without a name",
+       QuickPlace("gnd", 2000, true) + QuickPlace("pwr_flag", 2400, false),
+       {"L PWR_FLAG _NONAME_ Hidden H", "L GND _NONAME_ Hidden H", r1}},
+      // The second op-amp is offered the unit that fills U1.
+      {"two units of one chip, then a third op-amp",
+       QuickPlace("lm358", 2000, true, true) + QuickPlace("lm358", 2400, false, true) +
+           QuickPlace("lm358", 2800, false, true),
+       {"L LM358 U2~(1) H H", "L LM358 U1~(2) H H", "L LM358 U1~(1) H H", r1}},
+      {"a connector", QuickPlace("conn2", 2400, true), {"L CONN2 J1 H H", r1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const ZandelRun run = RunWith("QuickPlace TRUE\nLibraries \"parts,logic\"\n" + c.options, c.script + kSave);
+    EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+    EXPECT_EQ(PartHeads(), c.heads);
+    EXPECT_TRUE(TraceLines(run, "query \"Display").empty());
+    EXPECT_TRUE(TraceLines(run, "query \"Part name:\"").empty());
+    EXPECT_TRUE(TraceLines(run, "query \"Horizonal?\"").empty());
+    EXPECT_TRUE(TraceLines(run, "beep").empty());
+  }
+}
+
+// Without the option the names are asked as before: the same keys answer
+// the questions instead of placing the next part.
+TEST(ZandelQuickPlace, WithoutTheOptionTheNamesAreAsked) {
+  TempDir dir;
+  const ZandelRun run = RunWith("", QuickPlace("r", 2400, true) + "key n\nkey y\nkey Enter\nkey y\n" + Click(2400, 1700) + kSave);
+  EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+  EXPECT_EQ(TraceLines(run, "query \"Display chip name?\"").size(), 1u);
+  EXPECT_EQ(TraceLines(run, "query \"Display part name?\"").size(), 1u);
+  EXPECT_EQ(TraceLines(run, "query \"Part name:\""), std::vector<std::string>{"query \"Part name:\" \"R\""});
+}
+
+// The texts go beside the part, clear of it: a resistor upright has its
+// name and value to its right, one turned has them above and below.
+TEST(ZandelQuickPlace, TheNameAndValueStandClearOfThePart) {
+  struct Case {
+    const char* what;
+    std::string turn;  // the Transform menu's clicks before PlaceIt
+    bool beside;
+  };
+  for (const Case& c : {Case{"upright", "", true}, Case{"turned", "click 160 231\n", false}}) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const ZandelRun run = RunWith("QuickPlace TRUE\nAskValue TRUE\n", "key F5\ntype r\nkey Enter\n" + c.turn +
+                                                                          "click 160 207\n" + Click(2400, 1600) +
+                                                                          "key Enter\n" + kSave);
+    EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+    std::vector<std::string> records = Records("fix.ZDL");
+    ASSERT_GE(records.size(), 4u);
+    int chip_x = 0, chip_y = 0, name_x = 0, name_y = 0, x = 0, y = 0, value_x = 0, value_y = 0;
+    ASSERT_EQ(std::sscanf(records[0].c_str(), "L R R2 Hidden H %d %d %d %d", &chip_x, &chip_y, &name_x, &name_y), 4)
+        << records[0];
+    ASSERT_EQ(std::sscanf(records[1].c_str(), "1 %d %d", &x, &y), 2) << records[1];
+    ASSERT_EQ(std::sscanf(records[4].c_str(), "F %d %d 0 1 Value 10k", &value_x, &value_y), 2) << records[4];
+    // The body and pins reach 144 units along the resistor, 32 across.
+    if (c.beside) {
+      EXPECT_GT(name_x, x + 32);
+      EXPECT_GT(value_x, x + 32);
+      EXPECT_LT(name_y, value_y);
+    } else {
+      EXPECT_EQ(name_x, x);
+      EXPECT_LT(name_y, y - 32);
+      EXPECT_GT(value_y, y + 32);
+    }
   }
 }
 

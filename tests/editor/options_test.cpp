@@ -155,7 +155,8 @@ TEST(ZandelAddedOptions, NewBehaviourOffByDefaultAndOnInTheShippedFile) {
   EXPECT_EQ(o.AutoJunctions, 0);
   const int16_t ZandelOptionsStruct::*gestures[] = {&ZandelOptionsStruct::DoubleClickEdit, &ZandelOptionsStruct::AskValue,
                                                     &ZandelOptionsStruct::PickByBody, &ZandelOptionsStruct::CursorStays,
-                                                    &ZandelOptionsStruct::ListFromFirst, &ZandelOptionsStruct::NetNamesAbove};
+                                                    &ZandelOptionsStruct::ListFromFirst, &ZandelOptionsStruct::NetNamesAbove,
+                                                    &ZandelOptionsStruct::QuickPlace, &ZandelOptionsStruct::ReplaceOffered};
   for (auto option : gestures) EXPECT_EQ(o.*option, 0);
   std::vector<ConfigOptionStruct> table = ZandelConfigTable(o);
   std::FILE* shipped = std::fopen((std::string(EXAMPLES_DIR) + "/../editor/Zandel.cfg").c_str(), "r");

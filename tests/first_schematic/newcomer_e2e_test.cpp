@@ -1,9 +1,11 @@
 // A newcomer's first circuit, played on the real editor from
 // examples/newcomer.script: an RC low-pass into an LM358 follower with an
 // input and an output connector, four GND symbols and a VCC symbol, drawn
-// with the shipped keys after one notch of the wheel; a wire drawn to the
-// wrong input is taken back with Ctrl-Z and the output connector dragged
-// with Ctrl-G, and the values 10k and 100n given as fields.  The saved drawing is checked object by object, its net list
+// with the shipped keys and the shipped configuration after one notch of
+// the wheel: part names numbered and values taken as offered at placement, the feedback's dot made
+// by itself, a wire drawn to the wrong input taken back with Ctrl-Z, the
+// output connector dragged by its body with Ctrl-G and R1's value changed
+// in the form a double click opens.  The saved drawing is checked object by object, its net list
 // against one worked out by hand, and the check must find nothing but the supply; mistakes seeded in the saved
 // text are each found at their pin.
 #include <gtest/gtest.h>
@@ -30,7 +32,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The session is written for the shipped Zandel.cfg: a copy of it in the
+// current directory comes before the tests' own configuration.
 ZandelRun PlayNewcomer() {
+  const std::string bin_dir = fs::path(ZANDEL_BIN).parent_path().string();
+  fs::copy_file(bin_dir + "/Zandel.cfg", "Zandel.cfg", fs::copy_options::overwrite_existing);
   ZandelSetup setup;
   setup.script = ReadFile(ExamplesDir() + "/newcomer.script");
   return RunZandel({}, setup);
@@ -61,15 +67,21 @@ TEST(Newcomer, SessionSavesTheFollowerWhereItWasDrawn) {
   TempDir dir;
   const ZandelRun run = PlayNewcomer();
   ASSERT_EQ(run.status, 0) << run.errors;
-  // Every click found what it aimed at: a click beside a target beeps.
+  // Every click found what it aimed at: a click beside a target beeps, and
+  // so would a double click ending a wire taken for a refused form.
   EXPECT_TRUE(TraceLines(run, "beep").empty());
   EXPECT_TRUE(TraceLines(run, "fatal").empty());
   EXPECT_EQ(TraceLines(run, "message \"Drag to new position\""), (std::vector<std::string>{"message \"Drag to new position\""}));
   const std::vector<std::string> answers = TraceLines(run, "query");
   for (const std::string& expected :
-       {TraceQuery("This chip has 2 multiple units. Which one (1-2):", "1"), TraceQuery("Part name:", "U1"),
-        TraceQuery("Zandel file to save to:", "rcfollow"), TraceQuery("Exit ZANDEL", "Yes")})
+       {TraceQuery("This chip has 2 multiple units. Which one (1-2):", "1"),
+        TraceQuery("Value:", "10k"), TraceQuery("Value:", "100n"), TraceQuery("Value:", "LM358"),
+        TraceQuery("Value", "1k (shown)"), TraceQuery("Zandel file to save to:", "rcfollow"),
+        TraceQuery("Exit ZANDEL", "Yes")})
     EXPECT_NE(std::find(answers.begin(), answers.end(), expected), answers.end()) << expected;
+  // The part names came numbered: none was asked for.
+  EXPECT_TRUE(TraceLines(run, "query \"Part name:\"").empty());
+  EXPECT_TRUE(TraceLines(run, "query \"Display").empty());
 
   SavedDrawing drawing;
   ASSERT_TRUE(ReadSaved("rcfollow.ZDL", &drawing)) << "no rcfollow.ZDL, or not read whole";
@@ -101,15 +113,15 @@ TEST(Newcomer, SessionSavesTheFollowerWhereItWasDrawn) {
   std::sort(parts.begin(), parts.end());
   const std::vector<int> upright = {1, 0, 0, -1}, mirrored = {-1, 0, 0, -1}, turned = {0, 1, 1, 0};
   EXPECT_EQ(parts, (std::vector<Part>{
-                       {"C", 2048, 1360, upright, "C1", "Value = 100n at 2144, 1424 shown"},
+                       {"C", 2048, 1360, upright, "C1", "Value = 100n at 2160, 1372 shown"},
                        {"CONN2", 1536, 1280, mirrored, "J1", ""},
                        {"CONN2", 2624, 1248, upright, "J2", ""},  // placed at 2592, dragged
                        {"GND", 1664, 1456, upright, "", ""},
                        {"GND", 2048, 1552, upright, "", ""},
                        {"GND", 2288, 1424, upright, "", ""},
                        {"GND", 2496, 1408, upright, "", ""},
-                       {"LM358", 2272, 1232, upright, "U1 (1)", ""},
-                       {"R", 1840, 1264, turned, "R1", "Value = 10k at 1840, 1328 shown"},
+                       {"LM358", 2272, 1232, upright, "U1 (1)", "Value = LM358 at 2280, 1356 shown"},
+                       {"R", 1840, 1264, turned, "R1", "Value = 1k at 1840, 1324 shown"},
                        {"VCC", 2288, 1056, upright, "", ""},
                    }));
   std::sort(wires.begin(), wires.end());
@@ -144,8 +156,8 @@ TEST(Newcomer, SessionSavesTheFollowerWhereItWasDrawn) {
 // to it, four nets, since the classic net list joins symbols only by wire;
 // the supply pin with the VCC symbol; the filter's node: C1 pin 1, IN+ and
 // R1 pin 1; and J1 pin 1 with R1 pin 2.  A SPICE deck joins the GND
-// symbols by name into node 0, names the supply net VCC and gives R1 and
-// C1 their values.
+// symbols by name into node 0, names the supply net VCC and gives R1, C1
+// and U1 their values.
 TEST(Newcomer, NetListIsTheOneWorkedOutByHandAndTheCheckFindsNothing) {
   TempDir dir;
   const ZandelRun run = PlayNewcomer();
@@ -170,7 +182,8 @@ TEST(Newcomer, NetListIsTheOneWorkedOutByHandAndTheCheckFindsNothing) {
   EXPECT_EQ(errors_off.out, check.out);
 
   // The connectors have no simulation meaning and are left out; the op-amp
-  // was given no value: the deck says so (status 2).
+  // has its value but no model in the drawing's notes: the deck says so
+  // (status 2).
   const ProgramRun spice = RunZannet({"-f", "spice", "rcfollow.ZDL"});
   EXPECT_EQ(spice.status, 2) << spice.err;
   EXPECT_EQ(spice.out,
@@ -178,10 +191,10 @@ TEST(Newcomer, NetListIsTheOneWorkedOutByHandAndTheCheckFindsNothing) {
             "C1 N000007 0 100n\n"
             "* J1 (CONN2) is excluded from the simulation, left out\n"
             "* J2 (CONN2) is excluded from the simulation, left out\n"
-            "R1 N000007 N000008 10k\n"
-            "XU1 N000001 N000001 N000007 0 VCC ?\n"
+            "R1 N000007 N000008 1k\n"
+            "XU1 N000001 N000001 N000007 0 VCC LM358\n"
             ".end\n");
-  EXPECT_NE(spice.err.find("Part \"U1\" has no value"), std::string::npos) << spice.err;
+  EXPECT_NE(spice.err.find("Part \"U1\" needs the model \"LM358\""), std::string::npos) << spice.err;
   EXPECT_EQ(spice.err.find("Part \"R1\""), std::string::npos) << spice.err;
 }
 
@@ -215,18 +228,18 @@ TEST(Newcomer, EachSeededMistakeIsFoundAtItsPin) {
     std::string findings;  // by position: y, then x
     std::string xu1;       // the op-amp's line of the SPICE deck
   } cases[] = {
-      {"as drawn", saved, vcc + gnd, "XU1 N000001 N000001 N000007 0 VCC ?"},
+      {"as drawn", saved, vcc + gnd, "XU1 N000001 N000001 N000007 0 VCC LM358"},
       {"the feedback wire and its dot removed", without(saved, {feedback, feedback_dot}),
        vcc + "m.ZDL:2144:1200: error: PINOPEN: pin 2 of U1 (1) is not connected\n" + gnd,
-       "XU1 N000002 NC_XU1_2 N000007 0 VCC ?"},
+       "XU1 N000002 NC_XU1_2 N000007 0 VCC LM358"},
       {"the wire from J1 to R1 removed", without(saved, {input_wire}),
        vcc + "m.ZDL:1632:1264: error: PINOPEN: pin 1 of J1 is not connected\n"
              "m.ZDL:1696:1264: error: PINOPEN: pin 2 of R1 is not connected\n" + gnd,
-       "XU1 N000001 N000001 N000007 0 VCC ?"},
-      {"a net name on the output wire", saved + "T 11 2496 1232 0\nOUT\n", vcc + gnd, "XU1 OUT OUT N000007 0 VCC ?"},
+       "XU1 N000001 N000001 N000007 0 VCC LM358"},
+      {"a net name on the output wire", saved + "T 11 2496 1232 0\nOUT\n", vcc + gnd, "XU1 OUT OUT N000007 0 VCC LM358"},
       {"the net name 32 units above the output wire", saved + "T 11 2512 1200 0\nOUT\n",
        vcc + "m.ZDL:2512:1200: error: NAMEOFF: net name \"OUT\" is 32 units from a wire: it names no net\n" + gnd,
-       "XU1 N000001 N000001 N000007 0 VCC ?"},
+       "XU1 N000001 N000001 N000007 0 VCC LM358"},
   };
   for (const auto& c : cases) {
     WriteFile("m.ZDL", c.drawing);

@@ -207,6 +207,42 @@ TEST_F(QueriesTest, StringEditingKeysAndTheLengthLimit) {
   EXPECT_STREQ(buffer, "aby");
 }
 
+// With the offered text replaced: the first character typed takes the
+// place of the whole text; any other key first keeps it for editing.
+// Off, the same keys append (the first rows of the table above).
+TEST_F(QueriesTest, AFirstCharacterReplacesTheOfferedTextWhenAsked) {
+  struct Case {
+    bool replace;
+    const char* initial;
+    const char* script;
+    const char* result;
+  };
+  const Case cases[] = {
+      {true, "R1", "type R7\nkey Enter\n", "R7"},
+      {false, "R1", "type R7\nkey Enter\n", "R1R7"},
+      {true, "10k", "key Enter\n", "10k"},
+      {true, "10k", "key Backspace\ntype 2\nkey Enter\n", "102"},
+      {true, "10k", "key Left\ntype x\nkey Enter\n", "10xk"},
+      {true, "10k", "key Home\ntype 4\nkey Enter\n", "410k"},
+      {true, "10k", "key Esc\ntype 1\nkey Enter\n", "1"},
+      // Only the first key decides: later characters append to the new text.
+      {true, ".ZDL", "type ab\nkey Left\ntype c\nkey Enter\n", "acb"},
+      {true, "", "type ab\nkey Enter\n", "ab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.initial) + " / " + c.script);
+    LineEditReset();
+    LineEditSetReplaceOffered(c.replace);
+    char buffer[64];
+    std::strcpy(buffer, c.initial);
+    Play(c.script);
+    QueryString("Value:", buffer, 30, ColorBlue, ColorWhite, ColorBlack, 4, PlaceScreenCentre);
+    Drain();
+    EXPECT_STREQ(buffer, c.result);
+  }
+  LineEditSetReplaceOffered(false);
+}
+
 TEST_F(QueriesTest, HistoryKeepsTenLinesAndWrapsBothWays) {
   auto edit = [](const std::string& script) {
     char buffer[81] = "";
