@@ -71,16 +71,11 @@ else
 fi
 # The scripts written for the classic gestures (first_schematic.script,
 # simulation.script) are played as the tests play them: with the shipped
-# configuration, but without the additions that change what a click or a
-# key does (no Value asked at placement, the names asked at placement, typing appending to an offered text, no automatic dots, Ctrl-S asking,
-# no double click, no pick by body, the cursor going back, lists lit under
-# the pointer).  The newcomer's script is written for the shipped file.
+# configuration, but without the additions that change what a click, a key
+# or a placement does (tests/editor/classic_options.cfg lists them).  The
+# newcomer's script is written for the shipped file.
 classic_cfg() {
-  { cat "$bin/Zandel.cfg"
-    printf '\nDoubleClickEdit FALSE\nAskValue FALSE\nPickByBody FALSE\nCursorStays FALSE\n'
-    printf 'ListFromFirst FALSE\nSaveWithoutAsking FALSE\nAutoJunctions FALSE\n'
-    printf 'QuickPlace FALSE\nReplaceOffered FALSE\n'
-  } > "$1/Zandel.cfg"
+  cat "$bin/Zandel.cfg" tests/editor/classic_options.cfg > "$1/Zandel.cfg"
 }
 # The README's first schematic: examples/first_schematic.script played
 # headless in out/first_schematic/ leaves a snapshot of each step
