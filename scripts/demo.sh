@@ -70,7 +70,7 @@ else
     "../$bin/zandel" circuit.ZDL 2>/dev/null) || [ $? -eq 3 ]
 fi
 # The scripts written for the classic gestures (first_schematic.script,
-# simulation.script) are played as the tests play them: with the shipped
+# simulation.script, amplifier.script) are played as the tests play them: with the shipped
 # configuration, but without the additions that change what a click, a key
 # or a placement does (tests/editor/classic_options.cfg lists them).  The
 # newcomer's script is written for the shipped file.
@@ -198,6 +198,7 @@ rm -rf out/amplifier && mkdir -p out/amplifier && cp examples/amplifier/* out/am
 # are written beside the shipped example's and must say the same.
 echo "zandel examples/amplifier.script headless -> out/amplifier-drawn/"
 rm -rf out/amplifier-drawn && mkdir -p out/amplifier-drawn && cp examples/amplifier/amplifier.lib out/amplifier-drawn/
+classic_cfg out/amplifier-drawn
 (
   cd out/amplifier-drawn
   PATH="../../$bin:$PATH" KELP_DISPLAY=headless KELP_INPUT=../../examples/amplifier.script \
