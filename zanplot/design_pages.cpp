@@ -164,7 +164,7 @@ class DesignPlotter {
                    instance.path.c_str(), out.page.width, out.page.height);
   }
 
-  void PaintPage(cairo_t* cr, const DesignPage& page, bool raster) const {
+  void PaintPage(cairo_t* cr, DesignPage& page, bool raster) const {
     const PlotRgb back = PlotBackground(settings_.colours, settings_.editor_back);
     cairo_save(cr);
     cairo_set_source_rgb(cr, back.red, back.green, back.blue);
@@ -224,8 +224,14 @@ class DesignPlotter {
     DesignPage page(LayersOf(design_.instances[index].drawing), settings_.colours, font_);
     Gather(index, page);
     const PlotRgb back = PlotBackground(settings_.colours, settings_.editor_back);
-    if (settings_.format == PlotFormat::kSvg) return page.sink.Svg(page.page, back);
     std::string bytes;
+    if (settings_.format == PlotFormat::kSvg) {
+      page.sink.Svg(page.page, back, [&bytes](std::string_view piece) {
+        bytes.append(piece);
+        return true;
+      });
+      return bytes;
+    }
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, page.page.width, page.page.height);
     CheckCairo(cairo_surface_status(surface), "make the picture");
     cairo_t* cr = cairo_create(surface);
