@@ -11,10 +11,13 @@
 
 namespace {
 
+// After a write failed the rest is let go without a word to Cairo: the
+// picture is abandoned anyway, and Cairo faults when it gives up a PDF
+// with links whose stream reported an error.
 cairo_status_t WritePiece(void* closure, const unsigned char* data, unsigned int length) {
   auto* writer = static_cast<PicturePieceWriter*>(closure);
   writer->ok = writer->ok && (*writer->put)(std::string_view(reinterpret_cast<const char*>(data), length));
-  return writer->ok ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+  return CAIRO_STATUS_SUCCESS;
 }
 
 bool WritePng(CairoSink& sink, const PlotPage& page, const PictureLook& look, const CairoSink::PutPiece& put) {

@@ -25,7 +25,7 @@ struct PictureLook {
 // Cairo's writes handed on to a picture's destination as they come.
 struct PicturePieceWriter {
   const CairoSink::PutPiece* put;
-  bool ok = true;  // false once a write failed; Cairo then stops
+  bool ok = true;  // false once a write failed; nothing more is handed on
 };
 
 // Ends the run when Cairo reports a fault: out of memory as every output
