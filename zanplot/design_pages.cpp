@@ -1,6 +1,5 @@
 #include "zanplot/design_pages.h"
 
-#include <cairo-pdf.h>
 #include <cairo.h>
 
 #include <algorithm>
@@ -18,19 +17,9 @@
 #include "schematic/part_binding.h"
 #include "schematic/part_render.h"
 #include "schematic/render.h"
+#include "zanplot/picture_output.h"
 
 namespace {
-
-void CheckCairo(cairo_status_t status, const char* what) {
-  if (status == CAIRO_STATUS_SUCCESS) return;
-  if (status == CAIRO_STATUS_NO_MEMORY) OutputFatal("Not enough memory, exit\n");
-  OutputFatal(std::string("Failed to ") + what + ": " + cairo_status_to_string(status));
-}
-
-cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
-}
 
 // The part names an instance gives its drawing's parts, put in place for
 // as long as the instance is drawn and the drawing's own given back after:
@@ -131,7 +120,13 @@ class DesignPlotter {
  public:
   DesignPlotter(const DesignPlotSettings& settings, DesignStruct& design, const LayerTableStruct& top_layers,
                 const LibraryList& libraries, PlotFont& font)
-      : settings_(settings), design_(design), top_layers_(top_layers), libraries_(libraries), font_(font) {}
+      : settings_(settings),
+        look_{settings.format, settings.colours, PlotBackground(settings.colours, settings.editor_back),
+              settings.title},
+        design_(design),
+        top_layers_(top_layers),
+        libraries_(libraries),
+        font_(font) {}
 
   const LayerTableStruct& LayersOf(int drawing) const {
     return drawing == 0 ? top_layers_ : design_.drawings[drawing]->layers;
@@ -152,8 +147,7 @@ class DesignPlotter {
     const PlotExtent drawn = out.sink.Extent();
     const int left = drawn.empty ? 0 : static_cast<int>(std::floor(drawn.x1)) * 4;
     const int bottom = drawn.empty ? 0 : static_cast<int>(std::floor(drawn.y1)) * 4 - 24;
-    const PlotRgb back = PlotBackground(settings_.colours, settings_.editor_back);
-    const bool light = back.red + back.green + back.blue > 1.5;
+    const bool light = look_.back.red + look_.back.green + look_.back.blue > 1.5;
     out.sink.SetOverride(light ? PlotRgb{0, 0, 0} : PlotRgb{1, 1, 1});
     DrawStyledText(out.sink, left, bottom, instance.path + "  " + drawing.name, kTextHorizontal, kPlotHeadingSize,
                    kJustLeft, kJustBottom);
@@ -162,18 +156,6 @@ class DesignPlotter {
     if (out.page.reduced)
       std::fprintf(stderr, "ZANDEL: Note: the picture of %s is drawn smaller than asked to fit in %d by %d.\n",
                    instance.path.c_str(), out.page.width, out.page.height);
-  }
-
-  void PaintPage(cairo_t* cr, DesignPage& page, bool raster) const {
-    const PlotRgb back = PlotBackground(settings_.colours, settings_.editor_back);
-    cairo_save(cr);
-    cairo_set_source_rgb(cr, back.red, back.green, back.blue);
-    cairo_paint(cr);
-    cairo_translate(cr, page.page.offset_x, page.page.offset_y);
-    cairo_scale(cr, page.page.scale, page.page.scale);
-    page.sink.Paint(cr, raster && settings_.colours == PlotColourMode::kMono, raster);
-    cairo_restore(cr);
-    CheckCairo(cairo_status(cr), "draw the picture");
   }
 
   // The page's destination, and a link to each sheet's instance page.
@@ -196,71 +178,34 @@ class DesignPlotter {
     CheckCairo(cairo_status(cr), "link the pages");
   }
 
-  std::string Pdf() {
-    std::string bytes;
-    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(AppendToString, &bytes, 1, 1);
-    CheckCairo(cairo_surface_status(surface), "make the picture");
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, PlotTextUtf8(settings_.title.c_str()).c_str());
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Zanplot");
-    cairo_t* cr = cairo_create(surface);
+  // The PDF of every instance, a page each, handed to `put` piece by piece
+  // as the pages are painted; false when `put` failed.
+  bool Pdf(const CairoSink::PutPiece& put) {
+    PdfPictureDocument pdf(put, look_);
     for (size_t i = 0; i < design_.instances.size(); ++i) {
       DesignPage page(LayersOf(design_.instances[i].drawing), settings_.colours, font_);
       Gather(static_cast<int>(i), page);
-      cairo_pdf_surface_set_size(surface, page.page.width, page.page.height);
-      PaintPage(cr, page, false);
-      TagPage(cr, static_cast<int>(i), page);
-      cairo_show_page(cr);
-      CheckCairo(cairo_status(cr), "draw the picture");
+      const auto mark = [&](cairo_t* cr) { TagPage(cr, static_cast<int>(i), page); };
+      if (!pdf.AddPage(page.sink, page.page, mark)) return false;
     }
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    CheckCairo(cairo_surface_status(surface), "write the picture");
-    cairo_surface_destroy(surface);
-    return bytes;
+    return pdf.Finish();
   }
 
-  // One instance's SVG or PNG picture.
-  std::string Picture(int index) {
+  // One instance's SVG or PNG picture, handed to `put` piece by piece.
+  bool Picture(int index, const CairoSink::PutPiece& put) {
     DesignPage page(LayersOf(design_.instances[index].drawing), settings_.colours, font_);
     Gather(index, page);
-    const PlotRgb back = PlotBackground(settings_.colours, settings_.editor_back);
-    std::string bytes;
-    if (settings_.format == PlotFormat::kSvg) {
-      page.sink.Svg(page.page, back, [&bytes](std::string_view piece) {
-        bytes.append(piece);
-        return true;
-      });
-      return bytes;
-    }
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, page.page.width, page.page.height);
-    CheckCairo(cairo_surface_status(surface), "make the picture");
-    cairo_t* cr = cairo_create(surface);
-    PaintPage(cr, page, true);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    CheckCairo(cairo_surface_write_to_png_stream(surface, AppendToString, &bytes), "write the PNG picture");
-    cairo_surface_finish(surface);
-    cairo_surface_destroy(surface);
-    return bytes;
+    return WritePicture(page.sink, page.page, look_, put);
   }
 
  private:
   const DesignPlotSettings& settings_;
+  const PictureLook look_;
   DesignStruct& design_;
   const LayerTableStruct& top_layers_;
   const LibraryList& libraries_;
   PlotFont& font_;
 };
-
-void WriteStandardOutput(const std::string& bytes) {
-  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
-    OutputFatal(std::string("Failed to write the picture: ") + std::strerror(errno));
-}
-
-void Commit(AtomicFile& file, const std::string& name, const std::string& bytes) {
-  std::string error;
-  if (!file.Commit(bytes, &error)) OutputFatal("Failed to write " + name + ": " + error);
-}
 
 }  // namespace
 
@@ -307,12 +252,8 @@ int PlotDesign(const DesignPlotSettings& settings, const std::string& opened, Dr
 
   DesignPlotter plotter(settings, design, top_layers, libraries, font);
   if (settings.format == PlotFormat::kPdf) {
-    const std::string bytes = plotter.Pdf();
-    if (settings.output.empty()) {
-      WriteStandardOutput(bytes);
-    } else {
-      Commit(top_output, settings.output, bytes);
-    }
+    DeliverPicture(settings.output.empty() ? nullptr : &top_output, settings.output,
+                   [&plotter](const CairoSink::PutPiece& put) { return plotter.Pdf(put); });
   } else {
     // Every file is named, and refused when it is one of the design's
     // drawings or another instance's picture, before any is written.
@@ -328,7 +269,8 @@ int PlotDesign(const DesignPlotSettings& settings, const std::string& opened, Dr
         OutputRefuseDrawingAsProduct(drawing->path, file, nullptr, "the picture");
       files.push_back(file);
     }
-    Commit(top_output, settings.output, plotter.Picture(0));
+    DeliverPicture(&top_output, settings.output,
+                   [&plotter](const CairoSink::PutPiece& put) { return plotter.Picture(0, put); });
     for (size_t i = 1; i < files.size(); ++i) {
       AtomicFile output;
       AtomicFileOptions options;
@@ -340,7 +282,8 @@ int PlotDesign(const DesignPlotSettings& settings, const std::string& opened, Dr
         output.Discard();
         return true;
       }, "");
-      Commit(output, files[i], plotter.Picture(static_cast<int>(i)));
+      DeliverPicture(&output, files[i],
+                     [&plotter, i](const CairoSink::PutPiece& put) { return plotter.Picture(static_cast<int>(i), put); });
       OutputSetExitHook([] { return true; }, "");
     }
   }

@@ -1,8 +1,6 @@
 // Zanplot: draws one drawing file as an SVG, PDF or PNG picture, in the
 // drawing's layer colours or in black on white, cropped to the drawing or
 // laid out on paper.  Messages go to standard error.
-#include <cairo-pdf.h>
-#include <cairo.h>
 #include <malloc.h>
 
 #include <cerrno>
@@ -26,6 +24,7 @@
 #include "zanplot/design_pages.h"
 #include "zanplot/layout.h"
 #include "zanplot/picture_diff.h"
+#include "zanplot/picture_output.h"
 
 namespace {
 
@@ -161,26 +160,6 @@ struct ZanplotDrawing {
   LibraryList libraries;
 };
 
-// Ends the run when Cairo reports a fault: out of memory as every output
-// program reports it, anything else with Cairo's words.
-void CheckCairo(cairo_status_t status, const char* what) {
-  if (status == CAIRO_STATUS_SUCCESS) return;
-  if (status == CAIRO_STATUS_NO_MEMORY) OutputFatal("Not enough memory, exit\n");
-  OutputFatal(std::string("Failed to ") + what + ": " + cairo_status_to_string(status));
-}
-
-// Cairo's writes handed on to the output as they come.
-struct PieceWriter {
-  const CairoSink::PutPiece* put;
-  bool ok = true;  // false once a write failed; Cairo then stops
-};
-
-cairo_status_t WritePiece(void* closure, const unsigned char* data, unsigned int length) {
-  auto* writer = static_cast<PieceWriter*>(closure);
-  writer->ok = writer->ok && (*writer->put)(std::string_view(reinterpret_cast<const char*>(data), length));
-  return writer->ok ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
-}
-
 // The drawing gathered through the shared rendering, once for every use.
 void GatherPicture(const ZanplotDrawing& drawing, CairoSink& sink) {
   const RenderContext context{sink, drawing.layers, drawing.libraries,
@@ -253,58 +232,6 @@ void GatherDiffPicture(const ZanplotDrawing& old, const ZanplotDrawing& now, Cai
     line(kUnchangedInk, "unchanged");
   }
   sink.ClearOverride();
-}
-
-// The picture in its format, handed to `put` piece by piece as it is
-// made; false when `put` failed (errno tells why).
-bool RenderPicture(CairoSink& sink, const Arguments& args, const PlotPage& page, int editor_back,
-                   const CairoSink::PutPiece& put) {
-  const PlotFormat format = *args.format;
-  const PlotRgb back = PlotBackground(*args.colours, editor_back);
-  if (format == PlotFormat::kSvg) return sink.Svg(page, back, put);
-  PieceWriter writer{&put};
-  cairo_surface_t* surface = nullptr;
-  switch (format) {
-    case PlotFormat::kPng:
-      surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, page.width, page.height);
-      break;
-    case PlotFormat::kPdf:
-      surface = cairo_pdf_surface_create_for_stream(WritePiece, &writer, page.width, page.height);
-      break;
-    case PlotFormat::kSvg:
-      break;
-  }
-  if (!writer.ok) return false;
-  CheckCairo(cairo_surface_status(surface), "make the picture");
-  if (format == PlotFormat::kPdf) {
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, PlotTextUtf8(args.drawing.c_str()).c_str());
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Zanplot");
-  }
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, back.red, back.green, back.blue);
-  cairo_paint(cr);
-  cairo_translate(cr, page.offset_x, page.offset_y);
-  cairo_scale(cr, page.scale, page.scale);
-  // Black on white stays black and white in a PNG: no shades at the edges.
-  sink.Paint(cr, format == PlotFormat::kPng && *args.colours == PlotColourMode::kMono, format == PlotFormat::kPng);
-  if (!writer.ok) return false;
-  CheckCairo(cairo_status(cr), "draw the picture");
-  cairo_destroy(cr);
-  if (format == PlotFormat::kPng) {
-    cairo_surface_flush(surface);
-    const cairo_status_t status = cairo_surface_write_to_png_stream(surface, WritePiece, &writer);
-    if (!writer.ok) return false;
-    CheckCairo(status, "write the PNG picture");
-  }
-  cairo_surface_finish(surface);
-  if (!writer.ok) return false;
-  CheckCairo(cairo_surface_status(surface), "write the picture");
-  cairo_surface_destroy(surface);
-  return true;
-}
-
-bool WriteStandardOutput(std::string_view piece) {
-  return std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
 }
 
 }  // namespace
@@ -392,13 +319,8 @@ int main(int argc, char** argv) {
   if (page.reduced)
     std::fprintf(stderr, "ZANDEL: Note: the picture is drawn smaller than asked to fit in %d by %d.\n", page.width,
                  page.height);
-  if (args.output.empty()) {
-    if (!RenderPicture(sink, args, page, editor_back, WriteStandardOutput) || std::fflush(stdout) != 0)
-      OutputFatal(std::string("Failed to write the picture: ") + std::strerror(errno));
-  } else {
-    std::string error;
-    const auto produce = [&](const CairoSink::PutPiece& put) { return RenderPicture(sink, args, page, editor_back, put); };
-    if (!output.CommitPieces(produce, &error)) OutputFatal("Failed to write " + args.output + ": " + error);
-  }
+  const PictureLook look{*args.format, *args.colours, PlotBackground(*args.colours, editor_back), args.drawing};
+  DeliverPicture(args.output.empty() ? nullptr : &output, args.output,
+                 [&](const CairoSink::PutPiece& put) { return WritePicture(sink, page, look, put); });
   return 0;
 }

@@ -450,6 +450,40 @@ TEST_F(ZanplotDesign, NoteNamesTheInstanceDrawnSmaller) {
   EXPECT_EQ(PageCount("big.pdf"), 2);
 }
 
+// A destination that takes nothing (a full disk): a design's document, as
+// a single drawing's picture, ends on the fatal path naming where it went,
+// in each format and to a file or standard output.
+TEST_F(ZanplotDesign, FullDestinationIsFatal) {
+  WriteNestedDesign();
+  struct Case {
+    std::vector<std::string> args;
+    bool to_stdout;
+    const char* err;
+  };
+  const std::string kFile = "ZANDEL: Failed to write /dev/full: No space left on device\n";
+  const std::string kStdout = "ZANDEL: Failed to write the picture: No space left on device\n";
+  const Case cases[] = {
+      {{"-T", "pdf", "top.ZDL"}, true, kStdout.c_str()},
+      {{"-o", "/dev/full", "-T", "pdf", "top.ZDL"}, false, kFile.c_str()},
+      {{"-T", "pdf", "leaf.ZDL"}, true, kStdout.c_str()},
+      {{"-T", "svg", "leaf.ZDL"}, true, kStdout.c_str()},
+      {{"-o", "/dev/full", "-T", "pdf", "leaf.ZDL"}, false, kFile.c_str()},
+      {{"-o", "/dev/full", "-T", "png", "leaf.ZDL"}, false, kFile.c_str()},
+      {{"-o", "/dev/full", "-T", "svg", "leaf.ZDL"}, false, kFile.c_str()},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += a + " ";
+    SCOPED_TRACE(shown);
+    ProgramRunOptions options;
+    options.env = std::vector<std::string>{"PATH=/usr/bin:/bin"};
+    if (c.to_stdout) options.stdout_path = "/dev/full";
+    const ProgramRun run = RunProgramIn(fs::current_path(), ZANPLOT_BIN, c.args, options);
+    EXPECT_EQ(run.status, 70);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
 }  // namespace
 
 namespace {
