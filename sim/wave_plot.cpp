@@ -505,18 +505,11 @@ bool WaveValueAt(const WaveView& view, std::size_t trace, double x, double* y) {
   return false;
 }
 
-void DrawWaveView(const WaveView& view, WaveCanvas& canvas, int x1, int y1, int x2, int y2) {
-  if (x2 < x1) std::swap(x1, x2);
-  if (y2 < y1) std::swap(y1, y2);
-  canvas.FillRect(x1, y1, x2, y2, kBackground);
-  // Legend rows: each trace's name in its colour (grey when hidden), with
-  // its value at the cursor.
-  const int left = x1 + kCell * (kYLabelChars + 1), right = x2 - kCell * 2;
-  int row_y = y1 + 4;
-  if (!view.caption.empty()) {
-    canvas.Text(left, row_y, view.caption, kInk);
-    row_y += kRow;
-  }
+// Lays out the legend's rows from ROW_Y between LEFT and RIGHT: each
+// trace's name with its value at the cursor ("(off)" when hidden), handed
+// to PUT at its place; returns the y below the last row.
+template <typename Put>
+int LayOutLegend(const WaveView& view, int left, int right, int row_y, Put&& put) {
   int pen = left;
   bool row_used = false;
   for (std::size_t t = 0; t < view.traces.size(); ++t) {
@@ -531,11 +524,28 @@ void DrawWaveView(const WaveView& view, WaveCanvas& canvas, int x1, int y1, int 
       pen = left;
       row_y += kRow;
     }
-    canvas.Text(pen, row_y, entry, trace.visible ? WaveTraceColour(TraceColourIndex(view, t)) : kHidden);
+    put(pen, row_y, entry, t);
     pen += width;
     row_used = true;
   }
-  if (row_used) row_y += kRow;
+  return row_used ? row_y + kRow : row_y;
+}
+
+void DrawWaveView(const WaveView& view, WaveCanvas& canvas, int x1, int y1, int x2, int y2) {
+  if (x2 < x1) std::swap(x1, x2);
+  if (y2 < y1) std::swap(y1, y2);
+  canvas.FillRect(x1, y1, x2, y2, kBackground);
+  // Legend rows: each trace's name in its colour (grey when hidden), with
+  // its value at the cursor.
+  const int left = x1 + kCell * (kYLabelChars + 1), right = x2 - kCell * 2;
+  int row_y = y1 + 4;
+  if (!view.caption.empty()) {
+    canvas.Text(left, row_y, view.caption, kInk);
+    row_y += kRow;
+  }
+  row_y = LayOutLegend(view, left, right, row_y, [&](int x, int y, const std::string& entry, std::size_t t) {
+    canvas.Text(x, y, entry, view.traces[t].visible ? WaveTraceColour(TraceColourIndex(view, t)) : kHidden);
+  });
   const int top = row_y + kRow;  // room for the pane's unit
   const int bottom = y2 - 2 * kRow - 6;
   if (bottom - top < 2 * kRow || right - left < 4 * kCell) return;  // no room for a plot
@@ -570,24 +580,7 @@ WavePlotRect WavePlotRectOf(const WaveView& view, int x1, int y1, int x2, int y2
   const int left = x1 + kCell * (kYLabelChars + 1), right = x2 - kCell * 2;
   int row_y = y1 + 4;
   if (!view.caption.empty()) row_y += kRow;
-  int pen = left;
-  bool row_used = false;
-  for (std::size_t t = 0; t < view.traces.size(); ++t) {
-    const WaveTrace& trace = view.traces[t];
-    std::string entry = trace.name;
-    double value = 0;
-    if (view.has_cursor && trace.visible && WaveValueAt(view, t, view.cursor_x, &value))
-      entry += " = " + EngineeringText(value, trace.unit == "dB" || trace.unit == "deg" ? " " + trace.unit : trace.unit);
-    if (!trace.visible) entry += " (off)";
-    const int width = int(entry.size() + 2) * kCell;
-    if (row_used && pen + width > right) {
-      pen = left;
-      row_y += kRow;
-    }
-    pen += width;
-    row_used = true;
-  }
-  if (row_used) row_y += kRow;
+  row_y = LayOutLegend(view, left, right, row_y, [](int, int, const std::string&, std::size_t) {});
   const int top = row_y + kRow, bottom = y2 - 2 * kRow - 6;
   const Axis x = XAxis(view);
   rect.x_lo = x.lo;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/drawing_records.h"
 #include "tests/common/run_program.h"
 #include "tests/common/temp_dir.h"
 #include "zandel_run.h"
@@ -40,15 +41,8 @@ std::string Part(const std::string& chip, const std::string& reference, int x, i
   return record;
 }
 
-std::string Wire(std::initializer_list<std::pair<int, int>> points) {
-  std::string record = "P L 0 " + std::to_string(points.size()) + "\n";
-  for (const auto& [x, y] : points) record += "\t" + std::to_string(x) + " " + std::to_string(y) + "\n";
-  return record;
-}
-
-std::string Text(int layer, int x, int y, const std::string& text) {
-  return "T " + std::to_string(layer) + " " + std::to_string(x) + " " + std::to_string(y) + " 0\n" + text + "\n";
-}
+using drawing_records::Text;
+using drawing_records::Wire;
 
 // V1 (DC 10) drives R1 1k over R2 3k (MID) and R3 1k into C1 (OUT); the
 // notes are the analyses, `extra` lines follow the records.

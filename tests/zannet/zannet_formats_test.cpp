@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/drawing_records.h"
 #include "tests/common/run_program.h"
 #include "tests/common/temp_dir.h"
 #include "tests/zannet/zannet_run.h"
@@ -21,23 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Part(const std::string& chip, const std::string& reference, int x, int y,
-                 const std::vector<std::string>& fields) {
-  std::string record = "L " + chip + " " + (reference.empty() ? "_NONAME_" : reference) + " H H 0 0 0 0\n\t1 " +
-                       std::to_string(x) + " " + std::to_string(y) + " 0 0 0 0\n\t1 0 0 -1\nB sim\n";
-  for (const std::string& f : fields) record += "F " + std::to_string(x) + " " + std::to_string(y) + " 0 0 " + f + "\n";
-  return record;
-}
-
-std::string Wire(std::initializer_list<std::pair<int, int>> points) {
-  std::string record = "P L 0 " + std::to_string(points.size()) + "\n";
-  for (const auto& [x, y] : points) record += "\t" + std::to_string(x) + " " + std::to_string(y) + "\n";
-  return record;
-}
-
-std::string Text(int layer, int x, int y, const std::string& text) {
-  return "T " + std::to_string(layer) + " " + std::to_string(x) + " " + std::to_string(y) + " 0\n" + text + "\n";
-}
+using drawing_records::Part;
+using drawing_records::Text;
+using drawing_records::Wire;
 
 // The example circuit: V1 (DC 10, AC 1) drives R1 1k over R2 3k (MID is
 // 7.5 V) and R3 1k into C1 159.155n (OUT falls 3 dB at 1000 Hz).
