@@ -22,6 +22,7 @@
 #include "schematic/design.h"
 #include "schematic/design_annotate.h"
 #include "schematic/drawing_file.h"
+#include "schematic/file_stamp.h"
 #include "schematic/part_binding.h"
 #include "schematic/same_file.h"
 #include "schematic/sheet_lines.h"
@@ -370,10 +371,28 @@ bool SheetChildPorts(const std::string& path, std::vector<std::string>* ports) {
     *ports = PortNames(open->objects);
     return true;
   }
+  // A child on disk is read again only when it changed: every redraw of a
+  // drawing asks for the ports of each of its sheets, and a design uses
+  // one child for many sheets.
+  struct KnownPorts {
+    FileStampStruct stamp;
+    std::vector<std::string> ports;
+  };
+  static std::unordered_map<std::string, KnownPorts> known;
+  const FileStampStruct stamp = FileStampOf(path);
+  if (const auto found = known.find(path);
+      found != known.end() && stamp.exists && SameFileVersion(found->second.stamp, stamp)) {
+    *ports = found->second.ports;
+    return true;
+  }
   DrawGenericStruct* objects = nullptr;
-  if (!ReadChild(path, &objects)) return false;
+  if (!ReadChild(path, &objects)) {
+    known.erase(path);
+    return false;
+  }
   *ports = PortNames(objects);
   FreeStructList(objects);
+  if (stamp.exists) known[path] = KnownPorts{stamp, *ports};
   return true;
 }
 
