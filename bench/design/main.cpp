@@ -41,10 +41,13 @@ void Write(const std::string& name, const DrawGenericStruct* objects) {
 
 }  // namespace
 
-int main() {
+// `--keep DIR`: only writes the design (and its library, bench.lib) to DIR,
+// to open it in the editor or profile the programs on it.
+int main(int argc, char** argv) {
   char folder[] = "/tmp/bench_design_XXXXXX";
-  if (::mkdtemp(folder) == nullptr) return 1;
-  const std::string dir = folder;
+  const bool keep = argc == 3 && std::string(argv[1]) == "--keep";
+  if (!keep && ::mkdtemp(folder) == nullptr) return 1;
+  const std::string dir = keep ? argv[2] : folder;
   LibraryList libraries;
   bench::LoadLibrary(libraries);
 
@@ -97,6 +100,14 @@ int main() {
   Write(dir + "/top.ZDL", top);
   FreeStructList(top);
   top = nullptr;
+  if (keep) {
+    std::FILE* lib = std::fopen((dir + "/bench.lib").c_str(), "w");
+    if (lib == nullptr) return 1;
+    std::fputs(bench::kLibrary, lib);
+    std::fclose(lib);
+    std::printf("the design is in %s (top.ZDL)\n", dir.c_str());
+    return 0;
+  }
 
   std::printf("%d instances of a child of %d objects (%d parts)\n", kInstances, objects, parts);
   DrawGenericStruct* read = nullptr;
