@@ -15,6 +15,9 @@
 #include "kelp/events.h"
 #include "kelp/graphics.h"
 #include "kelp/windows.h"
+#include "schematic/junctions.h"
+#include "schematic/library.h"
+#include "schematic/part_geometry.h"
 
 namespace {
 
@@ -86,6 +89,36 @@ void ApplyHVRule(int lx, int ly, int* x, int* y) {
     *y = ly;
 }
 
+// True when `at` is a connection that ends a wire being drawn: a pin end of
+// a placed part, or a point (an end, a corner or the inside of a segment)
+// of a wire other than `drawn`.  A segment is vertical when its two x are
+// equal and otherwise horizontal at its first point's y, as the net list
+// takes it.
+bool EndsWireAt(const DrawGenericStruct* objects, const LibraryList& libraries, const DrawPolylineStruct& drawn,
+                DrawPoint at) {
+  for (const DrawGenericStruct* o = objects; o; o = o->next) {
+    if (o == &drawn) continue;
+    if (o->kind == kKindLibItem) {
+      const auto& item = static_cast<const DrawLibItemStruct&>(*o);
+      if (const LibraryEntryStruct* entry = FindItemPart(libraries, item))
+        for (const PlacedPinStruct& pin : PlacedPins(*entry, item))
+          if (pin.outer == PlacedPoint{at.x, at.y}) return true;
+      continue;
+    }
+    if (!IsWire(*o)) continue;
+    const std::vector<DrawPoint>& p = static_cast<const DrawPolylineStruct&>(*o).points;
+    for (size_t i = 0; i < p.size(); ++i) {
+      if (p[i] == at) return true;
+      if (i + 1 == p.size()) break;
+      const DrawPoint a = p[i], b = p[i + 1];
+      if (a.x == b.x ? at.x == a.x && at.y > std::min(a.y, b.y) && at.y < std::max(a.y, b.y)
+                     : at.y == a.y && at.x > std::min(a.x, b.x) && at.x < std::max(a.x, b.x))
+        return true;
+    }
+  }
+  return false;
+}
+
 int PickPolyline(DrawPolylineStruct& polyline, bool wire) {
   EditorStateStruct& e = Editor();
   DrawingWindowStruct* const entered_in = e.current;
@@ -130,6 +163,11 @@ int PickPolyline(DrawPolylineStruct& polyline, bool wire) {
         }
         PolylineAppend(polyline, x, y);
         anchor_x = ViewToScreenX(x), anchor_y = ViewToScreenY(y);
+        // WireEndsOnPin: a wire ends where it meets a connection, as the
+        // last point clicked twice would end it.
+        if (wire && ZandelOptions().WireEndsOnPin && polyline.points.size() > 1 &&
+            EndsWireAt(drawing.objects, e.libraries, polyline, polyline.points.back()))
+          done = true;
         break;
       case EventAbort:
         if (polyline.points.empty()) {

@@ -81,6 +81,7 @@ std::array<ConfigOptionStruct, kZandelAddedOptionCount> ZandelAddedOptionTable(Z
       ConfigOptionStruct{"NetNamesAbove", &o.NetNamesAbove, CONFIG_BOOLEAN},
       ConfigOptionStruct{"QuickPlace", &o.QuickPlace, CONFIG_BOOLEAN},
       ConfigOptionStruct{"ReplaceOffered", &o.ReplaceOffered, CONFIG_BOOLEAN},
+      ConfigOptionStruct{"WireEndsOnPin", &o.WireEndsOnPin, CONFIG_BOOLEAN},
   }};
 }
 

@@ -86,6 +86,9 @@ struct ZandelOptionsStruct {
   // A text query that offers a text: the first character typed replaces
   // it; a caret key, Backspace or Del first keeps it for editing.
   int16_t ReplaceOffered = 0;
+  // A wire being drawn ends at a point clicked on a pin end or on another
+  // wire (its end, a corner or its middle), without clicking it twice.
+  int16_t WireEndsOnPin = 0;
   std::string BGIDriverPath;
   std::string SaveBackPath;
   std::string SVGANameMode;
@@ -101,7 +104,7 @@ ZandelOptionsStruct& ZandelOptions();
 std::array<ConfigOptionStruct, kZandelOptionCount> ZandelOptionTable(ZandelOptionsStruct& options);
 
 // Options this editor adds to the designed 47, read from the same file.
-constexpr int kZandelAddedOptionCount = 15;
+constexpr int kZandelAddedOptionCount = 16;
 std::array<ConfigOptionStruct, kZandelAddedOptionCount> ZandelAddedOptionTable(ZandelOptionsStruct& options);
 // Both tables, the designed one first: what Zandel.cfg is read with.
 std::vector<ConfigOptionStruct> ZandelConfigTable(ZandelOptionsStruct& options);

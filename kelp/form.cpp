@@ -58,8 +58,8 @@ struct FormLayout {
 // The part of `text` the row shows: from where the caret stays in view.
 int ScrollStart(int caret) { return kFormColumns - 2 >= caret ? 0 : caret - kFormColumns + 2; }
 
-void DrawRow(const FormLayout& l, const FormRowStruct& row, int index, bool current, int caret, int back, int fore,
-             int xorColor) {
+void DrawRow(const FormLayout& l, const FormRowStruct& row, int index, bool current, int caret, bool marked, int back,
+             int fore, int xorColor) {
   const int y = l.RowY(index);
   ColorSet(back, 1);
   bgi::bar(l.labelX - 2, y - 2, l.x2 - kInset + 2, y + kLetter + 3);
@@ -74,6 +74,7 @@ void DrawRow(const FormLayout& l, const FormRowStruct& row, int index, bool curr
   if (current) {
     ColorSet(xorColor, 0);
     XorBar(l.labelX - 2, y - 1, l.textX - 4, y + kLetter);
+    if (marked && !shown.empty()) XorBar(l.textX, y - 1, l.textX + static_cast<int>(shown.size()) * kLetter - 1, y + kLetter);
     const int caretX = l.textX + (caret - start) * kLetter;
     XorBar(caretX, y + kLetter - 1, caretX + kLetter - 1, y + kLetter);
   }
@@ -92,6 +93,8 @@ void MoveTo(std::vector<FormRowStruct>& rows, FormStateStruct& s, int row) {
   if (count == 0) return;
   s.Row = (row % count + count) % count;
   s.Caret = static_cast<int>(rows[s.Row].Text.size());
+  // A row entered offers its text as a line edit does (ReplaceOffered).
+  s.Marked = LineEditReplaceOffered() && !rows[s.Row].Text.empty();
 }
 
 }  // namespace
@@ -105,6 +108,17 @@ void FormApplyKey(std::vector<FormRowStruct>& rows, FormStateStruct& s, int key)
   FormRowStruct& row = rows[s.Row];
   const int n = static_cast<int>(row.Text.size());
   s.Caret = std::clamp(s.Caret, 0, n);
+  // The first key on an offered text decides its fate: a character typed
+  // replaces it, any other key keeps it (Alt-S only turns the mark over).
+  if (s.Marked && key != kFormKeyShowHide) {
+    s.Marked = false;
+    if (Typable(key) && row.MaxLength > 0) {
+      row.Text.clear();
+      s.Caret = 0;
+      FormApplyKey(rows, s, key);
+      return;
+    }
+  }
   switch (key) {
     case KeyEnter:
     case KeyLineFeed: s.Done = FormStateStruct::Accepted; return;
@@ -171,7 +185,7 @@ bool QueryForm(const char* title, std::vector<FormRowStruct>& rows, int frame, i
   MoveTo(rows, s, 0);
   auto drawAll = [&] {
     for (int r = l.first; r < std::min(count, l.first + l.shownRows); ++r)
-      DrawRow(l, rows[r], r, r == s.Row, s.Caret, back, fore, xorColor);
+      DrawRow(l, rows[r], r, r == s.Row, s.Caret, r == s.Row && s.Marked, back, fore, xorColor);
   };
   auto follow = [&] {
     const int before = l.first;
@@ -216,8 +230,8 @@ bool QueryForm(const char* title, std::vector<FormRowStruct>& rows, int frame, i
     if (follow()) {
       drawAll();
     } else {
-      if (oldRow != s.Row) DrawRow(l, rows[oldRow], oldRow, false, 0, back, fore, xorColor);
-      DrawRow(l, rows[s.Row], s.Row, true, s.Caret, back, fore, xorColor);
+      if (oldRow != s.Row) DrawRow(l, rows[oldRow], oldRow, false, 0, false, back, fore, xorColor);
+      DrawRow(l, rows[s.Row], s.Row, true, s.Caret, s.Marked, back, fore, xorColor);
     }
     if (!s.Refused.empty() || hinted) DrawHint(l, s.Refused.empty() ? kFormHint : s.Refused, back, fore);
     hinted = !s.Refused.empty();

@@ -47,6 +47,7 @@ struct FormStateStruct {
   int Row = 0;
   int Caret = 0;
   enum Outcome { Going, Accepted, Cancelled } Done = Going;
+  bool Marked = false;  // the row's text is offered: the first character typed replaces it
   std::string Refused;  // the message of a character refused for a full row; empty otherwise
 };
 // Applies one key code (as EventGet gives it with keys raw) to the rows.

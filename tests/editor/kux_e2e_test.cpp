@@ -379,3 +379,41 @@ TEST(ZandelQuickPlace, TheNameAndValueStandClearOfThePart) {
 }
 
 }  // namespace
+
+// WireEndsOnPin: a wire of three clicks, the last one twice.  With the
+// option, the second click on a connection (the fixture's wire from
+// (1600, 1280) to (2400, 1280), or the pin end (2400, 944) of a resistor
+// placed at (2400, 800)) ends the wire there; elsewhere, or without the
+// option, the wire goes on to the third point.
+TEST(ZandelWireEndsOnPin, AClickOnAConnectionEndsTheWire) {
+  struct Case {
+    const char* name;
+    const char* options;
+    std::string before;
+    int points[3][2];
+    std::vector<std::string> wire;
+  };
+  const char* const on = "WireEndsOnPin TRUE\n";
+  const std::vector<Case> cases = {
+      {"on another wire's middle", on, "", {{2000, 1600}, {2000, 1280}, {2400, 1280}}, {"P L 0 2", "2000 1600", "2000 1280"}},
+      {"on another wire's end", on, "", {{1600, 1600}, {1600, 1280}, {1200, 1280}}, {"P L 0 2", "1600 1600", "1600 1280"}},
+      {"on a pin end", on, kPlaceR, {{2000, 944}, {2400, 944}, {2400, 1104}}, {"P L 0 2", "2000 944", "2400 944"}},
+      {"on nothing: the wire goes on", on, "", {{2000, 1600}, {2000, 1440}, {2400, 1440}},
+       {"P L 0 3", "2000 1600", "2000 1440", "2400 1440"}},
+      {"without the option, on a wire", "", "", {{2000, 1600}, {2000, 1280}, {2400, 1280}},
+       {"P L 0 3", "2000 1600", "2000 1280", "2400 1280"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string script = c.before + "key F4\n";
+    for (int k : {0, 1, 2, 2}) script += Click(c.points[k][0], c.points[k][1]);
+    const ZandelRun run = RunWith(c.options, script + kSave);
+    EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+    const std::vector<std::string> records = Records("fix.ZDL");
+    bool found = false;
+    for (size_t i = 0; i + c.wire.size() <= records.size() && !found; ++i)
+      found = std::equal(c.wire.begin(), c.wire.end(), records.begin() + static_cast<std::ptrdiff_t>(i));
+    EXPECT_TRUE(found);
+  }
+}

@@ -156,7 +156,8 @@ TEST(ZandelAddedOptions, NewBehaviourOffByDefaultAndOnInTheShippedFile) {
   const int16_t ZandelOptionsStruct::*gestures[] = {&ZandelOptionsStruct::DoubleClickEdit, &ZandelOptionsStruct::AskValue,
                                                     &ZandelOptionsStruct::PickByBody, &ZandelOptionsStruct::CursorStays,
                                                     &ZandelOptionsStruct::ListFromFirst, &ZandelOptionsStruct::NetNamesAbove,
-                                                    &ZandelOptionsStruct::QuickPlace, &ZandelOptionsStruct::ReplaceOffered};
+                                                    &ZandelOptionsStruct::QuickPlace, &ZandelOptionsStruct::ReplaceOffered,
+                                                    &ZandelOptionsStruct::WireEndsOnPin};
   for (auto option : gestures) EXPECT_EQ(o.*option, 0);
   std::vector<ConfigOptionStruct> table = ZandelConfigTable(o);
   std::FILE* shipped = std::fopen((std::string(EXAMPLES_DIR) + "/../editor/Zandel.cfg").c_str(), "r");

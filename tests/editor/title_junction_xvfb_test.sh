@@ -10,7 +10,8 @@ source "$(dirname "$0")/xvfb_session.sh"
 export PATH="$(dirname "$zandel"):$PATH"
 # The shipped configuration, on the 640x480 screen the positions below are of.
 grep -v '^ScreenSize ' "$(dirname "$zandel")/Zandel.cfg" > Zandel.cfg
-grep -q '^AutoJunctions TRUE' Zandel.cfg && grep -q '^SaveWithoutAsking TRUE' Zandel.cfg ||
+grep -q '^AutoJunctions TRUE' Zandel.cfg && grep -q '^SaveWithoutAsking TRUE' Zandel.cfg &&
+  grep -q '^WireEndsOnPin TRUE' Zandel.cfg ||
   { echo "the shipped Zandel.cfg does not turn the options on"; exit 1; }
 printf 'Zandel ZANDEL PROGRAM Version 2.4\nLIBS:\nP L 0 2\n1600 1280\n2400 1280\n' > tee.ZDL
 
@@ -27,8 +28,7 @@ at 320 240; xdotool click 3; sleep 0.5      # keep the whole drawing area: (2000
 expect_title "tee.ZDL - Zandel"
 xdotool key F4; sleep 0.5                   # DrawWire from below onto the middle of the wire
 at 327 366; xdotool click 1; sleep 0.5
-at 327 246; xdotool click 1; sleep 0.5
-xdotool key Tab; sleep 1
+at 327 246; xdotool click 1; sleep 1      # on a wire: the shipped WireEndsOnPin ends it
 expect_title "*tee.ZDL - Zandel"
 echo "the title marks the drawing modified"
 xdotool key F2; sleep 1                     # SaveZDLFile: no question
