@@ -41,27 +41,11 @@ std::string Part(const std::string& chip, const std::string& reference, int x, i
   return record;
 }
 
-using drawing_records::Text;
-using drawing_records::Wire;
 
-// V1 (DC 10) drives R1 1k over R2 3k (MID) and R3 1k into C1 (OUT); the
-// notes are the analyses, `extra` lines follow the records.
+// The divider and low-pass (drawing_records::DividerDrawing) with boxed
+// parts, the notes as its analyses, `extra` lines after the records.
 std::string Circuit(const std::vector<std::string>& notes, const std::string& extra = "") {
-  std::string d = "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:sim\nZANLAYER 0 0\nZANLAYER END\n";
-  d += Part("VSOURCE", "V1", 1600, 1200, {"Value DC 10 AC 1", "Spice_Node_Sequence 1 2"});
-  d += Wire({{1600, 1344}, {1600, 1392}}) + Part("GND", "", 1600, 1440, {});
-  d += Wire({{1600, 1056}, {1600, 928}, {2400, 928}}) + "C 0 2000 928\n" + Text(11, 1800, 928, "IN");
-  d += Part("R", "R1", 2000, 1072, {"Value 1k"});
-  d += Wire({{2000, 1216}, {2000, 1280}}) + Text(11, 2000, 1248, "MID");
-  d += Part("R", "R2", 2000, 1424, {"Value 3k"});
-  d += Wire({{2000, 1568}, {2000, 1616}}) + Part("GND", "", 2000, 1664, {});
-  d += Part("R", "R3", 2400, 1072, {"Value 1k"});
-  d += Wire({{2400, 1216}, {2400, 1280}}) + Text(11, 2400, 1248, "OUT");
-  d += Part("C", "C1", 2400, 1376, {"Value 159.155n"});
-  d += Wire({{2400, 1472}, {2400, 1520}}) + Part("GND", "", 2400, 1568, {});
-  int y = 900;
-  for (const std::string& n : notes) d += Text(10, 3000, y += 64, n);
-  return d + extra;
+  return drawing_records::DividerDrawing({"Value 159.155n"}, notes, Part) + extra;
 }
 
 bool HaveNgspice() { return fs::exists("/usr/bin/ngspice"); }

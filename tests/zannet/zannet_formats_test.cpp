@@ -26,27 +26,16 @@ using drawing_records::Part;
 using drawing_records::Text;
 using drawing_records::Wire;
 
-// The example circuit: V1 (DC 10, AC 1) drives R1 1k over R2 3k (MID is
-// 7.5 V) and R3 1k into C1 159.155n (OUT falls 3 dB at 1000 Hz).
+// The example circuit (drawing_records::DividerDrawing) with C1's value,
+// its notes running the operating point and the AC sweep after
+// `extra_notes`.
 std::string Circuit(const std::string& c1_value, const std::vector<std::string>& extra_notes = {}) {
-  std::string d = "Zandel ZANDEL PROGRAM Version 2.4\nLIBS:sim\nZANLAYER 0 0\nZANLAYER END\n";
-  d += Part("VSOURCE", "V1", 1600, 1200, {"Value DC 10 AC 1", "Spice_Node_Sequence 1 2"});
-  d += Wire({{1600, 1344}, {1600, 1392}}) + Part("GND", "", 1600, 1440, {});
-  d += Wire({{1600, 1056}, {1600, 928}, {2400, 928}}) + "C 0 2000 928\n" + Text(11, 1800, 928, "IN");
-  d += Part("R", "R1", 2000, 1072, {"Value 1k"});
-  d += Wire({{2000, 1216}, {2000, 1280}}) + Text(11, 2000, 1248, "MID");
-  d += Part("R", "R2", 2000, 1424, {"Value 3k"});
-  d += Wire({{2000, 1568}, {2000, 1616}}) + Part("GND", "", 2000, 1664, {});
-  d += Part("R", "R3", 2400, 1072, {"Value 1k"});
-  d += Wire({{2400, 1216}, {2400, 1280}}) + Text(11, 2400, 1248, "OUT");
-  d += Part("C", "C1", 2400, 1376, c1_value.empty() ? std::vector<std::string>{} : std::vector<std::string>{"Value " + c1_value});
-  d += Wire({{2400, 1472}, {2400, 1520}}) + Part("GND", "", 2400, 1568, {});
-  std::vector<std::string> notes = {".control", "op", "print v(mid)", "ac dec 100 10 100k",
-                                    "meas ac f3db when vm(out)=0.70710678", "quit", ".endc"};
-  notes.insert(notes.begin(), extra_notes.begin(), extra_notes.end());
-  int y = 900;
-  for (const std::string& n : notes) d += Text(10, 3000, y += 64, n);
-  return d;
+  std::vector<std::string> notes = extra_notes;
+  for (const char* n : {".control", "op", "print v(mid)", "ac dec 100 10 100k", "meas ac f3db when vm(out)=0.70710678",
+                        "quit", ".endc"})
+    notes.push_back(n);
+  return drawing_records::DividerDrawing(
+      c1_value.empty() ? std::vector<std::string>{} : std::vector<std::string>{"Value " + c1_value}, notes);
 }
 
 void CopySimLibrary() { fs::copy_file(std::string(EXAMPLES_DIR) + "/sim.lib", "sim.lib"); }
