@@ -382,6 +382,19 @@ TEST(LibraryReader, ExtensionLinesAfterASectionAreComments) {
   EXPECT_EQ(PinName(*part, 1), "A");
 }
 
+// The example libraries parts, sim and logic as read, each without a report.
+std::map<std::string, Loaded> ExampleLibraries() {
+  std::map<std::string, Loaded> libraries;
+  for (const char* name : {"parts", "sim", "logic"}) {
+    std::string text;
+    std::ifstream in(std::string(EXAMPLES_DIR) + "/" + name + ".lib", std::ios::binary);
+    std::getline(in, text, '\0');
+    libraries[name] = Read(text);
+    EXPECT_TRUE(libraries[name].reports.empty()) << name;
+  }
+  return libraries;
+}
+
 // The example libraries carry their node orders: the SPICE nodes of each
 // part with an element are the pins of the names the element wants, in its
 // order (the NPN's and PNP's pins are numbered base, collector, emitter as
@@ -400,14 +413,7 @@ TEST(LibraryReader, ExampleLibrariesCarryTheirNodeOrders) {
       {"sim", "D", "D A K"},         {"sim", "VSOURCE", "V + -"},   {"sim", "R", "R"},
       {"logic", "LM358", ""},
   };
-  std::map<std::string, Loaded> libraries;
-  for (const char* name : {"parts", "sim", "logic"}) {
-    std::string text;
-    std::ifstream in(std::string(EXAMPLES_DIR) + "/" + name + ".lib", std::ios::binary);
-    std::getline(in, text, '\0');
-    libraries[name] = Read(text);
-    EXPECT_TRUE(libraries[name].reports.empty()) << name;
-  }
+  std::map<std::string, Loaded> libraries = ExampleLibraries();
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.library) + ":" + c.part);
     const LibraryEntryStruct* part = Part(libraries[c.library], c.part);
@@ -485,14 +491,7 @@ TEST(LibraryReader, ExampleLibrariesOfferValues) {
       {"parts", "VCC", ""},     {"parts", "CONN2", ""},     {"logic", "LM358", "LM358"}, {"logic", "NE555", "NE555"},
       {"sim", "R", ""},  // sim.lib gives its Values as fields instead
   };
-  std::map<std::string, Loaded> libraries;
-  for (const char* name : {"parts", "sim", "logic"}) {
-    std::string text;
-    std::ifstream in(std::string(EXAMPLES_DIR) + "/" + name + ".lib", std::ios::binary);
-    std::getline(in, text, '\0');
-    libraries[name] = Read(text);
-    EXPECT_TRUE(libraries[name].reports.empty()) << name;
-  }
+  std::map<std::string, Loaded> libraries = ExampleLibraries();
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.library) + ":" + c.part);
     const LibraryEntryStruct* part = Part(libraries[c.library], c.part);
