@@ -27,9 +27,6 @@
 
 namespace {
 
-// What a save under a new name puts after the name typed.
-constexpr const char* kDrawingExtension = ".ZDL";
-
 // With names on, the window shows the drawing's status in its title bar.
 void ShowSavedStatus(DrawingWindowStruct& drawing) {
   DrawingStatusRefresh(drawing, true);
@@ -111,7 +108,7 @@ bool EditorSaveDrawing(DrawingWindowStruct& drawing, SaveMode mode, bool own_nam
     if (!ask(prompt, initial, max_length, answer)) return false;
     const std::string name = CutExtension(*answer);
     if (name.empty()) return false;
-    const std::string target = name + kDrawingExtension;
+    const std::string target = name + kDrawingFileExtension;
     return access(target.c_str(), F_OK) != 0 || yes_no("Save as \"" + target + "\"?");
   };
   {

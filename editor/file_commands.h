@@ -16,6 +16,8 @@ constexpr const char* kDirectoryTitle = "Directory";
 constexpr const char* kNewDirPrompt = "New dir (%s):";
 // Longest directory the directory commands take.
 constexpr int kDirectoryMax = 254;
+// What a save under a new name puts after the name typed.
+constexpr const char* kDrawingFileExtension = ".ZDL";
 
 CommandResult LoadZDLFile();
 CommandResult NewZDLFile();

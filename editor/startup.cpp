@@ -1,7 +1,11 @@
 #include "editor/startup.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "editor/bindings.h"
@@ -28,6 +32,7 @@
 #include "kelp/wheel.h"
 #include "kelp/windows.h"
 #include "platform/input_source.h"
+#include "schematic/file_search.h"
 
 namespace {
 
@@ -184,6 +189,31 @@ void EditorMainLoop() {
   }
 }
 
+namespace {
+
+bool FileExists(const std::string& name) {
+  struct stat st {};
+  return stat(name.c_str(), &st) == 0 || errno != ENOENT;
+}
+
+bool IsDirectory(const std::string& name) {
+  struct stat st {};
+  return stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+std::string NewDrawingName(const std::string& argument) {
+  if (argument.empty() || argument.back() == '/' || FileExists(argument)) return {};
+  // A bare name is a drawing's name: "amp" stands for amp.ZDL, the file
+  // that is opened when it exists.
+  const std::string name = CutExtension(argument) == argument ? argument + kDrawingFileExtension : argument;
+  if (name != argument && FileExists(name)) return name;
+  const size_t slash = name.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+  return IsDirectory(directory) ? name : std::string();
+}
+
 void ZandelMain(int argc, char** argv) {
   EditorSaveStartDirectory();
   EditorStateStruct& e = Editor();
@@ -230,7 +260,18 @@ void ZandelMain(int argc, char** argv) {
     // Placing the windows of the drawings named is one command: keys and
     // clicks meanwhile start only what leaves drawings alone.
     CommandScope opening;
-    for (int i = 1; i < argc; ++i) DrawingWindowOpen(argv[i], false);
+    for (int i = 1; i < argc; ++i) {
+      // NewFileByName: a drawing that does not exist yet opens empty under
+      // its name, and the first save writes it there.
+      const std::string fresh = o.NewFileByName ? NewDrawingName(argv[i]) : std::string();
+      if (fresh.empty()) {
+        DrawingWindowOpen(argv[i], false);
+      } else if (FileExists(fresh)) {
+        DrawingWindowOpen(fresh, false);
+      } else {
+        DrawingWindowOpen(fresh, true);
+      }
+    }
   }
   if (drawings_named) {
     // The picture shows through beside small windows: from now on it asks

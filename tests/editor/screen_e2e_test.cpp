@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,48 @@ TEST(ZandelSaveWithoutAsking, OwnNameSavedAtOnceOnlyWithTheOption) {
     EXPECT_EQ(records.size(), fixture::Join({fixture::kWire, fixture::kEndDot, fixture::kText, fixture::kPart}).size())
         << c.config;
   }
+}
+
+// "zandel NAME" on a drawing that does not exist: with NewFileByName an
+// empty drawing under that name (a bare name gets ".ZDL"), saved there by
+// the first save without a question; without it, no window and nothing
+// written.  A name that exists is read as always.
+TEST(ZandelNewFileByName, ANameThatDoesNotExistOpensEmptyAndIsSavedThere) {
+  struct Case {
+    const char* config;
+    const char* argument;
+    const char* saved;  // the file written by the save, or "" for none
+  };
+  const Case cases[] = {
+      {"NewFileByName TRUE\nSaveWithoutAsking TRUE\n", "fresh.ZDL", "fresh.ZDL"},
+      {"NewFileByName TRUE\nSaveWithoutAsking TRUE\n", "fresh", "fresh.ZDL"},
+      {"NewFileByName TRUE\nSaveWithoutAsking TRUE\n", "sub/fresh.ZDL", "sub/fresh.ZDL"},
+      {"NewFileByName TRUE\nSaveWithoutAsking TRUE\n", "nowhere/fresh.ZDL", ""},
+      {"SaveWithoutAsking TRUE\n", "fresh.ZDL", ""},
+      {"NewFileByName FALSE\nSaveWithoutAsking TRUE\n", "fresh.ZDL", ""},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::filesystem::create_directory("sub");
+    WriteFile("Zandel.cfg", std::string("Mouse TRUE\nLibraries \"parts,logic\"\n") + c.config);
+    WriteFile("Zandel.BND", kBindings);
+    // A wire across the middle of the window, then the save.
+    const ZandelRun run = RunZandel({c.argument}, ZandelSetup{"key Space\nkey w\nclick 200 240\nclick 400 240\nclick 400 240\nkey s\n"});
+    EXPECT_EQ(run.status, kScriptExhausted) << c.argument << run.errors;
+    const bool opened = *c.saved != '\0';
+    EXPECT_EQ(TraceLines(run, "query \"Save as").size(), 0u) << c.argument;
+    if (opened) {
+      const std::vector<std::string> records = fixture::Records(c.saved);
+      ASSERT_EQ(records.size(), 3u) << c.argument;
+      EXPECT_EQ(records[0].rfind("P L 0 2", 0), 0u) << c.argument;
+    }
+    EXPECT_EQ(std::filesystem::exists("fresh.ZDL"), std::string(c.saved) == "fresh.ZDL") << c.argument;
+  }
+  // An existing drawing is read, whatever the option says.
+  TempDir dir;
+  const ZandelRun run = RunWith("NewFileByName TRUE\n", "snapshot s.png\n");
+  EXPECT_EQ(TraceLines(run, "query \"Failed").size(), 0u) << run.errors;
+  EXPECT_EQ(fixture::Records("w.ZDL").size(), fixture::Join({fixture::kWire, fixture::kEndDot, fixture::kDot, fixture::kText, fixture::kPart}).size());
 }
 
 // A vertical wire from below ending on the middle of the fixture's wire.
