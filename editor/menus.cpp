@@ -360,19 +360,28 @@ void MenuCommand(int menu, int argument) {
     if (std::find(running.begin(), running.end() - 1, command) != running.end() - 1) {
       ErrorBeep();
     } else {
-      std::optional<ScreenEditScope> editing;
-      const bool may_change = !EntryLeavesDrawings(row, entry);
-      if (may_change) editing.emplace();
-      // What the command changes in any drawing becomes one undo step.
-      if (may_change) UndoCommandBegin();
-      if (may_change) SheetViewsCommandBegin();
-      DrawingWindowStruct* started_in = Editor().current;
-      running.back() = command;
-      const CommandResult result = row.in_library_directory ? RunInLibraryDirectory(command) : command();
-      UseResult(row, result, started_in);
-      if (may_change) SheetViewsCommandEnd();
-      if (may_change) UndoCommandEnd();
-      if (may_change) SheetViewsCommandSettled();
+      for (bool again = true; again;) {
+        std::optional<ScreenEditScope> editing;
+        const bool may_change = !EntryLeavesDrawings(row, entry);
+        if (may_change) editing.emplace();
+        // What the command changes in any drawing becomes one undo step.
+        if (may_change) UndoCommandBegin();
+        if (may_change) SheetViewsCommandBegin();
+        DrawingWindowStruct* started_in = Editor().current;
+        running.back() = command;
+        const CommandResult result = row.in_library_directory ? RunInLibraryDirectory(command) : command();
+        UseResult(row, result, started_in);
+        if (may_change) SheetViewsCommandEnd();
+        if (may_change) UndoCommandEnd();
+        if (may_change) SheetViewsCommandSettled();
+        // Run again only in the drawing it ran in; the next run starts
+        // where the pointer was last, not back where this one began.
+        again = result.again && Editor().current == started_in;
+        if (again) {
+          DrawingModifiedMarksFollow();
+          EventLastPoint(&CursorX, &CursorY);
+        }
+      }
     }
   }
   // The mark follows every change as it is made, not only the refreshes.

@@ -82,6 +82,8 @@ std::array<ConfigOptionStruct, kZandelAddedOptionCount> ZandelAddedOptionTable(Z
       ConfigOptionStruct{"QuickPlace", &o.QuickPlace, CONFIG_BOOLEAN},
       ConfigOptionStruct{"ReplaceOffered", &o.ReplaceOffered, CONFIG_BOOLEAN},
       ConfigOptionStruct{"WireEndsOnPin", &o.WireEndsOnPin, CONFIG_BOOLEAN},
+      ConfigOptionStruct{"WireBends", &o.WireBends, CONFIG_BOOLEAN},
+      ConfigOptionStruct{"WireRepeats", &o.WireRepeats, CONFIG_BOOLEAN},
   }};
 }
 

@@ -89,6 +89,13 @@ struct ZandelOptionsStruct {
   // A wire being drawn ends at a point clicked on a pin end or on another
   // wire (its end, a corner or its middle), without clicking it twice.
   int16_t WireEndsOnPin = 0;
+  // A wire's point off the last point's row and column is reached by an L:
+  // horizontal first, or vertical first after '/' (kept until the next
+  // '/'); the corner becomes a point of the wire.
+  int16_t WireBends = 0;
+  // The wire command stays on after a wire ends, waiting for the next
+  // wire's first point, until an abort with no point picked (Esc).
+  int16_t WireRepeats = 0;
   std::string BGIDriverPath;
   std::string SaveBackPath;
   std::string SVGANameMode;
@@ -104,7 +111,7 @@ ZandelOptionsStruct& ZandelOptions();
 std::array<ConfigOptionStruct, kZandelOptionCount> ZandelOptionTable(ZandelOptionsStruct& options);
 
 // Options this editor adds to the designed 47, read from the same file.
-constexpr int kZandelAddedOptionCount = 16;
+constexpr int kZandelAddedOptionCount = 18;
 std::array<ConfigOptionStruct, kZandelAddedOptionCount> ZandelAddedOptionTable(ZandelOptionsStruct& options);
 // Both tables, the designed one first: what Zandel.cfg is read with.
 std::vector<ConfigOptionStruct> ZandelConfigTable(ZandelOptionsStruct& options);
