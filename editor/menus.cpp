@@ -29,6 +29,7 @@
 #include "editor/status_commands.h"
 #include "editor/undo.h"
 #include "editor/view_commands.h"
+#include "editor/window_title.h"
 #include "kelp/cursor.h"
 #include "kelp/events.h"
 #include "kelp/graphics.h"
@@ -379,6 +380,7 @@ void MenuCommand(int menu, int argument) {
         again = result.again && Editor().current == started_in;
         if (again) {
           DrawingModifiedMarksFollow();
+          EditorWindowTitleRefresh();
           EventLastPoint(&CursorX, &CursorY);
         }
       }
