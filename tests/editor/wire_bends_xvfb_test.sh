@@ -48,7 +48,7 @@ if [ "$differing" != 0 ]; then
 fi
 echo "the window shows the two wires as the headless screen does"
 xdotool key F2; sleep 1                     # SaveZDLFile: the drawing's own name, no question
-records=$(tr -s ' \t' ' ' < l.ZDL | sed 's/ $//')
+records=$(tr -s ' \t' ' ' < l.ZDL | sed 's/^ //; s/ $//')
 first=$'P L 0 3\n2800 1104\n2400 1104\n2400 944'
 second=$'P L 0 3\n2400 1600\n2800 1600\n2800 2000'
 if [[ "$records" != *"$first"* ]] || [[ "$records" != *"$second"* ]] || [ "$(grep -c '^P ' l.ZDL)" != 2 ]; then
