@@ -39,6 +39,9 @@ CommandResult DrawWire() {
       DrawStructOnScreen(drawing.layers, Editor().libraries, *dot, kScreenCopy, ScreenForeColour());
     }
   }
+  // WireRepeats: a wire entered waits for the next; an entry left with no
+  // wire (an abort with no point, a drawing changed in a wait) ends it.
+  result.again = result.object && ZandelOptions().WireRepeats;
   return result;
 }
 CommandResult DrawBus() { return EnterPolyline(kBusWidth, false); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "editor/drawing_window.h"
@@ -52,13 +53,40 @@ void SelectCrossHair(bool orthogonal) {
   CursorSetShape(&shape);
 }
 
-void SelectRubberLine(int anchor_x, int anchor_y, bool orthogonal) {
+void SelectRubberLine(int anchor_x, int anchor_y, bool orthogonal, int16_t bend) {
   CursorShape shape;
   shape.Kind = CursorRubberLine;
   shape.AnchorX = ToCoordinate(anchor_x);
   shape.AnchorY = ToCoordinate(anchor_y);
   shape.Orthogonal = orthogonal ? 1 : 0;
+  shape.Bend = bend;
   CursorSetShape(&shape);
+}
+
+// WireBends: the corner a wire's L turns at, kept from wire to wire until
+// the next '/'.
+bool bend_vertical_first = false;
+
+int16_t BendNow(bool bends) {
+  if (!bends) return CursorBendNone;
+  return bend_vertical_first ? CursorBendVerticalFirst : CursorBendHorizontalFirst;
+}
+
+// EventWaitButton that, while `bends` says a wire bends, takes '/' as the
+// switch to the other corner; the cursor is hidden between two waits, so
+// the rubber band is drawn with its new corner from the next wait on.
+int WaitButtonOrBendSwitch(int* sx, int* sy, const std::function<bool()>& bends) {
+  for (;;) {
+    const int code = EventGet(sx, sy);
+    if (code >= EventSelect && code <= EventThird) return code;
+    if (code != EventKey || *sx != kBendSwitchKey || !bends()) continue;
+    bend_vertical_first = !bend_vertical_first;
+    CursorShape shape = *CursorGetShape();
+    if (shape.Kind == CursorRubberLine) {
+      shape.Bend = BendNow(true);
+      CursorSetShape(&shape);
+    }
+  }
 }
 
 // The end a pan re-anchors the rubber band to.
@@ -125,6 +153,12 @@ int PickPolyline(DrawPolylineStruct& polyline, bool wire) {
   DrawingWindowStruct& drawing = *entered_in;
   // Read at every pick: a bound SetHVLines may change it in the middle.
   auto hv = [] { return ZandelOptions().HVLines != 0; };
+  // WireBends: a point off the last one's row and column is reached by an
+  // L; free lines (HVLines off) stay straight.
+  auto bends = [wire, &hv] { return wire && ZandelOptions().WireBends && hv(); };
+  // The points each select added (two for an L), so that an abort takes
+  // back the whole last click.
+  std::vector<uint8_t> added;
   polyline.points.clear();
   polyline.points.reserve(kPolylineFirstRoom);
   polyline.layer = static_cast<uint8_t>(wire ? int{kLayerWire} : int{drawing.layers.active_layer});
@@ -134,7 +168,7 @@ int PickPolyline(DrawPolylineStruct& polyline, bool wire) {
 
   CursorPush();
   SelectCrossHair(hv());
-  EditorStatusShow(kPickPolylineMessage);
+  EditorStatusShow(wire && ZandelOptions().WireRepeats ? kPickWiresMessage : kPickPolylineMessage);
   CenterCursorInWindow();
   EventSetIdleHandler(AutoPanHook);
   TellAutoPan(polyline);
@@ -144,7 +178,7 @@ int PickPolyline(DrawPolylineStruct& polyline, bool wire) {
   bool done = false, given_up = false;
   while (!done) {
     int sx = 0, sy = 0;
-    const int event = EventWaitButton(&sx, &sy);
+    const int event = WaitButtonOrBendSwitch(&sx, &sy, bends);
     if (e.current != entered_in) {
       given_up = true;
       break;
@@ -154,12 +188,26 @@ int PickPolyline(DrawPolylineStruct& polyline, bool wire) {
     int anchor_x = sx, anchor_y = sy;
     int x = 0, y = 0;
     SnappedPosition(sx, sy, &x, &y);
-    if (!polyline.points.empty() && hv()) ApplyHVRule(polyline.points.back().x, polyline.points.back().y, &x, &y);
+    const bool bent = bends();
+    if (!polyline.points.empty() && hv() && !bent)
+      ApplyHVRule(polyline.points.back().x, polyline.points.back().y, &x, &y);
     switch (event) {
       case EventSelect:
         if (!polyline.points.empty() && polyline.points.back() == DrawPoint{ToCoordinate(x), ToCoordinate(y)}) {
           done = true;
           break;
+        }
+        added.push_back(1);
+        if (bent && !polyline.points.empty()) {
+          const DrawPoint last = polyline.points.back();
+          const DrawPoint to{ToCoordinate(x), ToCoordinate(y)};
+          if (last.x != to.x && last.y != to.y) {
+            if (bend_vertical_first)
+              PolylineAppend(polyline, last.x, to.y);
+            else
+              PolylineAppend(polyline, to.x, last.y);
+            added.back() = 2;
+          }
         }
         PolylineAppend(polyline, x, y);
         anchor_x = ViewToScreenX(x), anchor_y = ViewToScreenY(y);
@@ -175,7 +223,9 @@ int PickPolyline(DrawPolylineStruct& polyline, bool wire) {
           break;
         }
         DrawObject(drawing, polyline, true);
-        polyline.points.pop_back();
+        for (int n = added.empty() ? 1 : added.back(); n > 0 && !polyline.points.empty(); --n)
+          polyline.points.pop_back();
+        if (!added.empty()) added.pop_back();
         if (!polyline.points.empty()) {
           DrawObject(drawing, polyline, false);
           anchor_x = ViewToScreenX(polyline.points.back().x), anchor_y = ViewToScreenY(polyline.points.back().y);
@@ -190,7 +240,7 @@ int PickPolyline(DrawPolylineStruct& polyline, bool wire) {
     if (polyline.points.empty()) {
       SelectCrossHair(hv());
     } else {
-      SelectRubberLine(anchor_x, anchor_y, hv());
+      SelectRubberLine(anchor_x, anchor_y, hv(), BendNow(bends()));
       DrawObject(drawing, polyline, false);
     }
   }

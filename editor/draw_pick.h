@@ -7,6 +7,10 @@
 
 // The status messages while points are picked.
 constexpr const char* kPickPolylineMessage = "Pick Polyline point:";
+// A wire's, when the wire command stays on after each wire (WireRepeats).
+constexpr const char* kPickWiresMessage = "Pick Polyline point (Esc ends wiring):";
+// The key that turns a wire's L to its other corner (WireBends).
+constexpr int kBendSwitchKey = '/';
 constexpr const char* kPickConnectionMessage = "Pick Connection point:";
 constexpr const char* kPickNoConnectMessage = "Pick No-Connect point:";
 // The question for a new text, and how long the answer may be.
@@ -18,8 +22,11 @@ constexpr int kPolylineFirstRoom = 5;
 // Lets the user enter the points of `polyline` in the current drawing: on
 // the Wire layer when `wire`, else on the active layer.  Select adds a
 // point (the same point twice ends), abort drops the last one (with none
-// left it ends), the third button ends.  1 when the polyline got at least
-// two points; else 0 with its points released.  An entry whose drawing
+// left it ends), the third button ends.  A wire under WireBends reaches a
+// point off the last one's row and column by an L whose corner is a point
+// too ('/' switches the corner), and an abort drops the whole last click.
+// 1 when the polyline got at least two points; else 0 with its points
+// released.  An entry whose drawing
 // stops being the current one (a Window command in a wait) is given up (0).
 int PickPolyline(DrawPolylineStruct& polyline, bool wire);
 

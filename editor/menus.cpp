@@ -29,6 +29,7 @@
 #include "editor/status_commands.h"
 #include "editor/undo.h"
 #include "editor/view_commands.h"
+#include "editor/window_title.h"
 #include "kelp/cursor.h"
 #include "kelp/events.h"
 #include "kelp/graphics.h"
@@ -360,19 +361,29 @@ void MenuCommand(int menu, int argument) {
     if (std::find(running.begin(), running.end() - 1, command) != running.end() - 1) {
       ErrorBeep();
     } else {
-      std::optional<ScreenEditScope> editing;
-      const bool may_change = !EntryLeavesDrawings(row, entry);
-      if (may_change) editing.emplace();
-      // What the command changes in any drawing becomes one undo step.
-      if (may_change) UndoCommandBegin();
-      if (may_change) SheetViewsCommandBegin();
-      DrawingWindowStruct* started_in = Editor().current;
-      running.back() = command;
-      const CommandResult result = row.in_library_directory ? RunInLibraryDirectory(command) : command();
-      UseResult(row, result, started_in);
-      if (may_change) SheetViewsCommandEnd();
-      if (may_change) UndoCommandEnd();
-      if (may_change) SheetViewsCommandSettled();
+      for (bool again = true; again;) {
+        std::optional<ScreenEditScope> editing;
+        const bool may_change = !EntryLeavesDrawings(row, entry);
+        if (may_change) editing.emplace();
+        // What the command changes in any drawing becomes one undo step.
+        if (may_change) UndoCommandBegin();
+        if (may_change) SheetViewsCommandBegin();
+        DrawingWindowStruct* started_in = Editor().current;
+        running.back() = command;
+        const CommandResult result = row.in_library_directory ? RunInLibraryDirectory(command) : command();
+        UseResult(row, result, started_in);
+        if (may_change) SheetViewsCommandEnd();
+        if (may_change) UndoCommandEnd();
+        if (may_change) SheetViewsCommandSettled();
+        // Run again only in the drawing it ran in; the next run starts
+        // where the pointer was last, not back where this one began.
+        again = result.again && Editor().current == started_in;
+        if (again) {
+          DrawingModifiedMarksFollow();
+          EditorWindowTitleRefresh();
+          EventLastPoint(&CursorX, &CursorY);
+        }
+      }
     }
   }
   // The mark follows every change as it is made, not only the refreshes.

@@ -31,6 +31,9 @@ struct CommandResult {
   // The drawing the object or the change belongs to; null: the one current
   // when the command started.
   DrawingWindowStruct* drawing = nullptr;
+  // The command runs again at once, as a step of its own (the wire command
+  // under WireRepeats after a wire that ended normally).
+  bool again = false;
 };
 
 // A command; null in the table: not connected yet, choosing it does nothing.

@@ -83,6 +83,8 @@ std::array<ConfigOptionStruct, kZandelAddedOptionCount> ZandelAddedOptionTable(Z
       ConfigOptionStruct{"ReplaceOffered", &o.ReplaceOffered, CONFIG_BOOLEAN},
       ConfigOptionStruct{"WireEndsOnPin", &o.WireEndsOnPin, CONFIG_BOOLEAN},
       ConfigOptionStruct{"NewFileByName", &o.NewFileByName, CONFIG_BOOLEAN},
+      ConfigOptionStruct{"WireBends", &o.WireBends, CONFIG_BOOLEAN},
+      ConfigOptionStruct{"WireRepeats", &o.WireRepeats, CONFIG_BOOLEAN},
   }};
 }
 

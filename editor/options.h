@@ -92,6 +92,13 @@ struct ZandelOptionsStruct {
   // A drawing named on the command line that does not exist yet opens as
   // an empty drawing under that name, to be saved there.
   int16_t NewFileByName = 0;
+  // A wire's point off the last point's row and column is reached by an L:
+  // horizontal first, or vertical first after '/' (kept until the next
+  // '/'); the corner becomes a point of the wire.
+  int16_t WireBends = 0;
+  // The wire command stays on after a wire ends, waiting for the next
+  // wire's first point, until an abort with no point picked (Esc).
+  int16_t WireRepeats = 0;
   std::string BGIDriverPath;
   std::string SaveBackPath;
   std::string SVGANameMode;
@@ -107,7 +114,7 @@ ZandelOptionsStruct& ZandelOptions();
 std::array<ConfigOptionStruct, kZandelOptionCount> ZandelOptionTable(ZandelOptionsStruct& options);
 
 // Options this editor adds to the designed 47, read from the same file.
-constexpr int kZandelAddedOptionCount = 17;
+constexpr int kZandelAddedOptionCount = 19;
 std::array<ConfigOptionStruct, kZandelAddedOptionCount> ZandelAddedOptionTable(ZandelOptionsStruct& options);
 // Both tables, the designed one first: what Zandel.cfg is read with.
 std::vector<ConfigOptionStruct> ZandelConfigTable(ZandelOptionsStruct& options);

@@ -45,6 +45,14 @@ void RubberLine(const CursorShape& s, int x, int y) {
   CrossHair(x, y);
   if (!s.Orthogonal) {
     bgi::line(s.AnchorX, s.AnchorY, x, y);
+  } else if (s.Bend == CursorBendHorizontalFirst || s.Bend == CursorBendVerticalFirst) {
+    // The L's second leg lies on the cross-hair's line through (x, y), so
+    // only the first leg is drawn, stopping a pixel short of the corner:
+    // drawn twice in XOR, the corner would vanish.
+    if (s.Bend == CursorBendHorizontalFirst && x != s.AnchorX)
+      bgi::line(s.AnchorX, s.AnchorY, x > s.AnchorX ? x - 1 : x + 1, s.AnchorY);
+    else if (s.Bend == CursorBendVerticalFirst && y != s.AnchorY)
+      bgi::line(s.AnchorX, s.AnchorY, s.AnchorX, y > s.AnchorY ? y - 1 : y + 1);
   } else if (std::abs(s.AnchorX - x) < std::abs(s.AnchorY - y)) {
     bgi::line(s.AnchorX, s.AnchorY, s.AnchorX, y);
   } else {
@@ -147,6 +155,7 @@ void CursorSetShape(const CursorShape* shape) {
   c.AnchorY = shape->AnchorY;
   c.Orthogonal = shape->Orthogonal;
   c.DrawProc = shape->DrawProc;
+  c.Bend = shape->Bend;
 }
 
 const CursorShape* CursorGetShape() { return &Current(); }

@@ -16,6 +16,13 @@ enum CursorKind : int16_t {
   CursorUserDrawn = 6,
 };
 
+// The corners of a bent rubber line (CursorShape::Bend).
+enum CursorBend : int16_t {
+  CursorBendNone = 0,
+  CursorBendHorizontalFirst = 1,
+  CursorBendVerticalFirst = 2,
+};
+
 // One cursor state, as held in the stack and as passed by callers.
 struct CursorShape {
   int16_t Kind = CursorCrossHair;
@@ -25,6 +32,10 @@ struct CursorShape {
   int16_t AnchorY = 0;     // likewise y
   int16_t Orthogonal = 0;  // rubber line: non-zero draws only a horizontal or vertical line
   void (*DrawProc)(int x, int y) = nullptr;  // user-drawn: draws the cursor itself in XOR
+  // Orthogonal rubber line: 0 one line along the longer axis; otherwise an L
+  // to (x, y) turning at (x, AnchorY) (CursorBendHorizontalFirst) or at
+  // (AnchorX, y) (CursorBendVerticalFirst).
+  int16_t Bend = 0;
   int16_t WasVisible = 0;  // while stacked: the cursor was visible when pushed
 };
 

@@ -14,6 +14,8 @@ printf 'Zandel ZANDEL PROGRAM Version 2.4\nLIBS:\n' > wire.ZDL
 export PATH="$(dirname "$zandel"):$PATH"
 grep -q '^DrawWire .* 318$' "$(dirname "$zandel")/Zandel.BND" || { echo "F4 is not DrawWire in the shipped bindings"; exit 1; }
 
+# The configuration of the window below, for the headless run too.
+window_config
 # The same input on the headless screen; (300, 150) is nearer the
 # horizontal through (100, 100), so the wire turns at (300, 100).
 printf 'key Space\nkey F4\nclick 100 100\nclick 300 150\nclick 300 300\nkey Tab\nmove 630 470\nsnapshot headless.png\n' \

@@ -31,6 +31,7 @@ at 327 366; xdotool click 1; sleep 0.5
 at 327 246; xdotool click 1; sleep 1      # on a wire: the shipped WireEndsOnPin ends it
 expect_title "*tee.ZDL - Zandel"
 echo "the title marks the drawing modified"
+xdotool key Escape; sleep 0.5               # the shipped WireRepeats: wiring goes on until Esc
 xdotool key F2; sleep 1                     # SaveZDLFile: no question
 if grep -q '^query "Save as' trace.txt; then echo "the save asked:"; cat trace.txt; exit 1; fi
 expect_title "tee.ZDL - Zandel"

@@ -6,10 +6,12 @@
 #                          FIRST to LAST (each test has a range of its own,
 #                          so that tests run at once never take the same),
 #                          800x600 unless WxH says otherwise;
+#   window_config          Zandel.cfg, when the test wrote none: the
+#                          shipped one without its ScreenSize,
+#                          SaveWithoutAsking, AutoJunctions, WireBends and
+#                          WireRepeats;
 #   start_window ARGS...   "$zandel" ARGS... in a window (trace.txt,
-#                          errors.txt; the shipped Zandel.cfg without its
-#                          ScreenSize, SaveWithoutAsking and AutoJunctions
-#                          when the test wrote none), its id
+#                          errors.txt; window_config first), its id
 #                          (the window whose title ends in "Zandel") in wid
 #                          and its place in X, Y, WIDTH, HEIGHT;
 #   at X Y                 the pointer to (X, Y) of the window;
@@ -54,13 +56,18 @@ classic_config() {
   cat "$(dirname "$zandel")/Zandel.cfg" "$(dirname "${BASH_SOURCE[0]}")/classic_options.cfg" > "$1/Zandel.cfg"
 }
 
-start_window() {
-  # The shipped configuration without the options that change the screen
-  # the tests' positions are of (640x480), the questions of a save and the
-  # objects a wire makes, unless the test wrote its own.
+# Zandel.cfg in the work directory, unless the test wrote its own: the
+# shipped configuration without the options that change the screen the
+# tests' positions are of (640x480), the questions of a save, the objects a
+# wire makes and the wire command's end.
+window_config() {
   if [ ! -e Zandel.cfg ] && [ -e "$(dirname "$zandel")/Zandel.cfg" ]; then
-    grep -Ev '^(ScreenSize|SaveWithoutAsking|AutoJunctions) ' "$(dirname "$zandel")/Zandel.cfg" > Zandel.cfg
+    grep -Ev '^(ScreenSize|SaveWithoutAsking|AutoJunctions|WireBends|WireRepeats) ' "$(dirname "$zandel")/Zandel.cfg" > Zandel.cfg
   fi
+}
+
+start_window() {
+  window_config
   KELP_DISPLAY=window KELP_TRACE=trace.txt "$zandel" "$@" 2>errors.txt &
   zandel_pid=$!
   wid=$(timeout 30 xdotool search --sync --onlyvisible --name 'Zandel$' | head -1)

@@ -119,6 +119,38 @@ TEST_F(CursorTest, OrthogonalRubberLineFollowsTheLongerAxis) {
   }
 }
 
+// A bent rubber line: the first leg from the anchor (100, 100) to a pixel
+// short of the corner, the second leg being the cross-hair's own line.
+TEST_F(CursorTest, BentRubberLineDrawsItsFirstLegUpToTheCorner) {
+  struct Case {
+    int16_t bend;
+    int x, y;
+    int endX, endY;  // the first leg's last pixel
+  };
+  const Case cases[] = {
+      {CursorBendHorizontalFirst, 300, 150, 299, 100}, {CursorBendVerticalFirst, 300, 150, 100, 149},
+      {CursorBendHorizontalFirst, 60, 40, 61, 100},    {CursorBendVerticalFirst, 60, 40, 100, 41},
+      {CursorBendHorizontalFirst, 100, 300, -1, -1},  // straight down: the cross-hair alone
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bend << " " << c.x << "," << c.y);
+    ScreenReset();
+    CursorShape s = Shape(CursorRubberLine);
+    s.AnchorX = 100;
+    s.AnchorY = 100;
+    s.Orthogonal = 1;
+    s.Bend = c.bend;
+    SetShape(s);
+    CursorShow(c.x, c.y);
+    XorModel m;
+    m.CrossHair(c.x, c.y);
+    if (c.endX >= 0) m.Line(100, 100, c.endX, c.endY, true);
+    EXPECT_EQ(InkedPixels(), m.on);
+    CursorHide();
+    EXPECT_TRUE(InkedPixels().empty());
+  }
+}
+
 TEST_F(CursorTest, FreeRubberLineReachesFromAnchorToCursor) {
   CursorShape s = Shape(CursorRubberLine);
   s.AnchorX = 100;
