@@ -82,6 +82,7 @@ std::array<ConfigOptionStruct, kZandelAddedOptionCount> ZandelAddedOptionTable(Z
       ConfigOptionStruct{"QuickPlace", &o.QuickPlace, CONFIG_BOOLEAN},
       ConfigOptionStruct{"ReplaceOffered", &o.ReplaceOffered, CONFIG_BOOLEAN},
       ConfigOptionStruct{"WireEndsOnPin", &o.WireEndsOnPin, CONFIG_BOOLEAN},
+      ConfigOptionStruct{"PlaceAtPointer", &o.PlaceAtPointer, CONFIG_BOOLEAN},
   }};
 }
 

@@ -89,6 +89,9 @@ struct ZandelOptionsStruct {
   // A wire being drawn ends at a point clicked on a pin end or on another
   // wire (its end, a corner or its middle), without clicking it twice.
   int16_t WireEndsOnPin = 0;
+  // Placing a part shows no Transform menu: the part hangs on the pointer
+  // at once, r/R turn it, x/y mirror it, a click places it.
+  int16_t PlaceAtPointer = 0;
   std::string BGIDriverPath;
   std::string SaveBackPath;
   std::string SVGANameMode;
@@ -104,7 +107,7 @@ ZandelOptionsStruct& ZandelOptions();
 std::array<ConfigOptionStruct, kZandelOptionCount> ZandelOptionTable(ZandelOptionsStruct& options);
 
 // Options this editor adds to the designed 47, read from the same file.
-constexpr int kZandelAddedOptionCount = 16;
+constexpr int kZandelAddedOptionCount = 17;
 std::array<ConfigOptionStruct, kZandelAddedOptionCount> ZandelAddedOptionTable(ZandelOptionsStruct& options);
 // Both tables, the designed one first: what Zandel.cfg is read with.
 std::vector<ConfigOptionStruct> ZandelConfigTable(ZandelOptionsStruct& options);

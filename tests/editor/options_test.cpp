@@ -157,7 +157,7 @@ TEST(ZandelAddedOptions, NewBehaviourOffByDefaultAndOnInTheShippedFile) {
                                                     &ZandelOptionsStruct::PickByBody, &ZandelOptionsStruct::CursorStays,
                                                     &ZandelOptionsStruct::ListFromFirst, &ZandelOptionsStruct::NetNamesAbove,
                                                     &ZandelOptionsStruct::QuickPlace, &ZandelOptionsStruct::ReplaceOffered,
-                                                    &ZandelOptionsStruct::WireEndsOnPin};
+                                                    &ZandelOptionsStruct::WireEndsOnPin, &ZandelOptionsStruct::PlaceAtPointer};
   for (auto option : gestures) EXPECT_EQ(o.*option, 0);
   std::vector<ConfigOptionStruct> table = ZandelConfigTable(o);
   std::FILE* shipped = std::fopen((std::string(EXAMPLES_DIR) + "/../editor/Zandel.cfg").c_str(), "r");
