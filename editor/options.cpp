@@ -85,6 +85,7 @@ std::array<ConfigOptionStruct, kZandelAddedOptionCount> ZandelAddedOptionTable(Z
       ConfigOptionStruct{"NewFileByName", &o.NewFileByName, CONFIG_BOOLEAN},
       ConfigOptionStruct{"WireBends", &o.WireBends, CONFIG_BOOLEAN},
       ConfigOptionStruct{"WireRepeats", &o.WireRepeats, CONFIG_BOOLEAN},
+      ConfigOptionStruct{"PlaceAtPointer", &o.PlaceAtPointer, CONFIG_BOOLEAN},
   }};
 }
 

@@ -99,6 +99,9 @@ struct ZandelOptionsStruct {
   // The wire command stays on after a wire ends, waiting for the next
   // wire's first point, until an abort with no point picked (Esc).
   int16_t WireRepeats = 0;
+  // Placing a part shows no Transform menu: the part hangs on the pointer
+  // at once, r/R turn it, x/y mirror it, a click places it.
+  int16_t PlaceAtPointer = 0;
   std::string BGIDriverPath;
   std::string SaveBackPath;
   std::string SVGANameMode;
@@ -114,7 +117,7 @@ ZandelOptionsStruct& ZandelOptions();
 std::array<ConfigOptionStruct, kZandelOptionCount> ZandelOptionTable(ZandelOptionsStruct& options);
 
 // Options this editor adds to the designed 47, read from the same file.
-constexpr int kZandelAddedOptionCount = 19;
+constexpr int kZandelAddedOptionCount = 20;
 std::array<ConfigOptionStruct, kZandelAddedOptionCount> ZandelAddedOptionTable(ZandelOptionsStruct& options);
 // Both tables, the designed one first: what Zandel.cfg is read with.
 std::vector<ConfigOptionStruct> ZandelConfigTable(ZandelOptionsStruct& options);

@@ -16,6 +16,7 @@
 #include "kelp/cursor.h"
 #include "kelp/events.h"
 #include "kelp/graphics.h"
+#include "kelp/hotkeys.h"
 #include "kelp/image_save.h"
 #include "kelp/menus.h"
 #include "kelp/windows.h"
@@ -322,7 +323,21 @@ CursorShape StoredBoxCursor(const DrawLibItemStruct& item) {
   return shape;
 }
 
-int LibItemPlacePosition(DrawLibItemStruct* item) {
+int PlacingKeyEntry(int key) {
+  switch (key) {
+    case kPlaceKeyRotateR: return kTransformRotateR;
+    case kPlaceKeyRotateL: return kTransformRotateL;
+    case kPlaceKeyMirrorX: return kTransformMirrorX;
+    case kPlaceKeyMirrorY: return kTransformMirrorY;
+    default: return -1;
+  }
+}
+
+namespace {
+
+constexpr int kPlacingKeys[] = {kPlaceKeyRotateR, kPlaceKeyRotateL, kPlaceKeyMirrorX, kPlaceKeyMirrorY};
+
+int PlacePosition(DrawLibItemStruct* item, bool turning) {
   EditorStateStruct& e = Editor();
   if (!item || e.current_window < 0) return 0;
   const DrawingWindowStruct* const placing_in = e.current;
@@ -340,14 +355,26 @@ int LibItemPlacePosition(DrawLibItemStruct* item) {
   CursorSetShape(&shape);
   CursorX = std::clamp(ViewToScreenX(start_x), 0, static_cast<int>(ScreenMaxX));
   CursorY = std::clamp(ViewToScreenY(start_y), 0, static_cast<int>(ScreenMaxY));
-  char message[96];
-  std::snprintf(message, sizeof message, kPlacePartFormat, item->chip_name.c_str());
+  char message[160];
+  std::snprintf(message, sizeof message, turning ? kPlaceAtPointerFormat : kPlacePartFormat, item->chip_name.c_str());
   EditorStatusShow(message);
   CenterCursorInWindow();
   EventSetIdleHandler(AutoPanHook);
+  // The turning keys are this wait's own, before any binding of theirs; a
+  // command nested here (a bound key) may place a part of its own, whose
+  // outline takes the cursor's: ours is put back after every key.
+  const HotKeyWaitKeys own_keys(turning ? kPlacingKeys : nullptr, static_cast<int>(std::size(kPlacingKeys)));
+  int16_t t[2][2];
+  std::copy(&item->transform[0][0], &item->transform[0][0] + 4, &t[0][0]);
   int event = EventNone, a = 0, b = 0;
   do {
     event = EventGet(&a, &b);
+    if (turning && event == EventKey) {
+      const int entry_of_key = PlacingKeyEntry(a);
+      if (entry_of_key >= 0) TransformApply(t, entry_of_key, false);
+      const CursorShape turned = PlacementCursor(entry, t);
+      CursorSetShape(&turned);
+    }
   } while (event != EventSelect && event != EventAbort && event != EventThird);
   const int pick_x = CursorX, pick_y = CursorY;
   EventSetIdleHandler(nullptr);
@@ -377,8 +404,15 @@ int LibItemPlacePosition(DrawLibItemStruct* item) {
   }
   item->x = Clamp16(x);
   item->y = Clamp16(y);
+  std::copy(&t[0][0], &t[0][0] + 4, &item->transform[0][0]);
   return 1;
 }
+
+}  // namespace
+
+int LibItemPlacePosition(DrawLibItemStruct* item) { return PlacePosition(item, false); }
+
+int LibItemPlaceTurning(DrawLibItemStruct* item) { return PlacePosition(item, true); }
 
 bool LibItemTransform(DrawLibItemStruct* item, int where) {
   if (!item) return false;
@@ -435,8 +469,9 @@ CommandResult DrawLibItemCommand() {
 
   int16_t t[2][2] = {{kStandardTransform[0][0], kStandardTransform[0][1]},
                      {kStandardTransform[1][0], kStandardTransform[1][1]}};
+  const bool at_pointer = ZandelOptions().PlaceAtPointer != 0;
   MenuStruct* menu = TransformMenu();
-  for (;;) {
+  while (!at_pointer) {
     PreviewDraw(*entry, t, unit);
     // The menu stands on the left half, clear of the preview on the right.
     const int run = MenuRun(menu, PlaceLeftHalf);
@@ -453,7 +488,7 @@ CommandResult DrawLibItemCommand() {
   item->chip_name_orient = item->part_name_orient = -1;
   std::copy(&t[0][0], &t[0][0] + 4, &item->transform[0][0]);
   item->x = item->y = kNotPlaced;
-  if (!LibItemPlacePosition(item)) {
+  if (!(at_pointer ? LibItemPlaceTurning(item) : LibItemPlacePosition(item))) {
     FreeStruct(item);
     return {};
   }

@@ -17,6 +17,12 @@
 constexpr const char* kPartNamePrompt = "Library part name:";
 constexpr const char* kUnitPromptFormat = "This chip has %d multiple units. Which one (1-%d):";
 constexpr const char* kPlacePartFormat = "Place part \"%s\"";
+// The same wait when the part hangs on the pointer (PlaceAtPointer) and the
+// keys below turn it there.
+constexpr const char* kPlaceAtPointerFormat = "Place \"%s\": click  r/R rotate  x/y mirror  Esc cancel";
+// The keys that turn a part hanging on the pointer, as the Transform
+// menu's entries do: r RotateR, R RotateL, x MirrorX, y MirrorY.
+constexpr int kPlaceKeyRotateR = 'r', kPlaceKeyRotateL = 'R', kPlaceKeyMirrorX = 'x', kPlaceKeyMirrorY = 'y';
 constexpr const char* kShowChipNameQuestion = "Display chip name?";
 constexpr const char* kShowPartNameQuestion = "Display part name?";
 constexpr const char* kReferencePrompt = "Part name:";
@@ -70,6 +76,8 @@ bool PreviewShown();
 
 // Draw menu entry DrawLibItem: asks for the part and places it; returns the
 // new item (not linked) for the menu to link into the current drawing.
+// With PlaceAtPointer the Transform menu is left out: the part hangs on the
+// pointer at once and the placing keys turn it there.
 CommandResult DrawLibItemCommand();
 
 // Lets the user move `item` with its outline cursor ("Place part \"%s\"" with the chip name); a
@@ -77,6 +85,12 @@ CommandResult DrawLibItemCommand();
 // to the snapped point with its names and bounding box and returns 1; on cancel returns 0 and
 // leaves the item unchanged.
 int LibItemPlacePosition(DrawLibItemStruct* item);
+// The same wait where the placing keys (kPlaceKeyRotateR ..) also turn the
+// outline, through TransformApply as a part being placed; the item takes the
+// transform shown when it is placed.  They are served before bound keys.
+int LibItemPlaceTurning(DrawLibItemStruct* item);
+// The Transform menu's entry a placing key stands for, or -1.
+int PlacingKeyEntry(int key);
 
 // Rotates/mirrors a placed item through the "Transform" menu at `where` (placed-item mirrors);
 // erases and redraws it per operation; true when any operation was applied.

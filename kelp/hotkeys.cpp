@@ -29,6 +29,17 @@ int SavedImages() { return table.savedImages ? table.savedImages() : 0; }
 
 int holds = 0;  // HotKeyHolds alive
 
+// The keys of the innermost HotKeyWaitKeys (none: null).
+const int* waitKeys = nullptr;
+int waitKeyCount = 0;
+
+bool ServedByTheWait(int key) {
+  for (int i = 0; i < waitKeyCount; ++i) {
+    if (waitKeys[i] == key) return true;
+  }
+  return false;
+}
+
 // Pop-ups hold saved images and "AllowAsyncEvents" is off, or a window is
 // drawing itself: nothing may run inside them, and keys keep their plain
 // meaning.
@@ -75,8 +86,17 @@ bool HotKeysSuspended() { return WaitingForPopUps() || !HotKeyRoomToNest(); }
 HotKeyHold::HotKeyHold() { ++holds; }
 HotKeyHold::~HotKeyHold() { --holds; }
 
+HotKeyWaitKeys::HotKeyWaitKeys(const int* keys, int count) : outer_keys_(waitKeys), outer_count_(waitKeyCount) {
+  waitKeys = keys;
+  waitKeyCount = keys ? count : 0;
+}
+HotKeyWaitKeys::~HotKeyWaitKeys() {
+  waitKeys = outer_keys_;
+  waitKeyCount = outer_count_;
+}
+
 bool HotKeyDispatch(int key) {
-  if (WaitingForPopUps()) return false;
+  if (WaitingForPopUps() || ServedByTheWait(key)) return false;
   const HotKeyEntry* entry = FindEntry(key);
   if (!entry) return false;
   if (!HotKeyRoomToNest()) {
@@ -97,7 +117,10 @@ void HotKeyRunNested(void (*handler)(int), int argument) {
   const MessageNestStruct outer = MessageNestBegin();
   KeyboardSetRaw(false);
   EventSetIdleHandler(nullptr);
-  handler(argument);
+  {
+    HotKeyWaitKeys whole_table(nullptr, 0);
+    handler(argument);
+  }
   MessageNestEnd(outer);
   EventSetIdleHandler(idle);
   KeyboardSetRaw(raw);

@@ -54,6 +54,21 @@ class HotKeyHold {
   HotKeyHold(const HotKeyHold&) = delete;
   HotKeyHold& operator=(const HotKeyHold&) = delete;
 };
+// Keys that the wait under way serves itself before the table (a part that
+// hangs on the pointer turns with letters): while a HotKeyWaitKeys lives,
+// HotKeyDispatch leaves its keys alone and they come back as plain keys.
+// A command nested in that wait sees the whole table again.
+class HotKeyWaitKeys {
+ public:
+  HotKeyWaitKeys(const int* keys, int count);
+  ~HotKeyWaitKeys();
+  HotKeyWaitKeys(const HotKeyWaitKeys&) = delete;
+  HotKeyWaitKeys& operator=(const HotKeyWaitKeys&) = delete;
+
+ private:
+  const int* outer_keys_;
+  int outer_count_;
+};
 // True while every stack keeps the room of `kNestingRoom`.
 bool HotKeyRoomToNest();
 // Runs `handler`(argument) as a command nested in the current wait.  What

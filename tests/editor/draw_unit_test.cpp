@@ -139,12 +139,12 @@ TEST(ZandelHelp, ShippedFileCountsItsLinesAndTellsTheNewKeys) {
     if (in_quick_start) quick_start += line + "\n";
   }
   for (const char* word : {"wheel", "grid", "Ctrl-Z", "Ctrl-Y", "Ctrl-S", "Ctrl-G", "Esc", "Ctrl-E", "double click", "\"Value:\"",
-                           "junction dot"})
+                           "junction dot", "r / R rotate", "x / y mirror"})
     EXPECT_NE(quick_start.find(word), std::string::npos) << word;
   for (const char* word : {"Wheel", "TglShowGrid", "ShowGrid", "Ctrl-D ModifyDelete", "Undo, Redo", "ModifyDrag",
                            "middle button", "repeats the last", "Ctrl-E EditPart", "DoubleClickEdit",
                            "Alt-H DrawSheet", "Alt-T DrawPort",
-                           "Alt-G DrawGlobal", "Alt-E EnterSheet", "Alt-L LeaveSheet"})
+                           "Alt-G DrawGlobal", "Alt-E EnterSheet", "Alt-L LeaveSheet", "PlaceAtPointer"})
     EXPECT_NE(text.find(word), std::string::npos) << word;
 }
 

@@ -32,9 +32,9 @@ const char* const kShowHide = "key 287\n";  // Alt-S
 const std::string kPinEnd = Click(1400, 656);
 const std::string kBody = Click(1400, 800);
 
-ZandelRun RunWith(const std::string& options, const std::string& script) {
+ZandelRun RunWith(const std::string& options, const std::string& script, const std::string& bindings = kBindings) {
   WriteFile("Zandel.cfg", "Mouse TRUE\nLibraries \"parts\"\n" + options);
-  WriteFile("Zandel.BND", kBindings);
+  WriteFile("Zandel.BND", bindings);
   WriteFixture();
   return RunZandel({"fix.ZDL"}, ZandelSetup{std::string(kWholeArea) + script});
 }
@@ -417,3 +417,84 @@ TEST(ZandelWireEndsOnPin, AClickOnAConnectionEndsTheWire) {
     EXPECT_TRUE(found);
   }
 }
+
+namespace {
+
+// PlaceAtPointer: no Transform menu; r, R, x and y turn the part that hangs
+// on the pointer.  Each case is placed both ways, through the menu with the
+// option off and by keys with it on, at (2400, 1600) with its names left
+// unshown: the saved files are the same.
+TEST(ZandelPlaceAtPointer, KeysTurnThePartAsTheMenuDoes) {
+  // The Transform menu's rows on the left half of the screen.
+  const std::string place_it = "click 160 207\n", rotate_r = "click 160 231\n", rotate_l = "click 160 243\n",
+                    mirror_x = "click 160 255\n", mirror_y = "click 160 267\n";
+  struct Case {
+    const char* name;
+    const char* part;
+    std::string menu;       // the menu's clicks before PlaceIt
+    std::string keys;       // the keys in the wait for the position
+    const char* transform;  // the saved part's matrix
+    std::string bindings = kBindings;
+    std::vector<std::string> messages = {};  // after the wait's own
+  };
+  const std::vector<Case> cases = {
+      {"R turned right", "r", rotate_r, "key r\n", "0 1 1 0"},
+      {"CONN2 mirrored in x", "conn2", mirror_x, "key x\n", "-1 0 0 -1"},
+      {"R turned left, then mirrored in y", "r", rotate_l + mirror_y, "key R\n" + Move(2000, 2000) + "key y\n",
+       "0 1 -1 0"},
+      {"R turned right four times: upright again", "r", rotate_r + rotate_r + rotate_r + rotate_r,
+       "key r\nkey r\nkey r\nkey r\n", "1 0 0 -1"},
+      // A bound key in the wait follows the rule of nested commands, and
+      // the part keeps its turn over it.
+      {"a bound key between two turns", "r", rotate_r + rotate_r, "key r\nkey F5\nkey r\n", "-1 0 0 1", kBindings,
+       {"message \"Finish or abort the running command first.\""}},
+      // Bound letters: the wait serves its own keys first.
+      {"x bound to Undo still mirrors", "conn2", mirror_x, "key x\n", "-1 0 0 -1",
+       std::string(kBindings) + "Undo x 120\nRedo r 114\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string ask = "key F5\ntype " + std::string(c.part) + "\nkey Enter\n";
+    const std::string rest = Click(2400, 1600) + "key n\nkey n\n" + kSave;
+    std::vector<std::string> by_menu, by_keys;
+    {
+      TempDir dir;
+      const ZandelRun run = RunWith("", ask + c.menu + place_it + rest, c.bindings);
+      EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+      by_menu = Records("fix.ZDL");
+    }
+    {
+      TempDir dir;
+      const ZandelRun run = RunWith("PlaceAtPointer TRUE\n", ask + c.keys + rest, c.bindings);
+      EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+      by_keys = Records("fix.ZDL");
+      EXPECT_TRUE(TraceLines(run, "menu \"Transform\"").empty());
+      // The wait tells its keys, and nothing else speaks but what the case expects.
+      const std::string chip = c.part == std::string("r") ? "R" : "CONN2";
+      std::vector<std::string> messages = {"message \"Select first window corner\"", "message \"Place \\\"" + chip +
+                                           "\\\": click  r/R rotate  x/y mirror  Esc cancel\""};
+      messages.insert(messages.end(), c.messages.begin(), c.messages.end());
+      EXPECT_EQ(TraceLines(run, "message"), messages);
+    }
+    EXPECT_EQ(by_keys, by_menu);
+    // The newest part's records: its head, its place, its matrix.
+    ASSERT_GE(by_keys.size(), 3u);
+    EXPECT_EQ(by_keys[1].substr(0, 12), "1 2400 1600 ");
+    EXPECT_EQ(by_keys[2], c.transform);
+  }
+}
+
+// Esc, Space or the right button in the wait: nothing is placed, and the
+// drawing is saved as it was read.
+TEST(ZandelPlaceAtPointer, CancelledInTheWaitLeavesTheDrawing) {
+  for (const char* cancel : {"key Esc\n", "key Space\n", "click 400 300 right\n"}) {
+    SCOPED_TRACE(cancel);
+    TempDir dir;
+    const ZandelRun run =
+        RunWith("PlaceAtPointer TRUE\n", "key F5\ntype r\nkey Enter\nkey r\nkey x\n" + std::string(cancel) + kSave);
+    EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
+    EXPECT_EQ(Records("fix.ZDL"), Join({kWire, kEndDot, kDot, kText, kPart}));
+  }
+}
+
+}  // namespace

@@ -158,7 +158,8 @@ TEST(ZandelAddedOptions, NewBehaviourOffByDefaultAndOnInTheShippedFile) {
                                                     &ZandelOptionsStruct::ListFromFirst, &ZandelOptionsStruct::NetNamesAbove,
                                                     &ZandelOptionsStruct::QuickPlace, &ZandelOptionsStruct::ReplaceOffered,
                                                     &ZandelOptionsStruct::WireEndsOnPin, &ZandelOptionsStruct::NewFileByName,
-                                                    &ZandelOptionsStruct::WireBends, &ZandelOptionsStruct::WireRepeats};
+                                                    &ZandelOptionsStruct::WireBends, &ZandelOptionsStruct::WireRepeats,
+                                                    &ZandelOptionsStruct::PlaceAtPointer};
   for (auto option : gestures) EXPECT_EQ(o.*option, 0);
   std::vector<ConfigOptionStruct> table = ZandelConfigTable(o);
   std::FILE* shipped = std::fopen((std::string(EXAMPLES_DIR) + "/../editor/Zandel.cfg").c_str(), "r");

@@ -60,6 +60,7 @@ struct CommandCase {
   const char* name;
   std::string before;   // run before the first save
   std::string command;  // the command undone and redone
+  std::string options = "";  // configuration lines the command needs
 };
 
 std::vector<CommandCase> CommandCases() {
@@ -121,6 +122,13 @@ TEST(ZandelRepaint, EveryKindOfCommandUndoneAndRedoneLeavesWhatARedrawShows) {
                                                      "key n\nkey n\n"});
   cases.push_back({"place part on the text", "", "key f\ntype R\nkey Enter\nclick 160 207\n" + Click(2000, 1000) +
                                                      "key n\nkey n\n"});
+  // A part turned while it hangs on the pointer, moved between the turns:
+  // the outline leaves nothing behind ('r' is bound to Redo here, and the
+  // wait serves it first).
+  cases.push_back({"place part turned on the pointer", "",
+                   "key f\ntype R\nkey Enter\nkey r\n" + Move(2400, 1800) + "key r\nkey x\n" + Move(2600, 2100) +
+                       "key R\n" + Click(2800, 2000) + "key n\nkey n\n",
+                   "PlaceAtPointer TRUE\n"});
   // With the grid's dots too, which a repair must put back as well.
   for (const char* config : {"", "Mouse TRUE\nLibraries \"parts,logic\"\nShowGrid TRUE\n"}) {
     for (const CommandCase& c : cases) {
@@ -129,7 +137,8 @@ TEST(ZandelRepaint, EveryKindOfCommandUndoneAndRedoneLeavesWhatARedrawShows) {
           {"redone", c.before + c.command + kUndo + kRedo}};
       for (const auto& [step, script] : steps) {
         TempDir dir;
-        if (*config) WriteFile("Zandel.cfg", config);
+        if (*config || !c.options.empty())
+          WriteFile("Zandel.cfg", (*config ? config : "Mouse TRUE\nLibraries \"parts,logic\"\n") + c.options);
         const ZandelRun run = RunOnFixture(script + kCompare);
         ASSERT_EQ(run.status, kScriptExhausted) << c.name << " " << step << run.errors;
         EXPECT_TRUE(SameImage(LoadSnapshot("after.png"), LoadSnapshot("redrawn.png")))

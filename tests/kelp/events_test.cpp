@@ -410,6 +410,26 @@ TEST_F(InputTest, MessageOfTheWaitingCommandOutlivesARedrawInANestedOne) {
   EXPECT_EQ(corner(), before);
 }
 
+// Keys a wait serves itself are not dispatched while it lasts; a command
+// nested in that wait, and the wait after it, see the whole table again.
+bool nestedDispatchedR = false;
+TEST_F(InputTest, KeysOfTheWaitComeBackPlainButNotInANestedCommand) {
+  hotKeyCalls.clear();
+  ASSERT_TRUE(HotKeyAdd('r', FirstHandler));
+  ASSERT_TRUE(HotKeyAdd(KeyF1, FirstHandler));
+  {
+    const int own[] = {'r', 'x'};
+    const HotKeyWaitKeys wait(own, 2);
+    EXPECT_FALSE(HotKeyDispatch('r'));
+    EXPECT_TRUE(HotKeyDispatch(KeyF1));
+    HotKeyRunNested([](int) { nestedDispatchedR = HotKeyDispatch('r'); }, 0);
+    EXPECT_FALSE(HotKeyDispatch('r'));
+  }
+  EXPECT_TRUE(nestedDispatchedR);
+  EXPECT_TRUE(HotKeyDispatch('r'));
+  EXPECT_EQ(hotKeyCalls, (std::vector<std::string>{"first 315", "first 114", "first 114"}));
+}
+
 TEST_F(InputTest, HotKeyTableHoldsFifty) {
   for (int i = 0; i < kHotKeyTableSize; ++i) ASSERT_TRUE(HotKeyAdd(1000 + i, nullptr)) << i;
   EXPECT_FALSE(HotKeyAdd(2000, FirstHandler));
