@@ -12,6 +12,7 @@
 #include "editor/options.h"
 #include "editor/part_search_list.h"
 #include "editor/place_text.h"
+#include "editor/quick_text.h"
 #include "editor/screen_sink.h"
 #include "kelp/cursor.h"
 #include "kelp/events.h"
@@ -153,49 +154,6 @@ int AskUnit(int count, int offered) {
     const long unit = std::strtol(text, &end, 10);
     if (end != text && errno == 0 && unit >= 1 && unit <= count) return static_cast<int>(unit);
   }
-}
-
-// QuickPlace: the texts of a part placed go beside the outline of the part
-// as it stands, clear of it: above and below a part wider than tall, to
-// the right of a taller one.  A text is centred on its point, and its
-// width on the screen is fixed in pixels, so the current zoom says how far
-// its middle is from the part.
-struct QuickTextPlaces {
-  int name_x = 0, name_y = 0, second_x = 0, second_y = 0;
-};
-
-// Drawing units between the outline and a text, and between two texts' middles in pixels.
-constexpr int kQuickGap = 16;
-constexpr int kQuickLinePixels = 12;
-
-QuickTextPlaces QuickPlaces(const LibraryEntryStruct& entry, const DrawLibItemStruct& item, const std::string& name,
-                            const std::string& second) {
-  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  bool any = false;
-  const int t11 = item.transform[0][0], t12 = item.transform[0][1], t21 = item.transform[1][0],
-            t22 = item.transform[1][1];
-  auto take = [&](int u, int v) {
-    const int x = t11 * u + t12 * v, y = t21 * u + t22 * v;
-    if (!any) x1 = x2 = x, y1 = y2 = y, any = true;
-    x1 = std::min(x1, x), x2 = std::max(x2, x), y1 = std::min(y1, y), y2 = std::max(y2, y);
-  };
-  for (const OutlineSegment& s : PartOutline(entry)) take(s.u1, s.v1), take(s.u2, s.v2);
-  // Drawing units per pixel at the current zoom, at least one.
-  const int per_pixel = std::max(1, std::abs(ScreenToViewX(ScreenMaxX) - ScreenToViewX(0)) / std::max(1, ScreenMaxX + 0));
-  const int char_width = 8 * per_pixel, line = kQuickLinePixels * per_pixel;
-  QuickTextPlaces at;
-  if (x2 - x1 >= y2 - y1) {
-    at.name_x = at.second_x = item.x + (x1 + x2) / 2;
-    at.name_y = item.y + y1 - kQuickGap - line / 2;
-    at.second_y = item.y + y2 + kQuickGap + line / 2;
-  } else {
-    const int middle = item.y + (y1 + y2) / 2;
-    at.name_x = item.x + x2 + kQuickGap + static_cast<int>(name.size()) * char_width / 2;
-    at.second_x = item.x + x2 + kQuickGap + static_cast<int>(second.size()) * char_width / 2;
-    at.name_y = second.empty() ? middle : middle - line / 2;
-    at.second_y = middle + line / 2;
-  }
-  return at;
 }
 
 // The last part name typed, offered again by the next placement.
@@ -563,20 +521,9 @@ CommandResult DrawLibItemCommand() {
       field.x = item->x, field.y = Clamp16(item->bbox_y2 + kValueBelowName);
   }
   if (quick) {
-    // Beside the part: the part name, then the Value; a part left without
-    // a shown Value shows its chip name there instead (when its library
-    // lets it show), so that the reader still sees what the part is.
-    LibItemFieldStruct* field = FindField(*item, kFieldValue);
-    const bool value_shown = field && field->shown && !field->value.empty();
-    const bool chip_shown = !value_shown && entry->show_name;
-    const std::string second = value_shown ? field->value : chip_shown ? item->chip_name : std::string();
-    const QuickTextPlaces at = QuickPlaces(*entry, *item, item->part_name, second);
-    if (item->part_name_orient != -1) item->part_name_x = Clamp16(at.name_x), item->part_name_y = Clamp16(at.name_y);
-    if (value_shown) field->x = Clamp16(at.second_x), field->y = Clamp16(at.second_y), field->orientation = 0;
-    if (chip_shown) {
-      item->chip_name_orient = 0;
-      item->chip_name_x = Clamp16(at.second_x), item->chip_name_y = Clamp16(at.second_y);
-    }
+    // The texts' extents follow the zoom of the view they are placed in.
+    DrawingViewInstall();
+    QuickPlaceTexts(DrawingLayers(), e.libraries, *entry, *item);
   }
 
   DrawItem(*item, ScreenForeColour());

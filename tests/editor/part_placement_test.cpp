@@ -1,14 +1,24 @@
 // Placement's own rules: the transform coefficients while placing and on a
 // placed item, the part name with its unit within its limit, the outline
-// the placement cursor draws, and the part list of library browsing.
+// the placement cursor draws, the part list of library browsing, and the
+// texts QuickPlace puts beside a part.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/library_commands.h"
 #include "editor/part_placement.h"
+#include "editor/quick_text.h"
+#include "editor/screen_colours.h"
+#include "editor/screen_sink.h"
+#include "headless_screen.h"
+#include "kelp/graphics.h"
+#include "schematic/fields.h"
+#include "schematic/part_render.h"
 
 namespace {
 
@@ -95,4 +105,118 @@ TEST(LibraryPartNames, NameOrderAtMostThePartCount) {
   EXPECT_EQ(LibraryPartNames(*libraries.head), (std::vector<std::string>{"ALPHA", "MID"}));
 }
 
+// ---- QuickPlace's texts ----
+
+class QuickTextTest : public HeadlessScreenTest {
+ protected:
+  void SetUp() override {
+    ViewportSet(0, 0, ScreenMaxX, ScreenMaxY);
+    ViewSetPan(0, 0);
+  }
+
+  static const LibraryList& ExampleLibraries() {
+    static LibraryList libraries;
+    if (libraries.head == nullptr)
+      for (const char* name : {"parts", "logic"})
+        OpenLibrary(libraries, std::string(EXAMPLES_DIR) + "/" + name + ".lib", name, LibraryHooks{});
+    return libraries;
+  }
+
+  using Pixels = std::set<std::pair<int, int>>;
+
+  // The pixels that drawing with `draw` paints on a cleared screen.
+  template <typename Draw>
+  static Pixels Painted(Draw draw) {
+    bgi::setfillstyle(bgi::SOLID_FILL, ScreenBackColour());
+    bgi::bar(0, 0, ScreenMaxX, ScreenMaxY);
+    {
+      ScreenSink sink(layers_, ScreenStyleFor(kScreenCopy, ScreenForeColour()));
+      draw(RenderContext{sink, layers_, ExampleLibraries(), {}});
+    }
+    Pixels painted;
+    for (int y = 0; y <= ScreenMaxY; ++y)
+      for (int x = 0; x <= ScreenMaxX; ++x)
+        if (bgi::getpixel(x, y) != static_cast<unsigned>(ScreenBackColour())) painted.insert({x, y});
+    return painted;
+  }
+
+  static inline const LayerTableStruct layers_ = CreateLayerTable();
+};
+
+// The example parts as the newcomer places them, and the kinds of part the
+// texts go around: pins on two opposite sides (upright and turned), on one
+// side (mirrored and not), on three, and on all four (the op-amp).  Each at
+// the zooms a drawing is read at; the part name and Value (or chip name)
+// must meet nothing the part draws, measured by the boxes the rendering
+// hands the screen and by the pixels it paints.
+TEST_F(QuickTextTest, TheNameAndValueMeetNothingThePartDraws) {
+  struct Case {
+    const char* part;
+    int16_t t[2][2];
+    int unit;
+    const char* name;
+    const char* value;  // empty: none, the chip name shows
+  };
+  const Case cases[] = {
+      {"R", {{1, 0}, {0, -1}}, 1, "R1", "10k"},
+      {"R", {{0, 1}, {1, 0}}, 1, "R1", "10k"},
+      {"C", {{1, 0}, {0, -1}}, 1, "C1", "100n"},
+      {"C", {{0, 1}, {1, 0}}, 1, "C12", "100n"},
+      {"CONN2", {{1, 0}, {0, -1}}, 1, "J2", ""},
+      {"CONN2", {{-1, 0}, {0, -1}}, 1, "J1", ""},
+      {"LM358", {{1, 0}, {0, -1}}, 1, "U1 (1)", "LM358"},
+      {"LM358", {{1, 0}, {0, -1}}, 2, "U1 (2)", ""},
+      {"NPN", {{1, 0}, {0, -1}}, 1, "Q1", "2N3904"},
+      {"NPN", {{-1, 0}, {0, -1}}, 1, "Q1", "2N3904"},
+  };
+  for (const int zoom : {-2, -1, 0}) {
+    ViewSetZoom(zoom);
+    // Drawing units of one pixel.
+    const int unit = zoom < 0 ? 1 << -zoom : 1;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.part) + " " + c.name + " t " + std::to_string(c.t[0][0]) + " " +
+                   std::to_string(c.t[0][1]) + " zoom " + std::to_string(zoom));
+      const LibraryEntryStruct* entry = FindPart(ExampleLibraries(), c.part);
+      ASSERT_NE(entry, nullptr);
+      DrawLibItemStruct item;
+      item.chip_name = c.part;
+      item.unit = static_cast<int16_t>(c.unit);
+      std::copy(&c.t[0][0], &c.t[0][0] + 4, &item.transform[0][0]);
+      item.part_name = c.name;
+      item.part_name_orient = 0;
+      item.chip_name_orient = -1;
+      if (*c.value) SetField(item, kFieldValue, c.value).shown = true;
+      QuickPlaceTexts(layers_, ExampleLibraries(), *entry, item);
+
+      const std::vector<DrawnBox> names = ItemNameBoxes(layers_, ExampleLibraries(), *entry, item);
+      const std::vector<DrawnBox> drawn = PartDrawnBoxes(layers_, ExampleLibraries(), *entry, item);
+      ASSERT_EQ(names.size(), 2u);
+      for (const DrawnBox& n : names)
+        for (const DrawnBox& d : drawn)
+          EXPECT_FALSE(BoxesMeet(n, d, 0)) << "name " << n.x1 << " " << n.y1 << " " << n.x2 << " " << n.y2
+                                           << " meets " << d.x1 << " " << d.y1 << " " << d.x2 << " " << d.y2;
+
+      const Pixels part = Painted([&](const RenderContext& r) { DrawLibraryEntry(r, *entry, PlacementOf(item)); });
+      const Pixels texts = Painted([&](const RenderContext& r) { DrawLibItemNames(r, item, *entry); });
+      ASSERT_FALSE(texts.empty());
+      // Every pixel of the part lies in a box the rendering handed over.
+      for (const auto& [x, y] : part) {
+        const int vx = ScreenToViewX(x), vy = ScreenToViewY(y);
+        bool inside = false;
+        for (const DrawnBox& d : drawn)
+          inside = inside || (d.x1 <= vx + unit - 1 && vx <= d.x2 && d.y1 <= vy + unit - 1 && vy <= d.y2);
+        EXPECT_TRUE(inside) << "pixel " << x << " " << y << " outside every box";
+        if (!inside) break;
+      }
+      // No pixel of the texts touches one of the part.
+      int touching = 0;
+      for (const auto& [x, y] : texts)
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) touching += part.count({x + dx, y + dy}) != 0;
+      EXPECT_EQ(touching, 0);
+    }
+  }
+}
+
 }  // namespace
+

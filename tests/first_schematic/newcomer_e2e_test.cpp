@@ -113,15 +113,15 @@ TEST(Newcomer, SessionSavesTheFollowerWhereItWasDrawn) {
   std::sort(parts.begin(), parts.end());
   const std::vector<int> upright = {1, 0, 0, -1}, mirrored = {-1, 0, 0, -1}, turned = {0, 1, 1, 0};
   EXPECT_EQ(parts, (std::vector<Part>{
-                       {"C", 2048, 1360, upright, "C1", "Value = 100n at 2160, 1372 shown"},
+                       {"C", 2048, 1360, upright, "C1", "Value = 100n at 2192, 1378 shown"},
                        {"CONN2", 1536, 1280, mirrored, "J1", ""},
                        {"CONN2", 2624, 1248, upright, "J2", ""},  // placed at 2592, dragged
                        {"GND", 1664, 1456, upright, "", ""},
                        {"GND", 2048, 1552, upright, "", ""},
                        {"GND", 2288, 1424, upright, "", ""},
                        {"GND", 2496, 1408, upright, "", ""},
-                       {"LM358", 2272, 1232, upright, "U1 (1)", "Value = LM358 at 2280, 1356 shown"},
-                       {"R", 1840, 1264, turned, "R1", "Value = 1k at 1840, 1324 shown"},
+                       {"LM358", 2272, 1232, upright, "U1 (1)", "Value = LM358 at 2448, 1120 shown"},
+                       {"R", 1840, 1264, turned, "R1", "Value = 1k at 1840, 1328 shown"},
                        {"VCC", 2288, 1056, upright, "", ""},
                    }));
   std::sort(wires.begin(), wires.end());
