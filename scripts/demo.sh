@@ -111,7 +111,7 @@ rm -rf out/newcomer && mkdir -p out/newcomer
 (
   cd out/newcomer
   PATH="../../$bin:$PATH" KELP_DISPLAY=headless KELP_INPUT=../../examples/newcomer.script \
-    KELP_TRACE=trace.txt "../../$bin/zandel" 2> zandel.log
+    KELP_TRACE=trace.txt "../../$bin/zandel" rcfollow.ZDL 2> zandel.log
   PATH="../../$bin:$PATH" "../../$bin/zannet" -o rcfollow.NET rcfollow.ZDL
 )
 # The drawing check on every example and on examples/check/mistakes.ZDL, a

@@ -39,7 +39,7 @@ ZandelRun PlayNewcomer() {
   fs::copy_file(bin_dir + "/Zandel.cfg", "Zandel.cfg", fs::copy_options::overwrite_existing);
   ZandelSetup setup;
   setup.script = ReadFile(ExamplesDir() + "/newcomer.script");
-  return RunZandel({}, setup);
+  return RunZandel({"rcfollow.ZDL"}, setup);
 }
 
 // zannet here, with the shipped libraries beside it on PATH.
@@ -76,12 +76,15 @@ TEST(Newcomer, SessionSavesTheFollowerWhereItWasDrawn) {
   for (const std::string& expected :
        {TraceQuery("This chip has 2 multiple units. Which one (1-2):", "1"),
         TraceQuery("Value:", "10k"), TraceQuery("Value:", "100n"), TraceQuery("Value:", "LM358"),
-        TraceQuery("Value", "1k (shown)"), TraceQuery("Zandel file to save to:", "rcfollow"),
+        TraceQuery("Value", "1k (shown)"),
         TraceQuery("Exit ZANDEL", "Yes")})
     EXPECT_NE(std::find(answers.begin(), answers.end(), expected), answers.end()) << expected;
   // The part names came numbered: none was asked for.
   EXPECT_TRUE(TraceLines(run, "query \"Part name:\"").empty());
   EXPECT_TRUE(TraceLines(run, "query \"Display").empty());
+  // The drawing was named on the command line: saving asked no name.
+  EXPECT_TRUE(TraceLines(run, "query \"Zandel file to save to:").empty());
+  EXPECT_TRUE(TraceLines(run, "query \"Save as").empty());
 
   SavedDrawing drawing;
   ASSERT_TRUE(ReadSaved("rcfollow.ZDL", &drawing)) << "no rcfollow.ZDL, or not read whole";
@@ -135,7 +138,7 @@ TEST(Newcomer, SessionSavesTheFollowerWhereItWasDrawn) {
       Describe({{2288, 1136}, {2288, 1104}}),                // U1 VCC pin
       Describe({{2416, 1232}, {2528, 1232}}),                // OUT to J2, stretched by the drag
       Describe({{2528, 1264}, {2496, 1264}, {2496, 1360}}),  // J2 pin 2 to its GND, a corner added by the drag
-      Describe({{2464, 1232}, {2464, 976}, {2096, 976}, {2096, 1200}, {2144, 1200}}),  // the feedback
+      Describe({{2144, 1200}, {2096, 1200}, {2096, 976}, {2464, 976}, {2464, 1232}}),  // the feedback
   };
   std::sort(expected_wires.begin(), expected_wires.end());
   EXPECT_EQ(wires, expected_wires);
@@ -209,7 +212,7 @@ TEST(Newcomer, EachSeededMistakeIsFoundAtItsPin) {
   const ZandelRun run = PlayNewcomer();
   ASSERT_EQ(run.status, 0) << run.errors;
   const std::string saved = ReadFile("rcfollow.ZDL");
-  const std::string feedback = "P L  0 5\n\t2464 1232\n\t2464 976 \n\t2096 976 \n\t2096 1200\n\t2144 1200\n";
+  const std::string feedback = "P L  0 5\n\t2144 1200\n\t2096 1200\n\t2096 976 \n\t2464 976 \n\t2464 1232\n";
   const std::string feedback_dot = "C  0 2464 1232\n";
   const std::string input_wire = "P L  0 2\n\t1632 1264\n\t1696 1264\n";
   for (const std::string& record : {feedback, feedback_dot, input_wire})
