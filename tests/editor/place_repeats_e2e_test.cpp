@@ -155,4 +155,30 @@ TEST(ZandelKeysSwitchTools, ScreenAfterTheSwitchEqualsARedraw) {
   EXPECT_TRUE(SameImage(LoadSnapshot("drawn.png"), LoadSnapshot("redrawn.png")));
 }
 
+// The shipped bindings: Ctrl-Q leaves the editor (asking first), also
+// from a repeating command waiting with nothing begun.
+TEST(ZandelShippedBindings, CtrlQLeaves) {
+  const std::string options = std::string(kAtPointer) + kRepeats + kWireRepeats + kSwitch;
+  struct Case {
+    std::string before, answers;
+    std::vector<std::string> queries;
+  };
+  const std::vector<Case> cases = {
+      {"", "key y\n", {TraceQuery("Exit ZANDEL", "Yes")}},
+      {"key F4\n" + kWireAB, "key n\nkey y\n",
+       {TraceQuery("Not all files are saved, save first?", "No"), TraceQuery("Exit ZANDEL", "Yes")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    TempDir dir;
+    WriteFile("Zandel.cfg", "Mouse TRUE\nLibraries \"parts\"\n" + options);
+    WriteFile("Zandel.BND", ReadFile(SHIPPED_BINDINGS));
+    WriteFixture();
+    const ZandelRun run =
+        RunZandel({"fix.ZDL"}, ZandelSetup{std::string(kWholeArea) + c.before + "key 17\n" + c.answers});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(TraceLines(run, "query"), c.queries);
+  }
+}
+
 }  // namespace
