@@ -114,9 +114,13 @@ void BoundKeyHandler(int key) {
   for (const KeyBinding& binding : table.entries) {
     if (binding.key != static_cast<int16_t>(key)) continue;
     // A key refused inside a running command is not one to repeat, and
-    // the repeats of a key held down go with it.
+    // the repeats of a key held down go with it; one that leaves a
+    // repeating command for its own (KeysSwitchTools) is the key pressed.
     if (MenuCommandRefused(binding.menu, binding.entry)) {
-      HotKeyDropRepeats(key);
+      if (ToolSwitchPending())
+        table.last_bound_key = key;
+      else
+        HotKeyDropRepeats(key);
       return;
     }
     table.last_bound_key = key;

@@ -9,6 +9,7 @@
 #include "editor/drawing_window.h"
 #include "editor/editor_state.h"
 #include "editor/editor_ui.h"
+#include "editor/menus.h"
 #include "editor/options.h"
 #include "editor/place_text.h"
 #include "editor/screen_sink.h"
@@ -78,6 +79,9 @@ int16_t BendNow(bool bends) {
 int WaitButtonOrBendSwitch(int* sx, int* sy, const std::function<bool()>& bends) {
   for (;;) {
     const int code = EventGet(sx, sy);
+    // A bound key that leaves the repeating wire command: an abort with
+    // no point picked ends it.
+    if (ToolSwitchPending()) return EventAbort;
     if (code >= EventSelect && code <= EventThird) return code;
     if (code != EventKey || *sx != kBendSwitchKey || !bends()) continue;
     bend_vertical_first = !bend_vertical_first;
@@ -176,8 +180,12 @@ int PickPolyline(DrawPolylineStruct& polyline, bool wire) {
   // Nothing run inside the waits below can close the drawing or take the
   // polyline from it; a Window command may make another drawing current.
   bool done = false, given_up = false;
+  // The wire command run again waits for the next wire: a bound key may
+  // leave it until the wire's first point is picked.
+  ToolSwitchWait switchable(wire);
   while (!done) {
     int sx = 0, sy = 0;
+    switchable.Arm(wire && polyline.points.empty());
     const int event = WaitButtonOrBendSwitch(&sx, &sy, bends);
     if (e.current != entered_in) {
       given_up = true;

@@ -227,6 +227,23 @@ std::vector<EditorCommand>& Running() {
   return running;
 }
 
+// Running()'s size while its innermost command runs again (0: none does).
+size_t& RepeatingDepth() {
+  static size_t depth = 0;
+  return depth;
+}
+
+// The armed ToolSwitchWait (its Running() size, 0: none) and the entry a
+// bound key asked for in it (menu -1: none).
+struct ToolSwitchState {
+  size_t armed_depth = 0;
+  int menu = -1, entry = -1;
+};
+ToolSwitchState& ToolSwitch() {
+  static ToolSwitchState state;
+  return state;
+}
+
 bool EntryLeavesDrawings(const MenuRow& row, int entry) {
   return row.leaves_drawings && !row.entries[static_cast<size_t>(entry)].changes_drawing;
 }
@@ -316,14 +333,38 @@ bool MenuEntryMayNest(int menu, int entry) {
 
 bool MenuCommandRefused(int menu, int entry) {
   if (!MenuCommandRunning() || !ValidEntry(menu, entry) || MenuEntryMayNest(menu, entry)) return false;
+  // A repeating command waiting with nothing begun is left for the key's
+  // command instead (the wait sees ToolSwitchPending and ends).
+  ToolSwitchState& tool = ToolSwitch();
+  if (tool.armed_depth != 0 && tool.armed_depth == Running().size() && tool.menu < 0) {
+    tool.menu = menu, tool.entry = entry;
+    return true;
+  }
   RefuseNested();
   return true;
+}
+
+bool MenuCommandRepeating() { return RepeatingDepth() != 0 && RepeatingDepth() == Running().size(); }
+
+ToolSwitchWait::ToolSwitchWait(bool armed) : outer_depth_(ToolSwitch().armed_depth) { Arm(armed); }
+ToolSwitchWait::~ToolSwitchWait() { ToolSwitch().armed_depth = outer_depth_; }
+
+void ToolSwitchWait::Arm(bool armed) {
+  const bool may = armed && ZandelOptions().KeysSwitchTools && Running().size() == 1 && MenuCommandRepeating();
+  ToolSwitch().armed_depth = may ? Running().size() : 0;
+}
+
+bool ToolSwitchPending() {
+  const ToolSwitchState& tool = ToolSwitch();
+  return tool.armed_depth != 0 && tool.menu >= 0;
 }
 
 CommandScope::CommandScope() { Running().push_back(nullptr); }
 CommandScope::~CommandScope() { Running().pop_back(); }
 
-void MenuCommand(int menu, int argument) {
+namespace {
+
+void RunMenuCommand(int menu, int argument) {
   if (!ValidMenu(menu)) return;
   const MenuRow& row = MenuTable()[menu];
   const bool nested = MenuCommandRunning();
@@ -361,6 +402,7 @@ void MenuCommand(int menu, int argument) {
     if (std::find(running.begin(), running.end() - 1, command) != running.end() - 1) {
       ErrorBeep();
     } else {
+      bool first_run = true;
       for (bool again = true; again;) {
         std::optional<ScreenEditScope> editing;
         const bool may_change = !EntryLeavesDrawings(row, entry);
@@ -370,7 +412,11 @@ void MenuCommand(int menu, int argument) {
         if (may_change) SheetViewsCommandBegin();
         DrawingWindowStruct* started_in = Editor().current;
         running.back() = command;
+        const size_t outer_repeating = RepeatingDepth();
+        if (!first_run) RepeatingDepth() = running.size();
         const CommandResult result = row.in_library_directory ? RunInLibraryDirectory(command) : command();
+        RepeatingDepth() = outer_repeating;
+        first_run = false;
         UseResult(row, result, started_in);
         if (may_change) SheetViewsCommandEnd();
         if (may_change) UndoCommandEnd();
@@ -397,6 +443,20 @@ void MenuCommand(int menu, int argument) {
     CursorPopKeepPlace();
   } else if (put_away) {
     CursorPop();
+  }
+}
+
+}  // namespace
+
+void MenuCommand(int menu, int argument) {
+  RunMenuCommand(menu, argument);
+  // A key that left a repeating command runs its own once that one is
+  // over, as though it had been pressed with no command running.
+  ToolSwitchState& tool = ToolSwitch();
+  while (!MenuCommandRunning() && tool.menu >= 0) {
+    const int next_menu = tool.menu, next_entry = tool.entry;
+    tool.menu = tool.entry = -1;
+    RunMenuCommand(next_menu, next_entry - kBoundEntryOffset);
   }
 }
 

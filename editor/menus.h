@@ -3,6 +3,7 @@
 // library directory, and what happens with a command's result.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "kelp/menus.h"
@@ -32,7 +33,8 @@ struct CommandResult {
   // when the command started.
   DrawingWindowStruct* drawing = nullptr;
   // The command runs again at once, as a step of its own (the wire command
-  // under WireRepeats after a wire that ended normally).
+  // under WireRepeats after a wire that ended normally, a part placed under
+  // PlaceRepeats).
   bool again = false;
 };
 
@@ -80,6 +82,33 @@ bool MenuEntryMayNest(int menu, int entry);
 // While a command runs, refuses an entry that may not nest (the error beep
 // and kFinishCommandFirst); true when it was refused.
 bool MenuCommandRefused(int menu, int entry);
+
+// True while the innermost running command runs again after a run that
+// asked for it (`again`): its second run and those after it.
+bool MenuCommandRepeating();
+
+// Held by a repeating command over a wait in which nothing of its own is
+// begun (the next wire's first point, the next copy of a part).  While it
+// is armed and KeysSwitchTools is on, a bound key whose command may not
+// nest is not refused: the key is kept, the wait is to end as an abort
+// would (ToolSwitchPending), and once the outermost command has returned
+// the key's command runs as a command of its own.  Only a command that is
+// not itself nested in another is left this way.
+class ToolSwitchWait {
+ public:
+  explicit ToolSwitchWait(bool armed);
+  ~ToolSwitchWait();
+  ToolSwitchWait(const ToolSwitchWait&) = delete;
+  ToolSwitchWait& operator=(const ToolSwitchWait&) = delete;
+  // Armed again or not: the wait has begun something (a wire's first
+  // point), or given it back.
+  void Arm(bool armed);
+
+ private:
+  size_t outer_depth_;
+};
+// True when a bound key asked the armed wait to end.
+bool ToolSwitchPending();
 
 // Held over a stretch that keeps drawings across its waits outside any
 // menu command (the start-up opening the drawings named): commands started

@@ -86,6 +86,8 @@ std::array<ConfigOptionStruct, kZandelAddedOptionCount> ZandelAddedOptionTable(Z
       ConfigOptionStruct{"WireBends", &o.WireBends, CONFIG_BOOLEAN},
       ConfigOptionStruct{"WireRepeats", &o.WireRepeats, CONFIG_BOOLEAN},
       ConfigOptionStruct{"PlaceAtPointer", &o.PlaceAtPointer, CONFIG_BOOLEAN},
+      ConfigOptionStruct{"PlaceRepeats", &o.PlaceRepeats, CONFIG_BOOLEAN},
+      ConfigOptionStruct{"KeysSwitchTools", &o.KeysSwitchTools, CONFIG_BOOLEAN},
   }};
 }
 

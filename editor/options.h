@@ -102,6 +102,15 @@ struct ZandelOptionsStruct {
   // Placing a part shows no Transform menu: the part hangs on the pointer
   // at once, r/R turn it, x/y mirror it, a click places it.
   int16_t PlaceAtPointer = 0;
+  // With PlaceAtPointer: a part placed hangs on the pointer again for the
+  // next copy (the same part and turn, no question but its Value), until
+  // an abort with nothing placed (Esc).
+  int16_t PlaceRepeats = 0;
+  // While the wire command waits for the next wire's first point
+  // (WireRepeats) or a part's next copy hangs (PlaceRepeats), a bound key
+  // that may not run inside a command ends that command, as Esc would,
+  // and runs its own.
+  int16_t KeysSwitchTools = 0;
   std::string BGIDriverPath;
   std::string SaveBackPath;
   std::string SVGANameMode;
@@ -117,7 +126,7 @@ ZandelOptionsStruct& ZandelOptions();
 std::array<ConfigOptionStruct, kZandelOptionCount> ZandelOptionTable(ZandelOptionsStruct& options);
 
 // Options this editor adds to the designed 47, read from the same file.
-constexpr int kZandelAddedOptionCount = 20;
+constexpr int kZandelAddedOptionCount = 22;
 std::array<ConfigOptionStruct, kZandelAddedOptionCount> ZandelAddedOptionTable(ZandelOptionsStruct& options);
 // Both tables, the designed one first: what Zandel.cfg is read with.
 std::vector<ConfigOptionStruct> ZandelConfigTable(ZandelOptionsStruct& options);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "editor/drawing_window.h"
 #include "editor/editor_state.h"
@@ -162,6 +163,18 @@ std::string& LastPartName() {
   return name;
 }
 
+// The part a repeated placement hangs on the pointer: the one placed last,
+// by its library and name (looked up again: the libraries are the same
+// unless a command changed them in between) and its transform.
+struct RepeatedPart {
+  std::string library, name;
+  int16_t transform[2][2];
+};
+std::optional<RepeatedPart>& PartToRepeat() {
+  static std::optional<RepeatedPart> part;
+  return part;
+}
+
 }  // namespace
 
 void TransformApply(int16_t t[2][2], int entry, bool placed) {
@@ -295,7 +308,11 @@ namespace {
 
 constexpr int kPlacingKeys[] = {kPlaceKeyRotateR, kPlaceKeyRotateL, kPlaceKeyMirrorX, kPlaceKeyMirrorY};
 
-int PlacePosition(DrawLibItemStruct* item, bool turning) {
+// How the wait tells the user what it does.
+enum class PlaceWait { kPlain, kTurning, kRepeat };
+
+int PlacePosition(DrawLibItemStruct* item, PlaceWait wait) {
+  const bool turning = wait != PlaceWait::kPlain;
   EditorStateStruct& e = Editor();
   if (!item || e.current_window < 0) return 0;
   const DrawingWindowStruct* const placing_in = e.current;
@@ -314,7 +331,10 @@ int PlacePosition(DrawLibItemStruct* item, bool turning) {
   CursorX = std::clamp(ViewToScreenX(start_x), 0, static_cast<int>(ScreenMaxX));
   CursorY = std::clamp(ViewToScreenY(start_y), 0, static_cast<int>(ScreenMaxY));
   char message[160];
-  std::snprintf(message, sizeof message, turning ? kPlaceAtPointerFormat : kPlacePartFormat, item->chip_name.c_str());
+  const char* format = wait == PlaceWait::kRepeat ? kPlaceRepeatFormat
+                       : turning                  ? kPlaceAtPointerFormat
+                                                  : kPlacePartFormat;
+  std::snprintf(message, sizeof message, format, item->chip_name.c_str());
   EditorStatusShow(message);
   CenterCursorInWindow();
   EventSetIdleHandler(AutoPanHook);
@@ -324,9 +344,16 @@ int PlacePosition(DrawLibItemStruct* item, bool turning) {
   const HotKeyWaitKeys own_keys(turning ? kPlacingKeys : nullptr, static_cast<int>(std::size(kPlacingKeys)));
   int16_t t[2][2];
   std::copy(&item->transform[0][0], &item->transform[0][0] + 4, &t[0][0]);
+  // The next copy hangs with nothing of its own begun: a bound key may
+  // leave it for its own command, as an abort would.
+  const ToolSwitchWait switchable(wait == PlaceWait::kRepeat);
   int event = EventNone, a = 0, b = 0;
   do {
     event = EventGet(&a, &b);
+    if (ToolSwitchPending()) {
+      event = EventAbort;
+      break;
+    }
     if (turning && event == EventKey) {
       const int entry_of_key = PlacingKeyEntry(a);
       if (entry_of_key >= 0) TransformApply(t, entry_of_key, false);
@@ -368,9 +395,9 @@ int PlacePosition(DrawLibItemStruct* item, bool turning) {
 
 }  // namespace
 
-int LibItemPlacePosition(DrawLibItemStruct* item) { return PlacePosition(item, false); }
+int LibItemPlacePosition(DrawLibItemStruct* item) { return PlacePosition(item, PlaceWait::kPlain); }
 
-int LibItemPlaceTurning(DrawLibItemStruct* item) { return PlacePosition(item, true); }
+int LibItemPlaceTurning(DrawLibItemStruct* item) { return PlacePosition(item, PlaceWait::kTurning); }
 
 bool LibItemTransform(DrawLibItemStruct* item, int where) {
   if (!item) return false;
@@ -391,52 +418,71 @@ constexpr int kValueBelowName = 48;
 
 CommandResult DrawLibItemCommand() {
   EditorStateStruct& e = Editor();
-  std::string answer;
-  if (!EditorAskString(kPartNamePrompt, LastPartName(), kLibraryPartNameMax, &answer)) return {};
-  LastPartName() = answer;
-  for (char& c : answer) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  const bool pattern = IsPartPattern(answer);
-  // The part is placed from the library it is found in, and stays bound to it.
-  const LibraryStruct* library = pattern ? nullptr : FindPartLibrary(e.libraries, answer);
-  const LibraryEntryStruct* entry = library ? FindPartIn(*library, answer) : nullptr;
-  if (!entry) {
-    // A pattern, or a name no library has: the parts that match, to choose
-    // from; the chosen row's part is placed, from the row's library.
-    PartMatchStruct chosen{};
-    const PartSearchResult found = ChoosePartBySearch(answer, &chosen);
-    if (found == PartSearchResult::kCancelled) return {};
-    if (found == PartSearchResult::kNoMatch) {
-      EditorInform(pattern ? NoPartMatchesMessage(answer) : MissingPartMessage(answer));
-      return {};
-    }
-    entry = chosen.entry;
-    library = chosen.library;
-    LastPartName() = entry->name;
-    answer = entry->name;
-  }
-
   const bool quick = ZandelOptions().QuickPlace != 0;
-  int unit = 1;
-  if (entry->unit_count > 1) {
-    // Quick placement offers the unit that fills the drawing's chips of
-    // this part, as annotation would fill them.
-    const int offered = quick && e.current ? NextFreeUnit(e.current->objects, entry->prefix, answer, entry->unit_count) : 1;
-    unit = AskUnit(entry->unit_count, offered);
-    if (unit == 0) return {};
-  }
+  const bool at_pointer = ZandelOptions().PlaceAtPointer != 0;
+  // A run asked for by the last placement places its part again; any
+  // other run forgets it.
+  std::optional<RepeatedPart> repeat;
+  if (MenuCommandRepeating()) repeat.swap(PartToRepeat());
+  PartToRepeat().reset();
 
+  std::string answer;
+  const LibraryStruct* library = nullptr;
+  const LibraryEntryStruct* entry = nullptr;
+  int unit = 1;
   int16_t t[2][2] = {{kStandardTransform[0][0], kStandardTransform[0][1]},
                      {kStandardTransform[1][0], kStandardTransform[1][1]}};
-  const bool at_pointer = ZandelOptions().PlaceAtPointer != 0;
-  MenuStruct* menu = TransformMenu();
-  while (!at_pointer) {
-    PreviewDraw(*entry, t, unit);
-    // The menu stands on the left half, clear of the preview on the right.
-    const int run = MenuRun(menu, PlaceLeftHalf);
-    PreviewErase();
-    if (run != 1) return {};
-    if (menu->Chosen == kTransformPlaceIt) break;
-    TransformApply(t, menu->Chosen, false);
+  if (repeat) {
+    answer = repeat->name;
+    library = FindLibrary(e.libraries, repeat->library);
+    entry = library ? FindPartIn(*library, answer) : nullptr;
+    if (!entry) return {};
+    if (entry->unit_count > 1 && quick && e.current)
+      unit = NextFreeUnit(e.current->objects, entry->prefix, answer, entry->unit_count);
+    std::copy(&repeat->transform[0][0], &repeat->transform[0][0] + 4, &t[0][0]);
+  } else {
+    if (!EditorAskString(kPartNamePrompt, LastPartName(), kLibraryPartNameMax, &answer)) return {};
+    LastPartName() = answer;
+    for (char& c : answer) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const bool pattern = IsPartPattern(answer);
+    // The part is placed from the library it is found in, and stays bound to it.
+    library = pattern ? nullptr : FindPartLibrary(e.libraries, answer);
+    entry = library ? FindPartIn(*library, answer) : nullptr;
+    if (!entry) {
+      // A pattern, or a name no library has: the parts that match, to choose
+      // from; the chosen row's part is placed, from the row's library.
+      PartMatchStruct chosen{};
+      const PartSearchResult found = ChoosePartBySearch(answer, &chosen);
+      if (found == PartSearchResult::kCancelled) return {};
+      if (found == PartSearchResult::kNoMatch) {
+        EditorInform(pattern ? NoPartMatchesMessage(answer) : MissingPartMessage(answer));
+        return {};
+      }
+      entry = chosen.entry;
+      library = chosen.library;
+      LastPartName() = entry->name;
+      answer = entry->name;
+    }
+
+    if (entry->unit_count > 1) {
+      // Quick placement offers the unit that fills the drawing's chips of
+      // this part, as annotation would fill them.
+      const int offered =
+          quick && e.current ? NextFreeUnit(e.current->objects, entry->prefix, answer, entry->unit_count) : 1;
+      unit = AskUnit(entry->unit_count, offered);
+      if (unit == 0) return {};
+    }
+
+    MenuStruct* menu = TransformMenu();
+    while (!at_pointer) {
+      PreviewDraw(*entry, t, unit);
+      // The menu stands on the left half, clear of the preview on the right.
+      const int run = MenuRun(menu, PlaceLeftHalf);
+      PreviewErase();
+      if (run != 1) return {};
+      if (menu->Chosen == kTransformPlaceIt) break;
+      TransformApply(t, menu->Chosen, false);
+    }
   }
 
   auto* item = new DrawLibItemStruct;
@@ -446,7 +492,8 @@ CommandResult DrawLibItemCommand() {
   item->chip_name_orient = item->part_name_orient = -1;
   std::copy(&t[0][0], &t[0][0] + 4, &item->transform[0][0]);
   item->x = item->y = kNotPlaced;
-  if (!(at_pointer ? LibItemPlaceTurning(item) : LibItemPlacePosition(item))) {
+  const PlaceWait wait = repeat ? PlaceWait::kRepeat : at_pointer ? PlaceWait::kTurning : PlaceWait::kPlain;
+  if (!PlacePosition(item, wait)) {
     FreeStruct(item);
     return {};
   }
@@ -530,5 +577,12 @@ CommandResult DrawLibItemCommand() {
   Unlink(*drawing, item);
   CommandResult placed{item};
   placed.drawing = drawing;
+  // PlaceRepeats: the next copy hangs on the pointer at once.
+  if (at_pointer && ZandelOptions().PlaceRepeats) {
+    RepeatedPart next{library->name, answer, {}};
+    std::copy(&item->transform[0][0], &item->transform[0][0] + 4, &next.transform[0][0]);
+    PartToRepeat() = next;
+    placed.again = true;
+  }
   return placed;
 }

@@ -20,6 +20,8 @@ constexpr const char* kPlacePartFormat = "Place part \"%s\"";
 // The same wait when the part hangs on the pointer (PlaceAtPointer) and the
 // keys below turn it there.
 constexpr const char* kPlaceAtPointerFormat = "Place \"%s\": click  r/R rotate  x/y mirror  Esc cancel";
+// The same wait for the next copy of a part just placed (PlaceRepeats).
+constexpr const char* kPlaceRepeatFormat = "Place \"%s\": click  r/R rotate  x/y mirror  Esc ends placing";
 // The keys that turn a part hanging on the pointer, as the Transform
 // menu's entries do: r RotateR, R RotateL, x MirrorX, y MirrorY.
 constexpr int kPlaceKeyRotateR = 'r', kPlaceKeyRotateL = 'R', kPlaceKeyMirrorX = 'x', kPlaceKeyMirrorY = 'y';
@@ -77,7 +79,10 @@ bool PreviewShown();
 // Draw menu entry DrawLibItem: asks for the part and places it; returns the
 // new item (not linked) for the menu to link into the current drawing.
 // With PlaceAtPointer the Transform menu is left out: the part hangs on the
-// pointer at once and the placing keys turn it there.
+// pointer at once and the placing keys turn it there.  With PlaceRepeats
+// too, a part placed asks to be run again, and that run hangs the same
+// part, turned the same way, on the pointer without asking its name or
+// its unit (the next free one under QuickPlace, else 1).
 CommandResult DrawLibItemCommand();
 
 // Lets the user move `item` with its outline cursor ("Place part \"%s\"" with the chip name); a

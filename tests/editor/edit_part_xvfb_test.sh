@@ -20,7 +20,7 @@ start_xvfb 471 500
 edit() {
   { printf 'Zandel ZANDEL PROGRAM Version 2.4\nLIBS:parts\n'; sed -n '/^ZANLAYER /,/^ZANLAYER END/p' "$examples/circuit.ZDL"
     printf 'L R R1 V V 1290 800 1500 800\n1 1400 800 1256 656 1544 944\n1 0 0 -1\nB parts\n'; } > fix.ZDL
-  { grep -Ev '^(ScreenSize|SaveWithoutAsking|AutoJunctions|WireBends|WireRepeats|DoubleClickEdit) ' "$(dirname "$zandel")/Zandel.cfg"
+  { grep -Ev '^(ScreenSize|SaveWithoutAsking|AutoJunctions|WireBends|WireRepeats|PlaceRepeats|KeysSwitchTools|DoubleClickEdit) ' "$(dirname "$zandel")/Zandel.cfg"
     echo "DoubleClickEdit $1"; } > Zandel.cfg
   rm -f trace.txt
   start_window fix.ZDL

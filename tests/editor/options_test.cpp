@@ -159,7 +159,8 @@ TEST(ZandelAddedOptions, NewBehaviourOffByDefaultAndOnInTheShippedFile) {
                                                     &ZandelOptionsStruct::QuickPlace, &ZandelOptionsStruct::ReplaceOffered,
                                                     &ZandelOptionsStruct::WireEndsOnPin, &ZandelOptionsStruct::NewFileByName,
                                                     &ZandelOptionsStruct::WireBends, &ZandelOptionsStruct::WireRepeats,
-                                                    &ZandelOptionsStruct::PlaceAtPointer};
+                                                    &ZandelOptionsStruct::PlaceAtPointer, &ZandelOptionsStruct::PlaceRepeats,
+                                                    &ZandelOptionsStruct::KeysSwitchTools};
   for (auto option : gestures) EXPECT_EQ(o.*option, 0);
   std::vector<ConfigOptionStruct> table = ZandelConfigTable(o);
   std::FILE* shipped = std::fopen((std::string(EXAMPLES_DIR) + "/../editor/Zandel.cfg").c_str(), "r");

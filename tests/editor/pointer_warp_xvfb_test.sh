@@ -29,7 +29,7 @@ start_xvfb 181 210 1280x1024
 wires() {
   local stays=$1 hand=$2
   printf 'Zandel ZANDEL PROGRAM Version 2.4\nLIBS:\n' > warp.ZDL
-  { grep -Ev '^(ScreenSize|SaveWithoutAsking|AutoJunctions|WireBends|WireRepeats|CursorStays) ' "$(dirname "$zandel")/Zandel.cfg"
+  { grep -Ev '^(ScreenSize|SaveWithoutAsking|AutoJunctions|WireBends|WireRepeats|PlaceRepeats|KeysSwitchTools|CursorStays) ' "$(dirname "$zandel")/Zandel.cfg"
     echo "CursorStays $stays"; } > Zandel.cfg
   start_window warp.ZDL
   sleep 1

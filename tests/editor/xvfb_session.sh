@@ -8,8 +8,8 @@
 #                          800x600 unless WxH says otherwise;
 #   window_config          Zandel.cfg, when the test wrote none: the
 #                          shipped one without its ScreenSize,
-#                          SaveWithoutAsking, AutoJunctions, WireBends and
-#                          WireRepeats;
+#                          SaveWithoutAsking, AutoJunctions, WireBends,
+#                          WireRepeats, PlaceRepeats and KeysSwitchTools;
 #   start_window ARGS...   "$zandel" ARGS... in a window (trace.txt,
 #                          errors.txt; window_config first), its id
 #                          (the window whose title ends in "Zandel") in wid
@@ -62,7 +62,7 @@ classic_config() {
 # wire makes and the wire command's end.
 window_config() {
   if [ ! -e Zandel.cfg ] && [ -e "$(dirname "$zandel")/Zandel.cfg" ]; then
-    grep -Ev '^(ScreenSize|SaveWithoutAsking|AutoJunctions|WireBends|WireRepeats) ' "$(dirname "$zandel")/Zandel.cfg" > Zandel.cfg
+    grep -Ev '^(ScreenSize|SaveWithoutAsking|AutoJunctions|WireBends|WireRepeats|PlaceRepeats|KeysSwitchTools) ' "$(dirname "$zandel")/Zandel.cfg" > Zandel.cfg
   fi
 }
 
