@@ -259,7 +259,13 @@ int PickPolyline(DrawPolylineStruct& polyline, bool wire) {
   CursorPop();
   // Unlinked again: the caller links the finished polyline for good.
   Unlink(drawing, &polyline);
-  if (polyline.points.size() > 1 && !given_up) return 1;
+  if (polyline.points.size() > 1 && !given_up) {
+    // Drawn whole once the rubber band is gone: a wire ended at a
+    // connection (WireEndsOnPin) has its last click's segments drawn only
+    // here.
+    DrawObject(drawing, polyline, false);
+    return 1;
+  }
   if (given_up) WindowRedrawAll();  // what was drawn of it goes
   polyline.points.clear();
   polyline.points.shrink_to_fit();

@@ -153,6 +153,24 @@ TEST(Newcomer, SessionSavesTheFollowerWhereItWasDrawn) {
   EXPECT_FALSE(SameImage(LoadSnapshot("newcomer-06-wired.png"), LoadSnapshot("newcomer-07-dragged.png")));
 }
 
+// Every wire drawn shows on the screen as it is drawn: the screen after
+// the wiring is the one a full redraw (F10) gives of the same drawing.  A
+// wire ended by a click on a pin end once left its last segments undrawn.
+TEST(Newcomer, TheWiresShowAsTheyAreDrawn) {
+  TempDir dir;
+  const std::string bin_dir = fs::path(ZANDEL_BIN).parent_path().string();
+  fs::copy_file(bin_dir + "/Zandel.cfg", "Zandel.cfg", fs::copy_options::overwrite_existing);
+  const std::string script = ReadFile(ExamplesDir() + "/newcomer.script");
+  const std::string wired = "snapshot newcomer-06-wired.png\n";
+  const size_t end = script.find(wired);
+  ASSERT_NE(end, std::string::npos);
+  ZandelSetup setup;
+  setup.script = script.substr(0, end + wired.size()) + "key F10\nmove 630 470\nsnapshot redrawn.png\n";
+  const ZandelRun run = RunZandel({"rcfollow.ZDL"}, setup);
+  EXPECT_TRUE(TraceLines(run, "beep").empty());
+  EXPECT_TRUE(SameImage(LoadSnapshot("newcomer-06-wired.png"), LoadSnapshot("redrawn.png")));
+}
+
 // The net list worked out by hand (tests/first_schematic/rcfollow.NET):
 // the follower's output, its inverting input and J2 pin 1 (the feedback
 // ends on the output wire at the dot); each GND symbol with what is wired
