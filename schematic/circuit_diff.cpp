@@ -24,6 +24,7 @@ struct PartModel {
   const std::string* reference = nullptr;
   const std::string* chip = nullptr;
   const std::string* library = nullptr;
+  std::string order;  // NaturalKey of the reference
   std::string value, footprint;
   int x = 0, y = 0;
   std::vector<std::pair<const std::string*, int>> pins;  // (pad, net index or -1), sorted by pad, each pad once
@@ -93,23 +94,25 @@ void FindUncompared(const CircuitStruct& circuit, bool in_old, std::vector<Circu
 
 Model BuildModel(const CircuitStruct& circuit, const std::set<std::string>& excluded) {
   Model model;
-  std::vector<const CircuitPartStruct*> compared;
+  // Each compared part with the key of its reference.
+  std::vector<std::pair<std::string, const CircuitPartStruct*>> compared;
   compared.reserve(circuit.parts.size());
   for (const CircuitPartStruct& part : circuit.parts) {
     if (part.power || part.entry == nullptr || part.reference.empty()) continue;
     if (!excluded.empty() && excluded.count(part.reference)) continue;
-    compared.push_back(&part);
+    compared.emplace_back(NaturalKey(part.reference), &part);
   }
   // References are unique here: a shared one is excluded.
-  std::sort(compared.begin(), compared.end(), [](const CircuitPartStruct* a, const CircuitPartStruct* b) {
-    return NaturalLess(a->reference, b->reference);
+  std::sort(compared.begin(), compared.end(), [](const auto& a, const auto& b) {
+    return NaturalKeyLess(a.first, a.second->reference, b.first, b.second->reference);
   });
   model.parts.resize(compared.size());
   std::vector<int> net_of_circuit_net(circuit.nets.size(), -1);
   std::vector<std::pair<const std::string*, int>> pads;
   for (size_t k = 0; k < compared.size(); ++k) {
-    const CircuitPartStruct& part = *compared[k];
+    const CircuitPartStruct& part = *compared[k].second;
     PartModel& m = model.parts[k];
+    m.order = std::move(compared[k].first);
     m.reference = &part.reference;
     m.chip = &part.item->chip_name;
     m.library = &part.library;
@@ -240,8 +243,11 @@ std::vector<int> SameReferences(const Model& old_model, const Model& new_model) 
   std::vector<int> old_part_of_new(new_model.parts.size(), -1);
   size_t o = 0;
   for (size_t n = 0; n < new_model.parts.size(); ++n) {
-    const std::string& reference = *new_model.parts[n].reference;
-    while (o < old_model.parts.size() && NaturalLess(*old_model.parts[o].reference, reference)) ++o;
+    const PartModel& part = new_model.parts[n];
+    const std::string& reference = *part.reference;
+    while (o < old_model.parts.size() &&
+           NaturalKeyLess(old_model.parts[o].order, *old_model.parts[o].reference, part.order, reference))
+      ++o;
     if (o < old_model.parts.size() && *old_model.parts[o].reference == reference) old_part_of_new[n] = static_cast<int>(o);
   }
   return old_part_of_new;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <iterator>
 #include <numeric>
 #include <tuple>
 
@@ -314,9 +313,16 @@ void JoinNets(NetJoinStruct& join, const DrawGenericStruct* objects, const Libra
   const int count = static_cast<int>(join.polylines.size());
 
   // The pins of every placed part; a part that no library defines has none.
+  // The definitions are found first, so that the pins are counted (a
+  // drawing uses few definitions, each counted once) and stored without
+  // a vector growing past them.
   std::vector<std::string> missing;
-  for (size_t i = 0; i < join.items.size(); ++i) {
-    const DrawLibItemStruct* item = join.items[i];
+  join.parts.reserve(join.items.size());
+  size_t pin_count = 0;
+  const LibraryEntryStruct* counted = nullptr;
+  int counted_pins = 0;
+  std::vector<std::pair<const LibraryEntryStruct*, int>> pin_counts;  // sorted by definition
+  for (const DrawLibItemStruct* item : join.items) {
     const LibraryEntryStruct* entry = FindItemPart(libraries, *item);
     join.parts.push_back(entry);
     if (!entry) {
@@ -326,9 +332,19 @@ void JoinNets(NetJoinStruct& join, const DrawGenericStruct* objects, const Libra
       }
       continue;
     }
-    std::vector<PlacedPinStruct> placed = PlacedPins(*entry, *item);
-    join.pin_item.insert(join.pin_item.end(), placed.size(), static_cast<int>(i));
-    std::move(placed.begin(), placed.end(), std::back_inserter(join.pins));
+    if (entry != counted) {
+      auto at = std::lower_bound(pin_counts.begin(), pin_counts.end(), std::make_pair(entry, INT_MIN));
+      if (at == pin_counts.end() || at->first != entry) at = pin_counts.insert(at, {entry, PlacedPinCount(*entry)});
+      counted = entry, counted_pins = at->second;
+    }
+    pin_count += static_cast<size_t>(counted_pins);
+  }
+  join.pins.reserve(pin_count);
+  join.pin_item.reserve(pin_count);
+  for (size_t i = 0; i < join.items.size(); ++i) {
+    if (join.parts[i] == nullptr) continue;
+    AppendPlacedPinEnds(*join.parts[i], *join.items[i], join.pins);
+    join.pin_item.resize(join.pins.size(), static_cast<int>(i));
   }
 
   Conductors conductors(count);

@@ -132,7 +132,10 @@ std::string BuildNetList(const DrawGenericStruct* objects, const LibraryList& li
   for (const NetStruct& net : graph.nets) {
     if (net.number == 0) continue;
     entries.clear();
-    for (int p : net.pins) entries.push_back(graph.pins[p].entry);
+    for (int p : net.pins) {
+      const PlacedPinStruct& pin = graph.pins[p];
+      entries.push_back(NetEntryText(*graph.items[graph.pin_item[p]], PinLabel{pin.name, false, pin.number}));
+    }
     AppendNet(out, net.number, entries, net.bus);
   }
   return out;

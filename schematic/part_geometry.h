@@ -177,6 +177,13 @@ std::string NetEntryText(const DrawLibItemStruct& item, const PinLabel& label);
 // Every pin of `item` (drawn from `entry`) in drawing order, DRAW pins and
 // automatic box pins alike, whatever their layer.
 std::vector<PlacedPinStruct> PlacedPins(const LibraryEntryStruct& entry, const DrawLibItemStruct& item);
+// The same pins appended to `pins`, their entry texts left empty: the net
+// graph keeps hundreds of thousands of pins and only the classic net list
+// prints these texts, made then (NetEntryText) from the pin's name and number.
+void AppendPlacedPinEnds(const LibraryEntryStruct& entry, const DrawLibItemStruct& item,
+                         std::vector<PlacedPinStruct>& pins);
+// How many pins PlacedPins gives for any item of `entry`.
+int PlacedPinCount(const LibraryEntryStruct& entry);
 
 // The pins of `item` (drawn from `entry`) that touch the wire segment from
 // s1 to s2, as net list entries "%s %s %s (Pin %d)": chip name, part name,

@@ -295,8 +295,11 @@ int RunDiff(const Arguments& args, const EditorSettings& settings, int snap) {
   {
     std::thread old_side;
     if (has_old)
-      old_side = std::thread([&] { old_circuit = BuildCircuit(old_drawing.objects, old_drawing.libraries, snap); });
-    if (has_new) new_circuit = BuildCircuit(new_drawing.objects, new_drawing.libraries, snap);
+      old_side = std::thread([&] {
+        old_circuit = BuildCircuit(old_drawing.objects, old_drawing.libraries, snap, {}, CircuitNodes::kLeftOut);
+      });
+    if (has_new)
+      new_circuit = BuildCircuit(new_drawing.objects, new_drawing.libraries, snap, {}, CircuitNodes::kLeftOut);
     if (old_side.joinable()) old_side.join();
   }
   const CircuitDiffStruct diff = DiffCircuits(old_circuit, new_circuit);
