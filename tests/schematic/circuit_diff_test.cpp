@@ -48,7 +48,8 @@ struct Built {
   Built& operator=(const Built&) = delete;
 };
 
-CircuitStruct Build(const std::vector<Record>& records, Built& built, int dx = 0, int dy = 0) {
+CircuitStruct Build(const std::vector<Record>& records, Built& built, int dx = 0, int dy = 0,
+                    CircuitNodes nodes = CircuitNodes::kListed) {
   DrawGenericStruct** tail = &built.objects;
   auto add = [&](DrawGenericStruct* o) {
     *tail = o;
@@ -80,7 +81,7 @@ CircuitStruct Build(const std::vector<Record>& records, Built& built, int dx = 0
       add(item);
     }
   }
-  return BuildCircuit(built.objects, built.libraries, 16);
+  return BuildCircuit(built.objects, built.libraries, 16, {}, nodes);
 }
 
 std::vector<std::string> Lines(const CircuitDiffStruct& diff) {
@@ -259,6 +260,13 @@ TEST(CircuitDiff, RandomEditsGiveTheNewNets) {
       uncompared.insert(u.reference);
     }
     if (uncompared.empty()) ExpectChangesGiveNewNets(old_c, new_c, diff, trace);
+    // Circuits built without their nets' nodes, as zannet builds them to
+    // compare, give the same lines.
+    Built old_lean, new_lean;
+    EXPECT_EQ(Lines(DiffCircuits(Build(old_records, old_lean, 0, 0, CircuitNodes::kLeftOut),
+                                 Build(new_records, new_lean, 0, 0, CircuitNodes::kLeftOut))),
+              Lines(diff))
+        << trace;
     if (!diff.changes.empty()) ++changed;
     for (const CircuitChangeStruct& c : diff.changes) moved_pins += c.kind == CircuitChangeKind::kPinMoved;
     // Compared with itself, or moved about as a whole: nothing.
