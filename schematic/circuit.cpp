@@ -15,14 +15,18 @@
 
 namespace {
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
+// True when `name` is `upper` (a name in capitals) regardless of case.
+bool SameNameAnyCase(const std::string& name, std::string_view upper) {
+  if (name.size() != upper.size()) return false;
+  for (size_t k = 0; k < name.size(); ++k)
+    if (std::toupper(static_cast<unsigned char>(name[k])) != static_cast<unsigned char>(upper[k])) return false;
+  return true;
 }
 
 bool IsSupplyChip(const std::string& chip_name) {
-  const std::string name = Upper(chip_name);
-  return name == "VCC" || name == "VDD" || name == "VEE" || name == "VSS";
+  for (std::string_view name : {"VCC", "VDD", "VEE", "VSS"})
+    if (SameNameAnyCase(chip_name, name)) return true;
+  return false;
 }
 
 // The reference of an item: its part name without the " (n)" that a unit
@@ -114,8 +118,9 @@ class SegmentIndex {
 }  // namespace
 
 bool IsGroundChip(const std::string& chip_name) {
-  const std::string name = Upper(chip_name);
-  return name == "GND" || name == "GNDA" || name == "GNDD" || name == "EARTH";
+  for (std::string_view name : {"GND", "GNDA", "GNDD", "EARTH"})
+    if (SameNameAnyCase(chip_name, name)) return true;
+  return false;
 }
 
 namespace {

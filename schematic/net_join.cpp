@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <numeric>
+#include <string_view>
+#include <unordered_map>
 #include <tuple>
 
 #include "schematic/netlist.h"
@@ -322,8 +324,20 @@ void JoinNets(NetJoinStruct& join, const DrawGenericStruct* objects, const Libra
   const LibraryEntryStruct* counted = nullptr;
   int counted_pins = 0;
   std::vector<std::pair<const LibraryEntryStruct*, int>> pin_counts;  // sorted by definition
+  // Definitions by the library an item names (empty: any) and its chip
+  // name, each looked up in the libraries once; the views are of the
+  // items' own strings.
+  struct NamesHash {
+    size_t operator()(const std::pair<std::string_view, std::string_view>& names) const {
+      const std::hash<std::string_view> hash;
+      return hash(names.first) * 31 + hash(names.second);
+    }
+  };
+  std::unordered_map<std::pair<std::string_view, std::string_view>, const LibraryEntryStruct*, NamesHash> definitions;
   for (const DrawLibItemStruct* item : join.items) {
-    const LibraryEntryStruct* entry = FindItemPart(libraries, *item);
+    auto [known, added] = definitions.try_emplace({item->library, item->chip_name}, nullptr);
+    if (added) known->second = FindItemPart(libraries, *item);
+    const LibraryEntryStruct* entry = known->second;
     join.parts.push_back(entry);
     if (!entry) {
       if (std::find(missing.begin(), missing.end(), item->chip_name) == missing.end()) {
