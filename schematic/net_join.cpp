@@ -275,7 +275,7 @@ void JoinTouchingWires(const std::vector<Segment>& segments, const DotIndex& dot
 // The polylines that touch one pin (never a bus), as polyline numbers; one
 // may come more than once.  Lines crossing the pin are looked at only when
 // the drawing has dots.
-void PolylinesOnPin(const PlacedPinStruct& pin, const Conductors& c, const DotIndex& dots,
+void PolylinesOnPin(const NetPinStruct& pin, const Conductors& c, const DotIndex& dots,
                     std::vector<int>& found) {
   const PlacedPoint b = pin.body, e = pin.outer;
   auto add = [&](int polyline) { found.push_back(polyline); };
@@ -357,7 +357,7 @@ void JoinNets(NetJoinStruct& join, const DrawGenericStruct* objects, const Libra
   join.pin_item.reserve(pin_count);
   for (size_t i = 0; i < join.items.size(); ++i) {
     if (join.parts[i] == nullptr) continue;
-    AppendPlacedPinEnds(*join.parts[i], *join.items[i], join.pins);
+    AppendNetPins(*join.parts[i], *join.items[i], join.pins);
     join.pin_item.resize(join.pins.size(), static_cast<int>(i));
   }
 

@@ -198,14 +198,9 @@ std::vector<PlacedPinStruct> PlacedPins(const LibraryEntryStruct& entry, const D
   return pins;
 }
 
-void AppendPlacedPinEnds(const LibraryEntryStruct& entry, const DrawLibItemStruct& item,
-                         std::vector<PlacedPinStruct>& pins) {
+void AppendNetPins(const LibraryEntryStruct& entry, const DrawLibItemStruct& item, std::vector<NetPinStruct>& pins) {
   ForEachPin(entry, PlacementOf(item), [&](PlacedPoint body, PlacedPoint outer, const PinLabelView& label) {
-    PlacedPinStruct& pin = pins.emplace_back();
-    pin.body = body;
-    pin.outer = outer;
-    pin.number = label.number;
-    pin.name = label.name;
+    pins.push_back(NetPinStruct{body, outer, label.number, label.name});
   });
 }
 

@@ -177,11 +177,21 @@ std::string NetEntryText(const DrawLibItemStruct& item, const PinLabel& label);
 // Every pin of `item` (drawn from `entry`) in drawing order, DRAW pins and
 // automatic box pins alike, whatever their layer.
 std::vector<PlacedPinStruct> PlacedPins(const LibraryEntryStruct& entry, const DrawLibItemStruct& item);
-// The same pins appended to `pins`, their entry texts left empty: the net
-// graph keeps hundreds of thousands of pins and only the classic net list
-// prints these texts, made then (NetEntryText) from the pin's name and number.
-void AppendPlacedPinEnds(const LibraryEntryStruct& entry, const DrawLibItemStruct& item,
-                         std::vector<PlacedPinStruct>& pins);
+
+// One pin of a placed part as the net graph keeps it: the ends, number and
+// name of PlacedPinStruct, the name a view of the definition's own text
+// (valid while the definition is loaded), and no entry text.  A graph
+// keeps hundreds of thousands of pins; only the classic net list prints
+// entry texts, and makes them then (NetEntryText) from name and number.
+struct NetPinStruct {
+  PlacedPoint body;
+  PlacedPoint outer;
+  int number = 0;
+  std::string_view name;
+};
+
+// The pins PlacedPins gives, appended to `pins` as the net graph keeps them.
+void AppendNetPins(const LibraryEntryStruct& entry, const DrawLibItemStruct& item, std::vector<NetPinStruct>& pins);
 // How many pins PlacedPins gives for any item of `entry`.
 int PlacedPinCount(const LibraryEntryStruct& entry);
 
