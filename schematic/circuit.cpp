@@ -406,7 +406,7 @@ CircuitStruct BuildCircuit(const NetGraphStruct& graph, const DrawGenericStruct*
     }
     for (size_t k = 0; k < circuit.parts.size(); ++k) {
       circuit.parts[k].pins.reserve(part_pins[k]);
-      circuit.parts[k].pin_nets.reserve(part_pins[k]);
+      if (nodes == CircuitNodes::kListed) circuit.parts[k].pin_nets.reserve(part_pins[k]);
     }
     if (nodes == CircuitNodes::kListed)
       for (size_t n = 0; n < circuit.nets.size(); ++n) circuit.nets[n].nodes.reserve(net_nodes[n]);
@@ -421,7 +421,7 @@ CircuitStruct BuildCircuit(const NetGraphStruct& graph, const DrawGenericStruct*
       pad = entry->pads[number - 1];
     if (pad.empty()) pad = std::to_string(number);
     CircuitPartStruct& owner = circuit.parts[part];
-    if (entry == owner.entry) owner.pin_nets.emplace_back(number, net);
+    if (entry == owner.entry && nodes == CircuitNodes::kListed) owner.pin_nets.emplace_back(number, net);
     if (net >= 0 && nodes == CircuitNodes::kListed)
       circuit.nets[net].nodes.push_back(CircuitNodeStruct{part, number, std::string(graph.pins[p].name), pad});
     owner.pins.push_back(CircuitPinStruct{entry, number, std::move(pad), net});

@@ -61,7 +61,8 @@ struct CircuitPartStruct {
   bool ground = false;  // a ground symbol
   bool duplicate = false;  // its reference belongs to an earlier part
   bool split = false;      // its items come from several definitions ("#UNITOF")
-  // net (index into CircuitStruct::nets) of each pin number of `entry`; -1 none
+  // net (index into CircuitStruct::nets) of each pin number of `entry`; -1 none;
+  // empty when left out (CircuitNodes)
   std::vector<std::pair<int, int>> pin_nets;  // (pin number, net), sorted by pin number
   // Every pin of every item, each once (by definition and number), sorted
   // by definition, then number.
@@ -102,10 +103,11 @@ std::string PartReference(const std::string& part_name);
 // True for the chip names of ground symbols (GND, GNDA, GNDD, EARTH).
 bool IsGroundChip(const std::string& chip_name);
 
-// Whether a circuit lists the nodes of its nets (CircuitNetStruct::nodes).
+// Whether a circuit lists the nodes of its nets (CircuitNetStruct::nodes)
+// and the net of each pin number of a part (CircuitPartStruct::pin_nets).
 // The net list formats print them; a comparison of two circuits goes by
-// each part's pins alone and leaves them out, since they are the largest
-// thing a circuit of many parts holds.
+// each part's pins alone and leaves both empty, since the nodes are the
+// largest thing a circuit of many parts holds.
 enum class CircuitNodes { kListed, kLeftOut };
 
 // The circuit of a drawing.

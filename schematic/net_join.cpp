@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <numeric>
 #include <string_view>
 #include <unordered_map>
@@ -138,7 +139,7 @@ class PointIndex {
   // kMaxLines, notes where each line starts, so that a look-up searches
   // its own line only (drawing coordinates are 16-bit, so they always do).
   void Sort() {
-    std::sort(points_.begin(), points_.end());
+    SortPoints();
     line_start_.clear();
     if (points_.empty()) return;
     first_line_ = points_.front().a;
@@ -165,6 +166,33 @@ class PointIndex {
   }
 
  private:
+  // Drawing coordinates are 16-bit: each point is then sorted as one
+  // 64-bit number (a and b shifted to be unsigned, above the polyline),
+  // whose order is the points' order, instead of through comparisons of
+  // three fields.
+  void SortPoints() {
+    auto fits = [](int v) { return v >= INT16_MIN && v <= INT16_MAX; };
+    const bool packable = std::all_of(points_.begin(), points_.end(), [&](const KeyedPoint& p) {
+      return fits(p.a) && fits(p.b) && p.polyline >= 0;
+    });
+    if (!packable) {
+      std::sort(points_.begin(), points_.end());
+      return;
+    }
+    std::vector<uint64_t> keys(points_.size());
+    for (size_t k = 0; k < points_.size(); ++k) {
+      const KeyedPoint& p = points_[k];
+      keys[k] = static_cast<uint64_t>(p.a - INT16_MIN) << 48 | static_cast<uint64_t>(p.b - INT16_MIN) << 32 |
+                static_cast<uint32_t>(p.polyline);
+    }
+    std::sort(keys.begin(), keys.end());
+    for (size_t k = 0; k < points_.size(); ++k) {
+      points_[k] = KeyedPoint{static_cast<int>(keys[k] >> 48) + INT16_MIN,
+                              static_cast<int>((keys[k] >> 32) & 0xffff) + INT16_MIN,
+                              static_cast<int>(keys[k] & 0xffffffffu)};
+    }
+  }
+
   static constexpr long long kMaxLines = 1 << 20;
   std::vector<KeyedPoint> points_;
   std::vector<int> line_start_;  // where each line from first_line_ on starts in points_, and the end
@@ -370,8 +398,17 @@ void JoinNets(NetJoinStruct& join, const DrawGenericStruct* objects, const Libra
     PolylinesOnPin(join.pins[p], conductors, join.dots, found);
     for (int polyline : found) join.pin_nets.emplace_back(conductors.sets.Find(polyline), static_cast<int>(p));
   }
-  std::sort(join.pin_nets.begin(), join.pin_nets.end());
-  join.pin_nets.erase(std::unique(join.pin_nets.begin(), join.pin_nets.end()), join.pin_nets.end());
+  // (net, pin), both from 0, sorted as one 64-bit number each.
+  {
+    std::vector<uint64_t> keys(join.pin_nets.size());
+    for (size_t k = 0; k < keys.size(); ++k)
+      keys[k] = static_cast<uint64_t>(join.pin_nets[k].first) << 32 | static_cast<uint32_t>(join.pin_nets[k].second);
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    join.pin_nets.resize(keys.size());
+    for (size_t k = 0; k < keys.size(); ++k)
+      join.pin_nets[k] = {static_cast<int>(keys[k] >> 32), static_cast<int>(keys[k] & 0xffffffffu)};
+  }
 
   join.net.resize(count);
   for (int i = 0; i < count; ++i) join.net[i] = conductors.sets.Find(i);
