@@ -28,7 +28,6 @@ struct PartModel {
   std::string reference;
   const std::string* chip = nullptr;
   const std::string* library = nullptr;
-  std::string order;  // NaturalKey of the reference
   std::string value, footprint;
   int x = 0, y = 0;
   std::vector<std::pair<const std::string*, int>> pins;  // (pad, net index or -1), sorted by pad, each pad once
@@ -119,7 +118,11 @@ void SortPads(std::vector<std::pair<const std::string*, int>>& pads) {
     for (size_t j = k; j > 0 && less(pads[j], pads[j - 1]); --j) std::swap(pads[j], pads[j - 1]);
 }
 
-Model BuildModel(const CircuitStruct& circuit, const std::set<std::string>& excluded, TextTable& texts) {
+// `release`, when given, is the circuit's own parts: each part's pins are
+// given up once the model holds them, so that the two are not held whole
+// at once.
+Model BuildModel(const CircuitStruct& circuit, const std::set<std::string>& excluded, TextTable& texts,
+                 std::vector<CircuitPartStruct>* release = nullptr) {
   Model model;
   // Each compared part with the key of its reference; they are sorted by
   // the key's first eight bytes as one number (most significant first,
@@ -154,7 +157,6 @@ Model BuildModel(const CircuitStruct& circuit, const std::set<std::string>& excl
   for (size_t k = 0; k < compared.size(); ++k) {
     const CircuitPartStruct& part = *compared[order[k].index];
     PartModel& m = model.parts[k];
-    m.order = std::move(keys[order[k].index]);
     m.reference = part.reference;
     m.chip = texts.Find(part.item->chip_name);
     m.library = texts.Find(part.library);
@@ -174,6 +176,7 @@ Model BuildModel(const CircuitStruct& circuit, const std::set<std::string>& excl
       m.pins.emplace_back(texts.Find(*pad), net);
     }
     m.pins.shrink_to_fit();
+    if (release != nullptr) std::vector<CircuitPinStruct>().swap((*release)[&part - circuit.parts.data()].pins);
     for (size_t p = 0; p < m.pins.size(); ++p) {
       int& net = m.pins[p].second;
       if (net < 0) continue;
@@ -303,18 +306,17 @@ Pairing PairNets(const Model& old_model, const Model& new_model, const std::vect
   return pairing;
 }
 
-// The old part of each new part of the same reference, or -1: both
-// models' parts are in one strict order, so one walk pairs them.
+// The old part of each new part of the same reference, or -1 (references
+// are unique on each side).
 std::vector<int> SameReferences(const Model& old_model, const Model& new_model) {
+  std::unordered_map<std::string_view, int> old_by_reference;
+  old_by_reference.reserve(old_model.parts.size());
+  for (size_t o = 0; o < old_model.parts.size(); ++o)
+    old_by_reference.emplace(old_model.parts[o].reference, static_cast<int>(o));
   std::vector<int> old_part_of_new(new_model.parts.size(), -1);
-  size_t o = 0;
   for (size_t n = 0; n < new_model.parts.size(); ++n) {
-    const PartModel& part = new_model.parts[n];
-    const std::string& reference = part.reference;
-    while (o < old_model.parts.size() &&
-           NaturalKeyLess(old_model.parts[o].order, old_model.parts[o].reference, part.order, reference))
-      ++o;
-    if (o < old_model.parts.size() && old_model.parts[o].reference == reference) old_part_of_new[n] = static_cast<int>(o);
+    auto found = old_by_reference.find(new_model.parts[n].reference);
+    if (found != old_by_reference.end()) old_part_of_new[n] = found->second;
   }
   return old_part_of_new;
 }
@@ -381,6 +383,11 @@ struct CircuitDiffSide::Content {
 CircuitDiffSide::CircuitDiffSide(const CircuitStruct& circuit, bool old_side) : side_(std::make_unique<Content>()) {
   FindUncompared(circuit, old_side, side_->uncompared, side_->excluded);
   side_->model = BuildModel(circuit, side_->excluded, side_->texts);
+}
+
+CircuitDiffSide::CircuitDiffSide(CircuitStruct&& circuit, bool old_side) : side_(std::make_unique<Content>()) {
+  FindUncompared(circuit, old_side, side_->uncompared, side_->excluded);
+  side_->model = BuildModel(circuit, side_->excluded, side_->texts, &circuit.parts);
 }
 
 CircuitDiffSide::CircuitDiffSide(CircuitDiffSide&&) noexcept = default;

@@ -74,6 +74,9 @@ class CircuitDiffSide {
  public:
   // `old_side`: the circuit is the old one (CircuitUncomparedStruct::in_old).
   CircuitDiffSide(const CircuitStruct& circuit, bool old_side);
+  // The same, giving up the parts' pins as it takes them (less memory at
+  // once); the circuit is of no use afterwards.
+  CircuitDiffSide(CircuitStruct&& circuit, bool old_side);
   CircuitDiffSide(CircuitDiffSide&&) noexcept;
   ~CircuitDiffSide();
 

@@ -290,9 +290,7 @@ bool HasSheet(const DrawGenericStruct* objects) {
 CircuitDiffSide MakeDiffSide(const std::string& name, bool old_side, const EditorSettings& settings, int snap) {
   ZannetDrawing drawing;
   if (!ReadDiffSide(name, settings, drawing)) return CircuitDiffSide(CircuitStruct{}, old_side);
-  const CircuitStruct circuit =
-      BuildCircuit(drawing.objects, drawing.libraries, snap, {}, CircuitNodes::kLeftOut);
-  return CircuitDiffSide(circuit, old_side);
+  return CircuitDiffSide(BuildCircuit(drawing.objects, drawing.libraries, snap, {}, CircuitNodes::kLeftOut), old_side);
 }
 
 int RunDiff(const Arguments& args, const EditorSettings& settings, int snap) {
