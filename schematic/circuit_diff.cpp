@@ -168,6 +168,7 @@ Model BuildModel(const CircuitStruct& circuit, const std::set<std::string>& excl
     pads.clear();
     for (const CircuitPinStruct& pin : part.pins) pads.emplace_back(&pin.pad, pin.net);
     SortPads(pads);
+    m.pins.reserve(pads.size());
     for (const auto& [pad, net] : pads) {
       if (!m.pins.empty() && *m.pins.back().first == *pad) {
         if (m.pins.back().second < 0) m.pins.back().second = net;
@@ -175,7 +176,7 @@ Model BuildModel(const CircuitStruct& circuit, const std::set<std::string>& excl
       }
       m.pins.emplace_back(texts.Find(*pad), net);
     }
-    m.pins.shrink_to_fit();
+    if (m.pins.size() < pads.size()) m.pins.shrink_to_fit();
     if (release != nullptr) std::vector<CircuitPinStruct>().swap((*release)[&part - circuit.parts.data()].pins);
     for (size_t p = 0; p < m.pins.size(); ++p) {
       int& net = m.pins[p].second;
@@ -306,17 +307,15 @@ Pairing PairNets(const Model& old_model, const Model& new_model, const std::vect
   return pairing;
 }
 
-// The old part of each new part of the same reference, or -1 (references
-// are unique on each side).
+// The old part of each new part of the same reference, or -1: both
+// models' parts are in one strict order, so one walk pairs them.
 std::vector<int> SameReferences(const Model& old_model, const Model& new_model) {
-  std::unordered_map<std::string_view, int> old_by_reference;
-  old_by_reference.reserve(old_model.parts.size());
-  for (size_t o = 0; o < old_model.parts.size(); ++o)
-    old_by_reference.emplace(old_model.parts[o].reference, static_cast<int>(o));
   std::vector<int> old_part_of_new(new_model.parts.size(), -1);
+  size_t o = 0;
   for (size_t n = 0; n < new_model.parts.size(); ++n) {
-    auto found = old_by_reference.find(new_model.parts[n].reference);
-    if (found != old_by_reference.end()) old_part_of_new[n] = found->second;
+    const std::string& reference = new_model.parts[n].reference;
+    while (o < old_model.parts.size() && NaturalLess(old_model.parts[o].reference, reference)) ++o;
+    if (o < old_model.parts.size() && old_model.parts[o].reference == reference) old_part_of_new[n] = static_cast<int>(o);
   }
   return old_part_of_new;
 }
