@@ -154,6 +154,20 @@ Model BuildModel(const CircuitStruct& circuit, const std::set<std::string>& excl
   model.parts.resize(compared.size());
   std::vector<int> net_of_circuit_net(circuit.nets.size(), -1);
   std::vector<std::pair<const std::string*, int>> pads;
+  // A pin's pad follows from its definition and number: each is looked up
+  // in the table of names once, for the many parts of one definition.
+  std::unordered_map<const LibraryEntryStruct*, std::vector<const std::string*>> pads_of_entry;
+  const LibraryEntryStruct* last_entry = nullptr;
+  std::vector<const std::string*>* last_pads = nullptr;
+  auto pad_of = [&](const CircuitPinStruct& pin) {
+    constexpr int kNumbersKept = 4096;
+    if (pin.number < 0 || pin.number >= kNumbersKept) return texts.Find(pin.pad);
+    if (pin.entry != last_entry || last_pads == nullptr) last_entry = pin.entry, last_pads = &pads_of_entry[pin.entry];
+    std::vector<const std::string*>& known = *last_pads;
+    if (known.size() <= static_cast<size_t>(pin.number)) known.resize(pin.number + 1, nullptr);
+    if (known[pin.number] == nullptr) known[pin.number] = texts.Find(pin.pad);
+    return known[pin.number];
+  };
   for (size_t k = 0; k < compared.size(); ++k) {
     const CircuitPartStruct& part = *compared[order[k].index];
     PartModel& m = model.parts[k];
@@ -166,7 +180,7 @@ Model BuildModel(const CircuitStruct& circuit, const std::set<std::string>& excl
     m.y = part.item->y;
     // A pad shared by units counts once, on its first net.
     pads.clear();
-    for (const CircuitPinStruct& pin : part.pins) pads.emplace_back(&pin.pad, pin.net);
+    for (const CircuitPinStruct& pin : part.pins) pads.emplace_back(pad_of(pin), pin.net);
     SortPads(pads);
     m.pins.reserve(pads.size());
     for (const auto& [pad, net] : pads) {
@@ -174,7 +188,7 @@ Model BuildModel(const CircuitStruct& circuit, const std::set<std::string>& excl
         if (m.pins.back().second < 0) m.pins.back().second = net;
         continue;
       }
-      m.pins.emplace_back(texts.Find(*pad), net);
+      m.pins.emplace_back(pad, net);
     }
     if (m.pins.size() < pads.size()) m.pins.shrink_to_fit();
     if (release != nullptr) std::vector<CircuitPinStruct>().swap((*release)[&part - circuit.parts.data()].pins);
