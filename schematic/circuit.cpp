@@ -260,8 +260,9 @@ CircuitStruct BuildCircuit(const NetGraphStruct& graph, const DrawGenericStruct*
     bool duplicate = false;
     if (!reference.empty()) {
       const std::string_view key = std::string_view(item.part_name).substr(0, reference.size());
-      auto found = by_reference.find(key);
-      if (found != by_reference.end()) {
+      // Taken by the part this item makes, unless a part has it already.
+      const auto [found, first] = by_reference.try_emplace(key, static_cast<int>(circuit.parts.size()));
+      if (!first) {
         const int p = found->second;
         if (has_units(entry) && identity(first_item_of_part[p]) == identity(i) &&
             units.emplace(p, entry, item.unit).second) {
@@ -271,8 +272,6 @@ CircuitStruct BuildCircuit(const NetGraphStruct& graph, const DrawGenericStruct*
         }
         duplicate = true;
         if (warned.insert(reference).second) circuit.warnings.push_back("Duplicate reference \"" + reference + "\"");
-      } else {
-        by_reference.emplace(key, static_cast<int>(circuit.parts.size()));
       }
     }
     const int p = static_cast<int>(circuit.parts.size());
