@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -224,8 +225,8 @@ CircuitStruct BuildCircuit(const NetGraphStruct& graph, const DrawGenericStruct*
   // they leave out.
   std::vector<int> part_of_item(graph.items.size());
   // The library of each definition met, found once: a drawing uses few
-  // definitions for many parts.
-  std::vector<std::pair<const LibraryEntryStruct*, std::string>> library_of;
+  // definitions for many parts.  (A deque: the names stay where they are.)
+  std::deque<std::pair<const LibraryEntryStruct*, std::string>> library_of;
   auto library = [&](const LibraryEntryStruct* entry) -> const std::string& {
     for (const auto& [known, name] : library_of)
       if (known == entry) return name;
