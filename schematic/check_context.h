@@ -177,7 +177,7 @@ inline std::vector<Piece> PiecesOf(const NetJoinStruct& join) {
     }
   }
   for (size_t i = 0; i < join.pins.size(); ++i) {
-    const PlacedPinStruct& pin = join.pins[i];
+    const NetPinStruct& pin = join.pins[i];
     if (std::abs(pin.outer.x - pin.body.x) + std::abs(pin.outer.y - pin.body.y) > kLongestPin) continue;
     pieces.push_back(Piece{pin.body, pin.outer, static_cast<int>(i), true, 0});
   }

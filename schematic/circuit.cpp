@@ -3,24 +3,31 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <memory>
 #include <numeric>
 #include <set>
+#include <string_view>
 #include <tuple>
+#include <unordered_map>
 
 #include "schematic/fields.h"
 
 namespace {
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
+// True when `name` is `upper` (a name in capitals) regardless of case.
+bool SameNameAnyCase(const std::string& name, std::string_view upper) {
+  if (name.size() != upper.size()) return false;
+  for (size_t k = 0; k < name.size(); ++k)
+    if (std::toupper(static_cast<unsigned char>(name[k])) != static_cast<unsigned char>(upper[k])) return false;
+  return true;
 }
 
 bool IsSupplyChip(const std::string& chip_name) {
-  const std::string name = Upper(chip_name);
-  return name == "VCC" || name == "VDD" || name == "VEE" || name == "VSS";
+  for (std::string_view name : {"VCC", "VDD", "VEE", "VSS"})
+    if (SameNameAnyCase(chip_name, name)) return true;
+  return false;
 }
 
 // The reference of an item: its part name without the " (n)" that a unit
@@ -112,8 +119,9 @@ class SegmentIndex {
 }  // namespace
 
 bool IsGroundChip(const std::string& chip_name) {
-  const std::string name = Upper(chip_name);
-  return name == "GND" || name == "GNDA" || name == "GNDD" || name == "EARTH";
+  for (std::string_view name : {"GND", "GNDA", "GNDD", "EARTH"})
+    if (SameNameAnyCase(chip_name, name)) return true;
+  return false;
 }
 
 namespace {
@@ -154,13 +162,57 @@ bool NaturalLess(const std::string& a, const std::string& b) {
   return c != 0 ? c < 0 : a < b;
 }
 
+namespace {
+
+// A count in a natural key: one byte below 255, else 255 and four bytes,
+// most significant first, so that larger counts give larger bytes.
+void AppendKeyCount(std::string& key, size_t count) {
+  if (count < 255) {
+    key += static_cast<char>(count);
+    return;
+  }
+  key += static_cast<char>(255);
+  for (int shift = 24; shift >= 0; shift -= 8) key += static_cast<char>((count >> shift) & 0xff);
+}
+
+}  // namespace
+
+std::string NaturalKey(std::string_view text) {
+  // Letters stand for themselves in lower case.  A run of digits is '0'
+  // (a digit meets any other character as '0' does: only digits lie
+  // between '/' and ':'), the length of its value, its digits without
+  // leading zeros, and the number of those zeros: a shorter value is the
+  // smaller, then the digits decide, then fewer leading zeros come first.
+  std::string key;
+  key.reserve(text.size() + 4);
+  auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+  size_t i = 0;
+  while (i < text.size()) {
+    if (!digit(text[i])) {
+      key += static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < text.size() && digit(text[end])) ++end;
+    size_t start = i;
+    while (start + 1 < end && text[start] == '0') ++start;
+    key += '0';
+    AppendKeyCount(key, end - start);
+    key.append(text.substr(start, end - start));
+    AppendKeyCount(key, start - i);
+    i = end;
+  }
+  return key;
+}
+
 CircuitStruct BuildCircuit(const DrawGenericStruct* objects, const LibraryList& libraries, int snap,
-                           const NetListHooks& hooks) {
-  return BuildCircuit(FindNets(objects, libraries, snap, hooks), objects, libraries, snap);
+                           const NetListHooks& hooks, CircuitNodes nodes) {
+  return BuildCircuit(FindNets(objects, libraries, snap, hooks), objects, libraries, snap, nodes);
 }
 
 CircuitStruct BuildCircuit(const NetGraphStruct& graph, const DrawGenericStruct* objects,
-                           const LibraryList& libraries, int snap) {
+                           const LibraryList& libraries, int snap, CircuitNodes nodes) {
   CircuitStruct circuit;
   const int net_count = static_cast<int>(graph.nets.size());
 
@@ -172,55 +224,70 @@ CircuitStruct BuildCircuit(const NetGraphStruct& graph, const DrawGenericStruct*
   // duplicate and a part of its own, so that the formats can say what
   // they leave out.
   std::vector<int> part_of_item(graph.items.size());
-  std::map<std::string, int> by_reference;  // the first part of each reference
+  // The library of each definition met, found once: a drawing uses few
+  // definitions for many parts.  (A deque: the names stay where they are.)
+  std::deque<std::pair<const LibraryEntryStruct*, std::string>> library_of;
+  auto library = [&](const LibraryEntryStruct* entry) -> const std::string& {
+    for (const auto& [known, name] : library_of)
+      if (known == entry) return name;
+    return library_of.emplace_back(entry, LibraryOf(libraries, entry)).second;
+  };
+  // The first part of each reference, by a view of the reference in its
+  // item's part name (the drawing outlives the map).
+  std::unordered_map<std::string_view, int> by_reference;
+  by_reference.reserve(graph.items.size());
   // What an item is a unit of: its definition; the part named by its
   // definition's "#UNITOF" and library; its chip name when no library
-  // defines it.
+  // defines it.  Only a part whose first item has units can take another
+  // unit, so only those parts' units are kept: (part, definition, unit).
   using Identity = std::tuple<const LibraryEntryStruct*, std::string, std::string, std::string>;
-  std::vector<Identity> identity_of_part;
-  std::vector<std::set<std::pair<const LibraryEntryStruct*, int>>> units_of_part;
+  std::vector<size_t> first_item_of_part;
+  std::set<std::tuple<int, const LibraryEntryStruct*, int>> units;
   std::set<std::string> warned;
+  auto has_units = [](const LibraryEntryStruct* entry) {
+    return entry != nullptr && (entry->unit_count > 1 || !entry->unit_of.empty());
+  };
   auto identity = [&](size_t i) -> Identity {
     const LibraryEntryStruct* entry = graph.entries[i];
     if (entry == nullptr) return {nullptr, graph.items[i]->chip_name, "", ""};
-    if (!entry->unit_of.empty()) return {nullptr, "", LibraryOf(libraries, entry), entry->unit_of};
+    if (!entry->unit_of.empty()) return {nullptr, "", library(entry), entry->unit_of};
     return {entry, "", "", ""};
   };
+  circuit.parts.reserve(graph.items.size());
   for (size_t i = 0; i < graph.items.size(); ++i) {
     const DrawLibItemStruct& item = *graph.items[i];
     const LibraryEntryStruct* entry = graph.entries[i];
-    const std::string reference = ReferenceOf(item);
+    std::string reference = ReferenceOf(item);
     bool duplicate = false;
     if (!reference.empty()) {
-      auto found = by_reference.find(reference);
-      if (found != by_reference.end()) {
+      const std::string_view key = std::string_view(item.part_name).substr(0, reference.size());
+      // Taken by the part this item makes, unless a part has it already.
+      const auto [found, first] = by_reference.try_emplace(key, static_cast<int>(circuit.parts.size()));
+      if (!first) {
         const int p = found->second;
-        const bool has_units = entry != nullptr && (entry->unit_count > 1 || !entry->unit_of.empty());
-        if (has_units && identity_of_part[p] == identity(i) &&
-            units_of_part[p].emplace(entry, item.unit).second) {
+        if (has_units(entry) && identity(first_item_of_part[p]) == identity(i) &&
+            units.emplace(p, entry, item.unit).second) {
           part_of_item[i] = p;
           if (entry != circuit.parts[p].entry) circuit.parts[p].split = true;
           continue;
         }
         duplicate = true;
         if (warned.insert(reference).second) circuit.warnings.push_back("Duplicate reference \"" + reference + "\"");
-      } else {
-        by_reference.emplace(reference, static_cast<int>(circuit.parts.size()));
       }
     }
-    part_of_item[i] = static_cast<int>(circuit.parts.size());
-    identity_of_part.push_back(identity(i));
-    units_of_part.push_back({{entry, item.unit}});
-    CircuitPartStruct part;
-    part.reference = reference;
+    const int p = static_cast<int>(circuit.parts.size());
+    part_of_item[i] = p;
+    first_item_of_part.push_back(i);
+    if (has_units(entry)) units.emplace(p, entry, item.unit);
+    CircuitPartStruct& part = circuit.parts.emplace_back();
+    part.reference = std::move(reference);
     part.item = &item;
     part.entry = entry;
     part.duplicate = duplicate;
-    part.library = LibraryOf(libraries, part.entry);
+    if (entry != nullptr) part.library = library(entry);
     part.ground = IsGroundChip(item.chip_name);
-    part.power = part.ground || IsSupplyChip(item.chip_name) || (!reference.empty() && reference[0] == '#') ||
+    part.power = part.ground || IsSupplyChip(item.chip_name) || (!part.reference.empty() && part.reference[0] == '#') ||
                  (part.entry != nullptr && !part.entry->prefix.empty() && part.entry->prefix[0] == '#');
-    circuit.parts.push_back(std::move(part));
   }
 
   // The net of each pin (several when wires that do not touch each other
@@ -244,9 +311,15 @@ CircuitStruct BuildCircuit(const NetGraphStruct& graph, const DrawGenericStruct*
     circuit.namings.push_back(CircuitNamingStruct{&by, at, name, by.kind == kKindText, g, group_at});
     given.emplace_back(g, name);
   };
-  // The pins of each item, by item index.
-  std::vector<std::vector<int>> pins_of_item(graph.items.size());
-  for (size_t p = 0; p < graph.pins.size(); ++p) pins_of_item[graph.pin_item[p]].push_back(static_cast<int>(p));
+  // The pins of each item, by item index: those of item i are
+  // item_pins[item_pin_start[i]] up to item_pin_start[i + 1].
+  std::vector<int> item_pin_start(graph.items.size() + 1, 0), item_pins(graph.pins.size());
+  for (int i : graph.pin_item) ++item_pin_start[i + 1];
+  std::partial_sum(item_pin_start.begin(), item_pin_start.end(), item_pin_start.begin());
+  {
+    std::vector<int> fill(item_pin_start.begin(), item_pin_start.end() - 1);
+    for (size_t p = 0; p < graph.pins.size(); ++p) item_pins[fill[graph.pin_item[p]]++] = static_cast<int>(p);
+  }
   size_t item_index = 0;
   std::unique_ptr<SegmentIndex> segments;  // made for the first name
   for (const DrawGenericStruct* o = objects; o; o = o->next) {
@@ -264,7 +337,8 @@ CircuitStruct BuildCircuit(const NetGraphStruct& graph, const DrawGenericStruct*
       if (!part.ground && item.part_name.size() > 0 && item.part_name.rfind("#FLG", 0) == 0) continue;
       std::string name = FieldValue(item, kFieldValue);
       if (name.empty()) name = item.chip_name;
-      for (int p : pins_of_item[i]) {
+      for (int k = item_pin_start[i]; k < item_pin_start[i + 1]; ++k) {
+        const int p = item_pins[k];
         if (net_of_pin[p] < 0) continue;
         give_name(net_of_pin[p], name, item, graph.pins[p].outer);
         if (part.ground) ground_of[groups.Find(net_of_pin[p])] = 1;
@@ -320,12 +394,26 @@ CircuitStruct BuildCircuit(const NetGraphStruct& graph, const DrawGenericStruct*
   for (CircuitNetStruct& net : circuit.nets)
     if (net.name == "GND" || net.name == "0") net.ground = true;
 
-  // Nodes and the net of each pin of each part.
+  // Nodes and the net of each pin of each part, each vector sized first.
   circuit.net_of_pin.assign(graph.pins.size(), -1);
+  {
+    std::vector<int> part_pins(circuit.parts.size(), 0), net_nodes(circuit.nets.size(), 0);
+    for (size_t p = 0; p < graph.pins.size(); ++p) {
+      ++part_pins[part_of_item[graph.pin_item[p]]];
+      const int net = net_of_pin[p] < 0 ? -1 : circuit_net[groups.Find(net_of_pin[p])];
+      circuit.net_of_pin[p] = net;
+      if (net >= 0) ++net_nodes[net];
+    }
+    for (size_t k = 0; k < circuit.parts.size(); ++k) {
+      circuit.parts[k].pins.reserve(part_pins[k]);
+      if (nodes == CircuitNodes::kListed) circuit.parts[k].pin_nets.reserve(part_pins[k]);
+    }
+    if (nodes == CircuitNodes::kListed)
+      for (size_t n = 0; n < circuit.nets.size(); ++n) circuit.nets[n].nodes.reserve(net_nodes[n]);
+  }
   for (size_t p = 0; p < graph.pins.size(); ++p) {
     const int part = part_of_item[graph.pin_item[p]];
-    const int net = net_of_pin[p] < 0 ? -1 : circuit_net[groups.Find(net_of_pin[p])];
-    circuit.net_of_pin[p] = net;
+    const int net = circuit.net_of_pin[p];
     const LibraryEntryStruct* entry = graph.entries[graph.pin_item[p]];
     const int number = graph.pins[p].number;
     std::string pad;
@@ -333,21 +421,26 @@ CircuitStruct BuildCircuit(const NetGraphStruct& graph, const DrawGenericStruct*
       pad = entry->pads[number - 1];
     if (pad.empty()) pad = std::to_string(number);
     CircuitPartStruct& owner = circuit.parts[part];
-    if (entry == owner.entry) owner.pin_nets.emplace_back(number, net);
-    owner.pins.push_back(CircuitPinStruct{entry, number, pad, net});
-    if (net >= 0) circuit.nets[net].nodes.push_back(CircuitNodeStruct{part, number, graph.pins[p].name, pad});
+    if (entry == owner.entry && nodes == CircuitNodes::kListed) owner.pin_nets.emplace_back(number, net);
+    if (net >= 0 && nodes == CircuitNodes::kListed)
+      circuit.nets[net].nodes.push_back(CircuitNodeStruct{part, number, std::string(graph.pins[p].name), pad});
+    owner.pins.push_back(CircuitPinStruct{entry, number, std::move(pad), net});
   }
   // A pin drawn twice (two units showing a shared pin) is one pin, on the
   // net of whichever drawing of it is joined.
   for (CircuitPartStruct& part : circuit.parts) {
-    std::sort(part.pin_nets.begin(), part.pin_nets.end(), [](const auto& a, const auto& b) {
+    auto pin_net_less = [](const auto& a, const auto& b) {
       return std::make_tuple(a.first, a.second < 0, a.second) < std::make_tuple(b.first, b.second < 0, b.second);
-    });
+    };
+    if (!std::is_sorted(part.pin_nets.begin(), part.pin_nets.end(), pin_net_less))
+      std::sort(part.pin_nets.begin(), part.pin_nets.end(), pin_net_less);
     part.pin_nets.erase(std::unique(part.pin_nets.begin(), part.pin_nets.end(),
                                     [](auto& a, auto& b) { return a.first == b.first; }),
                         part.pin_nets.end());
     auto key = [](const CircuitPinStruct& pin) { return std::make_tuple(pin.entry, pin.number, pin.net < 0, pin.net); };
-    std::sort(part.pins.begin(), part.pins.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });
+    auto pin_less = [&](const auto& a, const auto& b) { return key(a) < key(b); };
+    if (!std::is_sorted(part.pins.begin(), part.pins.end(), pin_less))
+      std::sort(part.pins.begin(), part.pins.end(), pin_less);
     part.pins.erase(std::unique(part.pins.begin(), part.pins.end(),
                                 [](const auto& a, const auto& b) { return a.entry == b.entry && a.number == b.number; }),
                     part.pins.end());
@@ -355,9 +448,11 @@ CircuitStruct BuildCircuit(const NetGraphStruct& graph, const DrawGenericStruct*
   // A pin is known by its own number: the same pin of two definitions of
   // one part is listed once.
   for (CircuitNetStruct& net : circuit.nets) {
-    std::sort(net.nodes.begin(), net.nodes.end(), [](const CircuitNodeStruct& a, const CircuitNodeStruct& b) {
+    auto node_less = [](const CircuitNodeStruct& a, const CircuitNodeStruct& b) {
       return std::tie(a.part, a.number, a.pad, a.pin_name) < std::tie(b.part, b.number, b.pad, b.pin_name);
-    });
+    };
+    if (!std::is_sorted(net.nodes.begin(), net.nodes.end(), node_less))
+      std::sort(net.nodes.begin(), net.nodes.end(), node_less);
     // The nodes of one part are together: a pad is looked for among the
     // nodes of its part kept so far.
     size_t kept = 0, part_start = 0;

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "schematic/netlist.h"
@@ -43,7 +44,7 @@ struct CircuitNetStruct {
   std::string name;    // the net's name; "N%06d" (its classic number) when it has none
   bool named = false;  // named by a text or a symbol
   bool ground = false;
-  std::vector<CircuitNodeStruct> nodes;  // sorted by part, then pin number
+  std::vector<CircuitNodeStruct> nodes;  // sorted by part, then pin number; empty when left out (CircuitNodes)
 };
 
 // One part: every placed item that carries its reference and is a unit of
@@ -60,7 +61,8 @@ struct CircuitPartStruct {
   bool ground = false;  // a ground symbol
   bool duplicate = false;  // its reference belongs to an earlier part
   bool split = false;      // its items come from several definitions ("#UNITOF")
-  // net (index into CircuitStruct::nets) of each pin number of `entry`; -1 none
+  // net (index into CircuitStruct::nets) of each pin number of `entry`; -1 none;
+  // empty when left out (CircuitNodes)
   std::vector<std::pair<int, int>> pin_nets;  // (pin number, net), sorted by pin number
   // Every pin of every item, each once (by definition and number), sorted
   // by definition, then number.
@@ -101,14 +103,35 @@ std::string PartReference(const std::string& part_name);
 // True for the chip names of ground symbols (GND, GNDA, GNDD, EARTH).
 bool IsGroundChip(const std::string& chip_name);
 
+// Whether a circuit lists the nodes of its nets (CircuitNetStruct::nodes)
+// and the net of each pin number of a part (CircuitPartStruct::pin_nets).
+// The net list formats print them; a comparison of two circuits goes by
+// each part's pins alone and leaves both empty, since the nodes are the
+// largest thing a circuit of many parts holds.
+enum class CircuitNodes { kListed, kLeftOut };
+
 // The circuit of a drawing.
 CircuitStruct BuildCircuit(const DrawGenericStruct* objects, const LibraryList& libraries, int snap,
-                           const NetListHooks& hooks = {});
+                           const NetListHooks& hooks = {}, CircuitNodes nodes = CircuitNodes::kListed);
 // The same on the drawing's nets already found.
 CircuitStruct BuildCircuit(const NetGraphStruct& graph, const DrawGenericStruct* objects,
-                           const LibraryList& libraries, int snap);
+                           const LibraryList& libraries, int snap, CircuitNodes nodes = CircuitNodes::kListed);
 
 // Natural order of references: digit runs compare by value, so R2 comes
 // before R10, and letters regardless of case (r2 before R10); texts equal
 // but for case fall back to their bytes.
 bool NaturalLess(const std::string& a, const std::string& b);
+
+// A text whose byte order (unsigned, a shorter text first when it begins
+// the other) is the natural order of `text`, but for the last resort:
+// texts whose keys are equal compare by their own bytes.  Sorting many
+// references by their keys spares the walk through both texts that every
+// comparison in natural order takes.
+std::string NaturalKey(std::string_view text);
+
+// NaturalLess of two texts through their keys.
+inline bool NaturalKeyLess(const std::string& key_a, const std::string& a, const std::string& key_b,
+                           const std::string& b) {
+  const int c = key_a.compare(key_b);
+  return c != 0 ? c < 0 : a < b;
+}

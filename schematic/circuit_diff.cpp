@@ -1,11 +1,15 @@
 #include "schematic/circuit_diff.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "schematic/fields.h"
@@ -18,10 +22,10 @@ struct PinRef {
   int part = 0, pin = 0;
 };
 
-// One comparable part.  Its texts are the circuit's own, which outlives
-// the model.
+// One comparable part.  Its chip, library and pad texts are kept once
+// each in its side's table of names (TextTable).
 struct PartModel {
-  const std::string* reference = nullptr;
+  std::string reference;
   const std::string* chip = nullptr;
   const std::string* library = nullptr;
   std::string value, footprint;
@@ -41,7 +45,7 @@ struct Model {
   // A pin's key, "REF.PAD".
   std::string Key(PinRef pin) const {
     const PartModel& part = parts[pin.part];
-    return *part.reference + "." + *part.pins[pin.pin].first;
+    return part.reference + "." + *part.pins[pin.pin].first;
   }
 };
 
@@ -58,7 +62,7 @@ class KeyOrder {
  private:
   void Fill(PinRef pin, std::string& text) const {
     const PartModel& part = model_.parts[pin.part];
-    text.assign(*part.reference);
+    text.assign(part.reference);
     text += '.';
     text += *part.pins[pin.pin].first;
   }
@@ -91,36 +95,94 @@ void FindUncompared(const CircuitStruct& circuit, bool in_old, std::vector<Circu
   }
 }
 
-Model BuildModel(const CircuitStruct& circuit, const std::set<std::string>& excluded) {
+// Texts that many parts share (chip and library names, pads), each kept
+// once; a set's elements stay where they are as it grows.
+class TextTable {
+ public:
+  const std::string* Find(const std::string& text) { return &*texts_.insert(text).first; }
+
+ private:
+  std::unordered_set<std::string> texts_;
+};
+
+// Puts `pads` (pad, net) in order of pad, keeping the order of equal pads:
+// a part has a few pins, sorted in place; the rare large one by
+// std::stable_sort.
+void SortPads(std::vector<std::pair<const std::string*, int>>& pads) {
+  auto less = [](const auto& a, const auto& b) { return *a.first < *b.first; };
+  if (pads.size() > 32) {
+    std::stable_sort(pads.begin(), pads.end(), less);
+    return;
+  }
+  for (size_t k = 1; k < pads.size(); ++k)
+    for (size_t j = k; j > 0 && less(pads[j], pads[j - 1]); --j) std::swap(pads[j], pads[j - 1]);
+}
+
+// `release`, when given, is the circuit's own parts: each part's pins are
+// given up once the model holds them, so that the two are not held whole
+// at once.
+Model BuildModel(const CircuitStruct& circuit, const std::set<std::string>& excluded, TextTable& texts,
+                 std::vector<CircuitPartStruct>* release = nullptr) {
   Model model;
+  // Each compared part with the key of its reference; they are sorted by
+  // the key's first eight bytes as one number (most significant first,
+  // zeros after a shorter key, so that the number's order is the key's),
+  // the whole key deciding only between equal heads.
   std::vector<const CircuitPartStruct*> compared;
+  std::vector<std::string> keys;
+  struct Head {
+    uint64_t head;
+    uint32_t index;
+  };
+  std::vector<Head> order;
   compared.reserve(circuit.parts.size());
   for (const CircuitPartStruct& part : circuit.parts) {
     if (part.power || part.entry == nullptr || part.reference.empty()) continue;
     if (!excluded.empty() && excluded.count(part.reference)) continue;
+    std::string key = NaturalKey(part.reference);
+    uint64_t head = 0;
+    for (size_t b = 0; b < 8; ++b) head = head << 8 | (b < key.size() ? static_cast<unsigned char>(key[b]) : 0u);
+    order.push_back(Head{head, static_cast<uint32_t>(compared.size())});
     compared.push_back(&part);
+    keys.push_back(std::move(key));
   }
   // References are unique here: a shared one is excluded.
-  std::sort(compared.begin(), compared.end(), [](const CircuitPartStruct* a, const CircuitPartStruct* b) {
-    return NaturalLess(a->reference, b->reference);
+  std::sort(order.begin(), order.end(), [&](const Head& a, const Head& b) {
+    if (a.head != b.head) return a.head < b.head;
+    return NaturalKeyLess(keys[a.index], compared[a.index]->reference, keys[b.index], compared[b.index]->reference);
   });
   model.parts.resize(compared.size());
   std::vector<int> net_of_circuit_net(circuit.nets.size(), -1);
   std::vector<std::pair<const std::string*, int>> pads;
+  // A pin's pad follows from its definition and number: each is looked up
+  // in the table of names once, for the many parts of one definition.
+  std::unordered_map<const LibraryEntryStruct*, std::vector<const std::string*>> pads_of_entry;
+  const LibraryEntryStruct* last_entry = nullptr;
+  std::vector<const std::string*>* last_pads = nullptr;
+  auto pad_of = [&](const CircuitPinStruct& pin) {
+    constexpr int kNumbersKept = 4096;
+    if (pin.number < 0 || pin.number >= kNumbersKept) return texts.Find(pin.pad);
+    if (pin.entry != last_entry || last_pads == nullptr) last_entry = pin.entry, last_pads = &pads_of_entry[pin.entry];
+    std::vector<const std::string*>& known = *last_pads;
+    if (known.size() <= static_cast<size_t>(pin.number)) known.resize(pin.number + 1, nullptr);
+    if (known[pin.number] == nullptr) known[pin.number] = texts.Find(pin.pad);
+    return known[pin.number];
+  };
   for (size_t k = 0; k < compared.size(); ++k) {
-    const CircuitPartStruct& part = *compared[k];
+    const CircuitPartStruct& part = *compared[order[k].index];
     PartModel& m = model.parts[k];
-    m.reference = &part.reference;
-    m.chip = &part.item->chip_name;
-    m.library = &part.library;
+    m.reference = part.reference;
+    m.chip = texts.Find(part.item->chip_name);
+    m.library = texts.Find(part.library);
     m.value = FieldValue(*part.item, kFieldValue);
     m.footprint = FieldValue(*part.item, kFieldFootprint);
     m.x = part.item->x;
     m.y = part.item->y;
     // A pad shared by units counts once, on its first net.
     pads.clear();
-    for (const CircuitPinStruct& pin : part.pins) pads.emplace_back(&pin.pad, pin.net);
-    std::stable_sort(pads.begin(), pads.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+    for (const CircuitPinStruct& pin : part.pins) pads.emplace_back(pad_of(pin), pin.net);
+    SortPads(pads);
+    m.pins.reserve(pads.size());
     for (const auto& [pad, net] : pads) {
       if (!m.pins.empty() && *m.pins.back().first == *pad) {
         if (m.pins.back().second < 0) m.pins.back().second = net;
@@ -128,6 +190,8 @@ Model BuildModel(const CircuitStruct& circuit, const std::set<std::string>& excl
       }
       m.pins.emplace_back(pad, net);
     }
+    if (m.pins.size() < pads.size()) m.pins.shrink_to_fit();
+    if (release != nullptr) std::vector<CircuitPinStruct>().swap((*release)[&part - circuit.parts.data()].pins);
     for (size_t p = 0; p < m.pins.size(); ++p) {
       int& net = m.pins[p].second;
       if (net < 0) continue;
@@ -143,6 +207,29 @@ Model BuildModel(const CircuitStruct& circuit, const std::set<std::string>& excl
     }
   }
   return model;
+}
+
+// The model without the parts of `excluded` references, its nets numbered
+// again as BuildModel numbers them: in order of their first pin.
+Model WithoutParts(const Model& model, const std::set<std::string>& excluded) {
+  Model kept;
+  std::vector<int> net_of_old(model.nets.size(), -1);
+  for (const PartModel& part : model.parts) {
+    if (excluded.count(part.reference)) continue;
+    const int k = static_cast<int>(kept.parts.size());
+    PartModel& m = kept.parts.emplace_back(part);
+    for (size_t p = 0; p < m.pins.size(); ++p) {
+      int& net = m.pins[p].second;
+      if (net < 0) continue;
+      if (net_of_old[net] < 0) {
+        net_of_old[net] = static_cast<int>(kept.nets.size());
+        kept.nets.emplace_back().name = model.nets[net].name;
+      }
+      net = net_of_old[net];
+      kept.nets[net].pins.push_back(PinRef{k, static_cast<int>(p)});
+    }
+  }
+  return kept;
 }
 
 // The place of `pad` in a part's pins, or -1.
@@ -240,9 +327,9 @@ std::vector<int> SameReferences(const Model& old_model, const Model& new_model) 
   std::vector<int> old_part_of_new(new_model.parts.size(), -1);
   size_t o = 0;
   for (size_t n = 0; n < new_model.parts.size(); ++n) {
-    const std::string& reference = *new_model.parts[n].reference;
-    while (o < old_model.parts.size() && NaturalLess(*old_model.parts[o].reference, reference)) ++o;
-    if (o < old_model.parts.size() && *old_model.parts[o].reference == reference) old_part_of_new[n] = static_cast<int>(o);
+    const std::string& reference = new_model.parts[n].reference;
+    while (o < old_model.parts.size() && NaturalLess(old_model.parts[o].reference, reference)) ++o;
+    if (o < old_model.parts.size() && old_model.parts[o].reference == reference) old_part_of_new[n] = static_cast<int>(o);
   }
   return old_part_of_new;
 }
@@ -299,13 +386,42 @@ std::string QuoteCircuitName(const std::string& text) {
   return out + "\"";
 }
 
+struct CircuitDiffSide::Content {
+  TextTable texts;
+  std::vector<CircuitUncomparedStruct> uncompared;
+  std::set<std::string> excluded;  // the references of `uncompared`
+  Model model;                     // every other comparable part
+};
+
+CircuitDiffSide::CircuitDiffSide(const CircuitStruct& circuit, bool old_side) : side_(std::make_unique<Content>()) {
+  FindUncompared(circuit, old_side, side_->uncompared, side_->excluded);
+  side_->model = BuildModel(circuit, side_->excluded, side_->texts);
+}
+
+CircuitDiffSide::CircuitDiffSide(CircuitStruct&& circuit, bool old_side) : side_(std::make_unique<Content>()) {
+  FindUncompared(circuit, old_side, side_->uncompared, side_->excluded);
+  side_->model = BuildModel(circuit, side_->excluded, side_->texts, &circuit.parts);
+}
+
+CircuitDiffSide::CircuitDiffSide(CircuitDiffSide&&) noexcept = default;
+CircuitDiffSide::~CircuitDiffSide() = default;
+
 CircuitDiffStruct DiffCircuits(const CircuitStruct& old_circuit, const CircuitStruct& new_circuit) {
+  return DiffCircuits(CircuitDiffSide(old_circuit, true), CircuitDiffSide(new_circuit, false));
+}
+
+CircuitDiffStruct DiffCircuits(const CircuitDiffSide& old_side, const CircuitDiffSide& new_side) {
   CircuitDiffStruct diff;
-  std::set<std::string> excluded;
-  FindUncompared(old_circuit, true, diff.uncompared, excluded);
-  FindUncompared(new_circuit, false, diff.uncompared, excluded);
-  const Model old_model = BuildModel(old_circuit, excluded);
-  const Model new_model = BuildModel(new_circuit, excluded);
+  const CircuitDiffSide::Content& old_content = *old_side.side_;
+  const CircuitDiffSide::Content& new_content = *new_side.side_;
+  diff.uncompared = old_content.uncompared;
+  diff.uncompared.insert(diff.uncompared.end(), new_content.uncompared.begin(), new_content.uncompared.end());
+  // A reference left out on one side is left out on the other as well.
+  std::optional<Model> old_kept, new_kept;
+  if (!new_content.excluded.empty()) old_kept = WithoutParts(old_content.model, new_content.excluded);
+  if (!old_content.excluded.empty()) new_kept = WithoutParts(new_content.model, old_content.excluded);
+  const Model& old_model = old_kept ? *old_kept : old_content.model;
+  const Model& new_model = new_kept ? *new_kept : new_content.model;
 
   // Renamed parts are found on the nets paired by the other parts' pins;
   // the nets are then paired again with the renamed parts' pins too.
@@ -328,14 +444,14 @@ CircuitDiffStruct DiffCircuits(const CircuitStruct& old_circuit, const CircuitSt
   for (size_t o = 0; o < old_model.parts.size(); ++o) {
     if (has_new[o]) continue;
     const PartModel& part = old_model.parts[o];
-    const std::string& reference = *part.reference;
+    const std::string& reference = part.reference;
     add(CircuitChangeKind::kPartRemoved, reference, *part.chip, QuoteCircuitName(part.value));
     for (const auto& [pad, net] : part.pins)
       if (net >= 0) add(CircuitChangeKind::kPinMoved, reference + "." + *pad, pairing.old_label[net], "-");
   }
   for (size_t n = 0; n < new_model.parts.size(); ++n) {
     const PartModel& part = new_model.parts[n];
-    const std::string& reference = *part.reference;
+    const std::string& reference = part.reference;
     if (old_part_of_new[n] < 0) {
       add(CircuitChangeKind::kPartAdded, reference, *part.chip, QuoteCircuitName(part.value));
       for (const auto& [pad, net] : part.pins)
@@ -344,7 +460,7 @@ CircuitDiffStruct DiffCircuits(const CircuitStruct& old_circuit, const CircuitSt
     }
     const PartModel& before = old_model.parts[old_part_of_new[n]];
     if (renamed.count(static_cast<int>(n)))
-      add(CircuitChangeKind::kPartRenamed, reference, *before.reference, reference);
+      add(CircuitChangeKind::kPartRenamed, reference, before.reference, reference);
     if (before.value != part.value)
       add(CircuitChangeKind::kValue, reference, QuoteCircuitName(before.value), QuoteCircuitName(part.value));
     if (before.footprint != part.footprint)

@@ -25,6 +25,7 @@
 // is left out of both circuits (their pins out of every net) and reported.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,29 @@ struct CircuitDiffStruct {
 };
 
 CircuitDiffStruct DiffCircuits(const CircuitStruct& old_circuit, const CircuitStruct& new_circuit);
+
+// One circuit as the comparison takes it, holding its own copies of the
+// few texts it needs (references, chips, values, footprints, pads, net
+// names): it outlives the circuit and drawing it was made from, so that a
+// program comparing two large drawings holds only one of them at a time.
+class CircuitDiffSide {
+ public:
+  // `old_side`: the circuit is the old one (CircuitUncomparedStruct::in_old).
+  CircuitDiffSide(const CircuitStruct& circuit, bool old_side);
+  // The same, giving up the parts' pins as it takes them (less memory at
+  // once); the circuit is of no use afterwards.
+  CircuitDiffSide(CircuitStruct&& circuit, bool old_side);
+  CircuitDiffSide(CircuitDiffSide&&) noexcept;
+  ~CircuitDiffSide();
+
+ private:
+  friend CircuitDiffStruct DiffCircuits(const CircuitDiffSide& old_side, const CircuitDiffSide& new_side);
+  struct Content;
+  std::unique_ptr<Content> side_;
+};
+
+// The same as DiffCircuits of the two circuits the sides were made from.
+CircuitDiffStruct DiffCircuits(const CircuitDiffSide& old_side, const CircuitDiffSide& new_side);
 
 // One change as a line without its end:
 //   removed REF CHIP "VALUE"

@@ -165,7 +165,7 @@ void CheckUnjoinedCross(const CheckContext& c, Findings& out) {
   }
   // A wire that crosses a pin.
   for (size_t pin = 0; pin < c.join.pins.size(); ++pin) {
-    const PlacedPinStruct& placed = c.join.pins[pin];
+    const NetPinStruct& placed = c.join.pins[pin];
     const Piece own{placed.body, placed.outer, static_cast<int>(pin), true, 0};
     if (std::abs(placed.outer.x - placed.body.x) + std::abs(placed.outer.y - placed.body.y) > kLongestPin) continue;
     c.grid.Around(std::min(placed.body.x, placed.outer.x), std::min(placed.body.y, placed.outer.y),

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <climits>
-#include <iterator>
+#include <cstdint>
 #include <numeric>
+#include <string_view>
+#include <unordered_map>
 #include <tuple>
 
 #include "schematic/netlist.h"
@@ -58,6 +60,37 @@ class PolylineSets {
   std::vector<int> size_;
 };
 
+// Sorts 64-bit numbers by their digits of 11 bits, least significant
+// first, skipping a digit that all share: the net join sorts a few hundred
+// thousand packed points at a time, in a few passes over them instead of
+// the many comparisons of a sort that compares.
+void SortNumbers(std::vector<uint64_t>& numbers) {
+  constexpr int kBits = 11;
+  constexpr size_t kDigits = size_t{1} << kBits;
+  if (numbers.size() < 256) {
+    std::sort(numbers.begin(), numbers.end());
+    return;
+  }
+  uint64_t all_or = 0, all_and = ~uint64_t{0};
+  for (uint64_t n : numbers) all_or |= n, all_and &= n;
+  const uint64_t varying = all_or ^ all_and;  // the bits that are not the same in every number
+  std::vector<uint64_t> other(numbers.size());
+  std::vector<size_t> start(kDigits);
+  for (int shift = 0; shift < 64; shift += kBits) {
+    if (((varying >> shift) & (kDigits - 1)) == 0) continue;
+    std::fill(start.begin(), start.end(), 0);
+    for (uint64_t n : numbers) ++start[(n >> shift) & (kDigits - 1)];
+    size_t at = 0;
+    for (size_t& s : start) {
+      const size_t count = s;
+      s = at;
+      at += count;
+    }
+    for (uint64_t n : numbers) other[start[(n >> shift) & (kDigits - 1)]++] = n;
+    numbers.swap(other);
+  }
+}
+
 // A segment of a polyline.  Vertical: x1 == x2; any other is horizontal at y1.
 struct Segment {
   int x1, y1, x2, y2;
@@ -77,8 +110,7 @@ class RunIndex {
  public:
   // Joins the polylines of every run while it builds the runs.
   void Build(std::vector<Run> items, PolylineSets& sets) {
-    std::sort(items.begin(), items.end(),
-              [](const Run& a, const Run& b) { return std::tie(a.key, a.lo) < std::tie(b.key, b.lo); });
+    SortRuns(items);
     for (const Run& item : items) {
       if (!runs_.empty() && runs_.back().key == item.key && item.lo <= runs_.back().hi) {
         sets.Join(runs_.back().rep, item.rep);
@@ -88,15 +120,23 @@ class RunIndex {
       runs_.push_back(item);
       if (keys_.empty() || keys_.back() != item.key) keys_.push_back(item.key);
     }
+    // Where each line starts, when the lines span no more than a table of
+    // kMaxLines (drawing coordinates are 16-bit, so they do): a look-up
+    // then searches the runs of its own line only.
+    if (runs_.empty() || static_cast<long long>(keys_.back()) - keys_.front() + 1 > kMaxLines) return;
+    first_line_ = keys_.front();
+    line_start_.assign(static_cast<size_t>(keys_.back() - first_line_) + 2, 0);
+    for (const Run& r : runs_) ++line_start_[static_cast<size_t>(r.key - first_line_) + 1];
+    for (size_t k = 1; k < line_start_.size(); ++k) line_start_[k] += line_start_[k - 1];
   }
 
   // The run on line `key` that holds `v`, or null.
   const Run* Containing(int key, int v) const {
-    auto it = std::upper_bound(runs_.begin(), runs_.end(), std::make_pair(key, v),
-                               [](const std::pair<int, int>& p, const Run& r) {
-                                 return p < std::make_pair(r.key, r.lo);
-                               });
-    if (it == runs_.begin()) return nullptr;
+    const auto [begin, end] = Line(key);
+    auto it = std::upper_bound(begin, end, std::make_pair(key, v), [](const std::pair<int, int>& p, const Run& r) {
+      return p < std::make_pair(r.key, r.lo);
+    });
+    if (it == begin) return nullptr;
     --it;
     return it->key == key && it->lo <= v && v <= it->hi ? &*it : nullptr;
   }
@@ -104,11 +144,11 @@ class RunIndex {
   // Calls `visit` with each run on line `key` that overlaps lo..hi.
   template <typename Visit>
   void Overlapping(int key, int lo, int hi, Visit visit) const {
-    auto it = std::lower_bound(runs_.begin(), runs_.end(), std::make_pair(key, lo),
-                               [](const Run& r, const std::pair<int, int>& p) {
-                                 return std::make_pair(r.key, r.hi) < p;
-                               });
-    for (; it != runs_.end() && it->key == key && it->lo <= hi; ++it) visit(*it);
+    const auto [begin, end] = Line(key);
+    auto it = std::lower_bound(begin, end, std::make_pair(key, lo), [](const Run& r, const std::pair<int, int>& p) {
+      return std::make_pair(r.key, r.hi) < p;
+    });
+    for (; it != end && it->key == key && it->lo <= hi; ++it) visit(*it);
   }
 
   // Calls `visit` with every line between lo and hi (bounds included).
@@ -119,8 +159,44 @@ class RunIndex {
   }
 
  private:
+  // Sorts runs by line, then start.  With 16-bit lines and starts (drawing
+  // coordinates) each run is sorted as one number: line and start shifted
+  // to be unsigned, above its place in `items`.
+  static void SortRuns(std::vector<Run>& items) {
+    auto fits = [](int v) { return v >= INT16_MIN && v <= INT16_MAX; };
+    const bool packable = items.size() <= UINT32_MAX && std::all_of(items.begin(), items.end(), [&](const Run& r) {
+                            return fits(r.key) && fits(r.lo);
+                          });
+    if (!packable) {
+      std::sort(items.begin(), items.end(),
+                [](const Run& a, const Run& b) { return std::tie(a.key, a.lo) < std::tie(b.key, b.lo); });
+      return;
+    }
+    std::vector<uint64_t> keys(items.size());
+    for (size_t k = 0; k < items.size(); ++k)
+      keys[k] = static_cast<uint64_t>(items[k].key - INT16_MIN) << 48 |
+                static_cast<uint64_t>(items[k].lo - INT16_MIN) << 32 | k;
+    SortNumbers(keys);
+    std::vector<Run> sorted(items.size());
+    for (size_t k = 0; k < keys.size(); ++k) sorted[k] = items[keys[k] & 0xffffffffu];
+    items.swap(sorted);
+  }
+
+  using RunIterator = std::vector<Run>::const_iterator;
+  // The runs a look-up on line `key` searches: those of the line, or all.
+  std::pair<RunIterator, RunIterator> Line(int key) const {
+    if (line_start_.empty()) return {runs_.begin(), runs_.end()};
+    const long long line = static_cast<long long>(key) - first_line_;
+    if (line < 0 || line + 1 >= static_cast<long long>(line_start_.size())) return {runs_.end(), runs_.end()};
+    return {runs_.begin() + line_start_[static_cast<size_t>(line)],
+            runs_.begin() + line_start_[static_cast<size_t>(line) + 1]};
+  }
+
+  static constexpr long long kMaxLines = 1 << 20;
   std::vector<Run> runs_;
   std::vector<int> keys_;
+  std::vector<int> line_start_;  // where each line from first_line_ on starts in runs_, and the end
+  int first_line_ = 0;
 };
 
 // Points with the polyline they belong to, sorted for lookups along one
@@ -137,7 +213,7 @@ class PointIndex {
   // kMaxLines, notes where each line starts, so that a look-up searches
   // its own line only (drawing coordinates are 16-bit, so they always do).
   void Sort() {
-    std::sort(points_.begin(), points_.end());
+    SortPoints();
     line_start_.clear();
     if (points_.empty()) return;
     first_line_ = points_.front().a;
@@ -164,6 +240,33 @@ class PointIndex {
   }
 
  private:
+  // Drawing coordinates are 16-bit: each point is then sorted as one
+  // 64-bit number (a and b shifted to be unsigned, above the polyline),
+  // whose order is the points' order, instead of through comparisons of
+  // three fields.
+  void SortPoints() {
+    auto fits = [](int v) { return v >= INT16_MIN && v <= INT16_MAX; };
+    const bool packable = std::all_of(points_.begin(), points_.end(), [&](const KeyedPoint& p) {
+      return fits(p.a) && fits(p.b) && p.polyline >= 0;
+    });
+    if (!packable) {
+      std::sort(points_.begin(), points_.end());
+      return;
+    }
+    std::vector<uint64_t> keys(points_.size());
+    for (size_t k = 0; k < points_.size(); ++k) {
+      const KeyedPoint& p = points_[k];
+      keys[k] = static_cast<uint64_t>(p.a - INT16_MIN) << 48 | static_cast<uint64_t>(p.b - INT16_MIN) << 32 |
+                static_cast<uint32_t>(p.polyline);
+    }
+    SortNumbers(keys);
+    for (size_t k = 0; k < points_.size(); ++k) {
+      points_[k] = KeyedPoint{static_cast<int>(keys[k] >> 48) + INT16_MIN,
+                              static_cast<int>((keys[k] >> 32) & 0xffff) + INT16_MIN,
+                              static_cast<int>(keys[k] & 0xffffffffu)};
+    }
+  }
+
   static constexpr long long kMaxLines = 1 << 20;
   std::vector<KeyedPoint> points_;
   std::vector<int> line_start_;  // where each line from first_line_ on starts in points_, and the end
@@ -274,7 +377,7 @@ void JoinTouchingWires(const std::vector<Segment>& segments, const DotIndex& dot
 // The polylines that touch one pin (never a bus), as polyline numbers; one
 // may come more than once.  Lines crossing the pin are looked at only when
 // the drawing has dots.
-void PolylinesOnPin(const PlacedPinStruct& pin, const Conductors& c, const DotIndex& dots,
+void PolylinesOnPin(const NetPinStruct& pin, const Conductors& c, const DotIndex& dots,
                     std::vector<int>& found) {
   const PlacedPoint b = pin.body, e = pin.outer;
   auto add = [&](int polyline) { found.push_back(polyline); };
@@ -314,10 +417,29 @@ void JoinNets(NetJoinStruct& join, const DrawGenericStruct* objects, const Libra
   const int count = static_cast<int>(join.polylines.size());
 
   // The pins of every placed part; a part that no library defines has none.
+  // The definitions are found first, so that the pins are counted (a
+  // drawing uses few definitions, each counted once) and stored without
+  // a vector growing past them.
   std::vector<std::string> missing;
-  for (size_t i = 0; i < join.items.size(); ++i) {
-    const DrawLibItemStruct* item = join.items[i];
-    const LibraryEntryStruct* entry = FindItemPart(libraries, *item);
+  join.parts.reserve(join.items.size());
+  size_t pin_count = 0;
+  const LibraryEntryStruct* counted = nullptr;
+  int counted_pins = 0;
+  std::vector<std::pair<const LibraryEntryStruct*, int>> pin_counts;  // sorted by definition
+  // Definitions by the library an item names (empty: any) and its chip
+  // name, each looked up in the libraries once; the views are of the
+  // items' own strings.
+  struct NamesHash {
+    size_t operator()(const std::pair<std::string_view, std::string_view>& names) const {
+      const std::hash<std::string_view> hash;
+      return hash(names.first) * 31 + hash(names.second);
+    }
+  };
+  std::unordered_map<std::pair<std::string_view, std::string_view>, const LibraryEntryStruct*, NamesHash> definitions;
+  for (const DrawLibItemStruct* item : join.items) {
+    auto [known, added] = definitions.try_emplace({item->library, item->chip_name}, nullptr);
+    if (added) known->second = FindItemPart(libraries, *item);
+    const LibraryEntryStruct* entry = known->second;
     join.parts.push_back(entry);
     if (!entry) {
       if (std::find(missing.begin(), missing.end(), item->chip_name) == missing.end()) {
@@ -326,9 +448,19 @@ void JoinNets(NetJoinStruct& join, const DrawGenericStruct* objects, const Libra
       }
       continue;
     }
-    std::vector<PlacedPinStruct> placed = PlacedPins(*entry, *item);
-    join.pin_item.insert(join.pin_item.end(), placed.size(), static_cast<int>(i));
-    std::move(placed.begin(), placed.end(), std::back_inserter(join.pins));
+    if (entry != counted) {
+      auto at = std::lower_bound(pin_counts.begin(), pin_counts.end(), std::make_pair(entry, INT_MIN));
+      if (at == pin_counts.end() || at->first != entry) at = pin_counts.insert(at, {entry, PlacedPinCount(*entry)});
+      counted = entry, counted_pins = at->second;
+    }
+    pin_count += static_cast<size_t>(counted_pins);
+  }
+  join.pins.reserve(pin_count);
+  join.pin_item.reserve(pin_count);
+  for (size_t i = 0; i < join.items.size(); ++i) {
+    if (join.parts[i] == nullptr) continue;
+    AppendNetPins(*join.parts[i], *join.items[i], join.pins);
+    join.pin_item.resize(join.pins.size(), static_cast<int>(i));
   }
 
   Conductors conductors(count);
@@ -340,8 +472,17 @@ void JoinNets(NetJoinStruct& join, const DrawGenericStruct* objects, const Libra
     PolylinesOnPin(join.pins[p], conductors, join.dots, found);
     for (int polyline : found) join.pin_nets.emplace_back(conductors.sets.Find(polyline), static_cast<int>(p));
   }
-  std::sort(join.pin_nets.begin(), join.pin_nets.end());
-  join.pin_nets.erase(std::unique(join.pin_nets.begin(), join.pin_nets.end()), join.pin_nets.end());
+  // (net, pin), both from 0, sorted as one 64-bit number each.
+  {
+    std::vector<uint64_t> keys(join.pin_nets.size());
+    for (size_t k = 0; k < keys.size(); ++k)
+      keys[k] = static_cast<uint64_t>(join.pin_nets[k].first) << 32 | static_cast<uint32_t>(join.pin_nets[k].second);
+    SortNumbers(keys);
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    join.pin_nets.resize(keys.size());
+    for (size_t k = 0; k < keys.size(); ++k)
+      join.pin_nets[k] = {static_cast<int>(keys[k] >> 32), static_cast<int>(keys[k] & 0xffffffffu)};
+  }
 
   join.net.resize(count);
   for (int i = 0; i < count; ++i) join.net[i] = conductors.sets.Find(i);

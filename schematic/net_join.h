@@ -36,7 +36,7 @@ struct NetJoinStruct {
   std::vector<const DrawPolylineStruct*> polylines;  // in list order
   std::vector<const DrawLibItemStruct*> items;       // in list order
   std::vector<const LibraryEntryStruct*> parts;      // the definition of each item; null: in no library
-  std::vector<PlacedPinStruct> pins;                 // every pin of every defined item, item by item
+  std::vector<NetPinStruct> pins;  // every pin of every defined item, item by item
   std::vector<int> pin_item;                         // the item (index into items) of each pin
   // The net of each polyline: the number of one polyline of its net, the
   // same for every polyline of one net.

@@ -77,7 +77,7 @@ NetGraphStruct NetsOfJoin(NetJoinStruct join, const NetListHooks& hooks) {
   graph.pins = std::move(join.pins);
   graph.pin_item = std::move(join.pin_item);
   const std::vector<const DrawPolylineStruct*>& polylines = graph.polylines;
-  const std::vector<PlacedPinStruct>& pins = graph.pins;
+  const std::vector<NetPinStruct>& pins = graph.pins;
   const std::vector<std::pair<int, int>>& pin_nets = join.pin_nets;
   const int count = static_cast<int>(polylines.size());
 
@@ -132,7 +132,11 @@ std::string BuildNetList(const DrawGenericStruct* objects, const LibraryList& li
   for (const NetStruct& net : graph.nets) {
     if (net.number == 0) continue;
     entries.clear();
-    for (int p : net.pins) entries.push_back(graph.pins[p].entry);
+    for (int p : net.pins) {
+      const NetPinStruct& pin = graph.pins[p];
+      entries.push_back(
+          NetEntryText(*graph.items[graph.pin_item[p]], PinLabel{std::string(pin.name), false, pin.number}));
+    }
     AppendNet(out, net.number, entries, net.bus);
   }
   return out;

@@ -74,7 +74,7 @@ struct NetGraphStruct {
   std::vector<const DrawPolylineStruct*> polylines;  // in list order
   std::vector<const DrawLibItemStruct*> items;       // in list order
   std::vector<const LibraryEntryStruct*> entries;    // each item's definition; null when missing
-  std::vector<PlacedPinStruct> pins;                 // every pin of every item
+  std::vector<NetPinStruct> pins;                    // every pin of every item
   std::vector<int> pin_item;                         // the item (index) of each pin
   std::vector<NetStruct> nets;                       // in the order nets are found
   std::vector<int> net_of_polyline;                  // the net (index) of each polyline

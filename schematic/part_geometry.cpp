@@ -177,13 +177,13 @@ void ForEachPin(const LibraryEntryStruct& entry, const PartPlacement& at, Visit 
   if (entry.draw_list.empty()) {
     AutoBoxStruct box = AutoBoxSize(entry, DrawingSink::kAutoBoxMinWidth);
     ForEachAutoBoxPin(entry, box, [&](const AutoBoxPin& pin) {
-      visit(PlacePoint(at, pin.body_u, pin.body_v), PlacePoint(at, pin.outer_u, pin.outer_v), labels.At(++k));
+      visit(PlacePoint(at, pin.body_u, pin.body_v), PlacePoint(at, pin.outer_u, pin.outer_v), labels.View(++k));
     });
     return;
   }
   for (const LibraryDrawStruct& prim : entry.draw_list) {
     if (prim.kind == kDrawPin)
-      visit(PlacePoint(at, prim.x1, prim.y1), PlacePoint(at, prim.x2, prim.y2), labels.At(++k));
+      visit(PlacePoint(at, prim.x1, prim.y1), PlacePoint(at, prim.x2, prim.y2), labels.View(++k));
   }
 }
 
@@ -191,10 +191,23 @@ void ForEachPin(const LibraryEntryStruct& entry, const PartPlacement& at, Visit 
 
 std::vector<PlacedPinStruct> PlacedPins(const LibraryEntryStruct& entry, const DrawLibItemStruct& item) {
   std::vector<PlacedPinStruct> pins;
-  ForEachPin(entry, PlacementOf(item), [&](PlacedPoint body, PlacedPoint outer, const PinLabel& label) {
+  ForEachPin(entry, PlacementOf(item), [&](PlacedPoint body, PlacedPoint outer, const PinLabelView& view) {
+    const PinLabel label = view.Label();
     pins.push_back(PlacedPinStruct{body, outer, NetEntryText(item, label), label.number, label.name});
   });
   return pins;
+}
+
+void AppendNetPins(const LibraryEntryStruct& entry, const DrawLibItemStruct& item, std::vector<NetPinStruct>& pins) {
+  ForEachPin(entry, PlacementOf(item), [&](PlacedPoint body, PlacedPoint outer, const PinLabelView& label) {
+    pins.push_back(NetPinStruct{body, outer, label.number, label.name});
+  });
+}
+
+int PlacedPinCount(const LibraryEntryStruct& entry) {
+  if (entry.draw_list.empty()) return std::max<int>(entry.pin_count, 0);
+  return static_cast<int>(std::count_if(entry.draw_list.begin(), entry.draw_list.end(),
+                                        [](const LibraryDrawStruct& prim) { return prim.kind == kDrawPin; }));
 }
 
 std::vector<std::string> PinsOnSegment(const LibraryEntryStruct& entry, const DrawLibItemStruct& item,
@@ -202,9 +215,9 @@ std::vector<std::string> PinsOnSegment(const LibraryEntryStruct& entry, const Dr
                                        const SegmentTouchTest& touches,
                                        const std::function<void(PlacedPoint, PlacedPoint)>& highlight) {
   std::vector<std::string> entries;
-  ForEachPin(entry, PlacementOf(item), [&](PlacedPoint body, PlacedPoint outer, const PinLabel& label) {
+  ForEachPin(entry, PlacementOf(item), [&](PlacedPoint body, PlacedPoint outer, const PinLabelView& label) {
     if (!touches(body, outer, false, s1, s2, bus)) return;
-    entries.push_back(NetEntryText(item, label));
+    entries.push_back(NetEntryText(item, label.Label()));
     if (highlight) highlight(body, outer);
   });
   return entries;

@@ -178,6 +178,23 @@ std::string NetEntryText(const DrawLibItemStruct& item, const PinLabel& label);
 // automatic box pins alike, whatever their layer.
 std::vector<PlacedPinStruct> PlacedPins(const LibraryEntryStruct& entry, const DrawLibItemStruct& item);
 
+// One pin of a placed part as the net graph keeps it: the ends, number and
+// name of PlacedPinStruct, the name a view of the definition's own text
+// (valid while the definition is loaded), and no entry text.  A graph
+// keeps hundreds of thousands of pins; only the classic net list prints
+// entry texts, and makes them then (NetEntryText) from name and number.
+struct NetPinStruct {
+  PlacedPoint body;
+  PlacedPoint outer;
+  int number = 0;
+  std::string_view name;
+};
+
+// The pins PlacedPins gives, appended to `pins` as the net graph keeps them.
+void AppendNetPins(const LibraryEntryStruct& entry, const DrawLibItemStruct& item, std::vector<NetPinStruct>& pins);
+// How many pins PlacedPins gives for any item of `entry`.
+int PlacedPinCount(const LibraryEntryStruct& entry);
+
 // The pins of `item` (drawn from `entry`) that touch the wire segment from
 // s1 to s2, as net list entries "%s %s %s (Pin %d)": chip name, part name,
 // pin name, pin number, each name without a leading "~", cut to 80

@@ -47,7 +47,7 @@ echo "== net list: 1,000 to 100,000 wires with a part every ten; against the pai
 echo "== net list formats: SPICE, KiCad and the parts list beside the classic net list, 100,000 wires and 10,000 parts"
 "$bin/bench_netlist_formats"
 
-echo "== electrical diff: two drawings of the net list benchmark, the second moved and cut in places (100,000 wires: under 1 second)"
+echo "== electrical diff: two drawings of the net list benchmark, the second moved and cut in places; zannet --diff of two drawings of 100,000 placed parts (processor time under 1 s, peak under 150 MB)"
 "$bin/bench_circuit_diff"
 
 echo "== drawing check: the net list benchmark's drawings, 1,000 to 100,000 wires, beside the net list"

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 
@@ -284,22 +283,20 @@ bool HasSheet(const DrawGenericStruct* objects) {
   return false;
 }
 
+// One side of --diff: its drawing read, its circuit built and what the
+// comparison needs of it kept; the drawing and the circuit are given up
+// before the other side is read, so that two large drawings never lie in
+// memory at once.
+CircuitDiffSide MakeDiffSide(const std::string& name, bool old_side, const EditorSettings& settings, int snap) {
+  ZannetDrawing drawing;
+  if (!ReadDiffSide(name, settings, drawing)) return CircuitDiffSide(CircuitStruct{}, old_side);
+  return CircuitDiffSide(BuildCircuit(drawing.objects, drawing.libraries, snap, {}, CircuitNodes::kLeftOut), old_side);
+}
+
 int RunDiff(const Arguments& args, const EditorSettings& settings, int snap) {
-  // Both drawings are read first, one after the other (reading finds files
-  // through shared caches and may end the run); then the two circuits,
-  // each of its own drawing and libraries only, are built at once.
-  ZannetDrawing old_drawing, new_drawing;
-  const bool has_old = ReadDiffSide(args.old_drawing, settings, old_drawing);
-  const bool has_new = ReadDiffSide(args.drawing, settings, new_drawing);
-  CircuitStruct old_circuit, new_circuit;
-  {
-    std::thread old_side;
-    if (has_old)
-      old_side = std::thread([&] { old_circuit = BuildCircuit(old_drawing.objects, old_drawing.libraries, snap); });
-    if (has_new) new_circuit = BuildCircuit(new_drawing.objects, new_drawing.libraries, snap);
-    if (old_side.joinable()) old_side.join();
-  }
-  const CircuitDiffStruct diff = DiffCircuits(old_circuit, new_circuit);
+  const CircuitDiffSide old_side = MakeDiffSide(args.old_drawing, true, settings, snap);
+  const CircuitDiffSide new_side = MakeDiffSide(args.drawing, false, settings, snap);
+  const CircuitDiffStruct diff = DiffCircuits(old_side, new_side);
   std::string lines;
   for (const CircuitUncomparedStruct& part : diff.uncompared) lines += FormatCircuitUncompared(part) + "\n";
   for (const CircuitChangeStruct& change : diff.changes) lines += FormatCircuitChange(change) + "\n";

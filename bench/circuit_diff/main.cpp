@@ -3,12 +3,20 @@
 // with every 97th wire taken out, so that pins move between nets while
 // every coordinate changes.  Prints the time of the two circuits, of the
 // diff alone, and of both, and the peak memory of the process.
+// Then the real `zannet --diff` of two drawings of 100,000 placed parts
+// and wires (every 97th part moved, every 89th wire gone): its processor
+// time, reading included, clock time and peak memory, beside the targets.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
+#include "bench/common/run_program.h"
+#include "bench/common/scale_drawings.h"
 #include "bench/netlist/generated_drawing.h"
 #include "schematic/circuit.h"
 #include "schematic/circuit_diff.h"
@@ -45,6 +53,39 @@ void Edit(bench::GeneratedDrawing& drawing, int d) {
   }
 }
 
+// The real program on two drawings of 100,000 placed parts and wires, the
+// best processor and clock time of three runs and the largest peak.
+int RunZannetDiff() {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("bench_circuit_diff_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  bench::WriteScaleLibrary(dir / "scale.lib");
+  bench::WriteScaleDrawing(dir / "large.ZDL", 100000);
+  bench::WriteScaleDrawing(dir / "edited.ZDL", 100000, true);
+  double cpu = 1e9, wall = 1e9, peak_mb = 0;
+  bool ok = true;
+  for (int run = 0; run < 3 && ok; ++run) {
+    struct rusage usage {};
+    const auto start = std::chrono::steady_clock::now();
+    // Status 1: the drawings differ, as they do.
+    ok = RunProgramStatus({ZANNET_BIN, "--diff", "large.ZDL", "edited.ZDL"},
+                          {.dir = dir.c_str(), .quiet = true, .usage = &usage}) == 1;
+    wall = std::min(wall, Seconds(start));
+    cpu = std::min(cpu, static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6);
+    peak_mb = std::max(peak_mb, static_cast<double>(usage.ru_maxrss) / 1024.0);
+  }
+  fs::remove_all(dir);
+  if (!ok) {
+    std::fprintf(stderr, "zannet --diff failed\n");
+    return 1;
+  }
+  std::printf("\nzannet --diff of two drawings of 100,000 placed parts and wires (reading included):\n");
+  std::printf("%12s %12s %12s   %s\n", "cpu s", "wall s", "peak MB", "targets");
+  std::printf("%12.3f %12.3f %12.1f   cpu < 1 s, peak < 150 MB\n", cpu, wall, peak_mb);
+  return 0;
+}
+
 }  // namespace
 
 int main() {
@@ -59,8 +100,8 @@ int main() {
     size_t changes = 0;
     for (int run = 0; run < 3; ++run) {
       const auto start = std::chrono::steady_clock::now();
-      const CircuitStruct old_circuit = BuildCircuit(old_drawing.objects, libraries, 16);
-      const CircuitStruct new_circuit = BuildCircuit(new_drawing.objects, libraries, 16);
+      const CircuitStruct old_circuit = BuildCircuit(old_drawing.objects, libraries, 16, {}, CircuitNodes::kLeftOut);
+      const CircuitStruct new_circuit = BuildCircuit(new_drawing.objects, libraries, 16, {}, CircuitNodes::kLeftOut);
       const double circuits = Seconds(start);
       const auto diff_start = std::chrono::steady_clock::now();
       const CircuitDiffStruct diff = DiffCircuits(old_circuit, new_circuit);
@@ -74,5 +115,5 @@ int main() {
     std::printf("%10d %8d %12.4f %12.4f %12.4f %10zu %12.1f\n", old_drawing.wire_count, wires / 10, best_circuits,
                 best_diff, best_total, changes, usage.ru_maxrss / 1024.0);
   }
-  return 0;
+  return RunZannetDiff();
 }

@@ -48,7 +48,8 @@ struct Built {
   Built& operator=(const Built&) = delete;
 };
 
-CircuitStruct Build(const std::vector<Record>& records, Built& built, int dx = 0, int dy = 0) {
+CircuitStruct Build(const std::vector<Record>& records, Built& built, int dx = 0, int dy = 0,
+                    CircuitNodes nodes = CircuitNodes::kListed) {
   DrawGenericStruct** tail = &built.objects;
   auto add = [&](DrawGenericStruct* o) {
     *tail = o;
@@ -80,7 +81,7 @@ CircuitStruct Build(const std::vector<Record>& records, Built& built, int dx = 0
       add(item);
     }
   }
-  return BuildCircuit(built.objects, built.libraries, 16);
+  return BuildCircuit(built.objects, built.libraries, 16, {}, nodes);
 }
 
 std::vector<std::string> Lines(const CircuitDiffStruct& diff) {
@@ -90,19 +91,19 @@ std::vector<std::string> Lines(const CircuitDiffStruct& diff) {
   return lines;
 }
 
-// The nets of a circuit's real parts: pin "REF.PAD" -> net index, and each
-// net's name ("" when unnamed).
+// The nets of a circuit's real parts but those of `left_out` references:
+// pin "REF.PAD" -> net index, and each net's name ("" when unnamed).
 struct Nets {
   std::map<std::string, int> net_of_pin;
   std::map<int, std::string> name;
 };
 
-Nets NetsOf(const CircuitStruct& c) {
+Nets NetsOf(const CircuitStruct& c, const std::set<std::string>& left_out) {
   Nets nets;
   for (size_t n = 0; n < c.nets.size(); ++n)
     for (const CircuitNodeStruct& node : c.nets[n].nodes) {
       const CircuitPartStruct& part = c.parts[node.part];
-      if (part.power) continue;
+      if (part.power || left_out.count(part.reference)) continue;
       nets.net_of_pin[part.reference + "." + node.pad] = static_cast<int>(n);
       nets.name[static_cast<int>(n)] = c.nets[n].named ? c.nets[n].name : "";
     }
@@ -111,11 +112,12 @@ Nets NetsOf(const CircuitStruct& c) {
 
 std::string Label(const std::string& name) { return QuoteCircuitName(name); }
 
-// Checks that the changes take the old nets to the new ones.
+// Checks that the changes take the old nets to the new ones, the pins of
+// parts not compared (`left_out`) aside.
 void ExpectChangesGiveNewNets(const CircuitStruct& old_c, const CircuitStruct& new_c, const CircuitDiffStruct& diff,
-                              const std::string& trace) {
+                              const std::string& trace, const std::set<std::string>& left_out = {}) {
   SCOPED_TRACE(trace);
-  const Nets before = NetsOf(old_c), after = NetsOf(new_c);
+  const Nets before = NetsOf(old_c, left_out), after = NetsOf(new_c, left_out);
   std::map<std::string, std::string> new_reference;  // renamed parts
   std::map<std::string, std::pair<std::string, std::string>> moves;  // pin (new reference) -> from, to
   std::set<std::pair<std::string, std::string>> net_renames;
@@ -202,7 +204,7 @@ TEST(CircuitDiff, RandomEditsGiveTheNewNets) {
   std::mt19937 random(38);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
   const char* names[] = {"A", "B", "C", "VOUT"};
-  int changed = 0, moved_pins = 0;
+  int changed = 0, moved_pins = 0, with_uncompared = 0;
   for (int round = 0; round < 600; ++round) {
     const int cells = pick(3, 10);
     auto coordinate = [&] { return 400 + pick(0, cells) * 48; };
@@ -237,13 +239,14 @@ TEST(CircuitDiff, RandomEditsGiveTheNewNets) {
     const int edits = pick(0, 3);
     for (int e = 0; e < edits && !new_records.empty(); ++e) {
       Record& r = new_records[pick(0, static_cast<int>(new_records.size()) - 1)];
-      switch (pick(0, 6)) {
+      switch (pick(0, 7)) {
         case 0: r.x = coordinate(), r.y = coordinate(); break;  // moved
         case 1: new_records.erase(new_records.begin() + (&r - new_records.data())); break;
         case 2: new_records.push_back(random_record(pick(0, 9))); break;
         case 3: if (r.kind == 'L') r.value = r.value == "2k" ? "1k" : "2k"; break;
         case 4: if (r.kind == 'L') r.text = "R" + std::to_string(100 + pick(0, 5)); break;
         case 5: if (r.kind == 'T') r.text = names[pick(0, 3)]; break;
+        case 6: if (r.kind == 'L') r.text = "R1"; break;  // a reference given twice
         default: new_records.push_back({'C', coordinate(), coordinate()}); break;
       }
     }
@@ -258,7 +261,20 @@ TEST(CircuitDiff, RandomEditsGiveTheNewNets) {
       EXPECT_EQ(u.reason, "duplicate reference") << trace;
       uncompared.insert(u.reference);
     }
-    if (uncompared.empty()) ExpectChangesGiveNewNets(old_c, new_c, diff, trace);
+    ExpectChangesGiveNewNets(old_c, new_c, diff, trace, uncompared);
+    with_uncompared += !uncompared.empty();
+    // A reference left out on either side is in no line of either.
+    for (const CircuitChangeStruct& c : diff.changes) {
+      const std::string subject = c.subject.substr(0, c.subject.find('.'));
+      EXPECT_EQ(uncompared.count(subject) + uncompared.count(c.from), 0u) << trace << ": " << FormatCircuitChange(c);
+    }
+    // Circuits built without their nets' nodes, as zannet builds them to
+    // compare, give the same lines.
+    Built old_lean, new_lean;
+    EXPECT_EQ(Lines(DiffCircuits(Build(old_records, old_lean, 0, 0, CircuitNodes::kLeftOut),
+                                 Build(new_records, new_lean, 0, 0, CircuitNodes::kLeftOut))),
+              Lines(diff))
+        << trace;
     if (!diff.changes.empty()) ++changed;
     for (const CircuitChangeStruct& c : diff.changes) moved_pins += c.kind == CircuitChangeKind::kPinMoved;
     // Compared with itself, or moved about as a whole: nothing.
@@ -269,6 +285,7 @@ TEST(CircuitDiff, RandomEditsGiveTheNewNets) {
   }
   // The rounds reach what they are for.
   EXPECT_GT(changed, 100);
+  EXPECT_GT(with_uncompared, 8);
   EXPECT_GT(moved_pins, 60);
 }
 

@@ -941,6 +941,30 @@ TEST(Bom, NaturalOrder) {
       EXPECT_EQ(NaturalLess(sorted[i], sorted[j]), i < j) << sorted[i] << " " << sorted[j];
 }
 
+// The keys that sort references in bulk keep the natural order: on texts of
+// digits (with leading zeros, runs longer than 255), letters of both cases,
+// punctuation and bytes above 127, key order then bytes agree with NaturalLess.
+TEST(Bom, NaturalKeysKeepTheNaturalOrder) {
+  std::mt19937 random(20261215);
+  const std::string alphabet = std::string("0019aAzZ._/:~ ") + '\xe9' + '\x7f';
+  auto text = [&] {
+    std::string t;
+    const int length = std::uniform_int_distribution<int>(0, 7)(random);
+    for (int k = 0; k < length; ++k) t += alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(random)];
+    if (random() % 16 == 0) t += std::string(300, '0') + "7";
+    if (random() % 16 == 0) t += std::string(256, '3');
+    return t;
+  };
+  std::vector<std::string> texts;
+  for (int k = 0; k < 400; ++k) texts.push_back(text());
+  std::vector<std::string> keys;
+  for (const std::string& t : texts) keys.push_back(NaturalKey(t));
+  for (size_t i = 0; i < texts.size(); ++i)
+    for (size_t j = 0; j < texts.size(); ++j)
+      ASSERT_EQ(NaturalKeyLess(keys[i], texts[i], keys[j], texts[j]), NaturalLess(texts[i], texts[j]))
+          << "\"" << texts[i] << "\" \"" << texts[j] << "\"";
+}
+
 // ---- KiCad against the classic net list on random drawings. --------------
 
 TEST(Kicad, SameNetsAsTheClassicNetListOnRandomDrawings) {

@@ -302,6 +302,22 @@ TEST(NetList, SameFileAsTheReferenceOnRandomDrawings) {
   EXPECT_GT(with_bus, 300);
 }
 
+// Drawings of several hundred objects: enough end points and runs that the
+// join sorts them by their digits rather than by comparisons.
+TEST(NetList, SameFileAsTheReferenceOnLargerRandomDrawings) {
+  LibraryList libraries;
+  LoadTestLibrary(libraries);
+  RandomDrawings random(20261216);
+  for (int round = 0; round < 12; ++round) {
+    TestDrawing drawing;
+    const int cells = random.Pick(20, 40);
+    random.Fill(drawing, cells, random.Pick(400, 700));
+    const std::string fast = BuildNetList(drawing.objects, libraries, 16);
+    ASSERT_EQ(fast, ReferenceFlood(drawing.objects, libraries, 16).Run()) << "round " << round;
+    ASSERT_GT(std::count(fast.begin(), fast.end(), '\n'), 20) << "round " << round;
+  }
+}
+
 TEST(NetList, HundredThousandWiresInOneNet) {
   LibraryList libraries;
   LoadTestLibrary(libraries);
