@@ -9,6 +9,8 @@ constexpr int kStartShift = 11;   // the end takes 0..1079 degrees
 constexpr int kRadiusShift = 20;  // the start takes 0..359
 constexpr unsigned long kEndMask = (1ul << kStartShift) - 1;
 constexpr unsigned long kStartMask = (1ul << (kRadiusShift - kStartShift)) - 1;
+// A radius up to 32767 units above the angles' 20 bits.
+static_assert(sizeof(unsigned long) * 8 >= kRadiusShift + 15);
 // Half the width of a line, device units.
 constexpr double kHalfWidth = 0.5;
 
@@ -73,14 +75,14 @@ void ArcGlyphs::Arc(unsigned long glyph, int* radius, int* start, int* end) {
 
 void ArcGlyphs::Show(cairo_t* cr, const std::vector<cairo_glyph_t>& glyphs) {
   if (glyphs.empty()) return;
-  // A cluster of no characters and one glyph each.
-  clusters_.resize(glyphs.size(), cairo_text_cluster_t{0, 1});
+  // One cluster of no characters: all the glyphs stand for nothing at once.
+  const cairo_text_cluster_t cluster{0, static_cast<int>(glyphs.size())};
   cairo_save(cr);
   cairo_set_font_face(cr, face_);
   cairo_matrix_t units;
   cairo_matrix_init_identity(&units);
   cairo_set_font_matrix(cr, &units);
-  cairo_show_text_glyphs(cr, "", 0, glyphs.data(), static_cast<int>(glyphs.size()), clusters_.data(),
-                         static_cast<int>(glyphs.size()), cairo_text_cluster_flags_t{});
+  cairo_show_text_glyphs(cr, "", 0, glyphs.data(), static_cast<int>(glyphs.size()), &cluster, 1,
+                         cairo_text_cluster_flags_t{});
   cairo_restore(cr);
 }

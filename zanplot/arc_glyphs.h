@@ -37,5 +37,4 @@ class ArcGlyphs {
 
  private:
   cairo_font_face_t* face_ = nullptr;
-  std::vector<cairo_text_cluster_t> clusters_;
 };
