@@ -78,9 +78,10 @@ int16_t BendNow(bool bends) {
 // the rubber band is drawn with its new corner from the next wait on.
 int WaitButtonOrBendSwitch(int* sx, int* sy, const std::function<bool()>& bends) {
   for (;;) {
+    // A bound key (or a double click on a part) that leaves the repeating
+    // wire command: aborts take back what was begun and end it.
+    if (ToolSwitchPending()) return EventAbort;
     const int code = EventGet(sx, sy);
-    // A bound key that leaves the repeating wire command: an abort with
-    // no point picked ends it.
     if (ToolSwitchPending()) return EventAbort;
     if (code >= EventSelect && code <= EventThird) return code;
     if (code != EventKey || *sx != kBendSwitchKey || !bends()) continue;
@@ -186,6 +187,9 @@ int PickPolyline(DrawPolylineStruct& polyline, bool wire) {
   while (!done) {
     int sx = 0, sy = 0;
     switchable.Arm(wire && polyline.points.empty());
+    // The next wire begun with one click: a second click there may be a
+    // double click on a part, which leaves the command for the part's form.
+    ToolSwitchDoubleClick form_switch(wire && polyline.points.size() == 1 && added.size() == 1);
     const int event = WaitButtonOrBendSwitch(&sx, &sy, bends);
     if (e.current != entered_in) {
       given_up = true;

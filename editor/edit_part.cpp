@@ -120,6 +120,7 @@ CommandResult EditPart() {
   if (DoubleClickPoint()) {
     DrawingViewInstall();
     const auto [sx, sy] = *DoubleClickPoint();
+    DoubleClickPoint().reset();
     picked = PartAt(ScreenToViewX(sx), ScreenToViewY(sy), CurrentPickScope());
   } else {
     picked = PickStruct(kPickPartToEdit, true);
@@ -166,7 +167,10 @@ void EditPartDoubleClick(int x, int y) {
   // Over a pop-up the clicks were the pop-up's; inside a running command
   // they were its picks (a wire ended by clicking its last point twice on a
   // pin), not a request for the form that the command would refuse.
-  if (!e.current || QueryDepth() > 0 || MenuDepth() > 0 || MenuCommandRunning()) return;
+  // A wire command kept on (WireRepeats) whose next wire has just begun
+  // with the first of the two clicks is left for the form instead, as a
+  // bound key leaves it (KeysSwitchTools): the wire, one point long, goes.
+  if (!e.current || QueryDepth() > 0 || MenuDepth() > 0) return;
   const WindowRect& r = e.current_rect;
   if (x < r.X1 || x > r.X2 || y < r.Y1 || y > r.Y2) return;
   ViewportPush();
@@ -175,6 +179,11 @@ void EditPartDoubleClick(int x, int y) {
   ViewportPop();
   int menu = 0, entry = 0;
   if (!on_part || !MenuFindEntry("EditPart", &menu, &entry)) return;
+  if (MenuCommandRunning()) {
+    // The point stays for the form, which runs once the wire command is over.
+    if (ToolSwitchToEntry(menu, entry)) DoubleClickPoint() = std::make_pair(x, y);
+    return;
+  }
   DoubleClickPoint() = std::make_pair(x, y);
   MenuCommand(menu, entry - kBoundEntryOffset);
   DoubleClickPoint().reset();

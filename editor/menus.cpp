@@ -238,6 +238,9 @@ size_t& RepeatingDepth() {
 struct ToolSwitchState {
   size_t armed_depth = 0;
   int menu = -1, entry = -1;
+  // The depth of a repeated command whose pick has just begun with the
+  // first press of what may be a double click (0: none).
+  size_t double_click_depth = 0;
 };
 ToolSwitchState& ToolSwitch() {
   static ToolSwitchState state;
@@ -356,7 +359,20 @@ void ToolSwitchWait::Arm(bool armed) {
 
 bool ToolSwitchPending() {
   const ToolSwitchState& tool = ToolSwitch();
-  return tool.armed_depth != 0 && tool.menu >= 0;
+  return (tool.armed_depth != 0 || tool.double_click_depth != 0) && tool.menu >= 0;
+}
+
+ToolSwitchDoubleClick::ToolSwitchDoubleClick(bool armed) : outer_depth_(ToolSwitch().double_click_depth) {
+  const bool may = armed && ZandelOptions().KeysSwitchTools && Running().size() == 1 && MenuCommandRepeating();
+  ToolSwitch().double_click_depth = may ? Running().size() : 0;
+}
+ToolSwitchDoubleClick::~ToolSwitchDoubleClick() { ToolSwitch().double_click_depth = outer_depth_; }
+
+bool ToolSwitchToEntry(int menu, int entry) {
+  ToolSwitchState& tool = ToolSwitch();
+  if (tool.double_click_depth == 0 || tool.double_click_depth != Running().size() || tool.menu >= 0) return false;
+  tool.menu = menu, tool.entry = entry;
+  return true;
 }
 
 CommandScope::CommandScope() { Running().push_back(nullptr); }

@@ -110,6 +110,25 @@ class ToolSwitchWait {
 // True when a bound key asked the armed wait to end.
 bool ToolSwitchPending();
 
+// Held by a repeated command's pick between the first press of its next
+// object and the next event: a double click there (on a part, with
+// DoubleClickEdit) leaves the command for the part's form as a bound key
+// leaves it for its own command (ToolSwitchToEntry).
+class ToolSwitchDoubleClick {
+ public:
+  explicit ToolSwitchDoubleClick(bool armed);
+  ~ToolSwitchDoubleClick();
+  ToolSwitchDoubleClick(const ToolSwitchDoubleClick&) = delete;
+  ToolSwitchDoubleClick& operator=(const ToolSwitchDoubleClick&) = delete;
+
+ private:
+  size_t outer_depth_;
+};
+
+// Asks for the entry's command once the repeated command held in a
+// ToolSwitchDoubleClick has ended; false when none is held.
+bool ToolSwitchToEntry(int menu, int entry);
+
 // Held over a stretch that keeps drawings across its waits outside any
 // menu command (the start-up opening the drawings named): commands started
 // meanwhile are nested in it.

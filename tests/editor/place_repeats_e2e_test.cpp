@@ -145,6 +145,30 @@ TEST(ZandelKeysSwitchTools, BoundKeyLeavesTheWaitingRepeat) {
 
 // Screen repair: after F4 left the next copy of a part, the wire drawn and
 // the wiring ended, the screen is the one a full redraw gives.
+// A double click on a part while the wire command waits for the next
+// wire opens the part's form (the first click had begun a wire, which
+// goes); without the switch the two clicks stay the wire command's.
+TEST(ZandelKeysSwitchTools, DoubleClickOnAPartLeavesWiringForItsForm) {
+  const std::string on = std::string("DoubleClickEdit TRUE\nPickByBody TRUE\n") + kWireRepeats;
+  struct Case {
+    const char* name;
+    std::string options;
+    bool form;
+  };
+  const Case cases[] = {{"switching", on + kSwitch, true}, {"not switching", on, false}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    const ZandelRun run =
+        RunWith(c.options, "key F4\n" + kWireAB + Click(1400, 800) + Click(1400, 800) + "key Esc\nkey Esc\n" + kSave);
+    EXPECT_EQ(run.status, kScriptExhausted) << c.name << run.errors;
+    EXPECT_EQ(TraceLines(run, "query \"Part properties\"").size(), c.form ? 1u : 0u) << c.name;
+    EXPECT_TRUE(TraceLines(run, kRefused).empty()) << c.name;
+    const std::vector<std::string> records = Records("fix.ZDL");
+    EXPECT_TRUE(Has(records, kNewWire)) << c.name;
+    EXPECT_EQ(Count(records, "P L"), 2u) << c.name;  // the fixture's wire and the new one
+  }
+}
+
 TEST(ZandelKeysSwitchTools, ScreenAfterTheSwitchEqualsARedraw) {
   TempDir dir;
   const std::string options = std::string(kAtPointer) + kRepeats + kWireRepeats + kSwitch;
