@@ -47,15 +47,7 @@ if [ "$(grep -c '^message "Place \\"R\\": click  r/R rotate  x/y mirror  Esc can
   echo "F5 did not hang the part on the pointer:"; cat trace.txt errors.txt; exit 1
 fi
 if grep -q '^menu "Transform"' trace.txt; then echo "the Transform menu was shown"; exit 1; fi
-for shot in hang placed; do
-  differing=$(pixels_differing "${shot}_window.png" "${shot}_headless.png")
-  if [ "$differing" != 0 ]; then
-    echo "the window differs from the headless screen in $differing pixels ($shot)"
-    cp "${shot}_window.png" /tmp/place_pointer_${shot}_window.png
-    cp "${shot}_headless.png" /tmp/place_pointer_${shot}_headless.png
-    exit 1
-  fi
-done
+same_as_headless place_pointer hang placed
 if [ "$(pixels_differing hang_window.png placed_window.png)" = 0 ]; then
   echo "the hanging part looks like the placed one"; exit 1
 fi

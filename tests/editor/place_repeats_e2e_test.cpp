@@ -9,33 +9,21 @@
 #include <vector>
 
 #include "fixture_drawing.h"
+#include "gesture_session.h"
 #include "tests/common/temp_dir.h"
 #include "zandel_run.h"
 
 namespace {
 
 using namespace fixture;
+using namespace gesture;
 
-constexpr int kScriptExhausted = 3;
-
-const char* const kBindings =
-    "DrawWire F4 318\nDrawLibItem F5 319\nRedrawAll F10 324\nSaveZDLFile ^S 19\nUndo ^Z 26\n";
-const char* const kSave = "key 19\nkey y\n";
-const char* const kUndo = "key 26\n";
-const char* const kPointerAway = "move 633 470\n";
 const char* const kRefused = "message \"Finish or abort the running command first.\"";
 
 const char* const kAtPointer = "PlaceAtPointer TRUE\n";
 const char* const kRepeats = "PlaceRepeats TRUE\n";
 const char* const kWireRepeats = "WireRepeats TRUE\n";
 const char* const kSwitch = "KeysSwitchTools TRUE\n";
-
-ZandelRun RunWith(const std::string& options, const std::string& script) {
-  WriteFile("Zandel.cfg", "Mouse TRUE\nLibraries \"parts\"\n" + options);
-  WriteFile("Zandel.BND", kBindings);
-  WriteFixture();
-  return RunZandel({"fix.ZDL"}, ZandelSetup{std::string(kWholeArea) + script});
-}
 
 // The saved records that start with `head`.
 size_t Count(const std::vector<std::string>& records, const std::string& head) {

@@ -75,15 +75,7 @@ shoot_window undone_window.png
 if grep -q 'Finish or abort the running command first' trace.txt; then
   echo "a key was refused:"; cat trace.txt; exit 1
 fi
-for shot in wired undone; do
-  differing=$(pixels_differing "${shot}_window.png" "${shot}_headless.png")
-  if [ "$differing" != 0 ]; then
-    echo "the window differs from the headless screen in $differing pixels ($shot)"
-    cp "${shot}_window.png" /tmp/place_repeats_${shot}_window.png
-    cp "${shot}_headless.png" /tmp/place_repeats_${shot}_headless.png
-    exit 1
-  fi
-done
+same_as_headless place_repeats wired undone
 if [ "$(pixels_differing wired_window.png undone_window.png)" = 0 ]; then
   echo "the undone wire is still shown"; exit 1
 fi

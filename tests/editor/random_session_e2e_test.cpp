@@ -58,7 +58,11 @@ SessionBindings SessionBoundKeys() {
     std::istringstream words(line);
     std::string name, label;
     int key = 0;
-    if (words >> name >> label >> key) b.keys.push_back(key), names.push_back(name);
+    if (!(words >> name >> label >> key)) continue;
+    names.push_back(name);
+    // The key that leaves the editor would end most sessions early; the
+    // File menu's exit, reached by the clicks, stays.
+    if (name != "ExitZandel") b.keys.push_back(key);
   }
   for (const ExtraBinding& extra : kExtraBindings) {
     if (std::find(names.begin(), names.end(), extra.name) != names.end()) continue;

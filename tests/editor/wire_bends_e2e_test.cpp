@@ -9,33 +9,21 @@
 #include <vector>
 
 #include "fixture_drawing.h"
+#include "gesture_session.h"
 #include "tests/common/temp_dir.h"
 #include "zandel_run.h"
 
 namespace {
 
 using namespace fixture;
+using namespace gesture;
 
-constexpr int kScriptExhausted = 3;
-
-const char* const kBindings =
-    "DrawWire F4 318\nDrawLibItem F5 319\nRedrawAll F10 324\nSaveZDLFile ^S 19\nUndo ^Z 26\n";
-const char* const kSave = "key 19\nkey y\n";
-const char* const kUndo = "key 26\n";
 const char* const kSwitch = "type /\n";
-const char* const kPointerAway = "move 633 470\n";
 
 const char* const kBends = "WireBends TRUE\n";
 const char* const kRepeats = "WireRepeats TRUE\n";
 const char* const kEndsOnPin = "WireEndsOnPin TRUE\n";
 const char* const kJunctions = "AutoJunctions TRUE\n";
-
-ZandelRun RunWith(const std::string& options, const std::string& script) {
-  WriteFile("Zandel.cfg", "Mouse TRUE\nLibraries \"parts\"\n" + options);
-  WriteFile("Zandel.BND", kBindings);
-  WriteFixture();
-  return RunZandel({"fix.ZDL"}, ZandelSetup{std::string(kWholeArea) + script});
-}
 
 // The library's resistor placed upright at (2400, 800), its names asked
 // and left as offered.

@@ -17,7 +17,9 @@
 #   at X Y                 the pointer to (X, Y) of the window;
 #   shoot_window FILE      a screenshot of the window, scaled back to the
 #                          editor's 640x480 screen when the window is larger;
-#   pixels_differing A B   how many pixels two pictures differ in.
+#   pixels_differing A B   how many pixels two pictures differ in;
+#   same_as_headless KEEP SHOT...
+#                          each SHOT_window.png the same as SHOT_headless.png.
 skip=77
 for tool in Xvfb xdotool import compare; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit $skip; }
@@ -84,3 +86,20 @@ shoot_window() {
 }
 
 pixels_differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
+
+# same_as_headless KEEP SHOT...: each SHOT_window.png is SHOT_headless.png
+# pixel for pixel; else says how many pixels differ, keeps both pictures
+# as /tmp/KEEP_SHOT_*.png and fails.
+same_as_headless() {
+  local keep=$1 shot differing
+  shift
+  for shot in "$@"; do
+    differing=$(pixels_differing "${shot}_window.png" "${shot}_headless.png")
+    if [ "$differing" != 0 ]; then
+      echo "the window differs from the headless screen in $differing pixels ($shot)"
+      cp "${shot}_window.png" "/tmp/${keep}_${shot}_window.png"
+      cp "${shot}_headless.png" "/tmp/${keep}_${shot}_headless.png"
+      exit 1
+    fi
+  done
+}
