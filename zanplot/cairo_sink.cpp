@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "platform/ega_palette.h"
+#include "zanplot/arc_glyphs.h"
 
 using PathStep = CairoSink::PathStep;
 
@@ -602,6 +603,37 @@ void StrokeInPieces(cairo_t* cr, const CairoSink::StepList& steps, const PixelSn
   if (added > 0) cairo_stroke(cr);
 }
 
+// Strokes the outlines of a vector page: the lines in pieces, each arc as
+// a glyph placed at its centre (ArcGlyphs), shown in batches between the
+// pieces.  Lines and arcs of one colour look the same painted in any order.
+void StrokeWithArcGlyphs(cairo_t* cr, const CairoSink::StepList& steps, ArcGlyphs& arc_glyphs, size_t batch) {
+  std::vector<cairo_glyph_t> arcs;
+  size_t added = 0;
+  auto flush = [&] {
+    if (added > 0) cairo_stroke(cr);
+    added = 0;
+    arc_glyphs.Show(cr, arcs);
+    arcs.clear();
+  };
+  for (size_t first = 0; first < steps.size();) {
+    const size_t end = SubpathEnd(steps, first);
+    const PathStep& step = steps[first];
+    if (step.kind == PathStep::kArc && ArcGlyphs::Takes(step.a)) {
+      arcs.push_back(ArcGlyphs::Place(step.a, step.b, step.c, Mid(step.x), Mid(step.y)));
+      if (arcs.size() >= batch) flush();
+    } else {
+      AddPath(cr, steps, first, end);
+      added += end - first;
+      if (added >= kStrokeSteps) {
+        cairo_stroke(cr);
+        added = 0;
+      }
+    }
+    first = end;
+  }
+  flush();
+}
+
 // Arcs on pixels, each stroked once into a stamp of its coverage and the
 // stamp painted wherever an arc of the same radius and angles stands: a
 // drawing repeats a few arcs (circles of pins, arcs of gates) many times,
@@ -801,6 +833,7 @@ void CairoSink::Paint(cairo_t* cr, bool crisp, bool raster) {
   on_pixels();
   std::vector<cairo_glyph_t> placed;
   std::vector<cairo_text_cluster_t> clusters;
+  ArcGlyphs arc_glyphs;
   // Each list is given up once painted: a vector surface keeps its own
   // copy of the page until the page ends.
   for (Ink& ink : inks_) {
@@ -809,7 +842,7 @@ void CairoSink::Paint(cairo_t* cr, bool crisp, bool raster) {
     if (raster) {
       StrokeOnPixels(cr, ink.outlines, snap);
     } else {
-      StrokeInPieces(cr, ink.outlines);
+      StrokeWithArcGlyphs(cr, ink.outlines, arc_glyphs, glyph_batch_);
     }
     Release(ink.outlines);
   }

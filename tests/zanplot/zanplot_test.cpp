@@ -114,6 +114,30 @@ struct Image {
   }
 };
 
+// Of the pixels of `a` in a colour of the palette (not the shades at
+// edges) other than the background, the share with no pixel of nearly that
+// colour within a pixel in `b`; 1 when `a` has none.
+double Unmatched(const Image& a, const Image& b) {
+  auto d = [](Rgb p, Rgb q) { return std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b); };
+  auto solid = [](Rgb p) {
+    auto level = [](int c) { return c == 0 || c == 85 || c == 170 || c == 255; };
+    return level(p.r) && level(p.g) && level(p.b);
+  };
+  int ink = 0, alone = 0;
+  const int w = std::min(a.png.width, b.png.width), h = std::min(a.png.height, b.png.height);
+  for (int y = 1; y + 1 < h; ++y)
+    for (int x = 1; x + 1 < w; ++x) {
+      const Rgb p = a.At(x, y);
+      if (p == kRed || !solid(p)) continue;
+      ++ink;
+      bool found = false;
+      for (int dy = -1; dy <= 1 && !found; ++dy)
+        for (int dx = -1; dx <= 1 && !found; ++dx) found = d(b.At(x + dx, y + dy), p) <= 120;
+      alone += !found;
+    }
+  return ink == 0 ? 1.0 : static_cast<double>(alone) / ink;
+}
+
 std::string Missing(const char* tool) {
   const std::string path = tool;
   return path.empty() || path.find("NOTFOUND") != std::string::npos ? path + " (not installed)" : "";
@@ -199,33 +223,10 @@ TEST_F(ZanplotRun, ExamplesReadBackByIndependentTools) {
     // a CSS pixel, for each pixel), less a pixel of rounding.
     EXPECT_NEAR(svg.png.width, own.png.width, 1);
     EXPECT_NEAR(svg.png.height, own.png.height, 1);
-    // The SVG's pixels agree with the PNG's within a pixel: of the pixels
-    // of one picture in a colour of the palette (not the shades at edges),
-    // those with no pixel of nearly that colour within a pixel in the other
-    // picture are under one percent (the glyphs' edges, which the two
-    // rasterisers shade differently).
-    auto unmatched = [](const Image& a, const Image& b) {
-      auto d = [](Rgb p, Rgb q) { return std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b); };
-      auto solid = [](Rgb p) {
-        auto level = [](int c) { return c == 0 || c == 85 || c == 170 || c == 255; };
-        return level(p.r) && level(p.g) && level(p.b);
-      };
-      int ink = 0, alone = 0;
-      const int w = std::min(a.png.width, b.png.width), h = std::min(a.png.height, b.png.height);
-      for (int y = 1; y + 1 < h; ++y)
-        for (int x = 1; x + 1 < w; ++x) {
-          const Rgb p = a.At(x, y);
-          if (p == kRed || !solid(p)) continue;
-          ++ink;
-          bool found = false;
-          for (int dy = -1; dy <= 1 && !found; ++dy)
-            for (int dx = -1; dx <= 1 && !found; ++dx) found = d(b.At(x + dx, y + dy), p) <= 120;
-          alone += !found;
-        }
-      return ink == 0 ? 1.0 : static_cast<double>(alone) / ink;
-    };
-    EXPECT_LT(unmatched(own, svg), 0.01);
-    EXPECT_LT(unmatched(svg, own), 0.01);
+    // The SVG's pixels agree with the PNG's within a pixel (the glyphs'
+    // edges, which the two rasterisers shade differently, aside).
+    EXPECT_LT(Unmatched(own, svg), 0.01);
+    EXPECT_LT(Unmatched(svg, own), 0.01);
     // The background is the editor's, and the drawing's white shows on it.
     EXPECT_EQ(own.At(0, 0), kRed);
     EXPECT_GT(own.Count(kWhite), 100);
@@ -234,6 +235,43 @@ TEST_F(ZanplotRun, ExamplesReadBackByIndependentTools) {
   const ProgramRun out = Zanplot({"demo"});
   ASSERT_EQ(out.status, 0) << out.err;
   EXPECT_EQ(out.out, ReadProgramOutput(dir_ / "demo.svg"));
+}
+
+// A PDF draws its arcs as glyphs of a font of its own: every kind of arc,
+// turned and mirrored, lands on the PNG's pixels at two pixels a unit
+// (pdftoppm at 192 dots per inch shows a unit's 0.75 points as two pixels;
+// at one pixel a unit poppler draws a stroke as a hairline of whole pixels
+// and the glyphs' outlines shaded), and the glyphs read back as no text.
+TEST_F(ZanplotRun, PdfArcsOnThePngsPixels) {
+  for (const char* tool : {PDFTOTEXT_BIN, PDFTOPPM_BIN})
+    if (!Missing(tool).empty()) GTEST_SKIP() << Missing(tool);
+  // Circles of radius 1 and 4, a half turn, a narrow arc, an arc whose end
+  // is before its start (drawn on round), one of radius 0.
+  Write("arcs.lib", "ZANDEL-LIB Version 1\nDEF ARCS ~ 0 0 0 0\nDRAW\n"
+                    "C 2 0 0 1\nC 2 12 0 4\nA 2 24 0 4 -90 90\nA 2 36 0 6 50 130\n"
+                    "A 2 48 0 3 300 60\nA 2 60 0 0 0 90\nENDDRAW\nENDDEF\n");
+  const char* transforms[] = {"1 0 0 -1", "-1 0 0 -1", "0 1 1 0", "0 -1 -1 0"};
+  std::string records = "T 10 200 2300 0\nARCS AS GLYPHS\n";
+  for (int i = 0; i < 4; ++i) records += LibItem("ARCS", 800 + 600 * (i % 2), 400 + 1000 * (i / 2), transforms[i]);
+  Write("arcs.ZDL", Drawing("arcs", records));
+  ASSERT_EQ(Zanplot({"-s", "8", "-o", "arcs.png", "arcs"}).status, 0);
+  ASSERT_EQ(Zanplot({"-o", "arcs.pdf", "arcs"}).status, 0);
+  ASSERT_EQ(Run(PDFTOPPM_BIN, {"-r", "192", "-png", "-singlefile", "arcs.pdf", "arcs-pdf"}).status, 0);
+  const Image own = Png("arcs.png"), pdf = Png("arcs-pdf.png");
+  // The page's whole points, rounded up, at two pixels each less one.
+  EXPECT_NEAR(pdf.png.width, own.png.width, 2);
+  EXPECT_NEAR(pdf.png.height, own.png.height, 2);
+  EXPECT_LT(Unmatched(own, pdf), 0.01);
+  EXPECT_LT(Unmatched(pdf, own), 0.01);
+  ASSERT_EQ(Run(PDFTOTEXT_BIN, {"arcs.pdf", "arcs.txt"}).status, 0);
+  // The characters of the texts, whatever their order: each part's name
+  // and reference, and the note.
+  std::string text = ReadProgramOutput(dir_ / "arcs.txt"), expected = "ARCSASGLYPHS";
+  for (int i = 0; i < 4; ++i) expected += "ARCSU1";
+  std::erase_if(text, [](char c) { return c == ' ' || c == '\n' || c == '\f'; });
+  std::sort(text.begin(), text.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(text, expected);
 }
 
 // Each kind of object lands on its pixels in its layer's colour, lines one
