@@ -603,15 +603,113 @@ void StrokeInPieces(cairo_t* cr, const CairoSink::StepList& steps, const PixelSn
   if (added > 0) cairo_stroke(cr);
 }
 
-// Strokes the outlines of a vector page: the lines in pieces, each arc as
-// a glyph placed at its centre (ArcGlyphs), shown in batches between the
-// pieces.  Lines and arcs of one colour look the same painted in any order.
+// Adds the subpaths [first, end) of a vector page's lines to the path,
+// each open one followed by those that go on from its end: where a line
+// ends, another often starts (a wire at the end of a pin), and a PDF
+// writer prints each point of a path, a move as much as a line, so one
+// point less is printed for each subpath joined on, and Cairo merges the
+// two segments of a joined line that run on in one direction into one.
+// Joined only where the picture stays the same: the segments that meet run
+// along rows or columns, the same way or at a right angle, where the
+// square ends of two lines cover what the corner of one line covers; never
+// a closed outline, nor a line doubling back on itself.
+class LineJoiner {
+ public:
+  explicit LineJoiner(const CairoSink::StepList& steps) : steps_(steps) {}
+
+  void Add(cairo_t* cr, const std::vector<std::pair<size_t, size_t>>& subpaths) {
+    ends_.clear();
+    used_.assign(subpaths.size(), false);
+    for (size_t i = 0; i < subpaths.size(); ++i) {
+      const auto [first, end] = subpaths[i];
+      if (!Open(first, end)) continue;
+      ends_.push_back({Key(steps_[first]), static_cast<uint32_t>(2 * i)});
+      ends_.push_back({Key(steps_[end - 1]), static_cast<uint32_t>(2 * i + 1)});
+    }
+    std::sort(ends_.begin(), ends_.end());
+    for (size_t i = 0; i < subpaths.size(); ++i) {
+      if (used_[i]) continue;
+      used_[i] = true;
+      const auto [first, end] = subpaths[i];
+      AddPath(cr, steps_, first, end);
+      if (!Open(first, end)) continue;
+      const PathStep* before = &steps_[end - 2];
+      const PathStep* tail = &steps_[end - 1];
+      for (;;) {
+        // A subpath that starts or ends at the tail and goes on from it.
+        const uint32_t key = Key(*tail);
+        auto at = std::lower_bound(ends_.begin(), ends_.end(), std::make_pair(key, uint32_t{0}));
+        bool joined = false;
+        for (; at != ends_.end() && at->first == key; ++at) {
+          const size_t other = at->second / 2;
+          if (used_[other]) continue;
+          const bool reversed = (at->second & 1) != 0;
+          const auto [from, to] = subpaths[other];
+          const PathStep& next = reversed ? steps_[to - 2] : steps_[from + 1];
+          if (!GoesOn(*before, *tail, next)) continue;
+          used_[other] = true;
+          if (reversed) {
+            for (size_t k = to - 1; k-- > from;) cairo_line_to(cr, Mid(steps_[k].x), Mid(steps_[k].y));
+            before = &steps_[from + 1];
+            tail = &steps_[from];
+          } else {
+            for (size_t k = from + 1; k < to; ++k) cairo_line_to(cr, Mid(steps_[k].x), Mid(steps_[k].y));
+            before = &steps_[to - 2];
+            tail = &steps_[to - 1];
+          }
+          joined = true;
+          break;
+        }
+        if (!joined) break;
+      }
+    }
+  }
+
+ private:
+  static uint32_t Key(const PathStep& step) {
+    return static_cast<uint32_t>(static_cast<uint16_t>(step.x)) << 16 | static_cast<uint16_t>(step.y);
+  }
+  // A subpath of a move and lines only (no close, no arc or box).
+  bool Open(size_t first, size_t end) const {
+    if (end - first < 2 || steps_[first].kind != PathStep::kMove) return false;
+    for (size_t k = first + 1; k < end; ++k)
+      if (steps_[k].kind != PathStep::kLine) return false;
+    return true;
+  }
+  // Whether a line from `before` to `tail` may go on to `next` as one
+  // line: both segments along a row or a column, not of no length, and the
+  // second not back along the first.
+  static bool GoesOn(const PathStep& before, const PathStep& tail, const PathStep& next) {
+    const int dx1 = tail.x - before.x, dy1 = tail.y - before.y;
+    const int dx2 = next.x - tail.x, dy2 = next.y - tail.y;
+    if ((dx1 == 0) == (dy1 == 0) || (dx2 == 0) == (dy2 == 0)) return false;
+    const auto sign = [](int v) { return (v > 0) - (v < 0); };
+    return !(sign(dx1) == -sign(dx2) && sign(dy1) == -sign(dy2));
+  }
+
+  const CairoSink::StepList& steps_;
+  std::vector<std::pair<uint32_t, uint32_t>> ends_;  // point, subpath * 2 + (1 at its end)
+  std::vector<bool> used_;
+};
+
+// Strokes the outlines of a vector page: the lines in pieces (joined where
+// they meet, LineJoiner), each arc as a glyph placed at its centre
+// (ArcGlyphs), shown in batches between the pieces.  Lines and arcs of one
+// colour look the same painted in any order.
 void StrokeWithArcGlyphs(cairo_t* cr, const CairoSink::StepList& steps, ArcGlyphs& arc_glyphs, size_t batch) {
   std::vector<cairo_glyph_t> arcs;
+  std::vector<std::pair<size_t, size_t>> subpaths;
+  LineJoiner joiner(steps);
   size_t added = 0;
-  auto flush = [&] {
-    if (added > 0) cairo_stroke(cr);
+  auto stroke = [&] {
+    if (added == 0) return;
+    joiner.Add(cr, subpaths);
+    cairo_stroke(cr);
+    subpaths.clear();
     added = 0;
+  };
+  auto flush = [&] {
+    stroke();
     arc_glyphs.Show(cr, arcs);
     arcs.clear();
   };
@@ -622,12 +720,9 @@ void StrokeWithArcGlyphs(cairo_t* cr, const CairoSink::StepList& steps, ArcGlyph
       arcs.push_back(ArcGlyphs::Place(step.a, step.b, step.c, Mid(step.x), Mid(step.y)));
       if (arcs.size() >= batch) flush();
     } else {
-      AddPath(cr, steps, first, end);
+      subpaths.emplace_back(first, end);
       added += end - first;
-      if (added >= kStrokeSteps) {
-        cairo_stroke(cr);
-        added = 0;
-      }
+      if (added >= kStrokeSteps) stroke();
     }
     first = end;
   }

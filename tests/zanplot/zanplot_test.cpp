@@ -274,6 +274,58 @@ TEST_F(ZanplotRun, PdfArcsOnThePngsPixels) {
   EXPECT_EQ(text, expected);
 }
 
+// A PDF joins a line to the one that goes on from its end where the
+// picture stays the same.  Pairs of wires that meet, each pair drawn as the
+// PNG draws lines apart, at four pixels a unit, where a line's edges and
+// square ends fall on whole pixels: on to the same way, at a right angle,
+// into a wire given end first, back over itself, on at a slant, from a
+// corner of a closed outline, and a pair that only touches mid-wire.
+TEST_F(ZanplotRun, PdfJoinedLinesOnThePngsPixels) {
+  if (!Missing(PDFTOPPM_BIN).empty()) GTEST_SKIP() << Missing(PDFTOPPM_BIN);
+  struct Pair {
+    const char* name;
+    std::vector<std::vector<int>> wires;  // points x y x y ..., drawing units
+  } pairs[] = {
+      {"on", {{0, 0, 400, 0}, {400, 0, 800, 0}}},
+      {"corner", {{0, 0, 400, 0}, {400, 0, 400, 400}}},
+      {"end first", {{0, 0, 400, 0, 400, 200}, {0, 400, 400, 400, 400, 200}}},
+      {"back", {{0, 0, 400, 0}, {400, 0, 200, 0}}},
+      {"back end first", {{0, 0, 400, 0}, {200, 0, 400, 0}}},
+      {"slant", {{0, 0, 400, 0}, {400, 0, 600, 200}}},
+      {"outline", {{0, 0, 400, 0, 400, 400, 0, 400, 0, 0}, {0, 400, 0, 600}}},
+      {"mid-wire", {{0, 0, 400, 0}, {200, 0, 200, 300}}},
+  };
+  for (const Pair& pair : pairs) {
+    SCOPED_TRACE(pair.name);
+    std::string records;
+    for (const auto& wire : pair.wires) {
+      records += "P L 0 " + std::to_string(wire.size() / 2) + "\n";
+      for (size_t i = 0; i < wire.size(); i += 2)
+        records += "\t" + std::to_string(wire[i] + 100) + " " + std::to_string(wire[i + 1] + 100) + "\n";
+    }
+    Write("lines.lib", "ZANDEL-LIB Version 1\n");
+    Write("lines.ZDL", Drawing("lines", records));
+    const ProgramRun png = Zanplot({"-s", "16", "-o", "lines.png", "lines"});
+    ASSERT_EQ(png.status, 0) << png.err;
+    ASSERT_EQ(Zanplot({"-s", "16", "-o", "lines.pdf", "lines"}).status, 0);
+    ASSERT_EQ(Run(PDFTOPPM_BIN, {"-r", "96", "-png", "-singlefile", "lines.pdf", "lines-pdf"}).status, 0);
+    const Image own = Png("lines.png"), pdf = Png("lines-pdf.png");
+    ASSERT_EQ(pdf.png.width, own.png.width);
+    ASSERT_EQ(pdf.png.height, own.png.height);
+    // Pixels of the wires' colour in one picture and not in the other.
+    const Rgb back = own.At(0, 0);
+    int inked = 0, differ = 0;
+    for (int y = 0; y < own.png.height; ++y)
+      for (int x = 0; x < own.png.width; ++x) {
+        const bool wire = own.Near(x, y, kYellow, back);
+        inked += wire;
+        differ += wire != pdf.Near(x, y, kYellow, back);
+      }
+    EXPECT_GT(inked, 0);
+    EXPECT_EQ(differ, 0);
+  }
+}
+
 // Each kind of object lands on its pixels in its layer's colour, lines one
 // pixel wide without blur, hidden layers leave nothing, N/A layers draw.
 TEST_F(ZanplotRun, ObjectsInTheirPlacesAndColours) {
