@@ -279,7 +279,8 @@ TEST_F(ZanplotRun, PdfArcsOnThePngsPixels) {
 // PNG draws lines apart, at four pixels a unit, where a line's edges and
 // square ends fall on whole pixels: on to the same way, at a right angle,
 // into a wire given end first, back over itself, on at a slant, from a
-// corner of a closed outline, and a pair that only touches mid-wire.
+// corner of a closed outline, and a pair that only touches mid-wire; once,
+// and eight times over, where a shape drawn often is a glyph.
 TEST_F(ZanplotRun, PdfJoinedLinesOnThePngsPixels) {
   if (!Missing(PDFTOPPM_BIN).empty()) GTEST_SKIP() << Missing(PDFTOPPM_BIN);
   struct Pair {
@@ -291,18 +292,21 @@ TEST_F(ZanplotRun, PdfJoinedLinesOnThePngsPixels) {
       {"end first", {{0, 0, 400, 0, 400, 200}, {0, 400, 400, 400, 400, 200}}},
       {"back", {{0, 0, 400, 0}, {400, 0, 200, 0}}},
       {"back end first", {{0, 0, 400, 0}, {200, 0, 400, 0}}},
+      {"back in one wire", {{0, 0, 400, 0, 200, 0}, {0, 200, 0, 400, 0, 300}}},
       {"slant", {{0, 0, 400, 0}, {400, 0, 600, 200}}},
       {"outline", {{0, 0, 400, 0, 400, 400, 0, 400, 0, 0}, {0, 400, 0, 600}}},
       {"mid-wire", {{0, 0, 400, 0}, {200, 0, 200, 300}}},
   };
+  for (const int copies : {1, 8})
   for (const Pair& pair : pairs) {
-    SCOPED_TRACE(pair.name);
+    SCOPED_TRACE(std::string(pair.name) + " x" + std::to_string(copies));
     std::string records;
-    for (const auto& wire : pair.wires) {
-      records += "P L 0 " + std::to_string(wire.size() / 2) + "\n";
-      for (size_t i = 0; i < wire.size(); i += 2)
-        records += "\t" + std::to_string(wire[i] + 100) + " " + std::to_string(wire[i + 1] + 100) + "\n";
-    }
+    for (int copy = 0; copy < copies; ++copy)
+      for (const auto& wire : pair.wires) {
+        records += "P L 0 " + std::to_string(wire.size() / 2) + "\n";
+        for (size_t i = 0; i < wire.size(); i += 2)
+          records += "\t" + std::to_string(wire[i] + 100 + 1000 * copy) + " " + std::to_string(wire[i + 1] + 100) + "\n";
+      }
     Write("lines.lib", "ZANDEL-LIB Version 1\n");
     Write("lines.ZDL", Drawing("lines", records));
     const ProgramRun png = Zanplot({"-s", "16", "-o", "lines.png", "lines"});
@@ -312,14 +316,17 @@ TEST_F(ZanplotRun, PdfJoinedLinesOnThePngsPixels) {
     const Image own = Png("lines.png"), pdf = Png("lines-pdf.png");
     ASSERT_EQ(pdf.png.width, own.png.width);
     ASSERT_EQ(pdf.png.height, own.png.height);
-    // Pixels of the wires' colour in one picture and not in the other.
+    // Pixels wholly of the wires' colour or of the background in one
+    // picture and nearer the other in the other (where two lines meet at a
+    // slant, shades of their edges may add up differently).
     const Rgb back = own.At(0, 0);
     int inked = 0, differ = 0;
     for (int y = 0; y < own.png.height; ++y)
       for (int x = 0; x < own.png.width; ++x) {
-        const bool wire = own.Near(x, y, kYellow, back);
-        inked += wire;
-        differ += wire != pdf.Near(x, y, kYellow, back);
+        const Rgb a = own.At(x, y), b = pdf.At(x, y);
+        const bool wire_a = own.Near(x, y, kYellow, back), wire_b = pdf.Near(x, y, kYellow, back);
+        inked += a == kYellow;
+        differ += wire_a != wire_b && (a == kYellow || a == back || b == kYellow || b == back);
       }
     EXPECT_GT(inked, 0);
     EXPECT_EQ(differ, 0);
