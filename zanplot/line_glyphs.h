@@ -30,9 +30,10 @@ class LineGlyphs {
     std::array<int16_t, 2 * kMostPoints> xy{};
     bool operator==(const Shape& other) const { return points == other.points && xy == other.xy; }
   };
-  // Uses before a shape is drawn as a glyph (a glyph's outline costs as
-  // much as a few lines printed), and the most shapes a page's font holds.
-  static constexpr uint32_t kLeastUses = 8;
+  // Uses before a shape is drawn as a glyph (a glyph's outline adds to
+  // the file about what a dozen of its lines printed take), and the most
+  // shapes a page's font holds.
+  static constexpr uint32_t kLeastUses = 16;
   static constexpr size_t kMostShapes = 4096;
   // The most shapes counted (a drawing whose lines never repeat keeps
   // no more in memory).

@@ -280,24 +280,24 @@ TEST_F(ZanplotRun, PdfArcsOnThePngsPixels) {
 // square ends fall on whole pixels: on to the same way, at a right angle,
 // into a wire given end first, back over itself, on at a slant, from a
 // corner of a closed outline, and a pair that only touches mid-wire; once,
-// and eight times over, where a shape drawn often is a glyph.
+// and sixteen times over, where a shape drawn often is a glyph.
 TEST_F(ZanplotRun, PdfJoinedLinesOnThePngsPixels) {
   if (!Missing(PDFTOPPM_BIN).empty()) GTEST_SKIP() << Missing(PDFTOPPM_BIN);
   struct Pair {
     const char* name;
     std::vector<std::vector<int>> wires;  // points x y x y ..., drawing units
   } pairs[] = {
-      {"on", {{0, 0, 400, 0}, {400, 0, 800, 0}}},
-      {"corner", {{0, 0, 400, 0}, {400, 0, 400, 400}}},
-      {"end first", {{0, 0, 400, 0, 400, 200}, {0, 400, 400, 400, 400, 200}}},
-      {"back", {{0, 0, 400, 0}, {400, 0, 200, 0}}},
-      {"back end first", {{0, 0, 400, 0}, {200, 0, 400, 0}}},
-      {"back in one wire", {{0, 0, 400, 0, 200, 0}, {0, 200, 0, 400, 0, 300}}},
-      {"slant", {{0, 0, 400, 0}, {400, 0, 600, 200}}},
-      {"outline", {{0, 0, 400, 0, 400, 400, 0, 400, 0, 0}, {0, 400, 0, 600}}},
-      {"mid-wire", {{0, 0, 400, 0}, {200, 0, 200, 300}}},
+      {"on", {{0, 0, 100, 0}, {100, 0, 200, 0}}},
+      {"corner", {{0, 0, 100, 0}, {100, 0, 100, 100}}},
+      {"end first", {{0, 0, 100, 0, 100, 50}, {0, 100, 100, 100, 100, 50}}},
+      {"back", {{0, 0, 100, 0}, {100, 0, 50, 0}}},
+      {"back end first", {{0, 0, 100, 0}, {50, 0, 100, 0}}},
+      {"back in one wire", {{0, 0, 100, 0, 50, 0}, {0, 50, 0, 100, 0, 80}}},
+      {"slant", {{0, 0, 100, 0}, {100, 0, 150, 50}}},
+      {"outline", {{0, 0, 100, 0, 100, 100, 0, 100, 0, 0}, {0, 100, 0, 150}}},
+      {"mid-wire", {{0, 0, 100, 0}, {50, 0, 50, 80}}},
   };
-  for (const int copies : {1, 8})
+  for (const int copies : {1, 16})
   for (const Pair& pair : pairs) {
     SCOPED_TRACE(std::string(pair.name) + " x" + std::to_string(copies));
     std::string records;
@@ -305,7 +305,8 @@ TEST_F(ZanplotRun, PdfJoinedLinesOnThePngsPixels) {
       for (const auto& wire : pair.wires) {
         records += "P L 0 " + std::to_string(wire.size() / 2) + "\n";
         for (size_t i = 0; i < wire.size(); i += 2)
-          records += "\t" + std::to_string(wire[i] + 100 + 1000 * copy) + " " + std::to_string(wire[i + 1] + 100) + "\n";
+          records += "\t" + std::to_string(wire[i] + 100 + 300 * (copy % 4)) + " " +
+                     std::to_string(wire[i + 1] + 100 + 300 * (copy / 4)) + "\n";
       }
     Write("lines.lib", "ZANDEL-LIB Version 1\n");
     Write("lines.ZDL", Drawing("lines", records));
