@@ -693,14 +693,40 @@ class LineJoiner {
   std::vector<bool> used_;
 };
 
-// Counts the shapes of the lines of `steps` that glyphs may draw.
-void CountLineShapes(const CairoSink::StepList& steps, LineGlyphs& line_glyphs) {
+// Counts the shapes of the lines (or, with `areas`, the filled polygons)
+// of `steps` that glyphs may draw.
+void CountLineShapes(const CairoSink::StepList& steps, LineGlyphs& line_glyphs, bool areas) {
   LineGlyphs::Shape shape;
   for (size_t first = 0; first < steps.size();) {
     const size_t end = SubpathEnd(steps, first);
-    if (LineGlyphs::ShapeOf(steps, first, end, &shape)) line_glyphs.Count(shape);
+    if (areas ? LineGlyphs::AreaOf(steps, first, end, &shape) : LineGlyphs::ShapeOf(steps, first, end, &shape))
+      line_glyphs.Count(shape);
     first = end;
   }
+}
+
+// Fills the areas of a vector page: each polygon of a shape used often as
+// a glyph placed at its first point, the others as one path.
+void FillWithGlyphs(cairo_t* cr, const CairoSink::StepList& steps, LineGlyphs& line_glyphs, size_t batch) {
+  std::vector<cairo_glyph_t> glyphs;
+  LineGlyphs::Shape shape;
+  for (size_t first = 0; first < steps.size();) {
+    const size_t end = SubpathEnd(steps, first);
+    cairo_glyph_t glyph;
+    if (LineGlyphs::AreaOf(steps, first, end, &shape) &&
+        line_glyphs.Place(shape, Mid(steps[first].x), Mid(steps[first].y), &glyph)) {
+      glyphs.push_back(glyph);
+      if (glyphs.size() >= batch) {
+        line_glyphs.Show(cr, glyphs);
+        glyphs.clear();
+      }
+    } else {
+      AddPath(cr, steps, first, end);
+    }
+    first = end;
+  }
+  cairo_fill(cr);
+  line_glyphs.Show(cr, glyphs);
 }
 
 // Strokes the outlines of a vector page: each line of a shape used often
@@ -953,7 +979,10 @@ void CairoSink::Paint(cairo_t* cr, bool crisp, bool raster) {
   ArcGlyphs arc_glyphs;
   LineGlyphs line_glyphs;
   if (!raster)
-    for (const Ink& ink : inks_) CountLineShapes(ink.outlines, line_glyphs);
+    for (const Ink& ink : inks_) {
+      CountLineShapes(ink.outlines, line_glyphs, false);
+      CountLineShapes(ink.areas, line_glyphs, true);
+    }
   // Each list is given up once painted: a vector surface keeps its own
   // copy of the page until the page ends.
   for (Ink& ink : inks_) {
@@ -970,8 +999,12 @@ void CairoSink::Paint(cairo_t* cr, bool crisp, bool raster) {
   for (Ink& ink : inks_) {
     if (ink.areas.empty()) continue;
     cairo_set_source_rgb(cr, ink.rgb.red, ink.rgb.green, ink.rgb.blue);
-    AddPath(cr, ink.areas, 0, ink.areas.size(), pixels);
-    cairo_fill(cr);
+    if (raster) {
+      AddPath(cr, ink.areas, 0, ink.areas.size(), pixels);
+      cairo_fill(cr);
+    } else {
+      FillWithGlyphs(cr, ink.areas, line_glyphs, glyph_batch_);
+    }
     Release(ink.areas);
   }
   for (Ink& ink : inks_) {

@@ -25,6 +25,21 @@ cairo_status_t RenderLine(cairo_scaled_font_t* font, unsigned long glyph, cairo_
   if (shapes == nullptr || glyph >= shapes->size()) return CAIRO_STATUS_USER_FONT_ERROR;
   const LineGlyphs::Shape& shape = (*shapes)[glyph];
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  if (shape.area) {
+    // The polygon as the page's areas are filled: nonzero, its first point at the origin.
+    cairo_new_path(cr);
+    cairo_move_to(cr, 0, 0);
+    for (int i = 0; i < shape.points; ++i) {
+      const double x = shape.xy[2 * i], y = shape.xy[2 * i + 1];
+      cairo_line_to(cr, x, y);
+      x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x), y2 = std::max(y2, y);
+    }
+    cairo_close_path(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_fill(cr);
+    *extents = cairo_text_extents_t{x1 - 1, y1 - 1, x2 - x1 + 2, y2 - y1 + 2, 0, 0};
+    return CAIRO_STATUS_SUCCESS;
+  }
   int px = 0, py = 0;
   cairo_new_path(cr);
   for (int i = 0; i < shape.points; ++i) {
@@ -54,7 +69,7 @@ void FreeShapes(void* shapes) { delete static_cast<std::vector<LineGlyphs::Shape
 }  // namespace
 
 size_t LineGlyphs::Hash::operator()(const Shape& shape) const {
-  uint64_t h = static_cast<uint64_t>(shape.points);
+  uint64_t h = static_cast<uint64_t>(shape.points) << 1 | shape.area;
   for (int i = 0; i < 2 * shape.points; ++i) h = (h ^ static_cast<uint16_t>(shape.xy[i])) * 0x100000001b3ull;
   return static_cast<size_t>(h ^ (h >> 29));
 }
@@ -76,6 +91,7 @@ bool LineGlyphs::ShapeOf(const CairoSink::StepList& steps, size_t first, size_t 
   const int x0 = steps[first].x, y0 = steps[first].y;
   int px = x0, py = y0, dx0 = 0, dy0 = 0;
   shape->points = static_cast<int>(points - 1);
+  shape->area = false;
   shape->xy.fill(0);
   for (size_t k = first + 1; k < end; ++k) {
     const PathStep& step = steps[k];
@@ -92,6 +108,27 @@ bool LineGlyphs::ShapeOf(const CairoSink::StepList& steps, size_t first, size_t 
     shape->xy[2 * i] = static_cast<int16_t>(step.x - x0);
     shape->xy[2 * i + 1] = static_cast<int16_t>(step.y - y0);
     px = step.x, py = step.y, dx0 = dx, dy0 = dy;
+  }
+  return true;
+}
+
+bool LineGlyphs::AreaOf(const CairoSink::StepList& steps, size_t first, size_t end, Shape* shape) {
+  // A move, at least two lines, a close.
+  const size_t points = end - first - 1;
+  if (end - first < 4 || points > kMostPoints || steps[first].kind != PathStep::kMove ||
+      steps[end - 1].kind != PathStep::kClose)
+    return false;
+  const int x0 = steps[first].x, y0 = steps[first].y;
+  shape->points = static_cast<int>(points - 1);
+  shape->area = true;
+  shape->xy.fill(0);
+  for (size_t k = first + 1; k + 1 < end; ++k) {
+    const PathStep& step = steps[k];
+    if (step.kind != PathStep::kLine) return false;
+    if (std::abs(step.x - x0) > 32767 || std::abs(step.y - y0) > 32767) return false;
+    const size_t i = k - first - 1;
+    shape->xy[2 * i] = static_cast<int16_t>(step.x - x0);
+    shape->xy[2 * i + 1] = static_cast<int16_t>(step.y - y0);
   }
   return true;
 }

@@ -9,7 +9,8 @@
 // corners) is exactly the union of each segment's box widened by half a
 // unit all round, and the glyph is that union filled.  The glyphs stand
 // for no text: they are shown with an empty text of their own, and a PDF
-// reader finds nothing there.
+// reader finds nothing there.  Filled areas that repeat (a junction
+// dot's polygon, an arrowhead) are glyphs too: the polygon filled.
 #pragma once
 
 #include <cairo.h>
@@ -27,8 +28,11 @@ class LineGlyphs {
   static constexpr int kMostPoints = 8;
   struct Shape {
     int points = 0;
+    bool area = false;  // the polygon filled, not the line stroked
     std::array<int16_t, 2 * kMostPoints> xy{};
-    bool operator==(const Shape& other) const { return points == other.points && xy == other.xy; }
+    bool operator==(const Shape& other) const {
+      return points == other.points && area == other.area && xy == other.xy;
+    }
   };
   // Uses before a shape is drawn as a glyph (a glyph's outline adds to
   // the file about what a dozen of its lines printed take), and the most
@@ -48,6 +52,9 @@ class LineGlyphs {
   // glyph may draw: a move and 1 to kMostPoints - 1 lines, each along a row
   // or a column, of some length, none back along the one before.
   static bool ShapeOf(const CairoSink::StepList& steps, size_t first, size_t end, Shape* shape);
+  // The shape of the area [first, end) of `steps` (a filled polygon: a
+  // move, lines and a close, up to kMostPoints points), when it is one.
+  static bool AreaOf(const CairoSink::StepList& steps, size_t first, size_t end, Shape* shape);
   // Counts a use of the shape; all are counted before any is placed.
   void Count(const Shape& shape);
   // The glyph of a shape used often enough, its first point at (x, y),
