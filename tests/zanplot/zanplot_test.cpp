@@ -138,6 +138,24 @@ double Unmatched(const Image& a, const Image& b) {
   return ink == 0 ? 1.0 : static_cast<double>(alone) / ink;
 }
 
+// Pixels wholly of `colour` in one picture and wholly of the background
+// (the top left pixel's) in the other: where shapes meet at a slant the
+// shades of their edges may add up differently, and texts are shaded by
+// each rasteriser its own way; neither counts.  `inked`: the pixels wholly
+// of `colour` in `a`.
+int SolidlyDiffering(const Image& a, const Image& b, Rgb colour, int* inked) {
+  const Rgb back = a.At(0, 0);
+  int differ = 0;
+  *inked = 0;
+  for (int y = 0; y < a.png.height; ++y)
+    for (int x = 0; x < a.png.width; ++x) {
+      const Rgb p = a.At(x, y), q = b.At(x, y);
+      *inked += p == colour;
+      differ += (p == colour && q == back) || (p == back && q == colour);
+    }
+  return differ;
+}
+
 std::string Missing(const char* tool) {
   const std::string path = tool;
   return path.empty() || path.find("NOTFOUND") != std::string::npos ? path + " (not installed)" : "";
@@ -279,30 +297,35 @@ TEST_F(ZanplotRun, PdfArcsOnThePngsPixels) {
 // PNG draws lines apart, at four pixels a unit, where a line's edges and
 // square ends fall on whole pixels: on to the same way, at a right angle,
 // into a wire given end first, back over itself, on at a slant, from a
-// corner of a closed outline, and a pair that only touches mid-wire.
+// corner of a closed outline, and a pair that only touches mid-wire; once,
+// and sixteen times over, where a shape drawn often is a glyph.
 TEST_F(ZanplotRun, PdfJoinedLinesOnThePngsPixels) {
   if (!Missing(PDFTOPPM_BIN).empty()) GTEST_SKIP() << Missing(PDFTOPPM_BIN);
   struct Pair {
     const char* name;
     std::vector<std::vector<int>> wires;  // points x y x y ..., drawing units
   } pairs[] = {
-      {"on", {{0, 0, 400, 0}, {400, 0, 800, 0}}},
-      {"corner", {{0, 0, 400, 0}, {400, 0, 400, 400}}},
-      {"end first", {{0, 0, 400, 0, 400, 200}, {0, 400, 400, 400, 400, 200}}},
-      {"back", {{0, 0, 400, 0}, {400, 0, 200, 0}}},
-      {"back end first", {{0, 0, 400, 0}, {200, 0, 400, 0}}},
-      {"slant", {{0, 0, 400, 0}, {400, 0, 600, 200}}},
-      {"outline", {{0, 0, 400, 0, 400, 400, 0, 400, 0, 0}, {0, 400, 0, 600}}},
-      {"mid-wire", {{0, 0, 400, 0}, {200, 0, 200, 300}}},
+      {"on", {{0, 0, 100, 0}, {100, 0, 200, 0}}},
+      {"corner", {{0, 0, 100, 0}, {100, 0, 100, 100}}},
+      {"end first", {{0, 0, 100, 0, 100, 50}, {0, 100, 100, 100, 100, 50}}},
+      {"back", {{0, 0, 100, 0}, {100, 0, 50, 0}}},
+      {"back end first", {{0, 0, 100, 0}, {50, 0, 100, 0}}},
+      {"back in one wire", {{0, 0, 100, 0, 50, 0}, {0, 50, 0, 100, 0, 80}}},
+      {"slant", {{0, 0, 100, 0}, {100, 0, 150, 50}}},
+      {"outline", {{0, 0, 100, 0, 100, 100, 0, 100, 0, 0}, {0, 100, 0, 150}}},
+      {"mid-wire", {{0, 0, 100, 0}, {50, 0, 50, 80}}},
   };
+  for (const int copies : {1, 16})
   for (const Pair& pair : pairs) {
-    SCOPED_TRACE(pair.name);
+    SCOPED_TRACE(std::string(pair.name) + " x" + std::to_string(copies));
     std::string records;
-    for (const auto& wire : pair.wires) {
-      records += "P L 0 " + std::to_string(wire.size() / 2) + "\n";
-      for (size_t i = 0; i < wire.size(); i += 2)
-        records += "\t" + std::to_string(wire[i] + 100) + " " + std::to_string(wire[i + 1] + 100) + "\n";
-    }
+    for (int copy = 0; copy < copies; ++copy)
+      for (const auto& wire : pair.wires) {
+        records += "P L 0 " + std::to_string(wire.size() / 2) + "\n";
+        for (size_t i = 0; i < wire.size(); i += 2)
+          records += "\t" + std::to_string(wire[i] + 100 + 300 * (copy % 4)) + " " +
+                     std::to_string(wire[i + 1] + 100 + 300 * (copy / 4)) + "\n";
+      }
     Write("lines.lib", "ZANDEL-LIB Version 1\n");
     Write("lines.ZDL", Drawing("lines", records));
     const ProgramRun png = Zanplot({"-s", "16", "-o", "lines.png", "lines"});
@@ -312,18 +335,33 @@ TEST_F(ZanplotRun, PdfJoinedLinesOnThePngsPixels) {
     const Image own = Png("lines.png"), pdf = Png("lines-pdf.png");
     ASSERT_EQ(pdf.png.width, own.png.width);
     ASSERT_EQ(pdf.png.height, own.png.height);
-    // Pixels of the wires' colour in one picture and not in the other.
-    const Rgb back = own.At(0, 0);
-    int inked = 0, differ = 0;
-    for (int y = 0; y < own.png.height; ++y)
-      for (int x = 0; x < own.png.width; ++x) {
-        const bool wire = own.Near(x, y, kYellow, back);
-        inked += wire;
-        differ += wire != pdf.Near(x, y, kYellow, back);
-      }
+    int inked = 0;
+    EXPECT_EQ(SolidlyDiffering(own, pdf, kYellow, &inked), 0);
     EXPECT_GT(inked, 0);
-    EXPECT_EQ(differ, 0);
   }
+}
+
+// A PDF fills an area drawn sixteen times or more as a glyph of its shape:
+// a triangle with a slanting side, a square, and two squares that overlap,
+// sixteen parts of them on the PNG's pixels at four pixels a unit.
+TEST_F(ZanplotRun, PdfRepeatedAreasOnThePngsPixels) {
+  if (!Missing(PDFTOPPM_BIN).empty()) GTEST_SKIP() << Missing(PDFTOPPM_BIN);
+  Write("fill.lib", "ZANDEL-LIB Version 1\nDEF FILL ~ 0 0 0 0\nDRAW\n"
+                    "P 2 4 0 0 4 0 0 3 0 0 F\nP 2 5 8 0 10 0 10 2 8 2 8 0 F\n"
+                    "P 2 5 12 0 16 0 16 4 12 4 12 0 F\nP 2 5 14 2 14 6 18 6 18 2 14 2 F\nENDDRAW\nENDDEF\n");
+  std::string records;
+  for (int copy = 0; copy < 16; ++copy) records += LibItem("FILL", 200 + 400 * (copy % 4), 200 + 200 * (copy / 4));
+  Write("fill.ZDL", Drawing("fill", records));
+  ASSERT_EQ(Zanplot({"-s", "16", "-o", "fill.png", "fill"}).status, 0);
+  ASSERT_EQ(Zanplot({"-s", "16", "-o", "fill.pdf", "fill"}).status, 0);
+  ASSERT_EQ(Run(PDFTOPPM_BIN, {"-r", "96", "-png", "-singlefile", "fill.pdf", "fill-pdf"}).status, 0);
+  const Image own = Png("fill.png"), pdf = Png("fill-pdf.png");
+  ASSERT_EQ(pdf.png.width, own.png.width);
+  ASSERT_EQ(pdf.png.height, own.png.height);
+  int inked = 0;
+  EXPECT_EQ(SolidlyDiffering(own, pdf, kLightGreen, &inked), 0);
+  // The squares' insides, beyond their outlines.
+  EXPECT_GT(inked, 16 * 3 * 16 * 16);
 }
 
 // Each kind of object lands on its pixels in its layer's colour, lines one
