@@ -9,7 +9,7 @@
 
 #include "platform/ega_palette.h"
 #include "zanplot/arc_glyphs.h"
-#include "zanplot/line_glyphs.h"
+#include "zanplot/area_glyphs.h"
 
 using PathStep = CairoSink::PathStep;
 
@@ -693,31 +693,29 @@ class LineJoiner {
   std::vector<bool> used_;
 };
 
-// Counts the shapes of the lines (or, with `areas`, the filled polygons)
-// of `steps` that glyphs may draw.
-void CountLineShapes(const CairoSink::StepList& steps, LineGlyphs& line_glyphs, bool areas) {
-  LineGlyphs::Shape shape;
+// Counts the shapes of the filled polygons of `steps` that glyphs may draw.
+void CountAreaShapes(const CairoSink::StepList& steps, AreaGlyphs& area_glyphs) {
+  AreaGlyphs::Shape shape;
   for (size_t first = 0; first < steps.size();) {
     const size_t end = SubpathEnd(steps, first);
-    if (areas ? LineGlyphs::AreaOf(steps, first, end, &shape) : LineGlyphs::ShapeOf(steps, first, end, &shape))
-      line_glyphs.Count(shape);
+    if (AreaGlyphs::AreaOf(steps, first, end, &shape)) area_glyphs.Count(shape);
     first = end;
   }
 }
 
 // Fills the areas of a vector page: each polygon of a shape used often as
 // a glyph placed at its first point, the others as one path.
-void FillWithGlyphs(cairo_t* cr, const CairoSink::StepList& steps, LineGlyphs& line_glyphs, size_t batch) {
+void FillWithGlyphs(cairo_t* cr, const CairoSink::StepList& steps, AreaGlyphs& area_glyphs, size_t batch) {
   std::vector<cairo_glyph_t> glyphs;
-  LineGlyphs::Shape shape;
+  AreaGlyphs::Shape shape;
   for (size_t first = 0; first < steps.size();) {
     const size_t end = SubpathEnd(steps, first);
     cairo_glyph_t glyph;
-    if (LineGlyphs::AreaOf(steps, first, end, &shape) &&
-        line_glyphs.Place(shape, Mid(steps[first].x), Mid(steps[first].y), &glyph)) {
+    if (AreaGlyphs::AreaOf(steps, first, end, &shape) &&
+        area_glyphs.Place(shape, Mid(steps[first].x), Mid(steps[first].y), &glyph)) {
       glyphs.push_back(glyph);
       if (glyphs.size() >= batch) {
-        line_glyphs.Show(cr, glyphs);
+        area_glyphs.Show(cr, glyphs);
         glyphs.clear();
       }
     } else {
@@ -726,21 +724,17 @@ void FillWithGlyphs(cairo_t* cr, const CairoSink::StepList& steps, LineGlyphs& l
     first = end;
   }
   cairo_fill(cr);
-  line_glyphs.Show(cr, glyphs);
+  area_glyphs.Show(cr, glyphs);
 }
 
-// Strokes the outlines of a vector page: each line of a shape used often
-// as a glyph placed at its first point (LineGlyphs), each arc as a glyph
-// placed at its centre (ArcGlyphs), the other lines in pieces (joined
-// where they meet, LineJoiner); the glyphs are shown in batches between
-// the pieces.  Lines and arcs of one colour look the same painted in any
-// order.
-void StrokeWithGlyphs(cairo_t* cr, const CairoSink::StepList& steps, ArcGlyphs& arc_glyphs,
-                      LineGlyphs& line_glyphs, size_t batch) {
-  std::vector<cairo_glyph_t> arcs, lines;
+// Strokes the outlines of a vector page: each arc as a glyph placed at
+// its centre (ArcGlyphs), the lines in pieces (joined where they meet,
+// LineJoiner); the glyphs are shown in batches between the pieces.  Lines
+// and arcs of one colour look the same painted in any order.
+void StrokeWithGlyphs(cairo_t* cr, const CairoSink::StepList& steps, ArcGlyphs& arc_glyphs, size_t batch) {
+  std::vector<cairo_glyph_t> arcs;
   std::vector<std::pair<size_t, size_t>> subpaths;
   LineJoiner joiner(steps);
-  LineGlyphs::Shape shape;
   size_t added = 0;
   auto stroke = [&] {
     if (added == 0) return;
@@ -753,20 +747,13 @@ void StrokeWithGlyphs(cairo_t* cr, const CairoSink::StepList& steps, ArcGlyphs& 
     stroke();
     arc_glyphs.Show(cr, arcs);
     arcs.clear();
-    line_glyphs.Show(cr, lines);
-    lines.clear();
   };
   for (size_t first = 0; first < steps.size();) {
     const size_t end = SubpathEnd(steps, first);
     const PathStep& step = steps[first];
-    cairo_glyph_t glyph;
     if (step.kind == PathStep::kArc && ArcGlyphs::Takes(step.a)) {
       arcs.push_back(ArcGlyphs::Place(step.a, step.b, step.c, Mid(step.x), Mid(step.y)));
       if (arcs.size() >= batch) flush();
-    } else if (LineGlyphs::ShapeOf(steps, first, end, &shape) &&
-               line_glyphs.Place(shape, Mid(step.x), Mid(step.y), &glyph)) {
-      lines.push_back(glyph);
-      if (lines.size() >= batch) flush();
     } else {
       subpaths.emplace_back(first, end);
       added += end - first;
@@ -977,12 +964,9 @@ void CairoSink::Paint(cairo_t* cr, bool crisp, bool raster) {
   std::vector<cairo_glyph_t> placed;
   std::vector<cairo_text_cluster_t> clusters;
   ArcGlyphs arc_glyphs;
-  LineGlyphs line_glyphs;
+  AreaGlyphs area_glyphs;
   if (!raster)
-    for (const Ink& ink : inks_) {
-      CountLineShapes(ink.outlines, line_glyphs, false);
-      CountLineShapes(ink.areas, line_glyphs, true);
-    }
+    for (const Ink& ink : inks_) CountAreaShapes(ink.areas, area_glyphs);
   // Each list is given up once painted: a vector surface keeps its own
   // copy of the page until the page ends.
   for (Ink& ink : inks_) {
@@ -991,7 +975,7 @@ void CairoSink::Paint(cairo_t* cr, bool crisp, bool raster) {
     if (raster) {
       StrokeOnPixels(cr, ink.outlines, snap);
     } else {
-      StrokeWithGlyphs(cr, ink.outlines, arc_glyphs, line_glyphs, glyph_batch_);
+      StrokeWithGlyphs(cr, ink.outlines, arc_glyphs, glyph_batch_);
     }
     Release(ink.outlines);
   }
@@ -1003,7 +987,7 @@ void CairoSink::Paint(cairo_t* cr, bool crisp, bool raster) {
       AddPath(cr, ink.areas, 0, ink.areas.size(), pixels);
       cairo_fill(cr);
     } else {
-      FillWithGlyphs(cr, ink.areas, line_glyphs, glyph_batch_);
+      FillWithGlyphs(cr, ink.areas, area_glyphs, glyph_batch_);
     }
     Release(ink.areas);
   }
