@@ -44,9 +44,7 @@ cairo_status_t RenderArc(cairo_scaled_font_t*, unsigned long glyph, cairo_t* cr,
   return CAIRO_STATUS_SUCCESS;
 }
 
-// The font's measures: no advance and no height.  Cairo bounds glyphs by
-// the font's advance and height where it can, which for these glyphs would
-// be a unit round each centre; without them it takes each glyph's own box.
+// The font's measures: no advance and no height.
 cairo_status_t MeasureFont(cairo_scaled_font_t*, cairo_t*, cairo_font_extents_t* extents) {
   *extents = cairo_font_extents_t{0, 0, 0, 0, 0};
   return CAIRO_STATUS_SUCCESS;
@@ -54,10 +52,28 @@ cairo_status_t MeasureFont(cairo_scaled_font_t*, cairo_t*, cairo_font_extents_t*
 
 }  // namespace
 
-ArcGlyphs::ArcGlyphs() : face_(cairo_user_font_face_create()) {
-  cairo_user_font_face_set_init_func(face_, MeasureFont);
-  cairo_user_font_face_set_render_glyph_func(face_, RenderArc);
+cairo_font_face_t* ShapeFontFace(cairo_user_scaled_font_render_glyph_func_t render) {
+  cairo_font_face_t* face = cairo_user_font_face_create();
+  cairo_user_font_face_set_init_func(face, MeasureFont);
+  cairo_user_font_face_set_render_glyph_func(face, render);
+  return face;
 }
+
+void ShowShapeGlyphs(cairo_t* cr, cairo_font_face_t* face, const std::vector<cairo_glyph_t>& glyphs) {
+  if (glyphs.empty()) return;
+  // One cluster of no characters: all the glyphs stand for nothing at once.
+  const cairo_text_cluster_t cluster{0, static_cast<int>(glyphs.size())};
+  cairo_save(cr);
+  cairo_set_font_face(cr, face);
+  cairo_matrix_t units;
+  cairo_matrix_init_identity(&units);
+  cairo_set_font_matrix(cr, &units);
+  cairo_show_text_glyphs(cr, "", 0, glyphs.data(), static_cast<int>(glyphs.size()), &cluster, 1,
+                         cairo_text_cluster_flags_t{});
+  cairo_restore(cr);
+}
+
+ArcGlyphs::ArcGlyphs() : face_(ShapeFontFace(RenderArc)) {}
 
 ArcGlyphs::~ArcGlyphs() { cairo_font_face_destroy(face_); }
 
@@ -73,16 +89,4 @@ void ArcGlyphs::Arc(unsigned long glyph, int* radius, int* start, int* end) {
   *end = static_cast<int>(glyph & kEndMask);
 }
 
-void ArcGlyphs::Show(cairo_t* cr, const std::vector<cairo_glyph_t>& glyphs) {
-  if (glyphs.empty()) return;
-  // One cluster of no characters: all the glyphs stand for nothing at once.
-  const cairo_text_cluster_t cluster{0, static_cast<int>(glyphs.size())};
-  cairo_save(cr);
-  cairo_set_font_face(cr, face_);
-  cairo_matrix_t units;
-  cairo_matrix_init_identity(&units);
-  cairo_set_font_matrix(cr, &units);
-  cairo_show_text_glyphs(cr, "", 0, glyphs.data(), static_cast<int>(glyphs.size()), &cluster, 1,
-                         cairo_text_cluster_flags_t{});
-  cairo_restore(cr);
-}
+void ArcGlyphs::Show(cairo_t* cr, const std::vector<cairo_glyph_t>& glyphs) { ShowShapeGlyphs(cr, face_, glyphs); }

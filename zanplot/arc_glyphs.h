@@ -14,6 +14,17 @@
 
 #include <vector>
 
+// The fonts of shapes a PDF page repeats (arcs here, filled areas in
+// area_glyphs.h): a user font face that draws each glyph with `render`,
+// whose glyphs have no advance and no height, so that Cairo bounds each
+// by its own box (with the font's measures it would clip them to a unit
+// round their origins).
+cairo_font_face_t* ShapeFontFace(cairo_user_scaled_font_render_glyph_func_t render);
+// Shows glyphs of such a face on `cr`, whose matrix maps device units, in
+// its source, as one cluster of no text: a PDF reader finds nothing there.
+// The context's font and path are as they were after.
+void ShowShapeGlyphs(cairo_t* cr, cairo_font_face_t* face, const std::vector<cairo_glyph_t>& glyphs);
+
 class ArcGlyphs {
  public:
   ArcGlyphs();

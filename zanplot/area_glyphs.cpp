@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "zanplot/arc_glyphs.h"
+
 using PathStep = CairoSink::PathStep;
 
 namespace {
@@ -37,12 +39,6 @@ cairo_status_t RenderArea(cairo_scaled_font_t* font, unsigned long glyph, cairo_
   return CAIRO_STATUS_SUCCESS;
 }
 
-// No advance and no height: Cairo then bounds each glyph by its own box.
-cairo_status_t MeasureFont(cairo_scaled_font_t*, cairo_t*, cairo_font_extents_t* extents) {
-  *extents = cairo_font_extents_t{0, 0, 0, 0, 0};
-  return CAIRO_STATUS_SUCCESS;
-}
-
 void FreeShapes(void* shapes) { delete static_cast<std::vector<AreaGlyphs::Shape>*>(shapes); }
 
 }  // namespace
@@ -53,9 +49,7 @@ size_t AreaGlyphs::Hash::operator()(const Shape& shape) const {
   return static_cast<size_t>(h ^ (h >> 29));
 }
 
-AreaGlyphs::AreaGlyphs() : glyphs_(new std::vector<Shape>), face_(cairo_user_font_face_create()) {
-  cairo_user_font_face_set_init_func(face_, MeasureFont);
-  cairo_user_font_face_set_render_glyph_func(face_, RenderArea);
+AreaGlyphs::AreaGlyphs() : glyphs_(new std::vector<Shape>), face_(ShapeFontFace(RenderArea)) {
   if (cairo_font_face_set_user_data(face_, &kShapesKey, glyphs_, FreeShapes) != CAIRO_STATUS_SUCCESS) {
     delete glyphs_;
     glyphs_ = nullptr;
@@ -107,16 +101,4 @@ bool AreaGlyphs::Place(const Shape& shape, double x, double y, cairo_glyph_t* gl
   return true;
 }
 
-void AreaGlyphs::Show(cairo_t* cr, const std::vector<cairo_glyph_t>& glyphs) {
-  if (glyphs.empty()) return;
-  // One cluster of no characters: all the glyphs stand for nothing at once.
-  const cairo_text_cluster_t cluster{0, static_cast<int>(glyphs.size())};
-  cairo_save(cr);
-  cairo_set_font_face(cr, face_);
-  cairo_matrix_t units;
-  cairo_matrix_init_identity(&units);
-  cairo_set_font_matrix(cr, &units);
-  cairo_show_text_glyphs(cr, "", 0, glyphs.data(), static_cast<int>(glyphs.size()), &cluster, 1,
-                         cairo_text_cluster_flags_t{});
-  cairo_restore(cr);
-}
+void AreaGlyphs::Show(cairo_t* cr, const std::vector<cairo_glyph_t>& glyphs) { ShowShapeGlyphs(cr, face_, glyphs); }
