@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "fuzz/library_text.h"
 #include "schematic/design_annotate.h"
 #include "schematic/design_check.h"
 #include "schematic/design_netlist.h"
@@ -27,15 +28,7 @@ const char kLibrary[] =
 
 const LibraryList& Libraries() {
   static LibraryList libraries;
-  if (!libraries.head) {
-    std::FILE* file = ::fmemopen(const_cast<char*>(kLibrary), sizeof kLibrary - 1, "r");
-    LibraryReadResult result = ReadLibraryFile(file, [](const std::string&) { std::abort(); });
-    std::fclose(file);
-    auto* library = new LibraryStruct;
-    library->name = "lib";
-    library->index = std::move(result.tree);
-    LinkLibrary(const_cast<LibraryList&>(libraries), library);
-  }
+  if (!libraries.head) LinkLibraryText(libraries, kLibrary, sizeof kLibrary - 1, "lib");
   return libraries;
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "fuzz/library_text.h"
 #include "schematic/annotate.h"
 #include "schematic/drawing_check.h"
 #include "schematic/drawing_file.h"
@@ -33,15 +34,7 @@ const char kLibrary[] =
 
 const LibraryList& Libraries() {
   static LibraryList libraries;
-  if (!libraries.head) {
-    std::FILE* file = ::fmemopen(const_cast<char*>(kLibrary), sizeof kLibrary - 1, "r");
-    LibraryReadResult result = ReadLibraryFile(file, [](const std::string&) { std::abort(); });
-    std::fclose(file);
-    auto* library = new LibraryStruct;
-    library->name = "fuzz";
-    library->index = std::move(result.tree);
-    libraries.head = library;
-  }
+  if (!libraries.head) LinkLibraryText(libraries, kLibrary, sizeof kLibrary - 1, "fuzz");
   return libraries;
 }
 
