@@ -170,7 +170,8 @@ void EditPartDoubleClick(int x, int y) {
   // A wire command kept on (WireRepeats) whose next wire has just begun
   // with the first of the two clicks is left for the form instead, as a
   // bound key leaves it (KeysSwitchTools): the wire, one point long, goes.
-  if (!e.current || QueryDepth() > 0 || MenuDepth() > 0) return;
+  const bool running = MenuCommandRunning();
+  if (!e.current || QueryDepth() > 0 || MenuDepth() > 0 || (running && !ToolSwitchDoubleClickHeld())) return;
   const WindowRect& r = e.current_rect;
   if (x < r.X1 || x > r.X2 || y < r.Y1 || y > r.Y2) return;
   ViewportPush();
@@ -179,7 +180,7 @@ void EditPartDoubleClick(int x, int y) {
   ViewportPop();
   int menu = 0, entry = 0;
   if (!on_part || !MenuFindEntry("EditPart", &menu, &entry)) return;
-  if (MenuCommandRunning()) {
+  if (running) {
     // The point stays for the form, which runs once the wire command is over.
     if (ToolSwitchToEntry(menu, entry)) DoubleClickPoint() = std::make_pair(x, y);
     return;

@@ -352,10 +352,15 @@ bool MenuCommandRepeating() { return RepeatingDepth() != 0 && RepeatingDepth() =
 ToolSwitchWait::ToolSwitchWait(bool armed) : outer_depth_(ToolSwitch().armed_depth) { Arm(armed); }
 ToolSwitchWait::~ToolSwitchWait() { ToolSwitch().armed_depth = outer_depth_; }
 
-void ToolSwitchWait::Arm(bool armed) {
+// The depth a switch may be asked for at: the running command's, when it
+// is armed, a repeat of a command not nested in another, and the option
+// is on; else 0.
+size_t SwitchableDepth(bool armed) {
   const bool may = armed && ZandelOptions().KeysSwitchTools && Running().size() == 1 && MenuCommandRepeating();
-  ToolSwitch().armed_depth = may ? Running().size() : 0;
+  return may ? Running().size() : 0;
 }
+
+void ToolSwitchWait::Arm(bool armed) { ToolSwitch().armed_depth = SwitchableDepth(armed); }
 
 bool ToolSwitchPending() {
   const ToolSwitchState& tool = ToolSwitch();
@@ -363,15 +368,18 @@ bool ToolSwitchPending() {
 }
 
 ToolSwitchDoubleClick::ToolSwitchDoubleClick(bool armed) : outer_depth_(ToolSwitch().double_click_depth) {
-  const bool may = armed && ZandelOptions().KeysSwitchTools && Running().size() == 1 && MenuCommandRepeating();
-  ToolSwitch().double_click_depth = may ? Running().size() : 0;
+  ToolSwitch().double_click_depth = SwitchableDepth(armed);
+}
+
+bool ToolSwitchDoubleClickHeld() {
+  const ToolSwitchState& tool = ToolSwitch();
+  return tool.double_click_depth != 0 && tool.double_click_depth == Running().size() && tool.menu < 0;
 }
 ToolSwitchDoubleClick::~ToolSwitchDoubleClick() { ToolSwitch().double_click_depth = outer_depth_; }
 
 bool ToolSwitchToEntry(int menu, int entry) {
-  ToolSwitchState& tool = ToolSwitch();
-  if (tool.double_click_depth == 0 || tool.double_click_depth != Running().size() || tool.menu >= 0) return false;
-  tool.menu = menu, tool.entry = entry;
+  if (!ToolSwitchDoubleClickHeld()) return false;
+  ToolSwitch().menu = menu, ToolSwitch().entry = entry;
   return true;
 }
 

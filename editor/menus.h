@@ -125,6 +125,8 @@ class ToolSwitchDoubleClick {
   size_t outer_depth_;
 };
 
+// True while a ToolSwitchDoubleClick is held and no switch is asked for.
+bool ToolSwitchDoubleClickHeld();
 // Asks for the entry's command once the repeated command held in a
 // ToolSwitchDoubleClick has ended; false when none is held.
 bool ToolSwitchToEntry(int menu, int entry);
