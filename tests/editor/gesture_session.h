@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "fixture_drawing.h"
 #include "tests/common/temp_dir.h"
@@ -28,6 +29,13 @@ inline ZandelRun RunWith(const std::string& options, const std::string& script) 
   WriteFile("Zandel.BND", kBindings);
   fixture::WriteFixture();
   return RunZandel({"fix.ZDL"}, ZandelSetup{std::string(fixture::kWholeArea) + script});
+}
+
+// The saved records a line each, for a failure's message.
+inline std::string Lines(const std::vector<std::string>& records) {
+  std::string text;
+  for (const std::string& r : records) text += r + "\n";
+  return text;
 }
 
 }  // namespace gesture

@@ -74,8 +74,7 @@ TEST(ZandelPlaceRepeats, OneF5PlacesCopiesUntilEsc) {
     const ZandelRun run = RunWith(c.options, c.keys + kSave);
     EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
     const std::vector<std::string> records = Records("fix.ZDL");
-    std::string saved;
-    for (const std::string& r : records) saved += r + "\n";
+    const std::string saved = Lines(records);
     EXPECT_EQ(Count(records, "L GND "), c.grounds) << saved;
     // Each copy turned a quarter right, as the first was.
     if (c.options.find(kAtPointer) != std::string::npos) {
@@ -119,8 +118,7 @@ TEST(ZandelKeysSwitchTools, BoundKeyLeavesTheWaitingRepeat) {
     const ZandelRun run = RunWith(c.options, c.keys + kSave);
     EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
     const std::vector<std::string> records = Records("fix.ZDL");
-    std::string saved;
-    for (const std::string& r : records) saved += r + "\n";
+    const std::string saved = Lines(records);
     // Saved at all: had a command stayed on, the save would be refused.
     EXPECT_TRUE(Has(records, kWire)) << saved;
     EXPECT_EQ(Count(records, "L R "), c.parts) << saved;

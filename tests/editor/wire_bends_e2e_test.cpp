@@ -83,8 +83,7 @@ TEST(ZandelWireBends, ClicksOffTheRowAndColumnMakeAnL) {
     const ZandelRun run = RunWith(c.options, c.keys + kSave);
     EXPECT_EQ(run.status, kScriptExhausted) << run.errors;
     const std::vector<std::string> records = Records("fix.ZDL");
-    std::string saved;
-    for (const std::string& r : records) saved += r + "\n";
+    const std::string saved = Lines(records);
     for (const std::vector<std::string>& lines : c.present) EXPECT_TRUE(Has(records, lines)) << saved << run.errors;
     EXPECT_EQ(Wires(records), c.wires);
   }
