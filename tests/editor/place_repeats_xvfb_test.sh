@@ -37,18 +37,6 @@ printf "$empty" > gnd.ZDL
 
 start_xvfb 731 760
 start_window gnd.ZDL
-# Waits (up to 30 s on a busy machine) until the trace holds COUNT lines
-# with TEXT, that is until the editor shows what the next input answers.
-wait_for() {
-  local text=$1 count=${2:-1}
-  for _ in $(seq 300); do
-    local seen
-    seen=$(grep -cF -- "$text" trace.txt 2>/dev/null || true)
-    [ "${seen:-0}" -ge "$count" ] && return 0
-    sleep 0.1
-  done
-  echo "the editor did not show $text:"; cat trace.txt errors.txt; exit 1
-}
 repeat_message='message "Place \"GND\": click  r/R rotate  x/y mirror  Esc ends placing"'
 
 sleep 1

@@ -19,7 +19,8 @@
 #                          editor's 640x480 screen when the window is larger;
 #   pixels_differing A B   how many pixels two pictures differ in;
 #   same_as_headless KEEP SHOT...
-#                          each SHOT_window.png the same as SHOT_headless.png.
+#                          each SHOT_window.png the same as SHOT_headless.png;
+#   wait_for TEXT [COUNT]  until trace.txt holds COUNT lines with TEXT.
 skip=77
 for tool in Xvfb xdotool import compare; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit $skip; }
@@ -86,6 +87,20 @@ shoot_window() {
 }
 
 pixels_differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
+
+# wait_for TEXT [COUNT]: waits (up to 30 s on a busy machine) until the
+# trace holds COUNT lines with TEXT, that is until the editor shows what
+# the next input answers.
+wait_for() {
+  local text=$1 count=${2:-1}
+  for _ in $(seq 300); do
+    local seen
+    seen=$(grep -cF -- "$text" trace.txt 2>/dev/null || true)
+    [ "${seen:-0}" -ge "$count" ] && return 0
+    sleep 0.1
+  done
+  echo "the editor did not show $text:"; cat trace.txt errors.txt; exit 1
+}
 
 # same_as_headless KEEP SHOT...: each SHOT_window.png is SHOT_headless.png
 # pixel for pixel; else says how many pixels differ, keeps both pictures

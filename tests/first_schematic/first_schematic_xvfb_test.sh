@@ -47,18 +47,6 @@ if [ "$WIDTH" != 640 ] || [ "$HEIGHT" != 480 ]; then
 fi
 click() { at "$1" "$2"; xdotool click 1; sleep 0.5; }
 key() { xdotool key "$1"; sleep 0.5; }
-# Waits (up to 30 s on a busy machine) until the trace holds COUNT lines
-# with TEXT, that is until the editor shows what the next input answers.
-wait_for() {
-  local text=$1 count=${2:-1}
-  for _ in $(seq 300); do
-    local seen
-    seen=$(grep -cF -- "$text" trace.txt 2>/dev/null || true)
-    [ "${seen:-0}" -ge "$count" ] && return 0
-    sleep 0.1
-  done
-  echo "the editor did not show $text:"; cat trace.txt errors.txt; exit 1
-}
 
 sleep 1
 click 47 15; click 47 62                    # File > NewZDLFile
